@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+class IniFile;
+
+// Who the programs are towards Firebird. The account is a setting of the installation:
+// ISC_USER / ISC_PASSWORD first (Firebird's own variables), then Pele.ini [Firebird]
+// Usuario / Senha, then Firebird's factory account. Never shown or logged.
+struct DatabaseCredentials {
+    QString user;
+    QString password;
+
+    static DatabaseCredentials fromSettings(const IniFile* ini);
+};
+
+namespace Database {
+
+// Opens `location` on a new Qt connection named `connectionName`: a plain path opens the
+// file with the embedded engine, "host:path" or "host/port:path" goes to a Firebird server.
+// Text travels as UTF8 and NUMERIC values come back exact. On failure the connection is
+// removed and `error` holds a text that never contains the password.
+QSqlDatabase open(const QString& connectionName, const QString& location,
+                  const DatabaseCredentials& credentials, QString* error = nullptr);
+
+// Closes and unregisters a connection opened by open().
+void close(const QString& connectionName);
+
+// The location as Firebird wants it: server strings unchanged, local paths resolved
+// against the data folder with "/" separators.
+QString firebirdLocation(const QString& location);
+
+// Replaces every occurrence of a secret in a text meant for a user or a log.
+QString scrub(QString text, const QString& secret);
+
+// Whether an error is Firebird's unique or primary key violation.
+bool isDuplicateKey(const QSqlError& error);
+
+} // namespace Database

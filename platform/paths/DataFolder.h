@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// The one folder that holds Pele.ini, Dados/, lembretes/, Skins/, logerros.txt and the
+// work files of all three programs: VELMORA_HOME when set, else the folder of the
+// executables when it is writable, else ~/.local/share/velmora.
+namespace DataFolder {
+
+QString path();
+// Pele.ini in the data folder.
+QString iniPath();
+// A path as written in Pele.ini ("Dados\VELMORA.FDB", "/srv/x.fdb", "server:C:\x.fdb"):
+// backslashes become "/" for local files and a relative one is taken from the data folder.
+// Server locations are returned unchanged, since the path belongs to the server's machine.
+QString resolve(const QString& iniPath);
+// Whether a database location names a Firebird server ("host:path" or "host/port:path").
+bool isServerLocation(const QString& location);
+
+} // namespace DataFolder

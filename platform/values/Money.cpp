@@ -1,0 +1,175 @@
+#include "Money.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Rounds n / d to the nearest integer, ties to even. d > 0.
+__int128 divRoundHalfEven(__int128 n, __int128 d)
+{
+    const bool negative = n < 0;
+    if (negative)
+        n = -n;
+    __int128 q = n / d;
+    const __int128 r = n % d;
+    const __int128 twice = r * 2;
+    if (twice > d || (twice == d && (q % 2) != 0))
+        ++q;
+    return negative ? -q : q;
+}
+
+bool fitsInt64(__int128 v)
+{
+    return v >= std::numeric_limits<std::int64_t>::min() && v <= std::numeric_limits<std::int64_t>::max();
+}
+
+} // namespace
+
+std::optional<Money> Money::fromDouble(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double scaled = value * double(Scale);
+    if (std::fabs(scaled) >= 9.2e18)
+        return std::nullopt;
+    // nearbyint honours the default rounding mode, which is ties-to-even.
+    return fromRaw(static_cast<std::int64_t>(std::nearbyint(scaled)));
+}
+
+std::optional<Money> Money::parse(QStringView text)
+{
+    return parse(text, QLatin1Char('.'), QLatin1Char(','));
+}
+
+std::optional<Money> Money::parse(QStringView text, QChar decimal, QChar thousands)
+{
+    text = text.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    qsizetype i = 0;
+    bool negative = false;
+    if (text[0] == QLatin1Char('-') || text[0] == QLatin1Char('+')) {
+        negative = text[0] == QLatin1Char('-');
+        ++i;
+    }
+    __int128 whole = 0;
+    __int128 frac = 0;  // digits after the separator, as an integer
+    int fracDigits = 0;
+    bool anyDigit = false;
+    bool inFraction = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isDigit()) {
+            anyDigit = true;
+            const int d = c.digitValue();
+            if (inFraction) {
+                if (fracDigits < 30) {
+                    frac = frac * 10 + d;
+                    ++fracDigits;
+                }
+            } else {
+                whole = whole * 10 + d;
+                if (whole > (__int128(1) << 80))
+                    return std::nullopt;
+            }
+        } else if (c == decimal && !inFraction) {
+            inFraction = true;
+        } else if (c == thousands && !inFraction && anyDigit) {
+            continue;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!anyDigit)
+        return std::nullopt;
+    __int128 units = whole * Scale;
+    if (fracDigits <= 4) {
+        __int128 f = frac;
+        for (int k = fracDigits; k < 4; ++k)
+            f *= 10;
+        units += f;
+    } else {
+        __int128 d = 1;
+        for (int k = 4; k < fracDigits; ++k)
+            d *= 10;
+        // Round the whole magnitude, not just the fraction, so ties look at the last kept digit.
+        units = divRoundHalfEven(whole * Scale * d + frac, d);
+    }
+    if (negative)
+        units = -units;
+    if (!fitsInt64(units))
+        return std::nullopt;
+    return fromRaw(static_cast<std::int64_t>(units));
+}
+
+Money Money::roundedToCents() const
+{
+    return fromRaw(static_cast<std::int64_t>(divRoundHalfEven(m_units, 100)) * 100);
+}
+
+Money Money::operator*(Money o) const
+{
+    const __int128 p = __int128(m_units) * o.m_units;
+    return fromRaw(static_cast<std::int64_t>(divRoundHalfEven(p, Scale)));
+}
+
+std::optional<Money> Money::dividedBy(Money o) const
+{
+    if (o.m_units == 0)
+        return std::nullopt;
+    __int128 n = __int128(m_units) * Scale;
+    __int128 d = o.m_units;
+    if (d < 0) {
+        d = -d;
+        n = -n;
+    }
+    const __int128 q = divRoundHalfEven(n, d);
+    if (!fitsInt64(q))
+        return std::nullopt;
+    return fromRaw(static_cast<std::int64_t>(q));
+}
+
+QString Money::toPlainString() const
+{
+    return format(QLatin1Char('.'), QChar(), false, 4);
+}
+
+QString Money::format() const
+{
+    return format(QLatin1Char('.'), QLatin1Char(','), true, 2);
+}
+
+QString Money::format(QChar decimal, QChar thousands, bool grouping, int decimals) const
+{
+    if (decimals < 0)
+        decimals = 0;
+    if (decimals > 4)
+        decimals = 4;
+    std::int64_t divisor = 1;
+    for (int k = decimals; k < 4; ++k)
+        divisor *= 10;
+    const __int128 scaled = divRoundHalfEven(m_units, divisor);
+    const bool negative = scaled < 0;
+    unsigned __int128 magnitude = negative ? static_cast<unsigned __int128>(-scaled) : static_cast<unsigned __int128>(scaled);
+    std::uint64_t unit = 1;
+    for (int k = 0; k < decimals; ++k)
+        unit *= 10;
+    const auto wholePart = static_cast<std::uint64_t>(magnitude / unit);
+    const auto fracPart = static_cast<std::uint64_t>(magnitude % unit);
+
+    QString digits = QString::number(wholePart);
+    if (grouping && !thousands.isNull()) {
+        for (qsizetype pos = digits.size() - 3; pos > 0; pos -= 3)
+            digits.insert(pos, thousands);
+    }
+    QString out;
+    if (negative)
+        out += QLatin1Char('-');
+    out += digits;
+    if (decimals > 0) {
+        out += decimal;
+        out += QStringLiteral("%1").arg(fracPart, decimals, 10, QLatin1Char('0'));
+    }
+    return out;
+}

@@ -1,0 +1,215 @@
+#include "TestDatabase.h"
+#include "db/Database.h"
+#include "db/DatabaseCreator.h"
+#include "security/PasswordHash.h"
+#include "values/Money.h"
+#include "values/Win1252.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestDatabaseAccess : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void duplicateKeyIsRecognisedByCode();
+    void textRoundTripsInWin1252();
+    void exactDecimals();
+    void twoProcessesShareOneFile();
+    void serverConnection();
+    void wrongPathErrorHoldsNoPassword();
+    void toolCreatesDatabaseWithAdministrator();
+};
+
+void TestDatabaseAccess::duplicateKeyIsRecognisedByCode()
+{
+    TestDatabase t;
+    QSqlDatabase db = t.connect();
+    QVERIFY(db.isOpen());
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO REGISTRO (ANO, CONTRATO, ENTIDADE) VALUES (2026, '1/2026', 'ACME')")));
+    QVERIFY(!q.exec(QStringLiteral("INSERT INTO REGISTRO (ANO, CONTRATO, ENTIDADE) VALUES (2026, '1/2026', 'ACME')")));
+    QVERIFY2(Database::isDuplicateKey(q.lastError()), qPrintable(q.lastError().nativeErrorCode()));
+    // Another failure is not taken for a duplicate.
+    QVERIFY(!q.exec(QStringLiteral("INSERT INTO REGISTRO (ANO, CONTRATO) VALUES (2026, '2/2026')")));
+    QVERIFY(!Database::isDuplicateKey(q.lastError()));
+}
+
+void TestDatabaseAccess::textRoundTripsInWin1252()
+{
+    TestDatabase t;
+    QSqlDatabase db = t.connect();
+    const QString text = QStringLiteral("Ação €");
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO REGISTRO (ANO, CONTRATO, ENTIDADE, OBJETO) VALUES (2026, '1', ?, ?)"));
+    q.addBindValue(text);
+    q.addBindValue(*Win1252::encode(text));
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    QVERIFY(q.exec(QStringLiteral("SELECT ENTIDADE, OBJETO, OCTET_LENGTH(ENTIDADE) FROM REGISTRO")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), text);
+    QCOMPARE(Win1252::decode(q.value(1).toByteArray()), text);
+    QCOMPARE(q.value(2).toInt(), 6);  // stored as one byte a character: the column is WIN1252
+
+    // A character that WIN1252 cannot hold is refused, never stored as "?".
+    q.prepare(QStringLiteral("INSERT INTO REGISTRO (ANO, CONTRATO, ENTIDADE) VALUES (2026, '2', ?)"));
+    q.addBindValue(QStringLiteral("Ω"));
+    QVERIFY(!q.exec());
+}
+
+void TestDatabaseAccess::exactDecimals()
+{
+    // The driver moves NUMERIC through a double on both ways; read back through Money
+    // every amount up to 999,999,999,999.99 must come out exact, cents included.
+    TestDatabase t;
+    QSqlDatabase db = t.connect();
+    QSqlQuery q(db);
+    const QStringList amounts{QStringLiteral("0.29"), QStringLiteral("1.15"), QStringLiteral("4.35"),
+                              QStringLiteral("-8.07"), QStringLiteral("123456789.01"),
+                              QStringLiteral("999999999999.99"), QStringLiteral("-999999999999.99")};
+    int n = 0;
+    for (const QString& a : amounts) {
+        q.prepare(QStringLiteral("INSERT INTO REGISTRO (ANO, CONTRATO, ENTIDADE, TOTALCT) VALUES (2026, ?, 'E', ?)"));
+        q.addBindValue(QString::number(++n));
+        q.addBindValue(Money::parse(a)->toPlainString());
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    QVERIFY(q.exec(QStringLiteral("SELECT TOTALCT, CAST(TOTALCT AS VARCHAR(30)) FROM REGISTRO "
+                                  "ORDER BY CAST(CONTRATO AS INTEGER)")));
+    for (const QString& a : amounts) {
+        QVERIFY(q.next());
+        QCOMPARE(q.value(1).toString(), a);  // stored exactly
+        const auto read = Money::parse(q.value(0).toString());
+        QVERIFY2(read.has_value(), qPrintable(q.value(0).toString()));
+        QCOMPARE(read->toPlainString(), Money::parse(a)->toPlainString());
+    }
+}
+
+void TestDatabaseAccess::twoProcessesShareOneFile()
+{
+    TestDatabase t;
+    QSqlDatabase db = t.connect();
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO REGISTRO (ANO, CONTRATO, ENTIDADE) VALUES (2026, 'A', 'AQUI')")));
+
+    // While this process holds the file open, another one writes and reads it.
+    QProcess peer;
+    peer.start(QStringLiteral(VELMORA_DBPEER), {t.path(), QStringLiteral("insert"), QStringLiteral("OUTRO")});
+    QVERIFY(peer.waitForFinished(60000));
+    QVERIFY2(peer.exitCode() == 0, peer.readAllStandardError().constData());
+    peer.start(QStringLiteral(VELMORA_DBPEER), {t.path(), QStringLiteral("count"), QStringLiteral("AQUI")});
+    QVERIFY(peer.waitForFinished(60000));
+    QVERIFY2(peer.exitCode() == 0, peer.readAllStandardError().constData());
+    QCOMPARE(peer.readAllStandardOutput().trimmed(), QByteArray("1"));
+
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM REGISTRO WHERE ENTIDADE = 'OUTRO'")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+}
+
+void TestDatabaseAccess::serverConnection()
+{
+    const QString host = qEnvironmentVariable("VELMORA_TEST_FB_SERVER");
+    if (host.isEmpty()) {
+        if (qEnvironmentVariableIsSet("CI"))
+            QFAIL("CI must run the server test: scripts/test.sh starts a server and sets VELMORA_TEST_FB_SERVER");
+        QSKIP("VELMORA_TEST_FB_SERVER is not set (scripts/test.sh starts a server and sets it)");
+    }
+    // The server runs as its own user: the file and its folder must be open to it.
+    QTemporaryDir dir(QStringLiteral("/tmp/velmora-server-XXXXXX"));
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                          | QFile::WriteOther | QFile::ExeOther);
+    const QString file = dir.path() + QStringLiteral("/server.fdb");
+    QVERIFY(QFile::copy(TestDatabase::templatePath(), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
+
+    QString error;
+    {
+        QSqlDatabase db = Database::open(QStringLiteral("server"), host + QLatin1Char(':') + file,
+                                         DatabaseCredentials::fromSettings(nullptr), &error);
+        QVERIFY2(db.isValid(), qPrintable(error));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO REGISTRO (ANO, CONTRATO, ENTIDADE) VALUES (2026, 'S', 'Servidor ç')")));
+        QVERIFY(q.exec(QStringLiteral("SELECT ENTIDADE FROM REGISTRO")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("Servidor ç"));
+    }
+    Database::close(QStringLiteral("server"));
+}
+
+void TestDatabaseAccess::wrongPathErrorHoldsNoPassword()
+{
+    DatabaseCredentials c;
+    c.user = QStringLiteral("SYSDBA");
+    c.password = QStringLiteral("Xy9secretQ");
+    const QString host = qEnvironmentVariable("VELMORA_TEST_FB_SERVER");
+    QStringList locations{QStringLiteral("/nao/existe/base.fdb")};
+    if (!host.isEmpty())
+        locations << host + QStringLiteral(":/nao/existe/base.fdb");
+    for (const QString& location : locations) {
+        QString error;
+        const QSqlDatabase db = Database::open(QStringLiteral("wrong"), location, c, &error);
+        QVERIFY(!db.isValid());
+        QVERIFY2(error.startsWith(QStringLiteral("Não foi possível abrir a base de dados")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("/nao/existe/base.fdb")), qPrintable(error));
+        QVERIFY2(!error.contains(c.password), qPrintable(error));
+        QVERIFY(!QSqlDatabase::contains(QStringLiteral("wrong")));
+    }
+}
+
+void TestDatabaseAccess::toolCreatesDatabaseWithAdministrator()
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/nova.fdb");
+    QProcess tool;
+    tool.setProcessEnvironment([&] {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELMORA_HOME"), dir.path());
+        return env;
+    }());
+    tool.start(QStringLiteral(VELMORA_DBTOOL), {QStringLiteral("create"), file, QStringLiteral("--admin"), QStringLiteral("gestor")});
+    QVERIFY(tool.waitForFinished(120000));
+    const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+    QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+    const QString marker = QStringLiteral("Senha (anote-a, não será mostrada de novo): ");
+    QVERIFY2(out.contains(marker), qPrintable(out));
+    const QString password = out.mid(out.indexOf(marker) + marker.size()).trimmed();
+    QCOMPARE(password.size(), 12);
+
+    QString error;
+    {
+        QSqlDatabase db = Database::open(QStringLiteral("tool"), file, DatabaseCredentials::fromSettings(nullptr), &error);
+        QVERIFY2(db.isValid(), qPrintable(error));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT * FROM USUARIOS")));
+        QVERIFY(q.next());
+        const QSqlRecord r = q.record();
+        QCOMPARE(q.value(QStringLiteral("NOME")).toString(), QStringLiteral("gestor"));
+        QCOMPARE(q.value(QStringLiteral("TIPO")).toString(), QStringLiteral("A"));
+        const QString stored = q.value(QStringLiteral("SENHA")).toString();
+        QVERIFY(!stored.contains(password));
+        QVERIFY(PasswordHash::verify(password, stored));
+        for (const char* flag : {"AAD", "AEV", "ARE", "ARC", "APA", "AMU", "AVA", "AGA", "ANE", "CAC", "APR", "CRS",
+                                 "CGS", "AAP", "CPR", "PRC"})
+            QCOMPARE(q.value(QLatin1String(flag)).toString(), QStringLiteral("S"));
+        QVERIFY(!q.next());
+        // Every business unit is granted.
+        QVERIFY(q.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM UNIDADENEGOCIO), "
+                                      "(SELECT COUNT(*) FROM RESTRITO WHERE USUARIO = 'gestor') FROM RDB$DATABASE")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(1).toInt(), q.value(0).toInt());
+    }
+    Database::close(QStringLiteral("tool"));
+
+    // A second create on the same path refuses to overwrite it.
+    tool.start(QStringLiteral(VELMORA_DBTOOL), {QStringLiteral("create"), file});
+    QVERIFY(tool.waitForFinished(60000));
+    QVERIFY(tool.exitCode() != 0);
+}
+
+QTEST_GUILESS_MAIN(TestDatabaseAccess)
+#include "tst_database.moc"

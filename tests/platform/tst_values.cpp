@@ -1,0 +1,143 @@
+#include "security/PasswordHash.h"
+#include "values/Formats.h"
+#include "values/Money.h"
+#include "values/Win1252.h"
+
+#include <QTest>
+
+class TestValues : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void parseAndFormat_data();
+    void parseAndFormat();
+    void rejectsGarbage_data();
+    void rejectsGarbage();
+    void roundToCents_data();
+    void roundToCents();
+    void arithmetic();
+    void dates();
+    void win1252();
+    void passwordHash();
+};
+
+void TestValues::parseAndFormat_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("raw");
+    QTest::addColumn<QString>("formatted");
+    QTest::newRow("plain") << "1234.56" << qint64(12345600) << "1,234.56";
+    QTest::newRow("grouped input") << "1,234.5" << qint64(12345000) << "1,234.50";
+    QTest::newRow("negative") << "-0.5" << qint64(-5000) << "-0.50";
+    QTest::newRow("negative grouped") << "-1,000,000" << qint64(-10000000000) << "-1,000,000.00";
+    QTest::newRow("largest amount") << "999,999,999,999.99" << qint64(9999999999999900) << "999,999,999,999.99";
+    QTest::newRow("leading point") << ".25" << qint64(2500) << "0.25";
+    QTest::newRow("fifth decimal ties to even (down)") << "0.00005" << qint64(0) << "0.00";
+    QTest::newRow("fifth decimal ties to even (up)") << "0.00015" << qint64(2) << "0.00";
+    QTest::newRow("blanks around") << "  12  " << qint64(120000) << "12.00";
+    QTest::newRow("plus sign") << "+3" << qint64(30000) << "3.00";
+    QTest::newRow("display rounds half even") << "2.125" << qint64(21250) << "2.12";
+    QTest::newRow("display rounds half even up") << "2.135" << qint64(21350) << "2.14";
+}
+
+void TestValues::parseAndFormat()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, raw);
+    QFETCH(QString, formatted);
+    const auto m = Money::parse(text);
+    QVERIFY(m.has_value());
+    QCOMPARE(m->raw(), raw);
+    QCOMPARE(m->format(), formatted);
+    QCOMPARE(Formats::amount(*m), formatted);
+    QCOMPARE(Money::parse(m->toPlainString()), m);
+}
+
+void TestValues::rejectsGarbage_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char* t : {"", "-", ".", "1.2.3", "12a", "abc", "1 2", ",5", "--1", "1e5"})
+        QTest::newRow(t[0] ? t : "empty") << QString::fromLatin1(t);
+    QTest::newRow("overflow") << QStringLiteral("99999999999999999999999");
+}
+
+void TestValues::rejectsGarbage()
+{
+    QFETCH(QString, text);
+    QVERIFY(!Money::parse(text).has_value());
+}
+
+void TestValues::roundToCents_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("rounded");
+    QTest::newRow("tie to even down") << "0.005" << "0.00";
+    QTest::newRow("tie to even up") << "0.015" << "0.02";
+    QTest::newRow("tie 2.125") << "2.125" << "2.12";
+    QTest::newRow("above tie") << "2.1251" << "2.13";
+    QTest::newRow("negative tie") << "-0.025" << "-0.02";
+    QTest::newRow("negative tie up") << "-0.035" << "-0.04";
+    QTest::newRow("already cents") << "10.10" << "10.10";
+}
+
+void TestValues::roundToCents()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, rounded);
+    QCOMPARE(Money::parse(value)->roundedToCents(), *Money::parse(rounded));
+}
+
+void TestValues::arithmetic()
+{
+    const Money unit = *Money::parse(u"2.125");
+    QCOMPARE((unit * Money::fromInt(1)).roundedToCents().format(), QStringLiteral("2.12"));
+    QCOMPARE((*Money::parse(u"0.3333") * *Money::parse(u"3")).toPlainString(), QStringLiteral("0.9999"));
+    QCOMPARE(Money::fromInt(1).dividedBy(Money::fromInt(3))->toPlainString(), QStringLiteral("0.3333"));
+    QVERIFY(!Money::fromInt(1).dividedBy(Money()).has_value());
+    // 0.1 + 0.2 is exact here, unlike in a double.
+    QCOMPARE(*Money::parse(u"0.1") + *Money::parse(u"0.2"), *Money::parse(u"0.3"));
+    QCOMPARE(Money::fromDouble(0.1 + 0.2)->toPlainString(), QStringLiteral("0.3000"));
+    QVERIFY(!Money::fromDouble(1e300).has_value());
+}
+
+void TestValues::dates()
+{
+    QCOMPARE(Formats::date(QDate(2026, 3, 5)), QStringLiteral("05/03/2026"));
+    QCOMPARE(Formats::date(QDate()), QString());
+    QCOMPARE(Formats::time(QTime(9, 7)), QStringLiteral("09:07"));
+    QCOMPARE(Formats::parseDate(QStringLiteral("5/3/2026")), QDate(2026, 3, 5));
+    QVERIFY(!Formats::parseDate(QStringLiteral("31/02/2026")).has_value());
+    QVERIFY(!Formats::parseDate(QStringLiteral("2026-03-05")).has_value());
+    QCOMPARE(Formats::monthName(3), QStringLiteral("Março"));
+    QCOMPARE(Formats::dayName(1), QStringLiteral("Domingo"));
+    QCOMPARE(Formats::shortDayName(7), QStringLiteral("Sáb"));
+    QCOMPARE(Formats::sundayFirstDayOfWeek(QDate(2026, 3, 1)), 1);  // a Sunday
+    QCOMPARE(Formats::monthName(13), QString());
+}
+
+void TestValues::win1252()
+{
+    const QString text = QStringLiteral("Ação €");
+    const auto bytes = Win1252::encode(text);
+    QVERIFY(bytes.has_value());
+    QCOMPARE(*bytes, QByteArray("A\xE7\xE3o \x80"));
+    QCOMPARE(Win1252::decode(*bytes), text);
+    QVERIFY(!Win1252::encode(QStringLiteral("Ω")).has_value());
+    QCOMPARE(Win1252::firstUnencodable(QStringLiteral("aΩb")), QChar(0x03A9));
+}
+
+void TestValues::passwordHash()
+{
+    const QString stored = PasswordHash::make(QStringLiteral("Segredo 1"));
+    QVERIFY(PasswordHash::isHash(stored));
+    QVERIFY(stored.size() <= 200);
+    QVERIFY(!stored.contains(QStringLiteral("Segredo")));
+    QVERIFY(PasswordHash::verify(QStringLiteral("Segredo 1"), stored));
+    QVERIFY(!PasswordHash::verify(QStringLiteral("segredo 1"), stored));   // case counts
+    QVERIFY(!PasswordHash::verify(QStringLiteral("Segredo 1 "), stored));  // trailing blank counts
+    QVERIFY(!PasswordHash::verify(QStringLiteral("Segredo 1"), QStringLiteral("Segredo 1")));  // not a hash
+    QVERIFY(PasswordHash::make(QStringLiteral("x")) != PasswordHash::make(QStringLiteral("x")));  // salted
+    QCOMPARE(PasswordHash::generate(12).size(), 12);
+}
+
+QTEST_GUILESS_MAIN(TestValues)
+#include "tst_values.moc"
