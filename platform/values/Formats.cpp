@@ -71,3 +71,153 @@ int sundayFirstDayOfWeek(const QDate& date)
 }
 
 } // namespace Formats
+
+#include <QVariant>
+#include <cmath>
+
+namespace Formats {
+
+namespace {
+
+struct NumberPattern {
+    bool grouping = false;
+    int decimals = 0;
+    bool percent = false;
+};
+
+NumberPattern parsePattern(const QString& pattern)
+{
+    NumberPattern p;
+    const qsizetype dot = pattern.indexOf(QLatin1Char('.'));
+    p.grouping = pattern.left(dot < 0 ? pattern.size() : dot).contains(QLatin1Char(','));
+    p.percent = pattern.contains(QLatin1Char('%'));
+    if (dot >= 0) {
+        for (qsizetype i = dot + 1; i < pattern.size(); ++i) {
+            const QChar c = pattern[i];
+            if (c == QLatin1Char('0') || c == QLatin1Char('#'))
+                ++p.decimals;
+            else
+                break;
+        }
+    }
+    return p;
+}
+
+} // namespace
+
+QString number(const Money& value, const QString& pattern)
+{
+    const NumberPattern p = parsePattern(pattern.isEmpty() ? QStringLiteral("0.00") : pattern);
+    Money v = p.percent ? value * Money::fromInt(100) : value;
+    QString out = v.format(DecimalSeparator, ThousandSeparator, p.grouping, std::min(p.decimals, 4));
+    if (p.decimals > 4)
+        out += QString(p.decimals - 4, QLatin1Char('0'));
+    return p.percent ? out + QLatin1Char('%') : out;
+}
+
+QString number(double value, const QString& pattern)
+{
+    if (!std::isfinite(value))
+        return {};
+    const NumberPattern p = parsePattern(pattern.isEmpty() ? QStringLiteral("0.##########") : pattern);
+    if (!p.percent && p.decimals <= 4) {
+        if (const auto m = Money::fromDouble(value))
+            return number(*m, pattern);
+    }
+    const double v = p.percent ? value * 100.0 : value;
+    QString digits = QString::number(std::fabs(v), 'f', p.decimals);
+    QString whole = digits.section(QLatin1Char('.'), 0, 0);
+    const QString frac = digits.section(QLatin1Char('.'), 1);
+    if (p.grouping)
+        for (qsizetype pos = whole.size() - 3; pos > 0; pos -= 3)
+            whole.insert(pos, ThousandSeparator);
+    QString out = (v < 0 && digits.contains(QRegularExpression(QStringLiteral("[1-9]"))) ? QStringLiteral("-") : QString()) + whole;
+    if (!frac.isEmpty())
+        out += DecimalSeparator + frac;
+    return p.percent ? out + QLatin1Char('%') : out;
+}
+
+QString dateTime(const QDateTime& value, const QString& pattern)
+{
+    if (!value.isValid())
+        return {};
+    QString out;
+    const QString p = pattern;
+    bool afterHour = false;
+    for (qsizetype i = 0; i < p.size();) {
+        const QChar c = p[i].toLower();
+        qsizetype n = 1;
+        while (i + n < p.size() && p[i + n].toLower() == c)
+            ++n;
+        if (c == QLatin1Char('d')) {
+            out += n >= 2 ? value.toString(QStringLiteral("dd")) : QString::number(value.date().day());
+        } else if (c == QLatin1Char('m')) {
+            if (afterHour)
+                out += value.toString(QStringLiteral("mm"));
+            else
+                out += n >= 2 ? value.toString(QStringLiteral("MM")) : QString::number(value.date().month());
+        } else if (c == QLatin1Char('y')) {
+            out += n == 2 ? value.toString(QStringLiteral("yy")) : value.toString(QStringLiteral("yyyy"));
+        } else if (c == QLatin1Char('h')) {
+            out += value.toString(QStringLiteral("HH"));
+            afterHour = true;
+        } else if (c == QLatin1Char('n')) {
+            out += value.toString(QStringLiteral("mm"));
+        } else if (c == QLatin1Char('s')) {
+            out += value.toString(QStringLiteral("ss"));
+        } else {
+            out += p.mid(i, n);
+            if (c != QLatin1Char(':'))
+                afterHour = false;
+        }
+        i += n;
+    }
+    return out;
+}
+
+QString display(const QVariant& value, const QString& pattern)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return dateTime(value.toDate().startOfDay(), pattern.isEmpty() ? QStringLiteral("dd/mm/yyyy") : pattern);
+    case QMetaType::QDateTime:
+        return dateTime(value.toDateTime(), pattern.isEmpty() ? QStringLiteral("dd/mm/yyyy hh:nn") : pattern);
+    case QMetaType::QTime:
+        return dateTime(QDateTime(QDate(2000, 1, 1), value.toTime()), pattern.isEmpty() ? QStringLiteral("hh:nn") : pattern);
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return pattern.isEmpty() ? QString::number(value.toDouble(), 'g', 15) : number(value.toDouble(), pattern);
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return pattern.isEmpty() ? QString::number(value.toLongLong()) : number(Money::fromInt(value.toLongLong()), pattern);
+    default:
+        break;
+    }
+    if (value.typeId() == qMetaTypeId<Money>())
+        return pattern.isEmpty() ? value.value<Money>().format() : number(value.value<Money>(), pattern);
+    return value.toString();
+}
+
+QString inputMask(const QString& oldMask)
+{
+    // Old masks: "0" a required digit, "9" an optional digit, "!" drop leading blanks,
+    // then ";1;_" (keep literals; blank character). Qt: "9" required, "0" optional.
+    const QStringList parts = oldMask.split(QLatin1Char(';'));
+    QString body = parts.value(0);
+    body.remove(QLatin1Char('!'));
+    QString out;
+    for (const QChar c : body) {
+        if (c == QLatin1Char('0'))
+            out += QLatin1Char('9');
+        else if (c == QLatin1Char('9'))
+            out += QLatin1Char('0');
+        else
+            out += c;
+    }
+    const QString blank = parts.size() >= 3 && !parts[2].isEmpty() ? parts[2].left(1) : QStringLiteral("_");
+    return out + QLatin1Char(';') + blank;
+}
+
+} // namespace Formats

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
+#include <QVariant>
 #include <QString>
 #include <QTime>
 #include <optional>
@@ -27,5 +29,22 @@ QString shortMonthName(int month);   // "Jan" .. "Dez"
 QString dayName(int dayOfWeekSundayFirst);
 QString shortDayName(int dayOfWeekSundayFirst);   // "Dom" .. "Sáb"
 int sundayFirstDayOfWeek(const QDate& date);
+
+} // namespace Formats
+
+namespace Formats {
+
+// Number patterns of the old programs: "#,###,###,##0.00" (grouping when a "," is present,
+// decimals after "."), "##0.0000", "##0.00%" (the value times 100 and a "%"). Money keeps
+// exact digits; rounding is half-even.
+QString number(const Money& value, const QString& pattern);
+QString number(double value, const QString& pattern);
+// Date and time patterns of the old programs: "dd/mm/yyyy", "dd/mm/yyyy hh:nn", "hh:nn",
+// "HH:mm" (after an hour, "mm" means minutes; "yyy" is a four-digit year).
+QString dateTime(const QDateTime& value, const QString& pattern);
+// A field value shown with its display pattern; an empty pattern gives the plain text.
+QString display(const QVariant& value, const QString& pattern);
+// An edit mask of the old programs ("!99/99/0000;1;_") in Qt's input-mask syntax.
+QString inputMask(const QString& oldMask);
 
 } // namespace Formats

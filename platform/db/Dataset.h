@@ -1,0 +1,326 @@
+#pragma once
+
+#include "values/Money.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+class DatasetModel;
+
+// What a field holds. Values travel as QVariant: String/Text -> QString, Integer -> qint64,
+// Float -> double, Money -> Money (exact), Date -> QDate, Time -> QTime, DateTime -> QDateTime,
+// Blob -> QByteArray. A null value is an invalid QVariant.
+enum class FieldType { String, Integer, Float, Money, Date, Time, DateTime, Text, Blob };
+
+struct Field {
+    QString name;
+    FieldType type = FieldType::String;
+    int size = 0;             // characters, for String
+    int scale = 0;            // decimals, for Money
+    bool required = false;    // refused empty on post
+    bool key = false;         // part of the key that update and delete look rows up by
+    bool calculated = false;  // computed when a row is read, never stored
+    // A stored column whose visible value is calculated: statements write back the value as read
+    // (insert stores it empty), readers see the calculated one.
+    bool shadowsColumn = false;
+    bool readOnly = false;
+    QString label;
+    QString displayFormat;    // e.g. "#,###,###,##0.00", "dd/mm/yyyy", "##0.0000"
+    QString editMask;         // Qt input-mask syntax, e.g. "99/99/9999;_"
+
+    bool isNumeric() const { return type == FieldType::Integer || type == FieldType::Float || type == FieldType::Money; }
+};
+
+struct DatasetError {
+    enum class Kind { None, DuplicateKey, RequiredField, RowNotFound, Database, Encoding, Conversion, State };
+    Kind kind = Kind::None;
+    QString message;     // for the user; never holds a password
+    QString nativeCode;  // the database's error code, when it came from the database
+    QString field;       // the field concerned, when one is
+    QString dataset;     // objectName() of the dataset
+
+    bool isError() const { return kind != Kind::None; }
+};
+
+struct DatasetLocateOptions {
+    bool caseInsensitive = false;
+    bool partialKey = false;  // strings match by prefix
+};
+
+// One list of rows with a current row, navigation, editing through browse/edit/insert
+// states with post and cancel, calculated fields and hooks; shown to windows as a
+// QAbstractTableModel (model()). Three kinds: TableDataset (one table, stored at once),
+// QueryDataset (a select) and MemoryTable (rows in memory only).
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    Q_ENUM(State)
+    // What a failed post or delete does with its error besides returning false:
+    // Report hands it to the application's error sink, Quiet only keeps it in lastError().
+    enum class ErrorPolicy { Report, Quiet };
+    enum class BeforePost { Continue, Abandon };
+    using LocateOptions = DatasetLocateOptions;
+
+    explicit Dataset(QObject* parent = nullptr);
+    ~Dataset() override;
+
+    // ---- definition -------------------------------------------------------------------
+    const QVector<Field>& fields() const { return m_fields; }
+    int fieldIndex(const QString& name) const;  // -1 when absent; names compare without case
+    const Field* field(const QString& name) const;
+    bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
+    // Calculated fields and field settings (label, formats, required) are declared before opening.
+    void addCalculatedField(const Field& field);
+    void setFieldLabel(const QString& name, const QString& label);
+    void setDisplayFormat(const QString& name, const QString& format);
+    void setEditMask(const QString& name, const QString& mask);
+    void setRequired(const QString& name, bool required = true);
+    // Overrides the type learnt from the database (e.g. a binary BLOB that is not text).
+    void setFieldType(const QString& name, FieldType type);
+
+    // Runs whenever a row is read or an edited value changes; sets the calculated fields of the
+    // current row with setCalculated().
+    std::function<void(Dataset&)> onCalcFields;
+    void setCalculated(const QString& name, const QVariant& value);
+
+    // ---- hooks ---------------------------------------------------------------------------
+    std::function<void(Dataset&)> onNewRecord;                 // a row was begun (insert/append)
+    std::function<BeforePost(Dataset&)> beforePost;            // defaults; Abandon drops the row
+    std::function<void(Dataset&)> afterPost;                   // the row is stored and committed
+    std::function<void(Dataset&)> afterDelete;
+    std::function<void(Dataset&)> afterOpen;
+    std::function<void(Dataset&)> afterScroll;                 // the current row moved
+    // A failed post: runs before the error goes on to the caller and the sink.
+    std::function<void(Dataset&, const DatasetError&)> onPostError;
+
+    // ---- lifecycle -------------------------------------------------------------------------
+    bool open();
+    void close();
+    bool isOpen() const { return m_state != State::Inactive; }
+    // Reads the rows again and returns to the row with the same key (or the same position).
+    bool refresh();
+    bool reopen() { close(); return open(); }
+
+    // ---- parameters (":NAME" in statements) ---------------------------------------------------
+    void setParam(const QString& name, const QVariant& value);
+    QVariant param(const QString& name) const;
+    const QHash<QString, QVariant>& params() const { return m_params; }
+
+    // ---- navigation ------------------------------------------------------------------------
+    int recordCount() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    int recNo() const { return m_current; }  // 0-based; -1 when empty
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool moveTo(int row);
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool locate(const QStringList& fields, const QVariantList& values, LocateOptions options = {});
+    bool locate(const QString& field, const QVariant& value, LocateOptions options = {})
+    {
+        return locate(QStringList{field}, QVariantList{value}, options);
+    }
+
+    // ---- values of the current row (the edit buffer while editing) ---------------------------------
+    QVariant value(const QString& field) const;
+    QVariant value(int row, int fieldIndex) const;
+    bool isNull(const QString& field) const;
+    QString asString(const QString& field) const;  // raw text: "" for null, dates dd/mm/yyyy, money plain
+    qint64 asInteger(const QString& field) const;
+    double asFloat(const QString& field) const;
+    Money asMoney(const QString& field) const;
+    QDate asDate(const QString& field) const;
+    QDateTime asDateTime(const QString& field) const;
+    QString displayText(const QString& field) const;       // with the field's display format
+    QString displayText(int row, int fieldIndex) const;
+    // Puts the dataset in edit when it is browsing; converts the value to the field's type.
+    bool setValue(const QString& field, const QVariant& value);
+    bool clearValue(const QString& field) { return setValue(field, QVariant()); }
+    // The value of a key field as the row was read, for statements that look it up.
+    QVariant oldValue(const QString& field) const;
+
+    // ---- state -------------------------------------------------------------------------------
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+    bool isModified() const { return m_modified; }
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+    bool edit();
+    bool insert();   // a new row before the current one
+    bool append();   // a new row at the end
+    bool post(ErrorPolicy policy = ErrorPolicy::Report);
+    void cancel();
+    bool remove(ErrorPolicy policy = ErrorPolicy::Report);
+
+    const DatasetError& lastError() const { return m_lastError; }
+    // Where reported errors go (the application's translation into Portuguese texts).
+    static void setErrorSink(std::function<void(const DatasetError&)> sink);
+
+    DatasetModel* model();
+
+Q_SIGNALS:
+    void stateChanged(Dataset::State state);
+    void currentChanged(int row);                 // another row became current
+    void fieldChanged(const QString& field);      // a value of the current row changed
+    void rowsReset();                             // the rows were read again or cleared
+    void rowChanged(int row);                     // a stored row changed (post)
+    void rowInserted(int row);
+    void rowRemoved(int row);
+
+protected:
+    using Row = QVector<QVariant>;
+
+    // Kinds fill the field list (setFields) and the rows; they store changes.
+    virtual bool fetchRows(QVector<Row>& rows, DatasetError& error) = 0;
+    virtual bool storeInsert(Row& row, DatasetError& error) = 0;
+    virtual bool storeUpdate(const Row& old, Row& row, DatasetError& error) = 0;
+    virtual bool storeDelete(const Row& row, DatasetError& error) = 0;
+    // Before the first fetch; kinds that learn their fields from the database do it here.
+    virtual bool prepareFields(DatasetError&) { return true; }
+    // Where a posted row goes in the list; default: where it was begun.
+    virtual int placeForPostedRow(const Row& row, int begunAt) const;
+
+    // Stored fields first, in statement order; declared calculated fields follow, or shadow the
+    // stored column of the same name.
+    void setFields(QVector<Field> storedFields);
+    // A stored column's value in a row: for shadowed columns the value as read, not the calculated one.
+    QVariant storedValue(const Row& row, int fieldIndex) const;
+    void setStoredValue(Row& row, int fieldIndex, const QVariant& value) const;
+    Row newRow() const;
+    DatasetError makeError(DatasetError::Kind kind, const QString& message, const QString& field = {}) const;
+
+    QVector<Row> m_rows;
+
+private:
+    const Row* currentRow() const;
+    void calculate(Row& row);
+    void report(ErrorPolicy policy);
+    void setState(State s);
+    void setCurrent(int row, bool force = false);
+    bool beginNew(int at);
+    bool checkRequired();
+    DatasetError m_lastError;
+    QVector<Field> m_fields;
+    QHash<QString, int> m_fieldIndex;   // upper-case name -> index
+    QVector<int> m_shadowSlot;          // per field: slot of the stored value, or -1
+    QVector<Field> m_declaredCalcs;
+    QHash<QString, QString> m_labels, m_formats, m_masks;
+    QHash<QString, bool> m_required;
+    QHash<QString, FieldType> m_typeOverrides;
+    QHash<QString, QVariant> m_params;
+    Row m_buffer;          // the row being edited or inserted
+    int m_current = -1;
+    int m_insertAt = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    bool m_modified = false;
+    bool m_readOnly = false;
+    bool m_inCalc = false;
+    Row* m_calcRow = nullptr;
+    State m_state = State::Inactive;
+    DatasetModel* m_model = nullptr;
+};
+
+// One table: select with the dataset's filter and order; insert, update and delete by the
+// key as read, each committed at once (autocommit), so nothing stays open between actions.
+class TableDataset : public Dataset {
+    Q_OBJECT
+public:
+    TableDataset(const QString& table, const QStringList& keyFields, QObject* parent = nullptr);
+
+    void setConnectionName(const QString& name) { m_connection = name; }
+    QString connectionName() const { return m_connection; }
+    const QString& table() const { return m_table; }
+    const QStringList& keyFields() const { return m_keys; }
+    // "ANO = :ANO AND CONTRATO = :CONTRATO" with parameters bound from params(); empty: whole table.
+    void setFilter(const QString& whereClause) { m_where = whereClause; }
+    const QString& filter() const { return m_where; }
+    // Shorthand for a filter of equalities on these columns, each bound to the parameter of its name.
+    void setFilterColumns(const QStringList& columns);
+    void setOrderBy(const QString& orderBy) { m_orderBy = orderBy; }
+    const QString& orderBy() const { return m_orderBy; }
+    QString selectStatement() const;
+
+protected:
+    bool prepareFields(DatasetError& error) override;
+    bool fetchRows(QVector<Row>& rows, DatasetError& error) override;
+    bool storeInsert(Row& row, DatasetError& error) override;
+    bool storeUpdate(const Row& old, Row& row, DatasetError& error) override;
+    bool storeDelete(const Row& row, DatasetError& error) override;
+
+private:
+    QString m_table;
+    QStringList m_keys;
+    QString m_where;
+    QString m_orderBy;
+    QString m_connection;
+};
+
+// A select whose statement callers may replace before opening. Declared columns must be in
+// the result (a statement that lacks one fails clearly); undeclared columns are taken with
+// the type the database gives. Read-only.
+class QueryDataset : public Dataset {
+    Q_OBJECT
+public:
+    explicit QueryDataset(const QString& sql = {}, QObject* parent = nullptr);
+
+    void setConnectionName(const QString& name) { m_connection = name; }
+    QString connectionName() const { return m_connection; }
+    void setSql(const QString& sql) { m_sql = sql; }
+    const QString& sql() const { return m_sql; }
+    void declareField(const Field& field);
+    const QVector<Field>& declaredFields() const { return m_declared; }
+
+protected:
+    bool prepareFields(DatasetError& error) override;
+    bool fetchRows(QVector<Row>& rows, DatasetError& error) override;
+    bool storeInsert(Row&, DatasetError& error) override;
+    bool storeUpdate(const Row&, Row&, DatasetError& error) override;
+    bool storeDelete(const Row&, DatasetError& error) override;
+
+private:
+    QString m_sql;
+    QString m_connection;
+    QVector<Field> m_declared;
+};
+
+// Rows held in memory only, kept in the order of one index (its fields, ascending).
+class MemoryTable : public Dataset {
+    Q_OBJECT
+public:
+    MemoryTable(const QVector<Field>& fields, const QStringList& indexFields = {}, QObject* parent = nullptr);
+    const QStringList& indexFields() const { return m_index; }
+    // Empties the rows (the table stays open).
+    void clear();
+
+protected:
+    bool fetchRows(QVector<Row>& rows, DatasetError& error) override;
+    bool storeInsert(Row& row, DatasetError& error) override;
+    bool storeUpdate(const Row& old, Row& row, DatasetError& error) override;
+    bool storeDelete(const Row& row, DatasetError& error) override;
+    int placeForPostedRow(const Row& row, int begunAt) const override;
+
+private:
+    bool lessByIndex(const Row& a, const Row& b) const;
+    QStringList m_index;
+    QVector<Field> m_definition;
+};
+
+// Values for SQL parameters: Money as its exact text, text encoded for the column, null as null.
+QVariant toSqlValue(const Field& field, const QVariant& value, bool* ok = nullptr);
+// A database value in the field's type (NUMERIC arrives as text, text blobs as Windows-1252 bytes).
+QVariant fromSqlValue(const Field& field, const QVariant& value);
+// Compares two values of one field type; nulls first.
+int compareValues(const QVariant& a, const QVariant& b, bool caseInsensitive = false);

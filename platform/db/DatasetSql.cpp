@@ -1,0 +1,699 @@
+// The database side of the datasets: statements, parameters and value conversion.
+#include "Database.h"
+#include "Dataset.h"
+#include "values/Win1252.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+
+namespace {
+
+// Replaces ":NAME" placeholders (outside quotes) by "?" and lists the names in order, so that
+// a name may appear twice and binding never depends on the driver's emulation.
+QString positional(const QString& sql, QStringList& names)
+{
+    QString out;
+    out.reserve(sql.size());
+    bool inQuote = false;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'')) {
+            inQuote = !inQuote;
+            out += c;
+            continue;
+        }
+        if (!inQuote && c == QLatin1Char(':') && i + 1 < sql.size()
+            && (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_'))) {
+            qsizetype j = i + 1;
+            while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_')))
+                ++j;
+            names << sql.mid(i + 1, j - i - 1).toUpper();
+            out += QLatin1Char('?');
+            i = j - 1;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+QVariant paramValue(const QVariant& v)
+{
+    if (v.typeId() == qMetaTypeId<Money>())
+        return v.value<Money>().toPlainString();
+    if (v.typeId() == QMetaType::QString) {
+        // Text that WIN1252 cannot hold fails in the database; the caller sees that error.
+        return v;
+    }
+    return v;
+}
+
+bool prepareWithParams(QSqlQuery& q, const QString& sql, const QHash<QString, QVariant>& params, DatasetError& error)
+{
+    QStringList names;
+    const QString text = positional(sql, names);
+    q.setForwardOnly(true);
+    if (!q.prepare(text)) {
+        error.kind = DatasetError::Kind::Database;
+        error.message = q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
+        error.nativeCode = q.lastError().nativeErrorCode();
+        return false;
+    }
+    for (int i = 0; i < names.size(); ++i)
+        q.bindValue(i, paramValue(params.value(names[i])));
+    return true;
+}
+
+DatasetError sqlError(const QSqlQuery& q)
+{
+    DatasetError e;
+    const QSqlError se = q.lastError();
+    e.kind = Database::isDuplicateKey(se) ? DatasetError::Kind::DuplicateKey : DatasetError::Kind::Database;
+    e.message = se.databaseText().isEmpty() ? se.text() : se.databaseText();
+    e.nativeCode = se.nativeErrorCode();
+    return e;
+}
+
+bool connectionFor(const QString& name, QSqlDatabase& db, DatasetError& error)
+{
+    db = QSqlDatabase::database(name, false);
+    if (!db.isValid() || !db.isOpen()) {
+        error.kind = DatasetError::Kind::State;
+        error.message = QStringLiteral("Database not connected");
+        return false;
+    }
+    return true;
+}
+
+struct ColumnInfo {
+    QString name;
+    int type = 0;
+    int subType = 0;
+    int scale = 0;
+    int length = 0;
+    bool notNull = false;
+};
+
+// Column definitions per database and table, read once from the system tables.
+QVector<ColumnInfo> tableColumns(QSqlDatabase& db, const QString& table, DatasetError& error)
+{
+    static QMutex mutex;
+    static QHash<QString, QVector<ColumnInfo>> cache;
+    const QString key = db.databaseName() + QLatin1Char('|') + table.toUpper();
+    {
+        QMutexLocker lock(&mutex);
+        if (auto it = cache.find(key); it != cache.end())
+            return *it;
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+        "SELECT TRIM(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, COALESCE(f.RDB$FIELD_SUB_TYPE, 0), "
+        "COALESCE(f.RDB$FIELD_SCALE, 0), COALESCE(f.RDB$CHARACTER_LENGTH, f.RDB$FIELD_LENGTH), "
+        "COALESCE(rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, 0) "
+        "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+        "WHERE rf.RDB$RELATION_NAME = ? ORDER BY rf.RDB$FIELD_POSITION"));
+    q.addBindValue(table.toUpper());
+    QVector<ColumnInfo> cols;
+    if (!q.exec()) {
+        error = sqlError(q);
+        return {};
+    }
+    while (q.next()) {
+        ColumnInfo c;
+        c.name = q.value(0).toString();
+        c.type = q.value(1).toInt();
+        c.subType = q.value(2).toInt();
+        c.scale = q.value(3).toInt();
+        c.length = q.value(4).toInt();
+        c.notNull = q.value(5).toInt() != 0;
+        cols.append(c);
+    }
+    if (cols.isEmpty()) {
+        error.kind = DatasetError::Kind::Database;
+        error.message = QStringLiteral("Table unknown %1").arg(table);
+        return {};
+    }
+    QMutexLocker lock(&mutex);
+    cache.insert(key, cols);
+    return cols;
+}
+
+Field fieldFromColumn(const ColumnInfo& c)
+{
+    Field f;
+    f.name = c.name;
+    switch (c.type) {
+    case 7:   // SMALLINT
+    case 8:   // INTEGER
+    case 16:  // BIGINT / NUMERIC
+        if (c.scale < 0) {
+            f.type = FieldType::Money;
+            f.scale = -c.scale;
+        } else {
+            f.type = FieldType::Integer;
+        }
+        break;
+    case 10:  // FLOAT
+    case 27:  // DOUBLE PRECISION
+        f.type = FieldType::Float;
+        break;
+    case 12: f.type = FieldType::Date; break;
+    case 13: f.type = FieldType::Time; break;
+    case 35: f.type = FieldType::DateTime; break;
+    case 261: f.type = FieldType::Text; break;  // text blobs hold Windows-1252 text
+    default:
+        f.type = FieldType::String;
+        f.size = c.length;
+        break;
+    }
+    return f;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Conversion
+
+QVariant fromSqlValue(const Field& field, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (field.type) {
+    case FieldType::String:
+        return v.toString();
+    case FieldType::Text:
+        if (v.typeId() == QMetaType::QByteArray)
+            return Win1252::decode(v.toByteArray());
+        return v.toString();
+    case FieldType::Blob:
+        return v.toByteArray();
+    case FieldType::Integer: {
+        if (v.typeId() == qMetaTypeId<Money>())
+            return QVariant::fromValue<qint64>(v.value<Money>().raw() / Money::Scale);
+        if (v.typeId() == QMetaType::QString) {
+            const QString s = v.toString().trimmed();
+            if (s.isEmpty())
+                return {};
+            bool ok = false;
+            const qint64 n = s.toLongLong(&ok);
+            if (ok)
+                return QVariant::fromValue<qint64>(n);
+            const double d = s.toDouble(&ok);
+            return ok ? QVariant::fromValue<qint64>(qint64(d)) : QVariant();
+        }
+        bool ok = false;
+        const qint64 n = v.toLongLong(&ok);
+        return ok ? QVariant::fromValue<qint64>(n) : QVariant();
+    }
+    case FieldType::Float: {
+        if (v.typeId() == qMetaTypeId<Money>())
+            return v.value<Money>().toDouble();
+        if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())
+            return {};
+        bool ok = false;
+        const double d = v.toString().trimmed().isEmpty() ? v.toDouble(&ok) : v.toString().toDouble(&ok);
+        return ok ? QVariant(d) : QVariant();
+    }
+    case FieldType::Money: {
+        if (v.typeId() == qMetaTypeId<Money>())
+            return v;
+        std::optional<Money> m;
+        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+            m = Money::fromDouble(v.toDouble());
+        else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+            m = Money::fromInt(v.toLongLong());
+        else if (v.toString().trimmed().isEmpty())
+            return {};
+        else
+            m = Money::parse(v.toString());
+        return m ? QVariant::fromValue(*m) : QVariant();
+    }
+    case FieldType::Date:
+        if (v.typeId() == QMetaType::QDateTime)
+            return v.toDateTime().date();
+        if (v.typeId() == QMetaType::QString) {
+            const QString s = v.toString().trimmed();
+            if (s.isEmpty())
+                return {};
+            QDate d = QDate::fromString(s, QStringLiteral("dd/MM/yyyy"));
+            if (!d.isValid())
+                d = QDate::fromString(s, Qt::ISODate);
+            return d.isValid() ? QVariant(d) : QVariant();
+        }
+        return v.toDate().isValid() ? QVariant(v.toDate()) : QVariant();
+    case FieldType::Time:
+        return v.toTime().isValid() ? QVariant(v.toTime()) : QVariant();
+    case FieldType::DateTime:
+        if (v.typeId() == QMetaType::QDate)
+            return v.toDate().startOfDay();
+        return v.toDateTime().isValid() ? QVariant(v.toDateTime()) : QVariant();
+    }
+    return v;
+}
+
+QVariant toSqlValue(const Field& field, const QVariant& v, bool* ok)
+{
+    if (ok)
+        *ok = true;
+    if (!v.isValid() || v.isNull())
+        return QVariant();
+    switch (field.type) {
+    case FieldType::Money:
+        return v.typeId() == qMetaTypeId<Money>() ? QVariant(v.value<Money>().toPlainString()) : v;
+    case FieldType::Text: {
+        // Text blobs are not transliterated by the server: send Windows-1252 bytes.
+        const auto bytes = Win1252::encode(v.toString());
+        if (!bytes) {
+            if (ok)
+                *ok = false;
+            return {};
+        }
+        return *bytes;
+    }
+    case FieldType::String:
+        if (ok && !Win1252::firstUnencodable(v.toString()).isNull())
+            *ok = false;
+        return v.toString();
+    case FieldType::Integer:
+        return QVariant::fromValue<qint64>(v.toLongLong());
+    default:
+        return v;
+    }
+}
+
+namespace {
+
+DatasetError encodingError(const Field& f, const QVariant& v)
+{
+    DatasetError e;
+    e.kind = DatasetError::Kind::Encoding;
+    e.field = f.name;
+    e.message = QStringLiteral("O campo %1 contém o caractere \"%2\", que a base de dados não aceita.")
+                    .arg(f.label.isEmpty() ? f.name : f.label, QString(Win1252::firstUnencodable(v.toString())));
+    return e;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TableDataset
+
+TableDataset::TableDataset(const QString& table, const QStringList& keyFields, QObject* parent)
+    : Dataset(parent)
+    , m_table(table.toUpper())
+{
+    for (const QString& k : keyFields)
+        m_keys << k.toUpper();
+}
+
+void TableDataset::setFilterColumns(const QStringList& columns)
+{
+    QStringList parts;
+    for (const QString& c : columns)
+        parts << QStringLiteral("%1 = :%1").arg(c.toUpper());
+    m_where = parts.join(QStringLiteral(" AND "));
+}
+
+bool TableDataset::prepareFields(DatasetError& error)
+{
+    QSqlDatabase db;
+    if (!connectionFor(m_connection, db, error))
+        return false;
+    const QVector<ColumnInfo> cols = tableColumns(db, m_table, error);
+    if (cols.isEmpty())
+        return false;
+    QVector<Field> fields;
+    for (const ColumnInfo& c : cols) {
+        Field f = fieldFromColumn(c);
+        f.key = m_keys.contains(f.name);
+        fields.append(f);
+    }
+    setFields(fields);
+    return true;
+}
+
+QString TableDataset::selectStatement() const
+{
+    QStringList cols;
+    for (const Field& f : fields())
+        if (!f.calculated || f.shadowsColumn)
+            cols << f.name;
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), m_table);
+    if (!m_where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + m_where;
+    if (!m_orderBy.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + m_orderBy;
+    return sql;
+}
+
+bool TableDataset::fetchRows(QVector<Row>& rows, DatasetError& error)
+{
+    QSqlDatabase db;
+    if (!connectionFor(m_connection, db, error))
+        return false;
+    QSqlQuery q(db);
+    if (!prepareWithParams(q, selectStatement(), params(), error))
+        return false;
+    if (!q.exec()) {
+        error = sqlError(q);
+        return false;
+    }
+    QVector<int> stored;
+    for (int i = 0; i < fields().size(); ++i)
+        if (!fields()[i].calculated || fields()[i].shadowsColumn)
+            stored << i;
+    while (q.next()) {
+        Row row = newRow();
+        for (int c = 0; c < stored.size(); ++c) {
+            const int i = stored[c];
+            const QVariant v = fromSqlValue(fields()[i], q.value(c));
+            setStoredValue(row, i, v);
+        }
+        rows.append(std::move(row));
+    }
+    if (q.lastError().isValid()) {
+        error = sqlError(q);
+        return false;
+    }
+    return true;
+}
+
+bool TableDataset::storeInsert(Row& row, DatasetError& error)
+{
+    QSqlDatabase db;
+    if (!connectionFor(m_connection, db, error))
+        return false;
+    QStringList cols, marks;
+    QVariantList values;
+    for (int i = 0; i < fields().size(); ++i) {
+        const Field& f = fields()[i];
+        if (f.calculated && !f.shadowsColumn)
+            continue;
+        // A shadowed column is stored empty on insert: its visible value is calculated.
+        const QVariant v = f.shadowsColumn ? QVariant() : row[i];
+        bool ok = true;
+        const QVariant sqlValue = toSqlValue(f, v, &ok);
+        if (!ok) {
+            error = encodingError(f, v);
+            return false;
+        }
+        cols << f.name;
+        marks << QStringLiteral("?");
+        values << sqlValue;
+        if (f.shadowsColumn)
+            setStoredValue(row, i, QVariant());
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(m_table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values[i]);
+    if (!q.exec()) {
+        error = sqlError(q);
+        return false;
+    }
+    return true;
+}
+
+bool TableDataset::storeUpdate(const Row& old, Row& row, DatasetError& error)
+{
+    QSqlDatabase db;
+    if (!connectionFor(m_connection, db, error))
+        return false;
+    QStringList sets, where;
+    QVariantList values, keyValues;
+    for (int i = 0; i < fields().size(); ++i) {
+        const Field& f = fields()[i];
+        if (f.calculated && !f.shadowsColumn)
+            continue;
+        const QVariant v = f.shadowsColumn ? storedValue(old, i) : row[i];
+        bool ok = true;
+        const QVariant sqlValue = toSqlValue(f, v, &ok);
+        if (!ok) {
+            error = encodingError(f, v);
+            return false;
+        }
+        sets << f.name + QStringLiteral(" = ?");
+        values << sqlValue;
+        if (f.shadowsColumn)
+            setStoredValue(row, i, storedValue(old, i));
+        if (f.key) {
+            where << f.name + QStringLiteral(" = ?");
+            keyValues << toSqlValue(f, storedValue(old, i));
+        }
+    }
+    if (where.isEmpty()) {
+        error.kind = DatasetError::Kind::State;
+        error.message = QStringLiteral("Table %1 has no key to update by").arg(m_table);
+        return false;
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                  .arg(m_table, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND "))));
+    int n = 0;
+    for (const QVariant& v : std::as_const(values))
+        q.bindValue(n++, v);
+    for (const QVariant& v : std::as_const(keyValues))
+        q.bindValue(n++, v);
+    if (!q.exec()) {
+        error = sqlError(q);
+        return false;
+    }
+    if (q.numRowsAffected() == 0) {
+        // Someone else deleted the row or changed its key: report it instead of a silent success.
+        error.kind = DatasetError::Kind::RowNotFound;
+        error.message = QStringLiteral("Record not found or changed by another user");
+        return false;
+    }
+    return true;
+}
+
+bool TableDataset::storeDelete(const Row& row, DatasetError& error)
+{
+    QSqlDatabase db;
+    if (!connectionFor(m_connection, db, error))
+        return false;
+    QStringList where;
+    QVariantList keyValues;
+    for (int i = 0; i < fields().size(); ++i) {
+        const Field& f = fields()[i];
+        if (f.key) {
+            where << f.name + QStringLiteral(" = ?");
+            keyValues << toSqlValue(f, storedValue(row, i));
+        }
+    }
+    if (where.isEmpty()) {
+        error.kind = DatasetError::Kind::State;
+        error.message = QStringLiteral("Table %1 has no key to delete by").arg(m_table);
+        return false;
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_table, where.join(QStringLiteral(" AND "))));
+    for (int i = 0; i < keyValues.size(); ++i)
+        q.bindValue(i, keyValues[i]);
+    if (!q.exec()) {
+        error = sqlError(q);
+        return false;
+    }
+    // A row already deleted elsewhere is gone either way.
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// QueryDataset
+
+QueryDataset::QueryDataset(const QString& sql, QObject* parent)
+    : Dataset(parent)
+    , m_sql(sql)
+{
+    setReadOnly(true);
+}
+
+void QueryDataset::declareField(const Field& f)
+{
+    Field d = f;
+    d.name = d.name.toUpper();
+    m_declared.append(d);
+}
+
+bool QueryDataset::prepareFields(DatasetError& error)
+{
+    if (m_sql.trimmed().isEmpty()) {
+        error.kind = DatasetError::Kind::State;
+        error.message = QStringLiteral("SQL statement of %1 is empty").arg(objectName());
+        return false;
+    }
+    return true;
+}
+
+bool QueryDataset::fetchRows(QVector<Row>& rows, DatasetError& error)
+{
+    if (!prepareFields(error))
+        return false;
+    QSqlDatabase db;
+    if (!connectionFor(m_connection, db, error))
+        return false;
+    QSqlQuery q(db);
+    if (!prepareWithParams(q, m_sql, params(), error))
+        return false;
+    if (!q.exec()) {
+        error = sqlError(q);
+        return false;
+    }
+    const QSqlRecord rec = q.record();
+    QVector<Field> defs;
+    for (int c = 0; c < rec.count(); ++c) {
+        const QSqlField sf = rec.field(c);
+        const QString name = sf.name().toUpper();
+        auto declared = std::find_if(m_declared.begin(), m_declared.end(), [&](const Field& d) { return d.name == name; });
+        if (declared != m_declared.end()) {
+            defs.append(*declared);
+            continue;
+        }
+        Field f;
+        f.name = name;
+        switch (sf.metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+            f.type = FieldType::Integer;
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            // The driver reports the scale of NUMERIC columns as their precision.
+            if (sf.precision() > 0 && sf.precision() <= 4) {
+                f.type = FieldType::Money;
+                f.scale = sf.precision();
+            } else {
+                f.type = FieldType::Float;
+            }
+            break;
+        case QMetaType::QDate: f.type = FieldType::Date; break;
+        case QMetaType::QTime: f.type = FieldType::Time; break;
+        case QMetaType::QDateTime: f.type = FieldType::DateTime; break;
+        case QMetaType::QByteArray: f.type = FieldType::Text; break;
+        default: f.type = FieldType::String; break;
+        }
+        defs.append(f);
+    }
+    for (const Field& d : std::as_const(m_declared)) {
+        if (!rec.contains(d.name)) {
+            error.kind = DatasetError::Kind::State;
+            error.message = QStringLiteral("%1: Field '%2' not found").arg(objectName(), d.name);
+            error.field = d.name;
+            return false;
+        }
+    }
+    setFields(defs);
+    while (q.next()) {
+        Row row = newRow();
+        for (int c = 0; c < defs.size(); ++c)
+            setStoredValue(row, c, fromSqlValue(fields()[c], q.value(c)));
+        rows.append(std::move(row));
+    }
+    return true;
+}
+
+bool QueryDataset::storeInsert(Row&, DatasetError& error)
+{
+    error.kind = DatasetError::Kind::State;
+    error.message = QStringLiteral("Cannot modify a read-only dataset");
+    return false;
+}
+
+bool QueryDataset::storeUpdate(const Row&, Row&, DatasetError& error)
+{
+    error.kind = DatasetError::Kind::State;
+    error.message = QStringLiteral("Cannot modify a read-only dataset");
+    return false;
+}
+
+bool QueryDataset::storeDelete(const Row&, DatasetError& error)
+{
+    error.kind = DatasetError::Kind::State;
+    error.message = QStringLiteral("Cannot modify a read-only dataset");
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// MemoryTable
+
+MemoryTable::MemoryTable(const QVector<Field>& fields, const QStringList& indexFields, QObject* parent)
+    : Dataset(parent)
+    , m_definition(fields)
+{
+    for (const QString& f : indexFields)
+        m_index << f.trimmed().toUpper();
+    QVector<Field> stored;
+    for (const Field& f : fields) {
+        if (f.calculated)
+            addCalculatedField(f);
+        else
+            stored.append(f);
+    }
+    setFields(stored);
+}
+
+void MemoryTable::clear()
+{
+    close();
+    open();
+}
+
+bool MemoryTable::fetchRows(QVector<Row>& rows, DatasetError&)
+{
+    // Closing empties a memory table, so opening starts empty; a refresh keeps what it holds.
+    rows = m_rows;
+    return true;
+}
+
+bool MemoryTable::storeInsert(Row&, DatasetError&)
+{
+    return true;
+}
+
+bool MemoryTable::storeUpdate(const Row&, Row&, DatasetError&)
+{
+    return true;
+}
+
+bool MemoryTable::storeDelete(const Row&, DatasetError&)
+{
+    return true;
+}
+
+bool MemoryTable::lessByIndex(const Row& a, const Row& b) const
+{
+    for (const QString& name : m_index) {
+        const int i = fieldIndex(name);
+        if (i < 0)
+            continue;
+        const int c = compareValues(a[i], b[i]);
+        if (c != 0)
+            return c < 0;
+    }
+    return false;
+}
+
+int MemoryTable::placeForPostedRow(const Row& row, int begunAt) const
+{
+    if (m_index.isEmpty())
+        return begunAt;
+    // Among the other rows, after the last one that does not sort above this one.
+    int pos = 0;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        if (r == begunAt)
+            continue;
+        if (!lessByIndex(row, m_rows[r]))
+            pos = r + 1;
+        else
+            break;
+    }
+    return pos;
+}
