@@ -37,6 +37,21 @@ struct Field {
     QString displayFormat;    // e.g. "#,###,###,##0.00", "dd/mm/yyyy", "##0.0000"
     QString editMask;         // Qt input-mask syntax, e.g. "99/99/9999;_"
 
+    static Field make(const QString& name, FieldType type, int size = 0)
+    {
+        Field f;
+        f.name = name;
+        f.type = type;
+        f.size = size;
+        return f;
+    }
+    static Field calc(const QString& name, FieldType type, int size = 0)
+    {
+        Field f = make(name, type, size);
+        f.calculated = true;
+        return f;
+    }
+
     bool isNumeric() const { return type == FieldType::Integer || type == FieldType::Float || type == FieldType::Money; }
 };
 
