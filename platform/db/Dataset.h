@@ -265,6 +265,10 @@ public:
     // Shorthand for a filter of equalities on these columns, each bound to the parameter of its name.
     void setFilterColumns(const QStringList& columns);
     void setOrderBy(const QString& orderBy) { m_orderBy = orderBy; }
+    // A table that holds exactly one row (the settings): updated without a key, and an update
+    // that changes no row is an error.
+    void setSingleRow(bool single) { m_singleRow = single; }
+    bool isSingleRow() const { return m_singleRow; }
     const QString& orderBy() const { return m_orderBy; }
     QString selectStatement() const;
 
@@ -281,6 +285,7 @@ private:
     QString m_where;
     QString m_orderBy;
     QString m_connection;
+    bool m_singleRow = false;
 };
 
 // A select whose statement callers may replace before opening. Declared columns must be in

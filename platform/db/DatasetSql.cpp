@@ -448,14 +448,15 @@ bool TableDataset::storeUpdate(const Row& old, Row& row, DatasetError& error)
             keyValues << toSqlValue(f, storedValue(old, i));
         }
     }
-    if (where.isEmpty()) {
+    if (where.isEmpty() && !m_singleRow) {
         error.kind = DatasetError::Kind::State;
         error.message = QStringLiteral("Table %1 has no key to update by").arg(m_table);
         return false;
     }
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                  .arg(m_table, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND "))));
+    q.prepare(QStringLiteral("UPDATE %1 SET %2%3")
+                  .arg(m_table, sets.join(QStringLiteral(", ")),
+                       where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "))));
     int n = 0;
     for (const QVariant& v : std::as_const(values))
         q.bindValue(n++, v);
@@ -489,6 +490,7 @@ bool TableDataset::storeDelete(const Row& row, DatasetError& error)
         }
     }
     if (where.isEmpty()) {
+        // Never a DELETE without a key: it would empty the table.
         error.kind = DatasetError::Kind::State;
         error.message = QStringLiteral("Table %1 has no key to delete by").arg(m_table);
         return false;

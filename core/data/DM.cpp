@@ -1,0 +1,6 @@
+#include "DM.h"
+
+TDM::TDM(QObject* parent)
+    : DataModule(QStringLiteral("DM"), parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "DM3.h"
+
+TDM3::TDM3(QObject* parent)
+    : DataModule(QStringLiteral("DM3"), parent)
+{
+}
