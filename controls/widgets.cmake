@@ -1,0 +1,28 @@
+# Display widgets, lookup combo, amount in words, spreadsheet export and mail hand-off.
+set(_widgets ${CMAKE_CURRENT_LIST_DIR})
+
+target_sources(velmora_controls PRIVATE
+  ${_widgets}/cornerbutton/BitButtonGlyph.cpp ${_widgets}/cornerbutton/BitButtonGlyph.h
+  ${_widgets}/cornerbutton/ConerBtn.cpp ${_widgets}/cornerbutton/ConerBtn.h
+  ${_widgets}/label3d/Text3D.cpp ${_widgets}/label3d/Text3D.h
+  ${_widgets}/label3d/XLabel3D.cpp ${_widgets}/label3d/XLabel3D.h
+  ${_widgets}/banner/XBanner.cpp ${_widgets}/banner/XBanner.h
+  ${_widgets}/trafficlight/StopLightSensor.cpp ${_widgets}/trafficlight/StopLightSensor.h
+  ${_widgets}/extenso/VexnoExtenso.cpp ${_widgets}/extenso/VexnoExtenso.h
+  ${_widgets}/mapimail/MAPIMail.cpp ${_widgets}/mapimail/MAPIMail.h
+)
+
+# Bitmaps loaded by name (":/STOP_RED", ":/ORDENACAO"); resources/draw_images.py draws them.
+set(_widget_images
+  ${_widgets}/resources/stop_unknown.png
+  ${_widgets}/resources/stop_red.png
+  ${_widgets}/resources/stop_yellow.png
+  ${_widgets}/resources/stop_green.png
+  ${_widgets}/resources/ordenacao.png
+)
+foreach(_image IN LISTS _widget_images)
+  get_filename_component(_name ${_image} NAME_WE)
+  string(TOUPPER ${_name} _alias)
+  set_source_files_properties(${_image} PROPERTIES QT_RESOURCE_ALIAS ${_alias})
+endforeach()
+qt_add_resources(velmora_controls "widgets" PREFIX "/" FILES ${_widget_images})

@@ -1,0 +1,6 @@
+velmora_add_test(tst_extenso SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_extenso.cpp LIBS velmora_controls)
+velmora_add_test(tst_mapimail SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mapimail.cpp LIBS velmora_controls)
+velmora_add_test(tst_cornerbutton SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_cornerbutton.cpp LIBS velmora_controls)
+velmora_add_test(tst_label3d SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_label3d.cpp LIBS velmora_controls)
+velmora_add_test(tst_banner SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_banner.cpp LIBS velmora_controls)
+velmora_add_test(tst_trafficlight SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_trafficlight.cpp LIBS velmora_controls)
