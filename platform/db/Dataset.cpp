@@ -622,7 +622,7 @@ bool Dataset::setValue(const QString& name, const QVariant& v)
     const int i = fieldIndex(name);
     if (i < 0) {
         m_lastError = makeError(DatasetError::Kind::State,
-                                QStringLiteral("Field '%1' not found").arg(name), name);
+                                QStringLiteral("Campo '%1' não encontrado").arg(name), name);
         return false;
     }
     const Field& f = m_fields[i];
@@ -638,9 +638,13 @@ bool Dataset::setValue(const QString& name, const QVariant& v)
         && (!converted.isValid() || converted.isNull()))
         ok = false;
     if (!ok) {
+        // The wording of the old data layer, which the error translation recognises.
+        const char* kind = f.type == FieldType::Date || f.type == FieldType::DateTime ? "date"
+                         : f.type == FieldType::Time                                  ? "time"
+                         : f.type == FieldType::Integer                               ? "integer"
+                                                                                      : "float";
         m_lastError = makeError(DatasetError::Kind::Conversion,
-                                QStringLiteral("'%1' is not a valid value for field '%2'").arg(v.toString(), f.name),
-                                f.name);
+                                QStringLiteral("'%1' is not a valid %2").arg(v.toString(), QLatin1String(kind)), f.name);
         return false;
     }
     if (m_buffer.size() <= i)
@@ -660,13 +664,13 @@ void Dataset::setReadOnly(bool readOnly)
 bool Dataset::edit()
 {
     if (!isOpen()) {
-        m_lastError = makeError(DatasetError::Kind::State, QStringLiteral("Cannot perform this operation on a closed dataset"));
+        m_lastError = makeError(DatasetError::Kind::State, QStringLiteral("Operação não permitida: a tabela está fechada."));
         return false;
     }
     if (isEditing())
         return true;
     if (m_readOnly) {
-        m_lastError = makeError(DatasetError::Kind::State, QStringLiteral("Cannot modify a read-only dataset"));
+        m_lastError = makeError(DatasetError::Kind::State, QStringLiteral("Operação não permitida: a tabela é somente para leitura."));
         return false;
     }
     if (m_rows.isEmpty() || m_current < 0)
@@ -680,11 +684,11 @@ bool Dataset::edit()
 bool Dataset::beginNew(int at)
 {
     if (!isOpen()) {
-        m_lastError = makeError(DatasetError::Kind::State, QStringLiteral("Cannot perform this operation on a closed dataset"));
+        m_lastError = makeError(DatasetError::Kind::State, QStringLiteral("Operação não permitida: a tabela está fechada."));
         return false;
     }
     if (m_readOnly) {
-        m_lastError = makeError(DatasetError::Kind::State, QStringLiteral("Cannot modify a read-only dataset"));
+        m_lastError = makeError(DatasetError::Kind::State, QStringLiteral("Operação não permitida: a tabela é somente para leitura."));
         return false;
     }
     if (isEditing() && !post())
@@ -815,7 +819,7 @@ bool Dataset::remove(ErrorPolicy policy)
     if (!isOpen() || m_current < 0)
         return false;
     if (m_readOnly) {
-        m_lastError = makeError(DatasetError::Kind::State, QStringLiteral("Cannot modify a read-only dataset"));
+        m_lastError = makeError(DatasetError::Kind::State, QStringLiteral("Operação não permitida: a tabela é somente para leitura."));
         report(policy);
         return false;
     }

@@ -84,7 +84,7 @@ bool connectionFor(const QString& name, QSqlDatabase& db, DatasetError& error)
     db = QSqlDatabase::database(name, false);
     if (!db.isValid() || !db.isOpen()) {
         error.kind = DatasetError::Kind::State;
-        error.message = QStringLiteral("Database not connected");
+        error.message = QStringLiteral("A base de dados não está conectada.");
         return false;
     }
     return true;
@@ -136,7 +136,7 @@ QVector<ColumnInfo> tableColumns(QSqlDatabase& db, const QString& table, Dataset
     }
     if (cols.isEmpty()) {
         error.kind = DatasetError::Kind::Database;
-        error.message = QStringLiteral("Table unknown %1").arg(table);
+        error.message = QStringLiteral("Tabela %1 não encontrada na base de dados.").arg(table);
         return {};
     }
     QMutexLocker lock(&mutex);
@@ -450,7 +450,7 @@ bool TableDataset::storeUpdate(const Row& old, Row& row, DatasetError& error)
     }
     if (where.isEmpty() && !m_singleRow) {
         error.kind = DatasetError::Kind::State;
-        error.message = QStringLiteral("Table %1 has no key to update by").arg(m_table);
+        error.message = QStringLiteral("A tabela %1 não tem chave para alterar registros.").arg(m_table);
         return false;
     }
     QSqlQuery q(db);
@@ -469,7 +469,7 @@ bool TableDataset::storeUpdate(const Row& old, Row& row, DatasetError& error)
     if (q.numRowsAffected() == 0) {
         // Someone else deleted the row or changed its key: report it instead of a silent success.
         error.kind = DatasetError::Kind::RowNotFound;
-        error.message = QStringLiteral("Record not found or changed by another user");
+        error.message = QStringLiteral("O registro não foi encontrado: foi alterado ou excluído por outro usuário.");
         return false;
     }
     return true;
@@ -492,7 +492,7 @@ bool TableDataset::storeDelete(const Row& row, DatasetError& error)
     if (where.isEmpty()) {
         // Never a DELETE without a key: it would empty the table.
         error.kind = DatasetError::Kind::State;
-        error.message = QStringLiteral("Table %1 has no key to delete by").arg(m_table);
+        error.message = QStringLiteral("A tabela %1 não tem chave para excluir registros.").arg(m_table);
         return false;
     }
     QSqlQuery q(db);
@@ -528,7 +528,7 @@ bool QueryDataset::prepareFields(DatasetError& error)
 {
     if (m_sql.trimmed().isEmpty()) {
         error.kind = DatasetError::Kind::State;
-        error.message = QStringLiteral("SQL statement of %1 is empty").arg(objectName());
+        error.message = QStringLiteral("A consulta %1 não tem instrução SQL.").arg(objectName());
         return false;
     }
     return true;
@@ -587,7 +587,7 @@ bool QueryDataset::fetchRows(QVector<Row>& rows, DatasetError& error)
     for (const Field& d : std::as_const(m_declared)) {
         if (!rec.contains(d.name)) {
             error.kind = DatasetError::Kind::State;
-            error.message = QStringLiteral("%1: Field '%2' not found").arg(objectName(), d.name);
+            error.message = QStringLiteral("%1: campo '%2' não encontrado no resultado da consulta.").arg(objectName(), d.name);
             error.field = d.name;
             return false;
         }
@@ -605,21 +605,21 @@ bool QueryDataset::fetchRows(QVector<Row>& rows, DatasetError& error)
 bool QueryDataset::storeInsert(Row&, DatasetError& error)
 {
     error.kind = DatasetError::Kind::State;
-    error.message = QStringLiteral("Cannot modify a read-only dataset");
+    error.message = QStringLiteral("Operação não permitida: a tabela é somente para leitura.");
     return false;
 }
 
 bool QueryDataset::storeUpdate(const Row&, Row&, DatasetError& error)
 {
     error.kind = DatasetError::Kind::State;
-    error.message = QStringLiteral("Cannot modify a read-only dataset");
+    error.message = QStringLiteral("Operação não permitida: a tabela é somente para leitura.");
     return false;
 }
 
 bool QueryDataset::storeDelete(const Row&, DatasetError& error)
 {
     error.kind = DatasetError::Kind::State;
-    error.message = QStringLiteral("Cannot modify a read-only dataset");
+    error.message = QStringLiteral("Operação não permitida: a tabela é somente para leitura.");
     return false;
 }
 

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QString>
+
+struct SharedState;
+
+// Moves contracts between the active (0) and closed (1) phases by their end date: a closed
+// contract whose end date is today or later becomes active, an active one whose end date has
+// passed becomes closed. Other phases and contracts without end date are left alone.
+void EncerraVencidos(const QSqlDatabase& db, const QDate& today);
+
+// What the user's type and permission flags allow in the main window: for each control or menu
+// (named by its caption), whether it is enabled and whether it is shown.
+struct ControlAccess {
+    bool enabled = true;
+    bool visible = true;
+};
+QHash<QString, ControlAccess> VerificaRestricoes(const SharedState& state);
