@@ -10,7 +10,12 @@ target_sources(velmora_controls PRIVATE
   ${_widgets}/trafficlight/StopLightSensor.cpp ${_widgets}/trafficlight/StopLightSensor.h
   ${_widgets}/extenso/VexnoExtenso.cpp ${_widgets}/extenso/VexnoExtenso.h
   ${_widgets}/mapimail/MAPIMail.cpp ${_widgets}/mapimail/MAPIMail.h
+  ${_widgets}/excelexport/ExcelExport.cpp ${_widgets}/excelexport/ExcelExport.h
 )
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
+target_link_libraries(velmora_controls PRIVATE PkgConfig::XLSXWRITER)
 
 # Bitmaps loaded by name (":/STOP_RED", ":/ORDENACAO"); resources/draw_images.py draws them.
 set(_widget_images
