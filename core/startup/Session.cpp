@@ -1,0 +1,64 @@
+#include "Session.h"
+
+#include "Prompter.h"
+#include "data/DM.h"
+#include "data/DM2.h"
+#include "data/DM3.h"
+
+Session::Session(const DatabaseCredentials& credentials, QObject* parent)
+    : QObject(parent)
+    , m_credentials(credentials)
+    , m_dm(new TDM(this))
+    , m_dm2(new TDM2(this))
+    , m_dm3(new TDM3(this))
+{
+}
+
+Session::~Session()
+{
+    FechaBases();
+}
+
+Prompter* Session::prompter() const
+{
+    return m_prompter ? m_prompter : Prompter::instance();
+}
+
+void Session::setPrompter(Prompter* prompter)
+{
+    m_prompter = prompter;
+    for (DataModule* m : {static_cast<DataModule*>(m_dm), static_cast<DataModule*>(m_dm2), static_cast<DataModule*>(m_dm3)})
+        m->setPrompter(prompter);
+}
+
+bool Session::ConectaBases()
+{
+    state.EncerrarAplicacao = false;
+    FechaBases();
+    const struct {
+        DataModule* module;
+        const char* message;
+    } modules[] = {
+        {m_dm, "Base de dados geral não pode ser aberta!"},
+        {m_dm2, "Base de dados cadastramentos não pode ser aberta!"},
+        {m_dm3, "Base de dados licitações não pode ser aberta!"},
+    };
+    for (const auto& m : modules) {
+        QString error;
+        if (!m.module->connectTo(state.CaminhoBase, m_credentials, &error)) {
+            // The reason goes to the log without the account; the user sees the module's message.
+            qWarning("%s", qPrintable(Database::scrub(error, m_credentials.password)));
+            if (Prompter* p = prompter())
+                p->error(QString::fromUtf8(m.message));
+            state.EncerrarAplicacao = true;
+        }
+    }
+    return !state.EncerrarAplicacao;
+}
+
+void Session::FechaBases()
+{
+    m_dm->disconnectFromDatabase();
+    m_dm2->disconnectFromDatabase();
+    m_dm3->disconnectFromDatabase();
+}

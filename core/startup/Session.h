@@ -1,0 +1,43 @@
+#pragma once
+
+#include "SharedState.h"
+#include "db/Database.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class TDM;
+class TDM2;
+class TDM3;
+class Prompter;
+
+// What the main window owns for a run of the program: the shared state, the three data modules
+// and the database account; connects them to the database chosen at login.
+class Session : public QObject {
+    Q_OBJECT
+public:
+    explicit Session(const DatabaseCredentials& credentials, QObject* parent = nullptr);
+    ~Session() override;
+
+    SharedState state;
+    TDM* DM() const { return m_dm; }
+    TDM2* DM2() const { return m_dm2; }
+    TDM3* DM3() const { return m_dm3; }
+    Prompter* prompter() const;
+    void setPrompter(Prompter* prompter);
+
+    // Connects the contract, register and tender modules to state.CaminhoBase, in that order.
+    // A module that fails shows its message and sets EncerrarAplicacao; the others still try.
+    // True when all three connected.
+    bool ConectaBases();
+    // Closes the modules' datasets and disconnects them (contract, register, tender).
+    void FechaBases();
+
+private:
+    DatabaseCredentials m_credentials;
+    TDM* m_dm;
+    TDM2* m_dm2;
+    TDM3* m_dm3;
+    Prompter* m_prompter = nullptr;
+};

@@ -1,0 +1,390 @@
+#include "MainWindow.h"
+
+#include "Prompter.h"
+#include "data/DM.h"
+#include "data/DM2.h"
+#include "data/DM3.h"
+#include "ini/IniFile.h"
+#include "paths/DataFolder.h"
+#include "startup/AboutBox.h"
+#include "startup/ErrorTranslation.h"
+#include "startup/LoginWindow.h"
+#include "startup/Session.h"
+#include "startup/WaitWindow.h"
+#include "values/Clock.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace {
+const QString kNotYet = QStringLiteral("Esta função ainda não está disponível nesta versão do programa.");
+}
+
+MainWindow::MainWindow(Session& session, IniFile& ini, QWidget* parent)
+    : QMainWindow(parent)
+    , m_session(session)
+    , m_ini(ini)
+{
+    setObjectName(QStringLiteral("TForm1"));
+    setWindowTitle(QStringLiteral("Quorvane"));
+    m_notebook = new QStackedWidget(this);
+    m_notebook->setObjectName(QStringLiteral("Notebook1"));
+    for (const char* page : {"Mostra", "Edita", "Lista"}) {
+        auto* w = new QWidget(m_notebook);
+        w->setObjectName(QLatin1String(page));
+        m_notebook->addWidget(w);
+    }
+    setCentralWidget(m_notebook);
+    m_label20 = new QLabel(this);
+    m_label20->setObjectName(QStringLiteral("Label20"));
+    m_label47 = new QLabel(this);
+    m_label47->setObjectName(QStringLiteral("Label47"));
+    statusBar()->addWidget(m_label20, 1);
+    statusBar()->addWidget(m_label47, 1);
+    buildMenus();
+
+    runLogin = [](MainWindow& w) {
+        LoginWindow login(w.session(), w.m_ini, &w);
+        login.exec();
+    };
+    EncerraProcesso = [this] {
+        m_session.FechaBases();
+        QCoreApplication::exit(0);
+    };
+    // Errors no window handled reach the user in Portuguese, never with a password in them.
+    Dataset::setErrorSink([this](const DatasetError& e) {
+        if (Prompter* p = m_session.prompter())
+            p->error(translateError(e.message));
+    });
+    MudaPele();
+}
+
+MainWindow::~MainWindow()
+{
+    Dataset::setErrorSink({});
+}
+
+SharedState& MainWindow::state() const
+{
+    return m_session.state;
+}
+
+QAction* MainWindow::addItem(QMenu* menu, const QString& caption, const QString& handler, bool built)
+{
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(handler);
+    m_actions.insert(caption, a);
+    m_built.insert(caption, built);
+    if (!built) {
+        a->setEnabled(false);
+        a->setToolTip(kNotYet);
+        a->setStatusTip(kNotYet);
+    }
+    return a;
+}
+
+void MainWindow::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    auto top = [&](const QString& caption, const QString& name) {
+        QMenu* m = bar->addMenu(caption);
+        m->setObjectName(name);
+        m->setToolTipsVisible(true);
+        m_menus.insert(caption, m);
+        return m;
+    };
+    auto sub = [&](QMenu* parent, const QString& caption) {
+        QMenu* m = parent->addMenu(caption);
+        m->setToolTipsVisible(true);
+        m_menus.insert(caption, m);
+        return m;
+    };
+    using Item = std::pair<const char*, const char*>;
+    auto items = [&](QMenu* m, std::initializer_list<Item> list) {
+        for (const auto& [caption, handler] : list)
+            addItem(m, QString::fromUtf8(caption), QString::fromUtf8(handler));
+    };
+
+    QMenu* tabelas = top(QStringLiteral("Tabelas"), QStringLiteral("Tabelas1"));
+    items(tabelas, {{"Documentação e ações", "Documeentao1"}, {"Eventos padrão", "Eventospadro1"},
+                    {"Fases do contrato", "Fasesdocontrato1"}, {"Formas de pagamento", "Tipoderemunerao1"},
+                    {"Gestores/Fiscais de Contratos", "GestoresdeContratos1"}, {"Indicadores", "Indicadores1"},
+                    {"Itens para check-list do contrato", "Itensparachecklistdocontrato1"},
+                    {"Localidades", "Localidades1"}});
+    QMenu* modalidade = sub(tabelas, QStringLiteral("Modalidade"));
+    items(modalidade, {{"Garantias", "Modalidadesdegarantias1"}, {"Licitação", "Processolicitatriomodalidades1"}});
+    items(tabelas, {{"Moedas", "Moedas1"}, {"Natureza da despesa", "naturezadadespesa1"},
+                    {"Plano de contas", "Planodecontas1"}, {"Produtos", "Produtos1"},
+                    {"Ordem fornecimento/serviço", "Ordemfornecimentoservio1"}});
+    QMenu* tipo = sub(tabelas, QStringLiteral("Tipo"));
+    items(tipo, {{"Entidade", "Tipodeentidade1"}, {"Contrato", "TiposdeContrato1"}, {"Gestor/fiscal", "Tipogestorfiscal1"}});
+    items(tabelas, {{"Tributos", "Tributos1"}});
+
+    QMenu* contrapartes = top(QStringLiteral("Contrapartes"), QStringLiteral("Contrapartes1"));
+    items(contrapartes, {{"Entidades Contratuais", "EntidadesContratuais1"}, {"Unidades de Negócio", "UnidadesdeNegcio1"}});
+    QMenu* licitacao = top(QStringLiteral("Licitação"), QStringLiteral("Licitao1"));
+    items(licitacao, {{"Registra licitação", "Registralicitao1"}, {"Relação de licitações", "relaodelicitaes1"}});
+    QMenu* brindes = top(QStringLiteral("Brindes"), QStringLiteral("Brindes1"));
+    items(brindes, {{"Brindes", "Brindes1Item"}});
+    QMenu* verificador = top(QStringLiteral("Verificador"), QStringLiteral("Verificador1"));
+    items(verificador, {{"Verificador", "Verificador1Item"}});
+
+    QMenu* rel = top(QStringLiteral("Relatórios"), QStringLiteral("Relatrios1"));
+    items(rel, {{"Aditivos ativos e inativos", "Aditivosvencidosavencereinativos1"}, {"Apostilamentos", "Apostilamentos1"},
+                {"Contatos", "Contatos1"}});
+    QMenu* contratos = sub(rel, QStringLiteral("Contratos"));
+    items(contratos, {{"Contratos selecionados", "Contratosselecionados1"}});
+    QMenu* celebrados = sub(contratos, QStringLiteral("Relação de contratos celebrados"));
+    items(celebrados, {{"Relação de contratos celebrados no período", "Relaodecontratoscelebradosnoperodo1"},
+                       {"Relação de contratos da entidade/unidade de negócio", "Relaodecontratosdofornecedor1"}});
+    items(contratos, {{"Relação de Contratos com opções de filtro", "ContratosAditivosvencidosavencerativos1"},
+                      {"Relação de contratos Fiscais / Gestores", "RelaodecontratosFiscaisGestores1"},
+                      {"Relação de contratos com designação de gestor/fiscal", "Relaodecontratoscomdesignaodegestorfiscal1"},
+                      {"Relação de contratos das Unidades de Negócios", "RelaodecontratosdasUnidadesdeNegcios1"},
+                      {"Relação de contratos x fases", "Relaodecontratosxfases1"},
+                      {"Relação de contratos x local de arquivamento", "re4laodecontratosxlocaldearquivamento1"},
+                      {"Relação de informações de contratos de importação", "Relaodeimportaes1"},
+                      {"Gerador de relatório", "Geradorderelatrio1"}});
+    items(rel, {{"Entidades contratuais", "Entidadescontratuais2"}, {"Eventos contratuais", "Eventoscontratuais1"},
+                {"Garantias contratuais", "garantiascontratuais1"}, {"Multas contratuais", "Multascontratuais1"}});
+    QMenu* notas = sub(rel, QStringLiteral("Notas de Empenho"));
+    items(notas, {{"Relação de notas de empenho por período", "Relaodenotasdeempenhoporperodo1"},
+                  {"Relação de contratos ativos x notas de empenho", "Relaodecontratosativosxnotasdeempenho1"}});
+    QMenu* pagamentos = sub(rel, QStringLiteral("Pagamentos"));
+    items(pagamentos, {{"Relação consolidada de pagamentos", "relaoconsolidadadepagamentos1"},
+                       {"Relação de notas fiscais entregues, agendadas e pagas", "Relaodenotasfiscaisentreguesagendadasepagas1"},
+                       {"Relação de pagamentos pela natureza da despesa", "relaodepagamentospornaturezadadespesa1"},
+                       {"Relação de pagamentos (Plano de Contas)", "RelaodepagamentosPlanodeContas1"},
+                       {"Relação de pagamentos por data da nota fiscal", "Relaodepagamentospordatadanotafiscal1"},
+                       {"Relação de pagamentos programados", "Relaodecpagamentosprogramados1"}});
+    addItem(rel, QStringLiteral("Produtos (relatório)"), QStringLiteral("Produtos2"))->setText(QStringLiteral("Produtos"));
+    QMenu* ordens = sub(rel, QStringLiteral("Ordens de fornecimento/serviço"));
+    items(ordens, {{"Relação consolidada de ordens de fornecimento", "Relaoconsolidadadeordensdefornecimento1"},
+                   {"Relação de ordens de fornecimento/serviço", "Relaodeordensdefornecimentoservio2"}});
+    items(rel, {{"Recursos alocados no contrato", "Recursosalocadosnocontrato1"}});
+    QMenu* gerenciais = sub(rel, QStringLiteral("Relatórios/consultas gerenciais"));
+    items(gerenciais, {{"Índice de contratos sem termo de encerramento", "ndicedecontratossemtermodeencerramento1"},
+                       {"Curva ABC", "CurvaABC1"}, {"Reajustes aos contratos", "Reajustesaoscontratos1"},
+                       {"Relação de contratos por data de pagamento", "Relaodecontratospordatadepagamento1"},
+                       {"Relação de contratos - dia base de pagamento", "Relaodecontratosdiabasedepagamento1"},
+                       {"Relação de contratos - vigência", "relaodecontratosvigncia1"},
+                       {"Relação sintética de contratos (Valor utilizado e disponível)", "relaosintticadecontratos1"},
+                       {"Relatório de previsão orçamentária", "Relatriodeprevisooramentria1"},
+                       {"Resultado de avaliações", "Resultadeavaliaes1"}});
+    items(rel, {{"Unidades de Negócio", "UnidadesdeNegcio2"}});
+
+    QMenu* alertas = top(QStringLiteral("Alertas"), QStringLiteral("Alertas1"));
+    items(alertas, {{"Verificar alertas", "Verificarlembretes1"}, {"Lembretes programados", "Lembretesprogramados1"},
+                    {"Consulta emails enviados para gestores e contatos", "Consultaemailsenviadosparagestoresecontatos1"},
+                    {"Contratos com informações incompletas", "Contratoscominformaesincompletas1"}});
+    QMenu* minutas = top(QStringLiteral("Minutas"), QStringLiteral("Minutas1"));
+    items(minutas, {{"Minutas", "Minutas1Item"}});
+    QMenu* config = top(QStringLiteral("Configurações"), QStringLiteral("Configuraes1"));
+    items(config, {{"Configurações de senha", "Configuraesdesenha1"},
+                   {"Configurações de administração", "Configuraesdeadministrao1"},
+                   {"Substituição de Gestores de Contratos", "SubstituiodeGestoresdeContratos1"},
+                   {"Exclusão de contratos em lote", "Exclusodecontratosemlote1"}});
+    QMenu* sobre = top(QStringLiteral("Sobre"), QStringLiteral("Sobre1"));
+    QAction* about = addItem(sobre, QStringLiteral("Sobre..."), QStringLiteral("Sobre2"), true);
+    connect(about, &QAction::triggered, this, [this] {
+        AboutBox box(this);
+        box.exec();
+    });
+    QAction* site = addItem(sobre, QStringLiteral("Acesso ao site do desenvolvedor"), QStringLiteral("Acessoaositedodesenvolvedor1"));
+    site->setToolTip(QStringLiteral("O endereço do desenvolvedor não está configurado."));
+    QMenu* encerrar = top(QStringLiteral("Encerrar"), QStringLiteral("Encerrar1"));
+    QAction* quit = addItem(encerrar, QStringLiteral("Encerrar"), QStringLiteral("Encerrar1Item"), true);
+    connect(quit, &QAction::triggered, this, &MainWindow::Encerrar1Click);
+}
+
+void MainWindow::MudaPele()
+{
+    SharedState& s = state();
+    s.NomePele = m_ini.value(QStringLiteral("Skin"), QStringLiteral("Skin"));
+    s.OpcaoAcessaFTP = m_ini.value(QStringLiteral("Atualizado"), QStringLiteral("AcessaFTP"));
+    if (s.OpcaoAcessaFTP.isEmpty()) {
+        Prompter* p = m_session.prompter();
+        const bool yes = p && p->confirm(QStringLiteral("Deseja receber atualizações automaticamente?"));
+        m_ini.write(QStringLiteral("Atualizado"), QStringLiteral("AcessaFTP"), yes ? QStringLiteral("sim") : QStringLiteral("não"));
+        s.OpcaoAcessaFTP = m_ini.value(QStringLiteral("Atualizado"), QStringLiteral("AcessaFTP"));
+    }
+    loadSkin();
+}
+
+void MainWindow::loadSkin()
+{
+    // A skin is a Qt style sheet under Skins/; a missing or unreadable one leaves the program unskinned.
+    const QString name = state().NomePele;
+    QString sheet;
+    if (!name.isEmpty()) {
+        QFile f(DataFolder::path() + QStringLiteral("/Skins/") + name + QStringLiteral(".qss"));
+        if (f.open(QIODevice::ReadOnly))
+            sheet = QString::fromUtf8(f.readAll());
+    }
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        app->setStyleSheet(sheet);
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        QTimer::singleShot(0, this, &MainWindow::startUp);
+    }
+}
+
+void MainWindow::say(WaitWindow* wait, const QString& text)
+{
+    m_startupMessages << text;
+    if (wait)
+        wait->MostraMensagem(text);
+}
+
+void MainWindow::startUp()
+{
+    m_started = true;
+    SharedState& s = state();
+    if (QScreen* screen = QApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+
+    runLogin(*this);
+    const bool admin = s.UsuarioTipo == QLatin1String("A");
+    m_menus.value(QStringLiteral("Configurações"))->menuAction()->setVisible(admin);
+    if (s.EncerrarAplicacao) {
+        EncerraProcesso();
+        return;
+    }
+
+    auto* wait = new WaitWindow(this);
+    wait->show();
+    openTables(wait);
+    say(wait, QStringLiteral("Verificando configurações..."));
+    VerConfiguracao();
+    openContractList();
+    say(wait, QStringLiteral("Verificando restrições..."));
+    applyRestrictions();
+    wait->close();
+
+    m_actions.value(QStringLiteral("Configurações de administração"))->setVisible(admin);
+    m_label20->setText(s.NomeBase);
+    m_label47->setText(QStringLiteral("USUÁRIO: ") + s.UsuarioNome);
+    m_notebook->setCurrentIndex(0);
+}
+
+void MainWindow::openTables(WaitWindow* wait)
+{
+    for (DataModule* module : {static_cast<DataModule*>(m_session.DM2()), static_cast<DataModule*>(m_session.DM3())}) {
+        for (Dataset* d : module->datasets()) {
+            if (!qobject_cast<TableDataset*>(d))
+                continue;
+            say(wait, QStringLiteral("Abrindo tabela ") + d->objectName());
+            d->close();
+            // A table that fails is reported on the wait window and start-up goes on.
+            if (!d->open())
+                say(wait, QStringLiteral("Erro na tabela ") + d->objectName());
+        }
+    }
+}
+
+void MainWindow::VerConfiguracao()
+{
+    Dataset* cfg = m_session.DM2()->dataset(QStringLiteral("TblConfigura"));
+    if (!cfg || (!cfg->isOpen() && !cfg->open()))
+        return;
+    cfg->first();
+    copySettings(*cfg, state());
+    if (state().ConfigStatusEncerra == QLatin1String("S"))
+        EncerraVencidos(m_session.DM()->database(), Clock::today());
+    m_menus.value(QStringLiteral("Brindes"))->menuAction()->setVisible(state().ConfigBrinde == QLatin1String("S"));
+    if (QAction* a = m_actions.value(QStringLiteral("Relação de informações de contratos de importação")))
+        a->setVisible(state().ConfigUtilizaEmbarque == QLatin1String("S"));
+}
+
+void MainWindow::openContractList()
+{
+    SharedState& s = state();
+    QString sql = QStringLiteral("select ANO, CONTRATO, ENTIDADE, TIPO, UNIDADENEGOCIO, ATIVO from REGISTRO");
+    const bool restricted = restrictsUnits(s);
+    if (restricted)
+        sql += RestricaoUnidade(false);
+    QSqlQuery q(m_session.DM()->database());
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    if (restricted)
+        q.bindValue(QStringLiteral(":USUARIO"), s.UsuarioNome);
+    if (!q.exec()) {
+        if (Prompter* p = m_session.prompter())
+            p->error(translateError(q.lastError().databaseText()));
+        return;
+    }
+    s.AnoAtual = 0;
+    s.ContratoAtual.clear();
+    s.EntidadeAtual.clear();
+    // The row the database returns last, as the list is not ordered.
+    while (q.next()) {
+        s.AnoAtual = q.value(0).toInt();
+        s.ContratoAtual = q.value(1).toString();
+        s.EntidadeAtual = q.value(2).toString();
+    }
+    if (Dataset* contracts = m_session.DM()->dataset(QStringLiteral("tblRegistros"))) {
+        contracts->close();
+        contracts->setParam(QStringLiteral("ANO"), s.AnoAtual);
+        contracts->setParam(QStringLiteral("CONTRATO"), s.ContratoAtual);
+        contracts->setParam(QStringLiteral("ENTIDADE"), s.EntidadeAtual);
+        if (contracts->open() && !contracts->isEmpty()) {
+            s.AnoAtual = int(contracts->asInteger(QStringLiteral("ANO")));
+            s.ContratoAtual = contracts->asString(QStringLiteral("CONTRATO"));
+            s.EntidadeAtual = contracts->asString(QStringLiteral("ENTIDADE"));
+        }
+    }
+}
+
+void MainWindow::setAccess(const QString& caption, const ControlAccess& access)
+{
+    if (QMenu* m = m_menus.value(caption)) {
+        m->menuAction()->setEnabled(access.enabled);
+        m->menuAction()->setVisible(access.visible);
+        return;
+    }
+    if (QAction* a = m_actions.value(caption)) {
+        a->setEnabled(access.enabled && m_built.value(caption));
+        a->setVisible(access.visible);
+    }
+}
+
+void MainWindow::applyRestrictions()
+{
+    const auto access = VerificaRestricoes(state());
+    for (auto it = access.begin(); it != access.end(); ++it) {
+        if (it.key() == QLatin1String("Produtos")) {
+            if (QAction* a = m_actions.value(QStringLiteral("Produtos")))
+                a->setVisible(it->visible);
+            continue;
+        }
+        setAccess(it.key(), it.value());
+    }
+}
+
+void MainWindow::Encerrar1Click()
+{
+    Prompter* p = m_session.prompter();
+    if (p && p->confirm(QStringLiteral("Tem certeza que deseja encerrar o sistema ?")))
+        close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // Every change was committed when it was made: closing only disconnects.
+    m_session.FechaBases();
+    QMainWindow::closeEvent(event);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "startup/StartupRules.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <functional>
+
+class IniFile;
+class QAction;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class Session;
+struct SharedState;
+class WaitWindow;
+
+// The main window (its frame): title, the whole menu, the status labels and the start-up that
+// runs on its first showing. Commands whose windows are not part of the program yet are shown
+// disabled, with a tooltip that says so.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow(Session& session, IniFile& ini, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    Session& session() const { return m_session; }
+    SharedState& state() const;
+
+    // Runs the login; the default shows the login window modally. Tests replace it.
+    std::function<void(MainWindow&)> runLogin;
+    // Ends the program at once (EncerraProcesso); the default quits the event loop.
+    std::function<void()> EncerraProcesso;
+
+    // Start-up on the first showing: login, registers, settings, contract list, rights.
+    void startUp();
+    bool startedUp() const { return m_started; }
+    // Pele.ini: skin and the update switch (asked once when missing).
+    void MudaPele();
+    void VerConfiguracao();
+    void applyRestrictions();
+    // "Tem certeza que deseja encerrar o sistema ?", then closes on Yes.
+    void Encerrar1Click();
+
+    QAction* action(const QString& caption) const { return m_actions.value(caption); }
+    QMenu* menu(const QString& caption) const { return m_menus.value(caption); }
+    QLabel* Label20() const { return m_label20; }
+    QLabel* Label47() const { return m_label47; }
+    QStackedWidget* Notebook1() const { return m_notebook; }
+    // Messages the start-up showed on the wait window, in order (for the log and tests).
+    const QStringList& startupMessages() const { return m_startupMessages; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    QAction* addItem(QMenu* menu, const QString& caption, const QString& handler, bool built = false);
+    void loadSkin();
+    void openTables(WaitWindow* wait);
+    void openContractList();
+    void say(WaitWindow* wait, const QString& text);
+    void setAccess(const QString& caption, const ControlAccess& access);
+
+    Session& m_session;
+    IniFile& m_ini;
+    QHash<QString, QAction*> m_actions;
+    QHash<QString, QMenu*> m_menus;
+    QHash<QString, bool> m_built;
+    QLabel* m_label20;
+    QLabel* m_label47;
+    QStackedWidget* m_notebook;
+    QStringList m_startupMessages;
+    bool m_started = false;
+};

@@ -1,0 +1,35 @@
+// Velmora: the contract browser and editor.
+#include "MainWindow.h"
+#include "MessageBoxPrompter.h"
+#include "ini/IniFile.h"
+#include "paths/DataFolder.h"
+#include "startup/Session.h"
+#include "startup/SplashWindow.h"
+
+#include <QApplication>
+#include <QLocale>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    // The program's formats are fixed ("dd/mm/yyyy", "." decimal, "," thousands) and do not
+    // follow the machine's locale; the values layer formats with them explicitly.
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    app.setApplicationName(QStringLiteral("velmora"));
+    app.setApplicationDisplayName(QStringLiteral("Quorvane"));
+
+    MessageBoxPrompter prompter;
+    Prompter::setInstance(&prompter);
+    IniFile ini(DataFolder::iniPath());
+    Session session(DatabaseCredentials::fromSettings(&ini));
+    MainWindow window(session, ini);
+    prompter.setParent(&window);
+    {
+        SplashWindow splash;
+        splash.run();
+    }
+    window.show();
+    const int rc = app.exec();
+    Prompter::setInstance(nullptr);
+    return rc;
+}
