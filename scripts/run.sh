@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the programs need, builds them, creates the default database under the
-# data folder when it is missing (printing the first administrator's password once).
+# Installs what the programs need, builds them, creates the default database under the data
+# folder when it is missing (printing the first administrator's password once) and starts Velmora.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -10,6 +10,7 @@ build_all
 export VELMORA_HOME="${VELMORA_HOME:-$HOME/.local/share/velmora}"
 mkdir -p "$VELMORA_HOME/Dados"
 if [ ! -f "$VELMORA_HOME/Dados/VELMORA.FDB" ]; then
+  echo "Criando a base de dados padrão e o usuário administrador 'admin'."
   "$BUILD_DIR/db/velmora-db" create "$VELMORA_HOME/Dados/VELMORA.FDB" --admin admin
 fi
-echo "Base de dados pronta em $VELMORA_HOME/Dados/VELMORA.FDB"
+exec "$BUILD_DIR/bin/velmora"
