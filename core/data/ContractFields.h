@@ -1,0 +1,141 @@
+#pragma once
+
+#include "values/Money.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+class Dataset;
+
+// Calculated fields of the contract's child tables (amendments, managers, contacts, notes,
+// shipments, taxes, phases, product lines and requests). Each table has a declare function that
+// adds its calculated fields to a dataset before it opens, and a calc function to call from the
+// dataset's onCalcFields; the rules themselves are plain functions of values, so that reports
+// over the same columns compute the same figures.
+//
+// Empty numbers count as 0 in the arithmetic unless a rule says otherwise. Look-ups read through
+// the connection given, with bound values, one select per row; a look-up that fails or finds
+// nothing leaves its texts empty.
+namespace ContractFields {
+
+// ---- rules on values ------------------------------------------------------------------------
+
+// ADITIVOS.VALOR, the contract value after the amendment: "A" adds, "S" subtracts, "N" keeps
+// VLCONTRATUAL; any other type gives no value.
+std::optional<Money> amendmentValue(const QString& tipo, const Money& vlContratual, const Money& vlAditivo);
+
+// GESTORCONTRATO.DESCREVETIPO: "Fiscal" for "F", "Gestor" for anything else (empty included).
+QString managerKindText(const QString& tipo);
+
+// NOTAEMPENHO.TIPO: "C" when EVENTO is empty or, without surrounding blanks, "Criação" or
+// "Reforço"; "D" for "Anulação"; "" for any other text.
+QString commitmentNoteKind(const QString& evento);
+
+// APOSTILAMENTO.DSTATUS: the description of the entry's kind; "" for an unknown kind.
+QString apostilleStatusText(const QString& status);
+
+// EMBARQUE.VALORTOTAL: exchange rate times amount; 0 when either is empty.
+double shipmentTotal(const QVariant& taxa, const QVariant& valor);
+
+// TRIBCONTRATO.VALOR: the tax, PERCENTUAL / 100 x BASECALCULO.
+double invoiceTaxValue(const QVariant& percentual, const QVariant& baseCalculo);
+
+// a x b rounded once, half to the even cent (an intermediate rounding to four decimals could
+// turn 2.12505 into 2.1250 and then into 2.12).
+Money productRoundedToCents(const Money& a, const Money& b);
+
+// SOLICPROD.VLSOLICITA and VLFORNECIDA: unit value times the quantities, rounded to cents. No
+// requested quantity gives no requested value.
+struct RequestValues {
+    std::optional<Money> vlSolicita;
+    Money vlFornecida;
+};
+RequestValues requestValues(const QVariant& valorUnit, const QVariant& solicitada, const QVariant& fornecida);
+
+// The figures of a product line (PRODCONTRATO) from its own values and the sums of its requests.
+struct ProductLineFigures {
+    Money fornecido;    // quantity supplied
+    Money solicitado;   // requested and not yet supplied
+    Money vlFornecido;  // supplied x mean price of the requests
+    Money vlSolicita;   // mean price x requested and not yet supplied
+    Money vlQtdade;     // VALORUNIT x QUANTIDADE, rounded to cents
+    Money qtRestac;     // quantity not yet requested
+    Money vlRestac;     // VALORUNIT x QTRESTAC, rounded to cents
+    Money vlTotal;      // vlFornecido + vlSolicita
+};
+ProductLineFigures productLineFigures(const Money& valorUnit, const Money& quantidade, const Money& supplied,
+                                      const Money& meanPrice, const Money& requested);
+
+// ---- look-ups -----------------------------------------------------------------------------------
+
+// The person's row of RESPONSAVEIS (managers and inspectors).
+struct ResponsibleDetails {
+    QString funcao, telefone, ramal, email, matricula, celular;
+};
+std::optional<ResponsibleDetails> findResponsible(const QSqlDatabase& db, const QString& responsavel);
+
+// The contact's row of CONTATOS under the contract's entity: two entities may each have a
+// contact of the same name, and the contract's contact is the one of its own entity.
+struct ContactDetails {
+    QString funcao, telefone, fax, celular, email, ramal;
+};
+std::optional<ContactDetails> findContact(const QSqlDatabase& db, const QString& nome, const QString& entidade);
+
+// CODIGOUNIDADE of the business unit; "" when unknown.
+QString unitCode(const QSqlDatabase& db, const QString& unidade);
+
+// FASES.FASE of a phase number; "" when the number is empty or unknown.
+QString phaseName(const QSqlDatabase& db, const QVariant& numero);
+
+// The product and the sums of the line's requests, read in one select.
+struct ProductLineLookup {
+    QString descricao, unidade, ncm;
+    double valorBase = 0;
+    Money supplied, meanPrice, requested;
+};
+ProductLineLookup lookUpProductLine(const QSqlDatabase& db, const QString& codigo, const QVariant& regProduto);
+
+// ---- datasets -------------------------------------------------------------------------------------
+
+void declareAmendmentFields(Dataset& aditivos);
+void calcAmendment(Dataset& aditivos);
+
+void declarePaymentExtraFields(Dataset& pagamentos);  // DEDUZSOMA: declared, never computed
+
+void declareManagerFields(Dataset& gestorContrato);
+void calcManager(Dataset& gestorContrato, const QSqlDatabase& db);
+
+void declareCompositionFields(Dataset& composicao);
+void calcComposition(Dataset& composicao, const QSqlDatabase& db);
+
+// INDICACONTRATO.TIPO is the TIPO of the contract row current in `contracts` (may be null or closed).
+void declareIndicatorFields(Dataset& indicaContrato);
+void calcIndicator(Dataset& indicaContrato, const Dataset* contracts);
+
+void declareCommitmentNoteFields(Dataset& notaEmpenho);
+void calcCommitmentNote(Dataset& notaEmpenho);
+
+void declareApostilleFields(Dataset& apostilamento);
+void calcApostille(Dataset& apostilamento);
+
+void declareShipmentFields(Dataset& embarque);
+void calcShipment(Dataset& embarque);
+
+void declareContactFields(Dataset& contatoReg);
+void calcContact(Dataset& contatoReg, const QSqlDatabase& db);
+
+void declareInvoiceTaxFields(Dataset& tribContrato);
+void calcInvoiceTax(Dataset& tribContrato);
+
+void declarePhaseFields(Dataset& acoFases);
+void calcPhase(Dataset& acoFases, const QSqlDatabase& db);
+
+void declareProductLineFields(Dataset& prodContrato);
+void calcProductLine(Dataset& prodContrato, const QSqlDatabase& db);
+
+void declareRequestFields(Dataset& solicProd);
+void calcRequest(Dataset& solicProd);
+
+} // namespace ContractFields
