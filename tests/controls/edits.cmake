@@ -4,3 +4,4 @@ velmora_add_test(tst_dateeditcore SOURCES ${_edit_tests}/tst_dateeditcore.cpp LI
 velmora_add_test(tst_calendarcore SOURCES ${_edit_tests}/tst_calendarcore.cpp LIBS velmora_controls)
 velmora_add_test(tst_numeditcore SOURCES ${_edit_tests}/tst_numeditcore.cpp LIBS velmora_controls)
 velmora_add_test(tst_calculatorengine SOURCES ${_edit_tests}/tst_calculatorengine.cpp LIBS velmora_controls)
+velmora_add_test(tst_dateedits SOURCES ${_edit_tests}/tst_dateedits.cpp LIBS velmora_controls)
