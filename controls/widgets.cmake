@@ -11,6 +11,8 @@ target_sources(velmora_controls PRIVATE
   ${_widgets}/extenso/VexnoExtenso.cpp ${_widgets}/extenso/VexnoExtenso.h
   ${_widgets}/mapimail/MAPIMail.cpp ${_widgets}/mapimail/MAPIMail.h
   ${_widgets}/excelexport/ExcelExport.cpp ${_widgets}/excelexport/ExcelExport.h
+  ${_widgets}/lookupcombo/XLookUp.cpp ${_widgets}/lookupcombo/XLookUp.h
+  ${_widgets}/lookupcombo/XDBLookUp.cpp ${_widgets}/lookupcombo/XDBLookUp.h
 )
 
 find_package(PkgConfig REQUIRED)

@@ -5,3 +5,4 @@ velmora_add_test(tst_label3d SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_label3d.cpp L
 velmora_add_test(tst_banner SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_banner.cpp LIBS velmora_controls)
 velmora_add_test(tst_trafficlight SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_trafficlight.cpp LIBS velmora_controls)
 velmora_add_test(tst_excelexport SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_excelexport.cpp LIBS velmora_controls)
+velmora_add_test(tst_lookupcombo SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_lookupcombo.cpp LIBS velmora_controls)
