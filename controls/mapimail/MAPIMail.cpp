@@ -1,5 +1,7 @@
 #include "mapimail/MAPIMail.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -13,8 +15,14 @@ int runMailProgram(const QString& program, const QStringList& arguments)
     if (!process.waitForStarted())
         return -1;
     // The mail program returns once the client has the message; some clients keep it until
-    // their compose window closes, which is what the modal compose dialog did too.
-    process.waitForFinished(-1);
+    // their compose window closes. Like the modal compose dialog before, the windows keep
+    // painting meanwhile but take no input.
+    if (process.state() != QProcess::NotRunning) {
+        QEventLoop loop;
+        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        if (process.state() != QProcess::NotRunning)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     if (process.exitStatus() != QProcess::NormalExit)
         return -2;
     return process.exitCode();

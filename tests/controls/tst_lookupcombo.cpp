@@ -106,6 +106,8 @@ private Q_SLOTS:
     void enterAcceptsEscapeCancels();
     void dataAware();
     void mousePicksARow();
+    void scrollInterval_data();
+    void scrollInterval();
 };
 
 void TestLookupCombo::splitFields_data()
@@ -145,6 +147,10 @@ void TestLookupCombo::sortButtonRotatesListField()
     auto list = contractList(fiveContracts());
     ComboOnWindow w(list.get(), listField);
     QCOMPARE(w.combo->sortButton()->isVisible(), buttonShown);
+    // Its glyph: "ORDENACAO", two 4 x 4 images side by side.
+    QCOMPARE(w.combo->sortButton()->glyph().numGlyphs(), 2);
+    QCOMPARE(w.combo->sortButton()->glyph().glyphSize(), QSize(4, 4));
+    QVERIFY(w.combo->sortButton()->focusPolicy() == Qt::NoFocus);
     if (buttonShown) {
         QCOMPARE(w.combo->sortButton()->geometry().left(), w.combo->contentsRect().left() + w.combo->width() - 35);
         QCOMPARE(w.combo->sortButton()->height(), w.combo->height() - 4);
@@ -484,6 +490,25 @@ void TestLookupCombo::mousePicksARow()
     QTest::mouseRelease(popup, Qt::LeftButton, {}, third);
     QVERIFY(!w.combo->ListVisible());
     QCOMPARE(w.combo->keyValue().toString(), QStringLiteral("125/2023"));
+}
+
+void TestLookupCombo::scrollInterval_data()
+{
+    QTest::addColumn<int>("distance");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("at the edge") << 0 << 200;
+    QTest::newRow("1 pixel") << 1 << 185;
+    QTest::newRow("10 pixels") << 10 << 50;
+    QTest::newRow("13 pixels") << 13 << 5;
+    QTest::newRow("14 pixels, never below 0") << 14 << 0;
+    QTest::newRow("far away") << 300 << 0;
+}
+
+void TestLookupCombo::scrollInterval()
+{
+    QFETCH(int, distance);
+    QFETCH(int, interval);
+    QCOMPARE(XDBLookupListBox::ScrollInterval(distance), interval);
 }
 
 QTEST_MAIN(TestLookupCombo)

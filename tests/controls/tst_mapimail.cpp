@@ -22,6 +22,8 @@ private Q_SLOTS:
     void errorTexts_data();
     void errorTexts();
     void defaults();
+    void realRunnerPassesArgumentsUntouched_data();
+    void realRunnerPassesArgumentsUntouched();
 
 private:
     QTemporaryDir m_dir;
@@ -227,6 +229,54 @@ void TestMapiMail::defaults()
     QVERIFY(!mail.requestReceipt());
     QVERIFY(mail.recipients().isEmpty());
     QCOMPARE(MAPIMail::MapiErrorMessage(3), QStringLiteral("MAPI Error 3: Logon failure"));
+}
+
+void TestMapiMail::realRunnerPassesArgumentsUntouched_data()
+{
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("result");
+    QTest::newRow("handed over") << 0 << 0;
+    QTest::newRow("no mail client") << 3 << 3;
+    QTest::newRow("unreadable file") << 5 << 12;
+}
+
+void TestMapiMail::realRunnerPassesArgumentsUntouched()
+{
+    // A stand-in mail program first on the PATH records what it is given, one argument a
+    // NUL-terminated record, and exits with the code asked for.
+    QFETCH(int, exitCode);
+    QFETCH(int, result);
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    const QString record = bin.filePath(QStringLiteral("arguments"));
+    QFile script(bin.filePath(QStringLiteral("xdg-email")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\0' \"$@\" > '%1'\nexit %2\n").arg(record).arg(exitCode).toUtf8());
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+
+    MAPIMail mail;
+    mail.setSubject(QStringLiteral("Extrato 'n.' 12; $(touch %1.pwned) `id`").arg(record));
+    mail.setBody(QStringLiteral("linha 1\nlinha 2 \"aspas\" & mais"));
+    mail.setRecipients({QStringLiteral("gestor@orgao.gov.br"), QStringLiteral("cc:x y@orgao.gov.br")});
+    mail.setAttachments({m_fileB});
+    const bool sent = mail.Send();
+    qputenv("PATH", path);
+
+    QCOMPARE(sent, result == 0);
+    QCOMPARE(mail.LastResult(), result);
+    QFile f(record);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    QVERIFY(bytes.endsWith('\0'));
+    bytes.chop(1);
+    QStringList received;
+    for (const QByteArray& part : bytes.split('\0'))
+        received << QString::fromUtf8(part);
+    QCOMPARE(received, mail.mailArguments());
+    QVERIFY(!QFile::exists(record + QStringLiteral(".pwned")));
 }
 
 QTEST_GUILESS_MAIN(TestMapiMail)
