@@ -3,3 +3,6 @@ target_sources(velmora_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ContractFields.cpp ${CMAKE_CURRENT_LIST_DIR}/ContractFields.h
   ${CMAKE_CURRENT_LIST_DIR}/Counters.cpp ${CMAKE_CURRENT_LIST_DIR}/Counters.h
 )
+target_sources(velmora_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/RegisterFields.cpp ${CMAKE_CURRENT_LIST_DIR}/RegisterFields.h
+)
