@@ -5,10 +5,11 @@
 #include "dateedit/DateEdit.h"
 #include "values/Formats.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QToolButton>
 
 // ---- CalendarGrid -------------------------------------------------------------------------
@@ -112,6 +113,45 @@ void CalendarGrid::mouseDoubleClickEvent(QMouseEvent* event)
         Q_EMIT cellDoubleClicked(row, column);
 }
 
+// ---- MonthArrows --------------------------------------------------------------------------
+
+MonthArrows::MonthArrows(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("UpDownMonth"));
+}
+
+void MonthArrows::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    QStyleOption opt;
+    opt.initFrom(this);
+    const int half = width() / 2;
+    for (int i = 0; i < 2; ++i) {
+        const int step = i == 0 ? -1 : 1;
+        opt.rect = QRect(i * half, 0, i == 0 ? half : width() - half, height());
+        opt.state = (isEnabled() ? QStyle::State_Enabled : QStyle::State_None)
+            | (m_pressed == step ? QStyle::State_Sunken : QStyle::State_Raised);
+        style()->drawPrimitive(QStyle::PE_PanelButtonTool, &opt, &p, this);
+        style()->drawPrimitive(i == 0 ? QStyle::PE_IndicatorArrowLeft : QStyle::PE_IndicatorArrowRight, &opt, &p, this);
+    }
+}
+
+void MonthArrows::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_pressed = event->position().x() < width() / 2 ? -1 : 1;
+    update();
+    Q_EMIT stepped(m_pressed, event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
+}
+
+void MonthArrows::mouseReleaseEvent(QMouseEvent*)
+{
+    m_pressed = 0;
+    update();
+}
+
 // ---- CalendarCaption ----------------------------------------------------------------------
 
 CalendarCaption::CalendarCaption(QWidget* parent)
@@ -187,17 +227,9 @@ CalendarPopup::CalendarPopup()
     m_panMonth->setGeometry(2, 2, 175, 16);
     m_panMonth->setCaption(QStringLiteral("Janeiro/2000"));
 
-    auto* upDown = new QWidget(m_panMonth);
-    upDown->setObjectName(QStringLiteral("UpDownMonth"));
+    auto* upDown = new MonthArrows(m_panMonth);
     upDown->setGeometry(128, 2, 30, 13);
-    QToolButton* prior = smallButton(upDown, QStringLiteral("UpDownMonthPrior"));
-    prior->setArrowType(Qt::LeftArrow);
-    prior->setGeometry(0, 0, 15, 13);
-    QToolButton* next = smallButton(upDown, QStringLiteral("UpDownMonthNext"));
-    next->setArrowType(Qt::RightArrow);
-    next->setGeometry(15, 0, 15, 13);
-    connect(prior, &QToolButton::clicked, this, [this] { stepMonth(-1, QApplication::keyboardModifiers()); });
-    connect(next, &QToolButton::clicked, this, [this] { stepMonth(1, QApplication::keyboardModifiers()); });
+    connect(upDown, &MonthArrows::stepped, this, &CalendarPopup::stepMonth);
 
     QToolButton* close = smallButton(m_panMonth, QStringLiteral("BtnClose"));
     close->setIcon(QIcon(closeGlyph()));

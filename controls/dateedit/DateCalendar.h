@@ -36,6 +36,25 @@ private:
     QDate m_current;
 };
 
+// The two arrows of the caption (previous, next); a click turns a month, with Shift a year,
+// with Ctrl ten years.
+class MonthArrows : public QWidget {
+    Q_OBJECT
+public:
+    explicit MonthArrows(QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    void stepped(int step, Qt::KeyboardModifiers modifiers);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    int m_pressed = 0;   // -1 or +1 while an arrow is held
+};
+
 // The month caption panel; its colours follow the activation of the pop-up.
 class CalendarCaption : public QWidget {
     Q_OBJECT

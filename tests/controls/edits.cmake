@@ -5,3 +5,6 @@ velmora_add_test(tst_calendarcore SOURCES ${_edit_tests}/tst_calendarcore.cpp LI
 velmora_add_test(tst_numeditcore SOURCES ${_edit_tests}/tst_numeditcore.cpp LIBS velmora_controls)
 velmora_add_test(tst_calculatorengine SOURCES ${_edit_tests}/tst_calculatorengine.cpp LIBS velmora_controls)
 velmora_add_test(tst_dateedits SOURCES ${_edit_tests}/tst_dateedits.cpp LIBS velmora_controls)
+velmora_add_test(tst_numedits SOURCES ${_edit_tests}/tst_numedits.cpp LIBS velmora_controls)
+velmora_add_test(tst_calendarpopup SOURCES ${_edit_tests}/tst_calendarpopup.cpp LIBS velmora_controls)
+velmora_add_test(tst_calculatorpopup SOURCES ${_edit_tests}/tst_calculatorpopup.cpp LIBS velmora_controls)
