@@ -8,3 +8,4 @@ velmora_add_test(tst_dateedits SOURCES ${_edit_tests}/tst_dateedits.cpp LIBS vel
 velmora_add_test(tst_numedits SOURCES ${_edit_tests}/tst_numedits.cpp LIBS velmora_controls)
 velmora_add_test(tst_calendarpopup SOURCES ${_edit_tests}/tst_calendarpopup.cpp LIBS velmora_controls)
 velmora_add_test(tst_calculatorpopup SOURCES ${_edit_tests}/tst_calculatorpopup.cpp LIBS velmora_controls)
+velmora_add_test(tst_editsdatabase SOURCES ${_edit_tests}/tst_editsdatabase.cpp LIBS velmora_controls)
