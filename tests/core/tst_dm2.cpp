@@ -116,6 +116,7 @@ private Q_SLOTS:
     void settingsRowCannotBeAppended_data();
     void settingsRowCannotBeAppended();
     void unitGrantedToEveryUser();
+    void usersSharingANameAreKeptApart();
     void precedingPhaseName_data();
     void precedingPhaseName();
     void precedingPhaseNameFollowsEdits();
@@ -571,6 +572,37 @@ void TestDM2::unitGrantedToEveryUser()
     QVERIFY(m.prompter.shown().isEmpty());
     QVERIFY(m.reported.isEmpty());
     QCOMPARE(units->asString(QStringLiteral("UNIDADE")), QStringLiteral("Filial Norte"));
+}
+
+void TestDM2::usersSharingANameAreKeptApart()
+{
+    Module m;
+    QVERIFY(m.connect());
+    for (const char* senha : {"hash-1", "hash-2"})
+        QVERIFY(m.db.exec(QStringLiteral("INSERT INTO USUARIOS (NOME, SENHA, TIPO) VALUES ('Ana', ?, 'O')"), {QLatin1String(senha)}));
+    TableDataset* users = m.open(QStringLiteral("TblUsuarios"));
+    QVERIFY(users);
+    QCOMPARE(users->recordCount(), 2);
+    QVERIFY(users->locate({QStringLiteral("NOME"), QStringLiteral("SENHA")}, {QStringLiteral("Ana"), QStringLiteral("hash-2")}));
+    QVERIFY(users->edit());
+    users->setValue(QStringLiteral("TIPO"), QStringLiteral("A"));
+    QVERIFY(users->post());
+    users->first();
+    QCOMPARE(users->asString(QStringLiteral("SENHA")), QStringLiteral("hash-1"));
+    QVERIFY(users->remove());
+    QSqlQuery q(m.db.connect());
+    QVERIFY(q.exec(QStringLiteral("SELECT NOME, SENHA, TIPO FROM USUARIOS")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(1).toString() + QLatin1Char('/') + q.value(2).toString(), QStringLiteral("hash-2/A"));
+    QVERIFY(!q.next());
+    // A user without a kind is refused before it reaches the database.
+    QVERIFY(users->append());
+    users->setValue(QStringLiteral("NOME"), QStringLiteral("Bia"));
+    users->setValue(QStringLiteral("SENHA"), QStringLiteral("hash-3"));
+    QVERIFY(!users->post());
+    QCOMPARE(users->lastError().kind, DatasetError::Kind::RequiredField);
+    QCOMPARE(users->lastError().field, QStringLiteral("TIPO"));
+    users->cancel();
 }
 
 // ---------------------------------------------------------------------------------------------
