@@ -106,6 +106,7 @@ private Q_SLOTS:
     void typingStoresInDataset_data();
     void typingStoresInDataset();
     void autoEditOffLeavesRowAlone();
+    void readOnlyLinkTakesNoKeys_data();
     void readOnlyLinkTakesNoKeys();
     void escRestoresField();
     void rowMoveReloads();
@@ -373,23 +374,42 @@ void TestDateEdits::autoEditOffLeavesRowAlone()
     QCOMPARE(data.date().toDate(), QDate(2020, 1, 1));
 }
 
+void TestDateEdits::readOnlyLinkTakesNoKeys_data()
+{
+    QTest::addColumn<bool>("linkReadOnly");
+    QTest::addColumn<bool>("rowEdited");
+    QTest::newRow("read-only link on an edited row") << true << true;
+    QTest::newRow("read-only link on a browsing row") << true << false;
+    QTest::newRow("read-only dataset") << false << false;
+}
+
 void TestDateEdits::readOnlyLinkTakesNoKeys()
 {
+    QFETCH(bool, linkReadOnly);
+    QFETCH(bool, rowEdited);
     Dates data;
     Window<TXDBDateEdit> w;
     w.edit->setDataSource(&data.table);
     w.edit->setDataField(QStringLiteral("DTINICIO"));
-    w.edit->setDataReadOnly(true);
+    if (linkReadOnly)
+        w.edit->setDataReadOnly(true);
+    else
+        data.table.setReadOnly(true);
     QVERIFY(w.ready());
-    QVERIFY(data.table.edit());
-    QVERIFY(w.edit->isReadOnly());   // the row edits, the link does not
+    if (rowEdited)
+        QVERIFY(data.table.edit());
+    QVERIFY(w.edit->isReadOnly());
     w.enter();
     w.type(QStringLiteral("1/1/2020"));
+    QTest::keyClick(w.edit, Qt::Key_Delete);
     QTest::keyClicks(w.edit, QStringLiteral("c"));
     QTest::keyClick(w.edit, Qt::Key_F8);
+    QCOMPARE(w.edit->text(), QStringLiteral("15/03/2026"));
     w.leave();
     QCOMPARE(data.date().toDate(), QDate(2026, 3, 15));
-    QVERIFY(!TFrmDBDateEdit::Exists() || !TFrmDBDateEdit::Instance()->isVisible());
+    QCOMPARE(data.table.state(), rowEdited ? Dataset::State::Edit : Dataset::State::Browse);
+    if (linkReadOnly)
+        QVERIFY(!TFrmDBDateEdit::Exists() || !TFrmDBDateEdit::Instance()->isVisible());
 }
 
 void TestDateEdits::escRestoresField()
