@@ -2,6 +2,7 @@
 
 #include "Prompter.h"
 #include "data/DM.h"
+#include "excelexport/ExcelExport.h"
 #include "data/DM2.h"
 #include "data/DM3.h"
 #include "ini/IniFile.h"
@@ -65,12 +66,17 @@ MainWindow::MainWindow(Session& session, IniFile& ini, QWidget* parent)
         if (Prompter* p = m_session.prompter())
             p->error(translateError(e.message));
     });
+    ExcelExport::setErrorSink([this](const QString& text) {
+        if (Prompter* p = m_session.prompter())
+            p->warning(text);
+    });
     MudaPele();
 }
 
 MainWindow::~MainWindow()
 {
     Dataset::setErrorSink({});
+    ExcelExport::setErrorSink({});
 }
 
 SharedState& MainWindow::state() const
@@ -351,14 +357,18 @@ void MainWindow::openContractList()
 
 void MainWindow::setAccess(const QString& caption, const ControlAccess& access)
 {
+    // Only the rights that hide something change visibility; the others leave what the settings
+    // decided (e.g. "Brindes") alone.
     if (QMenu* m = m_menus.value(caption)) {
         m->menuAction()->setEnabled(access.enabled);
-        m->menuAction()->setVisible(access.visible);
+        if (!access.visible)
+            m->menuAction()->setVisible(false);
         return;
     }
     if (QAction* a = m_actions.value(caption)) {
         a->setEnabled(access.enabled && m_built.value(caption));
-        a->setVisible(access.visible);
+        if (!access.visible)
+            a->setVisible(false);
     }
 }
 
@@ -366,6 +376,10 @@ void MainWindow::applyRestrictions()
 {
     const auto access = VerificaRestricoes(state());
     for (auto it = access.begin(); it != access.end(); ++it) {
+        if (it.key() == QLatin1String("Notas de Empenho")) {
+            m_menus.value(it.key())->menuAction()->setVisible(it->visible);
+            continue;
+        }
         if (it.key() == QLatin1String("Produtos")) {
             if (QAction* a = m_actions.value(QStringLiteral("Produtos")))
                 a->setVisible(it->visible);

@@ -46,6 +46,10 @@ void FieldDataLink::rebind()
     if (m_dataset) {
         Dataset* ds = m_dataset;
         m_connections << connect(ds, &Dataset::stateChanged, this, &FieldDataLink::onStateChanged);
+        m_connections << connect(ds, &Dataset::updatingRecord, this, [this](bool* proceed) {
+            if (*proceed && !updateRecord())
+                *proceed = false;
+        });
         m_connections << connect(ds, &Dataset::currentChanged, this, [this] { reset(); });
         m_connections << connect(ds, &Dataset::rowsReset, this, [this] { reset(); });
         m_connections << connect(ds, &Dataset::fieldChanged, this, [this](const QString& name) {

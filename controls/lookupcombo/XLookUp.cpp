@@ -257,7 +257,8 @@ void XLookUp::SelectKeyValue(const QVariant& value)
     Dataset* data = m_dataSource;
     if (data) {
         // Bound: the key goes into the data field and comes back through the data link.
-        if (CanModify() && data->setValue(m_dataFieldName, value))
+        // Choosing a value starts editing the row, as the data link of the old combo did.
+        if (CanModify() && (data->isEditing() || data->edit()) && data->setValue(m_dataFieldName, value))
             dataLinkChanged();
     } else {
         setKeyValue(value);

@@ -41,8 +41,17 @@ QString translateError(const QString& e)
     if (e.contains(QLatin1String("FOREIGN KEY"), Qt::CaseInsensitive))
         return QStringLiteral("Operação não permitida, registro vinculado em outra tabela está faltando.");
     const QLatin1String unique("VIOLATION OF PRIMARY OR UNIQUE KEY CONSTRAINT");
-    if (const qsizetype k = e.indexOf(unique, 0, Qt::CaseInsensitive); k >= 0)
-        return QStringLiteral("Registro Duplicado\r\n") + e.mid(k + unique.size() + 2, 100);
+    if (const qsizetype k = e.indexOf(unique, 0, Qt::CaseInsensitive); k >= 0) {
+        QString detail = e.mid(k + unique.size() + 2, 100);
+        // The server goes on with the key's values ("Problematic key value is ..."), which for
+        // the users table hold a password hash: only the constraint and table are shown.
+        for (const QString& stop : {QStringLiteral("\n"), QStringLiteral("Problematic key value")}) {
+            const qsizetype cut = detail.indexOf(stop, 0, Qt::CaseInsensitive);
+            if (cut >= 0)
+                detail = detail.left(cut);
+        }
+        return QStringLiteral("Registro Duplicado\r\n") + detail.trimmed();
+    }
     if (e.contains(QLatin1String("MUST APPLY UPDATES BEFORE REFRESHING DATA"), Qt::CaseInsensitive))
         return QStringLiteral("É necessário aplicar as alterações antes de atualizar os dados.");
     if (e.contains(QLatin1String("INVALID INPUT VALUE"), Qt::CaseInsensitive))

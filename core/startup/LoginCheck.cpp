@@ -31,8 +31,8 @@ bool checkLogin(Dataset& u, const QString& name, const QString& password)
         }
         if (!stored.isEmpty() && sameText(stored, password)) {
             // Replace the typed password by its hash; a failed rewrite still lets the user in.
-            u.setValue(QStringLiteral("SENHA"), PasswordHash::make(password));
-            if (!u.post(Dataset::ErrorPolicy::Quiet))
+            if (!u.edit() || !u.setValue(QStringLiteral("SENHA"), PasswordHash::make(password))
+                || !u.post(Dataset::ErrorPolicy::Quiet))
                 u.cancel();
             return true;
         }

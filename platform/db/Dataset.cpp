@@ -630,8 +630,12 @@ bool Dataset::setValue(const QString& name, const QVariant& v)
         setCalculated(name, v);
         return true;
     }
-    if (!isEditing() && !edit())
+    if (!isEditing()) {
+        // As in the old data layer: a value is only taken while a row is edited or inserted,
+        // so a write after a dropped row never lands on another row.
+        m_lastError = makeError(DatasetError::Kind::State, QStringLiteral("Dataset not in edit or insert mode"), f.name);
         return false;
+    }
     bool ok = true;
     QVariant converted = fromSqlValue(f, v);
     if (v.isValid() && !v.isNull() && !(v.typeId() == QMetaType::QString && v.toString().isEmpty())
@@ -705,6 +709,12 @@ bool Dataset::beginNew(int at)
     setCurrent(at, true);
     if (onNewRecord)
         onNewRecord(*this);
+    if (m_state != State::Insert) {
+        // The new-record rule dropped the row (e.g. the single settings row).
+        if (!m_lastError.isError())
+            m_lastError = makeError(DatasetError::Kind::State, QStringLiteral("Dataset not in edit or insert mode"));
+        return false;
+    }
     calculate(m_buffer);
     Q_EMIT fieldChanged(QString());
     return true;
@@ -742,6 +752,12 @@ bool Dataset::post(ErrorPolicy policy)
     if (!isEditing())
         return true;
     m_lastError = {};
+    bool proceed = true;
+    Q_EMIT updatingRecord(&proceed);
+    if (!proceed)
+        return false;
+    if (!isEditing())
+        return true;
     if (beforePost && beforePost(*this) == BeforePost::Abandon) {
         cancel();
         return true;

@@ -160,7 +160,7 @@ public:
     QDateTime asDateTime(const QString& field) const;
     QString displayText(const QString& field) const;       // with the field's display format
     QString displayText(int row, int fieldIndex) const;
-    // Puts the dataset in edit when it is browsing; converts the value to the field's type.
+    // Only while a row is edited or inserted (else false); converts the value to the field's type.
     bool setValue(const QString& field, const QVariant& value);
     bool clearValue(const QString& field) { return setValue(field, QVariant()); }
     // The value of a key field as the row was read, for statements that look it up.
@@ -193,6 +193,9 @@ Q_SIGNALS:
     void rowChanged(int row);                     // a stored row changed (post)
     void rowInserted(int row);
     void rowRemoved(int row);
+    // A post is about to store the row: editors bound to it write their pending value first and
+    // may refuse (an out-of-range amount), which stops the post quietly with the row still edited.
+    void updatingRecord(bool* proceed);
 
 protected:
     using Row = QVector<QVariant>;

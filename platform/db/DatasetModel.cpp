@@ -92,6 +92,9 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
         return false;
     if (index.row() != m_dataset->recNo() && !m_dataset->moveTo(index.row()))
         return false;
+    // Typing into a grid cell starts editing the row, as in the old grids.
+    if (!m_dataset->isEditing() && !m_dataset->edit())
+        return false;
     return m_dataset->setValue(m_dataset->fields()[index.column()].name, value);
 }
 

@@ -108,7 +108,7 @@ NumberPattern parsePattern(const QString& pattern)
 QString number(const Money& value, const QString& pattern)
 {
     const NumberPattern p = parsePattern(pattern.isEmpty() ? QStringLiteral("0.00") : pattern);
-    Money v = p.percent ? value * Money::fromInt(100) : value;
+    const Money v = value;
     QString out = v.format(DecimalSeparator, ThousandSeparator, p.grouping, std::min(p.decimals, 4));
     if (p.decimals > 4)
         out += QString(p.decimals - 4, QLatin1Char('0'));
@@ -120,11 +120,11 @@ QString number(double value, const QString& pattern)
     if (!std::isfinite(value))
         return {};
     const NumberPattern p = parsePattern(pattern.isEmpty() ? QStringLiteral("0.##########") : pattern);
-    if (!p.percent && p.decimals <= 4) {
+    if (p.decimals <= 4) {
         if (const auto m = Money::fromDouble(value))
             return number(*m, pattern);
     }
-    const double v = p.percent ? value * 100.0 : value;
+    const double v = value;
     QString digits = QString::number(std::fabs(v), 'f', p.decimals);
     QString whole = digits.section(QLatin1Char('.'), 0, 0);
     const QString frac = digits.section(QLatin1Char('.'), 1);

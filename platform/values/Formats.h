@@ -35,8 +35,8 @@ int sundayFirstDayOfWeek(const QDate& date);
 namespace Formats {
 
 // Number patterns of the old programs: "#,###,###,##0.00" (grouping when a "," is present,
-// decimals after "."), "##0.0000", "##0.00%" (the value times 100 and a "%"). Money keeps
-// exact digits; rounding is half-even.
+// decimals after "."), "##0.0000", "##0.00%" ("%" is a plain character: the stored values are
+// already percentages). Money keeps exact digits; rounding is half-even.
 QString number(const Money& value, const QString& pattern);
 QString number(double value, const QString& pattern);
 // Date and time patterns of the old programs: "dd/mm/yyyy", "dd/mm/yyyy hh:nn", "hh:nn",

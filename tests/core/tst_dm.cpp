@@ -418,6 +418,7 @@ void TestDM::duplicateKey()
         for (const QString& f : locateFields)
             otherValues << other.value(f);
         QVERIFY(t->locate(locateFields, otherValues));
+        QVERIFY(t->edit());
         for (const QString& f : locateFields)
             QVERIFY(t->setValue(f, existing.value(f)));
     } else {
@@ -485,6 +486,7 @@ void TestDM::keyChangeMovesTheRow()
     TableDataset* t = m.dm->table(name);
     QVERIFY(insertRow(m.db, t->table(), row));
     QVERIFY(m.open(name));
+    QVERIFY(t->edit());
     QVERIFY(t->setValue(field, newValue));
     QVERIFY2(t->post(), qPrintable(t->lastError().message));
     const QString select = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(t->table(), field);
@@ -492,6 +494,7 @@ void TestDM::keyChangeMovesTheRow()
     QCOMPARE(m.db.scalar(select, {newValue}).toInt(), 1);
     QCOMPARE(m.db.scalar(select, {row.value(field)}).toInt(), 0);
     // A later change finds the row under its new key.
+    QVERIFY(t->edit());
     QVERIFY(t->setValue(field, row.value(field)));
     QVERIFY(t->post());
     QCOMPARE(m.db.scalar(select, {row.value(field)}).toInt(), 1);
@@ -594,6 +597,7 @@ void TestDM::unnamedResourceIsNotStored()
     QCOMPARE(t->recordCount(), 1);
     // An existing row whose name is cleared keeps its stored values.
     t->first();
+    QVERIFY(t->edit());
     QVERIFY(t->setValue(QStringLiteral("RECURSO"), QString()));
     t->setValue(QStringLiteral("QUANTIDADE"), 9);
     QVERIFY(t->post());
@@ -618,6 +622,7 @@ void TestDM::priceAdjustmentIndex()
     QVERIFY(t->post());
     QCOMPARE(m.db.scalar(QStringLiteral("SELECT INDICE FROM REAJUSTES")).toDouble(), 0.035);
     // Rewritten on every save, whatever was typed into it.
+    QVERIFY(t->edit());
     t->setValue(QStringLiteral("PERCENTUAL"), 10);
     t->setValue(QStringLiteral("INDICE"), 7);
     QVERIFY(t->post());

@@ -51,6 +51,9 @@ void TestStartupRules::errorTranslation_data()
     QTest::newRow("unique key lower case, cut at 100")
         << QStringLiteral("violation of primary or unique key constraint \"") + QString(120, QLatin1Char('X'))
         << QStringLiteral("Registro Duplicado\r\n") + QString(100, QLatin1Char('X'));
+    QTest::newRow("unique key never shows the key's values")
+        << "violation of PRIMARY or UNIQUE KEY constraint \"PK_USUARIOS\" on table \"USUARIOS\"\nProblematic key value is (\"NOME\" = 'a', \"SENHA\" = 'pbkdf2')"
+        << "Registro Duplicado\r\nPK_USUARIOS\" on table \"USUARIOS\"";
     QTest::newRow("refresh") << "Must apply updates before refreshing data" << "É necessário aplicar as alterações antes de atualizar os dados.";
     QTest::newRow("mask") << "Invalid input value" << "Valor digitado não é valido conforme a máscara.";
     QTest::newRow("other") << "I/O error" << "Ocorreu o seguinte erro: \rI/O error";

@@ -92,12 +92,14 @@ void TestDataset::keyChangeMovesTheRow()
     TableDataset t(QStringLiteral("ADITIVOS"), {QStringLiteral("ANO"), QStringLiteral("CONTRATO"), QStringLiteral("ENTIDADE"), QStringLiteral("ADITIVO")});
     t.setConnectionName(a.connectionName());
     QVERIFY(t.open());
-    QVERIFY(t.setValue(QStringLiteral("ADITIVO"), QStringLiteral("02")));  // puts it in edit
-    QCOMPARE(t.state(), Dataset::State::Edit);
+    QVERIFY(!t.setValue(QStringLiteral("ADITIVO"), QStringLiteral("02")));  // only while editing
+    QVERIFY(t.edit());
+    QVERIFY(t.setValue(QStringLiteral("ADITIVO"), QStringLiteral("02")));
     QVERIFY(t.post());
     QCOMPARE(db.scalar(QStringLiteral("SELECT LIST(ADITIVO) FROM ADITIVOS")).toString(), QStringLiteral("02"));
     QCOMPARE(t.oldValue(QStringLiteral("ADITIVO")).toString(), QStringLiteral("02"));
     // The next change finds the row by its new key.
+    QVERIFY(t.edit());
     QVERIFY(t.setValue(QStringLiteral("ADITIVO"), QStringLiteral("03")));
     QVERIFY(t.post());
     QCOMPARE(db.scalar(QStringLiteral("SELECT LIST(ADITIVO) FROM ADITIVOS")).toString(), QStringLiteral("03"));
@@ -168,6 +170,7 @@ void TestDataset::updateOfVanishedRowIsAnError()
     auto* t = contracts(this, a.connectionName());
     QVERIFY(t->open());
     QVERIFY(db.exec(QStringLiteral("DELETE FROM REGISTRO")));
+    QVERIFY(t->edit());
     t->setValue(QStringLiteral("LEI"), QStringLiteral("8.666"));
     QVERIFY(!t->post(Dataset::ErrorPolicy::Quiet));
     QCOMPARE(t->lastError().kind, DatasetError::Kind::RowNotFound);
@@ -187,6 +190,7 @@ void TestDataset::shadowedColumnIsWrittenBackAsRead()
     t->onCalcFields = [](Dataset& d) { d.setCalculated(QStringLiteral("VALOR"), d.asFloat(QStringLiteral("TOTALCT")) - 1); };
     QVERIFY(t->open());
     QCOMPARE(t->asFloat(QStringLiteral("VALOR")), 99.0);
+    QVERIFY(t->edit());
     t->setValue(QStringLiteral("TOTALCT"), 50);
     QCOMPARE(t->asFloat(QStringLiteral("VALOR")), 49.0);  // recalculated while editing
     QVERIFY(t->post());
@@ -280,6 +284,7 @@ void TestDataset::memoryTableKeepsIndexOrder()
         order << m.asString(QStringLiteral("ANO")) + m.asString(QStringLiteral("CONTRATO"));
     QCOMPARE(order, (QStringList{QStringLiteral("2025Z"), QStringLiteral("2026A"), QStringLiteral("2026B")}));
     QVERIFY(m.locate({QStringLiteral("ANO"), QStringLiteral("CONTRATO")}, {2026, QStringLiteral("A")}));
+    QVERIFY(m.edit());
     m.setValue(QStringLiteral("CONTRATO"), QStringLiteral("C"));
     QVERIFY(m.post());
     QCOMPARE(m.recNo(), 2);
@@ -341,7 +346,7 @@ void TestDataset::displayPatterns_data()
     QTest::newRow("money") << QVariant::fromValue(*Money::parse(u"-1234567.891")) << "#,###,###,##0.00" << "-1,234,567.89";
     QTest::newRow("index 4") << QVariant(0.035) << "##0.0000" << "0.0350";
     QTest::newRow("index 5") << QVariant(1.234567) << "##0.00000" << "1.23457";
-    QTest::newRow("percent") << QVariant(0.0925) << "##0.00%" << "9.25%";
+    QTest::newRow("percent is a plain sign") << QVariant(5.0) << "##0.00%" << "5.00%";
     QTest::newRow("irf") << QVariant(12345.678) << "#,##0.00" << "12,345.68";
     QTest::newRow("date") << QVariant(QDate(2026, 3, 5)) << "dd/mm/yyyy" << "05/03/2026";
     QTest::newRow("date yyy") << QVariant(QDate(2026, 3, 5)) << "dd/mm/yyy" << "05/03/2026";
