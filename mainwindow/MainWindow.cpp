@@ -51,6 +51,9 @@ MainWindow::MainWindow(Session& session, IniFile& ini, QWidget* parent)
     m_label47->setObjectName(QStringLiteral("Label47"));
     statusBar()->addWidget(m_label20, 1);
     statusBar()->addWidget(m_label47, 1);
+    auto* version = new QLabel(QStringLiteral("Versão ") + QStringLiteral(VELMORA_VERSION), this);
+    version->setObjectName(QStringLiteral("Label65"));
+    statusBar()->addPermanentWidget(version);
     buildMenus();
 
     runLogin = [](MainWindow& w) {

@@ -532,6 +532,7 @@ private Q_SLOTS:
     void reservedPhases_data();
     void reservedPhases();
     void oneSettingsRow();
+    void oneLinePerProductOfAContract();
 
 private:
     TestDatabase m_copy;  // the checks only read, so one copy serves them all
@@ -698,6 +699,19 @@ void TestSchema::oneSettingsRow()
     QCOMPARE(q.value(0).toInt(), 1);
     // The settings are saved by "... where RAZAO = <old RAZAO>": a row without a name could never be saved.
     QVERIFY2(!q.value(1).isNull() && !q.value(1).toString().isEmpty(), "the settings row has no RAZAO");
+}
+
+void TestSchema::oneLinePerProductOfAContract()
+{
+    // A fresh copy: this check writes.
+    TestDatabase db;
+    const QString insert = QStringLiteral(
+        "INSERT INTO PRODCONTRATO (REGPRODUTO, ANO, CONTRATO, ENTIDADE, LICITACAO, CODIGO) VALUES (?, 2026, '1', 'E', ?, ?)");
+    QVERIFY(db.exec(insert, {1, QStringLiteral("L1"), QStringLiteral("P1")}));
+    QVERIFY(db.exec(insert, {2, QStringLiteral("L1"), QStringLiteral("P2")}));
+    QVERIFY(db.exec(insert, {3, QStringLiteral("L2"), QStringLiteral("P1")}));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("SQL failed")));
+    QVERIFY(!db.exec(insert, {4, QStringLiteral("L1"), QStringLiteral("P1")}));
 }
 
 QTEST_GUILESS_MAIN(TestSchema)
