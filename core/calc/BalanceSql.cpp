@@ -1,0 +1,419 @@
+#include "BalanceSql.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <array>
+
+namespace {
+
+// Firebird compares text without its trailing blanks, so keys built here drop them too.
+QString withoutTrailingBlanks(const QString& s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s[n - 1] == QLatin1Char(' '))
+        --n;
+    return n == s.size() ? s : s.left(n);
+}
+
+// NUMERIC arrives as exact text (high-precision policy); DOUBLE PRECISION and counts as numbers.
+Money moneyOf(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return Money::parse(v.toString()).value_or(Money());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Money::fromDouble(v.toDouble()).value_or(Money());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        return Money::fromInt(v.toLongLong());
+    default:
+        return Money::parse(v.toString()).value_or(Money());
+    }
+}
+
+double doubleOf(const QVariant& v)
+{
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+QString textOf(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+QVariant anoParam(const ContractKey& key)
+{
+    return key.ano ? QVariant::fromValue<qint64>(*key.ano) : QVariant(QMetaType(QMetaType::LongLong));
+}
+
+constexpr std::array<const char*, 7> kSumColumns{"VALOR", "ACRESCE1V", "ACRESCE2V", "MULTAS",
+                                                 "DEDUZ1V", "DEDUZ2V", "OUTRADEDUCAO"};
+
+// In the order of PaymentStateSums; an empty condition takes every row.
+constexpr std::array<const char*, 6> kStateConditions{
+    "AGENDADO IS NOT NULL AND PAGTO IS NULL",
+    "AGENDADO IS NOT NULL AND PAGTO IS NULL AND MODOUE = 'U'",
+    "PAGTO IS NOT NULL",
+    "PAGTO IS NOT NULL AND MODOUE = 'U'",
+    "",
+    "MODOUE = 'U'",
+};
+
+PaymentSums readPaymentSums(const QSqlQuery& q, int at)
+{
+    PaymentSums s;
+    s.valor = moneyOf(q.value(at));
+    s.acresce1 = moneyOf(q.value(at + 1));
+    s.acresce2 = moneyOf(q.value(at + 2));
+    s.multas = moneyOf(q.value(at + 3));
+    s.deduz1 = moneyOf(q.value(at + 4));
+    s.deduz2 = moneyOf(q.value(at + 5));
+    s.outraDeducao = doubleOf(q.value(at + 6));
+    return s;
+}
+
+PaymentStateSums readPaymentStates(const QSqlQuery& q, int at)
+{
+    PaymentStateSums p;
+    PaymentSums* parts[] = {&p.scheduled, &p.scheduledUnit, &p.paid, &p.paidUnit, &p.registered, &p.registeredUnit};
+    for (PaymentSums* part : parts) {
+        *part = readPaymentSums(q, at);
+        at += int(kSumColumns.size());
+    }
+    return p;
+}
+
+ContractKey keyAt(const QSqlQuery& q)
+{
+    return ContractKey::make(q.value(0), textOf(q.value(1)), textOf(q.value(2)));
+}
+
+bool run(QSqlQuery& q, const QString& sql, const QVariantList& values = {})
+{
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    return q.exec();
+}
+
+// Every row of the table is read, so one pass in storage order and a sort beat walking the key
+// index, which the optimizer would otherwise pick for the grouping and which jumps from page to page.
+// The payments are grouped by contract, state (0 neither, 1 scheduled, 2 paid) and whether the
+// business unit paid: seven sums a group instead of forty-two conditional ones a contract, added up
+// into the six states afterwards.
+const QString& paymentsGroupedSql()
+{
+    static const QString sql = QStringLiteral(
+        "SELECT ANO, CONTRATO, ENTIDADE, "
+        "CASE WHEN PAGTO IS NOT NULL THEN 2 WHEN AGENDADO IS NOT NULL THEN 1 ELSE 0 END, "
+        "CASE WHEN MODOUE = 'U' THEN 1 ELSE 0 END, "
+        "SUM(VALOR), SUM(ACRESCE1V), SUM(ACRESCE2V), SUM(MULTAS), SUM(DEDUZ1V), SUM(DEDUZ2V), SUM(OUTRADEDUCAO) "
+        "FROM PAGAMENTOS GROUP BY 1, 2, 3, 4, 5 PLAN SORT (PAGAMENTOS NATURAL)");
+    return sql;
+}
+
+void addPaymentGroup(PaymentStateSums& p, int state, bool unit, const PaymentSums& sums)
+{
+    p.registered += sums;
+    if (unit)
+        p.registeredUnit += sums;
+    if (state == 2) {
+        p.paid += sums;
+        if (unit)
+            p.paidUnit += sums;
+    } else if (state == 1) {
+        p.scheduled += sums;
+        if (unit)
+            p.scheduledUnit += sums;
+    }
+}
+
+const QString& notesGroupedSql()
+{
+    static const QString sql = QStringLiteral(
+        "SELECT ANO, CONTRATO, ENTIDADE, EVENTO, SUM(VALOR) FROM NOTAEMPENHO WHERE VALOR > 0 "
+        "GROUP BY ANO, CONTRATO, ENTIDADE, EVENTO PLAN SORT (NOTAEMPENHO NATURAL)");
+    return sql;
+}
+
+QString paidTotalsGroupedSql(const char* table)
+{
+    return QStringLiteral("SELECT ANO, CONTRATO, ENTIDADE, SUM(VALOR), SUM(CASE WHEN PAGTO IS NOT NULL THEN VALOR END) "
+                          "FROM %1 WHERE VALOR > 0 GROUP BY ANO, CONTRATO, ENTIDADE PLAN SORT (%1 NATURAL)")
+        .arg(QLatin1String(table));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+ReadTransaction::ReadTransaction(const QSqlDatabase& db)
+    : m_db(db)
+{
+    // Fails, and leaves the caller's transaction alone, when one is already open.
+    m_own = m_db.isOpen() && m_db.transaction();
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    if (m_own)
+        m_db.commit();
+}
+
+ContractKey ContractKey::make(const QVariant& ano, const QString& contrato, const QString& entidade)
+{
+    ContractKey k;
+    if (!ano.isNull() && ano.isValid()) {
+        bool ok = false;
+        const qint64 n = ano.toLongLong(&ok);
+        if (ok)
+            k.ano = n;
+    }
+    k.contrato = withoutTrailingBlanks(contrato);
+    k.entidade = withoutTrailingBlanks(entidade);
+    return k;
+}
+
+size_t qHash(const ContractKey& key, size_t seed)
+{
+    return qHashMulti(seed, key.ano.has_value(), key.ano.value_or(0), key.contrato, key.entidade);
+}
+
+QString paymentStateSumColumns()
+{
+    QStringList cols;
+    for (const char* condition : kStateConditions)
+        for (const char* column : kSumColumns)
+            cols << (*condition ? QStringLiteral("SUM(CASE WHEN %1 THEN %2 END)").arg(QLatin1String(condition), QLatin1String(column))
+                                : QStringLiteral("SUM(%1)").arg(QLatin1String(column)));
+    return cols.join(QStringLiteral(", "));
+}
+
+ContractSums readContractSums(const QSqlDatabase& db, const ContractKey& key)
+{
+    ContractSums s;
+    const ReadTransaction reads(db);
+    const QVariantList keyValues{anoParam(key), key.contrato, key.entidade};
+    {
+        QSqlQuery q(db);
+        if (run(q, QStringLiteral("SELECT ") + paymentStateSumColumns()
+                       + QStringLiteral(" FROM PAGAMENTOS WHERE ANO = ? AND CONTRATO = ? AND ENTIDADE = ?"),
+                keyValues)
+            && q.next())
+            s.payments = readPaymentStates(q, 0);
+    }
+    {
+        QSqlQuery q(db);
+        if (run(q, QStringLiteral("SELECT EVENTO, VALOR FROM NOTAEMPENHO "
+                                  "WHERE ANO = ? AND CONTRATO = ? AND ENTIDADE = ? AND VALOR > 0"),
+                keyValues)) {
+            NoteTotals notes;
+            while (q.next())
+                notes.add(textOf(q.value(0)), moneyOf(q.value(1)));
+            s.notes = notes;
+        }
+    }
+    {
+        QSqlQuery q(db);
+        if (run(q, QStringLiteral(
+                       "SELECT P.T, P.P, E.T, E.P FROM "
+                       "(SELECT SUM(VALOR) AS T, SUM(CASE WHEN PAGTO IS NOT NULL THEN VALOR END) AS P FROM PROGRAMAPAG "
+                       " WHERE ANO = ? AND CONTRATO = ? AND ENTIDADE = ? AND VALOR > 0) P CROSS JOIN "
+                       "(SELECT SUM(VALOR) AS T, SUM(CASE WHEN PAGTO IS NOT NULL THEN VALOR END) AS P FROM EMBARQUE "
+                       " WHERE ANO = ? AND CONTRATO = ? AND ENTIDADE = ? AND VALOR > 0) E"),
+                keyValues + keyValues)
+            && q.next()) {
+            s.programmed = PaidTotals{moneyOf(q.value(0)), moneyOf(q.value(1))};
+            s.shipments = PaidTotals{moneyOf(q.value(2)), moneyOf(q.value(3))};
+        }
+    }
+    return s;
+}
+
+std::optional<ContractLookups> readContractLookups(const QSqlDatabase& db, const ContractLookupKeys& keys)
+{
+    // Six registers in one round trip; each branch returns its row only when it exists.
+    static const QString sql = QStringLiteral(
+        "SELECT 1, CAST(PLURAL AS VARCHAR(120)), CAST(SIMBOLO AS VARCHAR(120)), CAST(NULL AS VARCHAR(120)), "
+        "  CAST(NULL AS VARCHAR(120)), CAST(NULL AS VARCHAR(120)) FROM MOEDA WHERE DESCRICAO = ? "
+        "UNION ALL SELECT 2, CAST(TIPO AS VARCHAR(120)), CAST(NULL AS VARCHAR(120)), CAST(NULL AS VARCHAR(120)), "
+        "  CAST(NULL AS VARCHAR(120)), CAST(NULL AS VARCHAR(120)) FROM ENTIDADE WHERE ENTIDADE = ? "
+        "UNION ALL SELECT 3, CAST(TIPO AS VARCHAR(120)), CAST(GERENTE AS VARCHAR(120)), "
+        "  CAST(ENVIAEMAILGESTOR AS VARCHAR(120)), CAST(EMAILGESTOR AS VARCHAR(120)), "
+        "  CAST(CODIGOUNIDADE AS VARCHAR(120)) FROM UNIDADENEGOCIO WHERE UNIDADE = ? "
+        "UNION ALL SELECT 4, CAST(CODIGO AS VARCHAR(120)), CAST(NULL AS VARCHAR(120)), CAST(NULL AS VARCHAR(120)), "
+        "  CAST(NULL AS VARCHAR(120)), CAST(NULL AS VARCHAR(120)) FROM NATUREZADESPESA WHERE NATUREZADESP = ? "
+        "UNION ALL SELECT 5, CAST(FASE AS VARCHAR(120)), CAST(NULL AS VARCHAR(120)), CAST(NULL AS VARCHAR(120)), "
+        "  CAST(NULL AS VARCHAR(120)), CAST(NULL AS VARCHAR(120)) FROM FASES WHERE NUMERO = ? "
+        "UNION ALL SELECT 6, CAST(UTILIZAEMBARQUE AS VARCHAR(120)), CAST(NULL AS VARCHAR(120)), "
+        "  CAST(NULL AS VARCHAR(120)), CAST(NULL AS VARCHAR(120)), CAST(NULL AS VARCHAR(120)) FROM TIPO WHERE TIPO = ?");
+    auto text = [](const QVariant& v) {
+        return v.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(v.toString());
+    };
+    const QVariant ativo = keys.ativo.isNull() ? QVariant(QMetaType(QMetaType::LongLong))
+                                               : QVariant::fromValue<qint64>(keys.ativo.toLongLong());
+    QSqlQuery q(db);
+    if (!run(q, sql, {text(keys.moeda), text(keys.entidade), text(keys.unidade), text(keys.natureza), ativo, text(keys.tipo)}))
+        return std::nullopt;
+    ContractLookups l;
+    while (q.next()) {
+        switch (q.value(0).toInt()) {
+        case 1:
+            l.currencyFound = true;
+            l.plural = textOf(q.value(1));
+            l.simbolo = textOf(q.value(2));
+            break;
+        case 2:
+            l.entityFound = true;
+            l.entityType = textOf(q.value(1));
+            break;
+        case 3:
+            l.unitFound = true;
+            l.unitType = textOf(q.value(1));
+            l.gerente = textOf(q.value(2));
+            l.enviaEmailGestor = textOf(q.value(3));
+            l.emailGestor = textOf(q.value(4));
+            l.codigoUnidade = textOf(q.value(5));
+            break;
+        case 4:
+            l.natureFound = true;
+            l.natureCode = textOf(q.value(1));
+            break;
+        case 5:
+            l.phaseFound = true;
+            l.phase = textOf(q.value(1));
+            break;
+        case 6:
+            l.typeFound = true;
+            l.utilizaEmbarque = textOf(q.value(1));
+            break;
+        default:
+            break;
+        }
+    }
+    return l;
+}
+
+std::optional<ShipmentTypes> ShipmentTypes::read(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (!run(q, QStringLiteral("SELECT TIPO, UTILIZAEMBARQUE FROM TIPO")))
+        return std::nullopt;
+    ShipmentTypes t;
+    while (q.next())
+        t.m_types.insert(withoutTrailingBlanks(textOf(q.value(0))), textOf(q.value(1)) == QLatin1String("S"));
+    return t;
+}
+
+bool ShipmentTypes::usesShipments(const QString& tipo) const
+{
+    return m_types.value(withoutTrailingBlanks(tipo), false);
+}
+
+AllContractSums AllContractSums::read(const QSqlDatabase& db)
+{
+    AllContractSums all;
+    const ReadTransaction reads(db);
+    {
+        QSqlQuery q(db);
+        if (run(q, paymentsGroupedSql())) {
+            while (q.next())
+                addPaymentGroup(all.m_payments[keyAt(q)], q.value(3).toInt(), q.value(4).toInt() == 1,
+                                readPaymentSums(q, 5));
+            all.m_paymentsRead = true;
+        }
+    }
+    {
+        QSqlQuery q(db);
+        if (run(q, notesGroupedSql())) {
+            while (q.next())
+                all.m_notes[keyAt(q)].add(textOf(q.value(3)), moneyOf(q.value(4)));
+            all.m_notesRead = true;
+        }
+    }
+    {
+        QSqlQuery q(db);
+        if (run(q, paidTotalsGroupedSql("PROGRAMAPAG"))) {
+            while (q.next())
+                all.m_programmed.insert(keyAt(q), PaidTotals{moneyOf(q.value(3)), moneyOf(q.value(4))});
+            all.m_programmedRead = true;
+        }
+    }
+    {
+        QSqlQuery q(db);
+        if (run(q, paidTotalsGroupedSql("EMBARQUE"))) {
+            while (q.next())
+                all.m_shipments.insert(keyAt(q), PaidTotals{moneyOf(q.value(3)), moneyOf(q.value(4))});
+            all.m_shipmentsRead = true;
+        }
+    }
+    return all;
+}
+
+ContractSums AllContractSums::sumsFor(const ContractKey& key) const
+{
+    ContractSums s;
+    if (m_paymentsRead)
+        s.payments = m_payments.value(key);
+    if (m_notesRead)
+        s.notes = m_notes.value(key);
+    if (m_programmedRead)
+        s.programmed = m_programmed.value(key);
+    if (m_shipmentsRead)
+        s.shipments = m_shipments.value(key);
+    return s;
+}
+
+QString contractTermsStatement()
+{
+    return QStringLiteral("SELECT ANO, CONTRATO, ENTIDADE, TIPO, TOTALCT, CONSIDERAAGPG, CONSIDERAEMBARQ, CONSIDERABRUTO, "
+                          "DTINICIO, DTFINAL, ATIVO FROM REGISTRO");
+}
+
+QStringList groupedSumStatements()
+{
+    return {paymentsGroupedSql(), notesGroupedSql(), paidTotalsGroupedSql("PROGRAMAPAG"), paidTotalsGroupedSql("EMBARQUE"),
+            QStringLiteral("SELECT TIPO, UTILIZAEMBARQUE FROM TIPO")};
+}
+
+std::optional<QVector<ContractBalanceRow>> computeContractBalances(const QSqlDatabase& db, const QDate& today,
+                                                                   BalanceDetail detail, const QString& condition,
+                                                                   const QVariantList& values, QString* error)
+{
+    const ReadTransaction reads(db);
+    QSqlQuery q(db);
+    QString sql = contractTermsStatement();
+    if (!condition.trimmed().isEmpty())
+        sql += QStringLiteral(" WHERE ") + condition;
+    if (!run(q, sql, values)) {
+        if (error)
+            *error = q.lastError().text();
+        return std::nullopt;
+    }
+    const std::optional<ShipmentTypes> types = ShipmentTypes::read(db);
+    const AllContractSums sums = AllContractSums::read(db);
+    QVector<ContractBalanceRow> rows;
+    while (q.next()) {
+        ContractBalanceRow r;
+        r.key = keyAt(q);
+        const QString tipo = textOf(q.value(3));
+        r.terms.totalCt = moneyOf(q.value(4));
+        r.terms.consideraAgpg = q.value(5).isNull() ? 0 : q.value(5).toLongLong();
+        r.terms.consideraEmbarq = q.value(6).isNull() ? 0 : q.value(6).toLongLong();
+        r.terms.consideraBruto = textOf(q.value(7));
+        r.terms.dtInicio = q.value(8).toDate();
+        r.terms.dtFinal = q.value(9).toDate();
+        if (!q.value(10).isNull())
+            r.terms.ativo = q.value(10).toLongLong();
+        r.terms.typeUsesShipments = types && types->usesShipments(tipo);
+        r.figures = computeContractFigures(r.terms, sums.sumsFor(r.key), today, detail);
+        rows.append(std::move(r));
+    }
+    return rows;
+}

@@ -1,0 +1,306 @@
+#include "Reminders.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+const QString kSolucionado = QStringLiteral("SOLUCIONADO");
+const QString kTempo = QStringLiteral("TEMPO");
+const QString kDia = QStringLiteral("DIA");
+const QString kData = QStringLiteral("DATA");
+const QString kAno = QStringLiteral("ANO");
+const QString kContrato = QStringLiteral("CONTRATO");
+const QString kEntidade = QStringLiteral("ENTIDADE");
+
+Field col(const char* name, FieldType type, int size = 0, bool required = false)
+{
+    Field f = Field::make(QString::fromLatin1(name), type, size);
+    f.required = required;
+    return f;
+}
+
+Field text(const char* name, int size, bool required = false)
+{
+    return col(name, FieldType::String, size, required);
+}
+
+Field date(const char* name, bool required = false)
+{
+    return col(name, FieldType::Date, 0, required);
+}
+
+Field integer(const char* name, bool required = false)
+{
+    return col(name, FieldType::Integer, 0, required);
+}
+
+Field blob(const char* name)
+{
+    return col(name, FieldType::Text);
+}
+
+Field money(const char* name)
+{
+    Field f = col(name, FieldType::Money);
+    f.scale = 2;
+    return f;
+}
+
+QVector<Field> contractKey()
+{
+    return {integer("ANO", true), text("CONTRATO", 18, true), text("ENTIDADE", 100, true)};
+}
+
+QVector<Field> withContract(QVector<Field> tableColumns)
+{
+    tableColumns << text("UNIDADENEGOCIO", 50) << text("TIPO", 50);
+    return tableColumns;
+}
+
+QVector<Field> contractAlertColumns()
+{
+    return QVector<Field>{date("DTFINAL")} + contractKey()
+        + QVector<Field>{text("TIPO", 1), text("UNIDADENEGOCIO", 50), text("TIPOCONTRATO", 50)};
+}
+
+QVector<Field> eventColumns()
+{
+    return contractKey() + QVector<Field>{date("DATA", true), text("ASSUNTO", 50), blob("EVENTO"), date("DATAALTERA"),
+                                          date("DTLIMITE"), date("REALIZADO")};
+}
+
+// Every RECURSOS column but ALERTAINSP, which the lists do not need.
+QVector<Field> resourceColumns()
+{
+    return contractKey() + QVector<Field>{text("RECURSO", 50, true), integer("QUANTIDADE"), blob("DESCRICAO"),
+                                          date("DATAALTERA"), date("DATA"), text("RECEBIDO", 50), date("PRAZO"),
+                                          text("LOCAL", 50), date("DTRETIRADA"), text("RESPONSARETIRA", 50),
+                                          text("UNIDADE", 3), date("DTINSPECAO"), date("PROXINSPECAO")};
+}
+
+QVector<Field> guaranteeColumns()
+{
+    return contractKey() + QVector<Field>{blob("GARANTIAS"), date("DTINICIO"), date("DTVENCTO"), date("REALIZADO"),
+                                          money("VALOR"), text("MODALIDADE", 50),
+                                          col("SEQUENCIA", FieldType::DateTime, 0, true)};
+}
+
+QVector<Field> paymentColumns()
+{
+    return contractKey() + QVector<Field>{
+        text("NOTAFISCAL", 10, true), date("DATA"), money("VALOR"), blob("OBSERVA"), date("PRAZO"), date("PAGTO"),
+        date("DATAENTREGA"), money("MULTAS"), text("DEDUZ1A", 40), text("DEDUZ2A", 40), money("DEDUZ1V"),
+        money("DEDUZ2V"), text("ACRESCE1A", 40), text("ACRESCE2A", 40), money("ACRESCE1V"), money("ACRESCE2V"),
+        date("AGENDADO"), date("DATAPROGRAMA"), text("NUMORDEM", 10, true), integer("SEQ"),
+        col("OUTRADEDUCAO", FieldType::Float), text("DESC_OUTRA", 40), integer("NUMERORECIBO"), text("PLANOPAG", 20),
+        text("MODOUE", 1), text("MEDICAO", 50), date("PERIODODE"), date("PERIODOATE")};
+}
+
+QVector<Field> programmedColumns()
+{
+    return contractKey() + QVector<Field>{date("DATA", true), blob("OBSERVA"), money("VALOR"), date("PAGTO"),
+                                          text("NUMORDEM", 10, true)};
+}
+
+QVector<Field> documentColumns()
+{
+    return contractKey() + QVector<Field>{text("DOCUMENTO", 50, true), blob("OBSERVA"), text("STATUS", 1), date("ENTREGUE")};
+}
+
+QVector<Field> indicatorColumns()
+{
+    return contractKey() + QVector<Field>{text("INDICADOR", 20, true), text("MESANO", 5), blob("OBSERVA")};
+}
+
+AlertQuery make(const char* name, const char* dataSource, const QString& statement, QVector<Field> columns,
+                bool solved, const char* tempoFrom = nullptr, EmptyReference whenEmpty = EmptyReference::Blank)
+{
+    AlertQuery q;
+    q.name = QString::fromLatin1(name);
+    q.dataSource = QString::fromLatin1(dataSource);
+    q.declaredStatement = statement;
+    q.columns = std::move(columns);
+    q.solved = solved;
+    q.tempoFrom = tempoFrom ? QString::fromLatin1(tempoFrom) : QString();
+    q.tempoWhenEmpty = whenEmpty;
+    return q;
+}
+
+QVector<AlertQuery> buildAlertQueries()
+{
+    using E = EmptyReference;
+    const QString contracts = QStringLiteral(
+        "select DtFinal, Ano, Contrato, Entidade, 'C' as Tipo, UnidadeNegocio, Tipo as TipoContrato from Registro");
+    const QString events = QStringLiteral(
+        "Select Eventos.*, registro.UnidadeNegocio, registro.%1 from Eventos, Registro where (Eventos.Ano = Registro.Ano) "
+        "and (Eventos.Contrato = Registro.Contrato) and (Eventos.Entidade = Registro.Entidade)");
+    const QString resources = QStringLiteral(
+        "select Recursos.*, registro.UnidadeNegocio, registro.tipo from recursos, registro where (Recursos.Ano = "
+        "Registro.Ano) and (Recursos.Contrato = Registro.Contrato)  and (Recursos.Entidade = Registro.Entidade)");
+    const QString guarantees = QStringLiteral(
+        "Select Garantias2.*, registro.UnidadeNegocio, registro.tipo from Garantias2, Registro where (Garantias2.Ano = "
+        "Registro.Ano) and (Garantias2.Contrato = Registro.Contrato) and (Garantias2.Entidade = Registro.Entidade)");
+    QVector<Field> renewal = contractKey();
+    renewal << date("DTAVISO") << text("UNIDADENEGOCIO", 50) << date("DTINICIO") << date("DTFINAL") << text("TIPO", 50)
+            << integer("DIASANTES") << integer("DIABASEPAGTO") << blob("DESCRICAO") << integer("ATIVO");
+    QVector<Field> payments = paymentColumns();
+    payments << money("VLINICIAL") << money("TOTALCT") << text("UNIDADENEGOCIO", 50) << text("TIPO", 50)
+             << text("MOEDA", 20);
+
+    return {
+        make("qMostraCV", "DsMostraCV", contracts, contractAlertColumns(), true, "DTFINAL", E::Zero),
+        make("qMostraCA", "DsMostraCA",
+             QStringLiteral("select DtFinal, Ano, Contrato, Entidade, 'C' as Tipo,  Tipo as TipoContrato, UnidadeNegocio "
+                            "from Registro"),
+             contractAlertColumns(), true, "DTFINAL", E::Blank),
+        make("qMostraCI", "DsMostraCI", contracts, contractAlertColumns(), false),
+        make("qMostraCS", "DsMostraCS", contracts, contractAlertColumns(), false),
+        make("QMostraEV", "DSMostraEV", events.arg(QStringLiteral("tipo")), withContract(eventColumns()), true,
+             "DTLIMITE", E::Zero),
+        make("qMostraEA", "DsMostraEA", events.arg(QStringLiteral("Tipo")), withContract(eventColumns()), true,
+             "DTLIMITE", E::Blank),
+        make("qMostraRecurso", "DsMostraRecurso", resources, withContract(resourceColumns()), true, "PRAZO", E::Blank),
+        make("qMostraRecursoI", "DSMostraRecursoI", resources, withContract(resourceColumns()), true, "PROXINSPECAO",
+             E::Blank),
+        make("QMostraVG", "DsMostraVG", guarantees, withContract(guaranteeColumns()), true),
+        make("QMostraVGV", "DsMostraVGV", guarantees, withContract(guaranteeColumns()), true),
+        make("qMostraPG", "DsMostraPG",
+             QStringLiteral("select Pagamentos.*, Registro.VlInicial, Registro.TotalCT, registro.UnidadeNegocio, "
+                            "registro.tipo, registro.Moeda from Pagamentos,Registro where (Pagamentos.Ano = registro.Ano) "
+                            "and (Pagamentos.Contrato = Registro.Contrato) and (Pagamentos.Entidade = Registro.Entidade)"),
+             payments, true),
+        make("qPrograma", "DsPrograma",
+             QStringLiteral("select ProgramaPag.*, Registro.UnidadeNegocio, registro.tipo from ProgramaPag,Registro where "
+                            "(ProgramaPag.Ano = Registro.Ano) and (ProgramaPag.Contrato = Registro.Contrato) and "
+                            "(ProgramaPag.Entidade = Registro.Entidade)"),
+             withContract(programmedColumns()), true),
+        make("qDocNao", "DsDocNao",
+             QStringLiteral("select DocContrato.*, Registro.UnidadeNegocio, Registro.Tipo From DocContrato, Registro"),
+             withContract(documentColumns()), true),
+        make("qMostraInd", "DsMostraIND",
+             QStringLiteral("select IndicaContrato.*, Registro.UnidadeNegocio, registro.tipo from IndicaContrato, Registro "
+                            "where (IndicaContrato.Ano=Registro.Ano) and (IndicaContrato.Contrato=Registro.Contrato) and "
+                            "(IndicaContrato.Entidade=Registro.Entidade) "),
+             withContract(indicatorColumns()), false),
+        make("qMostraRenova", "DsMostraRenova",
+             QStringLiteral("select ANO, CONTRATO, ENTIDADE, DTAVISO, UNIDADENEGOCIO, DTINICIO, DTFINAL, TIPO, DIASANTES, "
+                            "DIABASEPAGTO, DESCRICAO, ATIVO  from Registro"),
+             renewal, true, "DTAVISO", E::Zero),
+        make("qVencidos", "",
+             QStringLiteral("Select DtFinal, Ano, Contrato, Entidade,  'Contrato' as Tipo from Registro\n"
+                            "UNION \n"
+                            "Select DtFinal, Ano , Contrato, Entidade,  'Aditivo '  as Tipo From Aditivos"),
+             QVector<Field>{date("DTFINAL")} + contractKey() + QVector<Field>{text("TIPO", 8)}, false),
+        make("Entidades", "DsEntida", QStringLiteral("select Distinct(Entidade)  from Registro where (Ativo = '1')"),
+             {text("ENTIDADE", 100)}, false),
+    };
+}
+
+} // namespace
+
+const QVector<AlertQuery>& alertQueries()
+{
+    static const QVector<AlertQuery> all = buildAlertQueries();
+    return all;
+}
+
+const AlertQuery* alertQuery(const QString& name)
+{
+    for (const AlertQuery& q : alertQueries())
+        if (q.name == name)
+            return &q;
+    return nullptr;
+}
+
+void declareAlertQuery(QueryDataset& query, const AlertQuery& spec)
+{
+    for (const Field& f : spec.columns)
+        query.declareField(f);
+    if (spec.solved)
+        query.addCalculatedField(Field::calc(kSolucionado, FieldType::String, 1));
+    if (!spec.tempoFrom.isEmpty())
+        query.addCalculatedField(Field::calc(kTempo, FieldType::Integer));
+}
+
+std::optional<SolvedContracts> SolvedContracts::read(const QSqlDatabase& db, const QDate& day)
+{
+    const ReadTransaction reads(db);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT DISTINCT ENTIDADE, ANO, CONTRATO FROM REGISTRASOLUCAO "
+                                  "WHERE CAST(DATADE AS DATE) <= ? AND CAST(DATAATE AS DATE) >= ?")))
+        return std::nullopt;
+    q.addBindValue(day);
+    q.addBindValue(day);
+    if (!q.exec())
+        return std::nullopt;
+    SolvedContracts s;
+    s.m_day = day;
+    while (q.next())
+        s.m_keys.insert(ContractKey::make(q.value(1), q.value(2).toString(), q.value(0).toString()));
+    return s;
+}
+
+AlertRowFields::AlertRowFields(Dataset& rows, DatabaseSource database, TodaySource today)
+    : QObject(&rows)
+    , m_database(std::move(database))
+    , m_today(std::move(today))
+{
+    // Solutions registered meanwhile count from the next reading of the rows.
+    connect(&rows, &Dataset::rowsReset, this, [this] {
+        m_solved.reset();
+        m_solvedRead = false;
+    });
+}
+
+void AlertRowFields::setTempo(const QString& referenceColumn, EmptyReference whenEmpty)
+{
+    m_tempoFrom = referenceColumn.toUpper();
+    m_tempoWhenEmpty = whenEmpty;
+}
+
+void AlertRowFields::calculate(Dataset& rows)
+{
+    const QDate today = m_today();
+    if (const Field* f = rows.field(kSolucionado); f && f->calculated) {
+        if (!m_solvedRead || (m_solved && m_solved->day() != today)) {
+            m_solved = SolvedContracts::read(m_database(), today);
+            m_solvedRead = true;
+        }
+        const ContractKey key = ContractKey::make(rows.value(kAno), rows.asString(kContrato), rows.asString(kEntidade));
+        const bool solved = m_solved && m_solved->contains(key);
+        rows.setCalculated(kSolucionado, solved ? QStringLiteral("S") : QStringLiteral("N"));
+    }
+    if (!m_tempoFrom.isEmpty()) {
+        const std::optional<qint64> days = reminderDays(rows.asDate(m_tempoFrom), today, m_tempoWhenEmpty);
+        rows.setCalculated(kTempo, days ? QVariant::fromValue<qint64>(*days) : QVariant());
+    }
+    if (const Field* f = rows.field(kDia); f && f->calculated) {
+        const std::optional<int> day = alertDay(rows.asDate(kData));
+        rows.setCalculated(kDia, day ? QVariant::fromValue<qint64>(*day) : QVariant());
+    }
+}
+
+AlertRowFields* setupAlertQuery(QueryDataset& query, const AlertQuery& spec, DatabaseSource database, TodaySource today)
+{
+    declareAlertQuery(query, spec);
+    if (!spec.solved && spec.tempoFrom.isEmpty())
+        return nullptr;
+    auto* calc = new AlertRowFields(query, std::move(database), std::move(today));
+    if (!spec.tempoFrom.isEmpty())
+        calc->setTempo(spec.tempoFrom, spec.tempoWhenEmpty);
+    query.onCalcFields = [calc](Dataset& d) { calc->calculate(d); };
+    return calc;
+}
+
+QVector<Field> alertPaymentDayCalcFields()
+{
+    return {Field::calc(kSolucionado, FieldType::String, 1), Field::calc(kDia, FieldType::Integer)};
+}
+
+AlertRowFields* installAlertPaymentDayFields(Dataset& table, DatabaseSource database, TodaySource today)
+{
+    auto* calc = new AlertRowFields(table, std::move(database), std::move(today));
+    table.onCalcFields = [calc](Dataset& d) { calc->calculate(d); };
+    return calc;
+}
