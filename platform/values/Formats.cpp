@@ -14,8 +14,8 @@ const std::array<const char*, 12> kMonths = {
 const std::array<const char*, 12> kShortMonths = {
     "Jan", "Fev", "Mar", "Abr", "Mai", "Jun", "Jul", "Ago", "Set", "Out", "Nov", "Dez"};
 const std::array<const char*, 7> kDays = {
-    "Domingo", "Segunda-feira", "Terça-feira", "Quarta-feira", "Quinta-feira", "Sexta-feira", "Sábado"};
-const std::array<const char*, 7> kShortDays = {"Dom", "Seg", "Ter", "Qua", "Qui", "Sex", "Sáb"};
+    "Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado"};
+const std::array<const char*, 7> kShortDays = {"Dom", "Seg", "Ter", "Qua", "Qui", "Sex", "Sab"};
 } // namespace
 
 QString amount(const Money& value)

@@ -27,7 +27,7 @@ std::optional<QDate> parseDate(const QString& text);
 QString monthName(int month);
 QString shortMonthName(int month);   // "Jan" .. "Dez"
 QString dayName(int dayOfWeekSundayFirst);
-QString shortDayName(int dayOfWeekSundayFirst);   // "Dom" .. "Sáb"
+QString shortDayName(int dayOfWeekSundayFirst);   // "Dom" .. "Sab"
 int sundayFirstDayOfWeek(const QDate& date);
 
 } // namespace Formats

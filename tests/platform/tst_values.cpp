@@ -109,7 +109,8 @@ void TestValues::dates()
     QVERIFY(!Formats::parseDate(QStringLiteral("2026-03-05")).has_value());
     QCOMPARE(Formats::monthName(3), QStringLiteral("Março"));
     QCOMPARE(Formats::dayName(1), QStringLiteral("Domingo"));
-    QCOMPARE(Formats::shortDayName(7), QStringLiteral("Sáb"));
+    QCOMPARE(Formats::shortDayName(7), QStringLiteral("Sab"));
+    QCOMPARE(Formats::dayName(2), QStringLiteral("Segunda"));
     QCOMPARE(Formats::sundayFirstDayOfWeek(QDate(2026, 3, 1)), 1);  // a Sunday
     QCOMPARE(Formats::monthName(13), QString());
 }
