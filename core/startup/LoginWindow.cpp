@@ -91,6 +91,8 @@ LoginWindow::LoginWindow(Session& session, IniFile& ini, QWidget* parent)
     buttons->addWidget(m_quit);
     layout->addLayout(buttons);
     setTicks(false);
+    setMinimumWidth(400);
+    m_list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
     connect(m_login, &QPushButton::clicked, this, &LoginWindow::AcessaSistema);
     connect(m_quit, &QPushButton::clicked, this, &LoginWindow::EncerraAplicacao);
