@@ -1,5 +1,4 @@
-#include "ScriptedPrompter.h"
-#include "TestDatabase.h"
+#include "ModuleFixture.h"
 #include "data/ContractFields.h"
 #include "data/Counters.h"
 #include "data/DM.h"
@@ -21,91 +20,29 @@ const QString kEntidade = QStringLiteral("Ação Ltda");
 
 const QDateTime kNow(QDate(2026, 5, 4), QTime(10, 20, 30));
 
-// Parameters every dataset of the module may ask for; each takes only those it names.
-void setContractParams(Dataset* d)
-{
-    d->setParam(QStringLiteral("ANO"), kAno);
-    d->setParam(QStringLiteral("CONTRATO"), kContrato);
-    d->setParam(QStringLiteral("ENTIDADE"), kEntidade);
-    d->setParam(QStringLiteral("NOTAFISCAL"), QStringLiteral("NF1"));
-    d->setParam(QStringLiteral("SEQ"), 1);
-    d->setParam(QStringLiteral("liLICITACAO"), QStringLiteral("L1"));
-    d->setParam(QStringLiteral("CODIGO"), QStringLiteral("P1"));
-    d->setParam(QStringLiteral("PROTOCOLO"), 5);
-}
+// Parameters every dataset of the module may ask for.
+const QVariantMap kContractParams{{QStringLiteral("ANO"), kAno},
+                                  {QStringLiteral("CONTRATO"), kContrato},
+                                  {QStringLiteral("ENTIDADE"), kEntidade},
+                                  {QStringLiteral("NOTAFISCAL"), QStringLiteral("NF1")},
+                                  {QStringLiteral("SEQ"), 1},
+                                  {QStringLiteral("liLICITACAO"), QStringLiteral("L1")},
+                                  {QStringLiteral("CODIGO"), QStringLiteral("P1")},
+                                  {QStringLiteral("PROTOCOLO"), 5}};
 
 // Columns of a row to seed besides the contract key.
 using Row = QVariantMap;
 
-bool insertRow(TestDatabase& db, const QString& table, const Row& row, bool withContractKey = true)
+bool insertRow(TestDatabase& db, const QString& table, Row row)
 {
-    QStringList cols;
-    QVariantList values;
-    if (withContractKey) {
-        cols << QStringLiteral("ANO") << QStringLiteral("CONTRATO") << QStringLiteral("ENTIDADE");
-        values << kAno << kContrato << kEntidade;
-    }
-    for (auto it = row.begin(); it != row.end(); ++it) {
-        cols << it.key();
-        values << it.value();
-    }
-    QStringList marks;
-    for (int i = 0; i < cols.size(); ++i)
-        marks << QStringLiteral("?");
-    return db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(u','), marks.join(u',')), values);
+    row.insert(QStringLiteral("ANO"), kAno);
+    row.insert(QStringLiteral("CONTRATO"), kContrato);
+    row.insert(QStringLiteral("ENTIDADE"), kEntidade);
+    return db.insert(table, row);
 }
 
-// A value that a key or required column of this type accepts.
-QVariant sampleValue(const Field& f)
-{
-    switch (f.type) {
-    case FieldType::Integer: return 1;
-    case FieldType::Date: return QDate(2026, 1, 2);
-    case FieldType::DateTime: return QDateTime(QDate(2026, 1, 2), QTime(8, 0));
-    case FieldType::Time: return QTime(8, 0);
-    case FieldType::Money:
-    case FieldType::Float: return QStringLiteral("1");
-    default: return QStringLiteral("X");
-    }
-}
-
-struct Module {
-    TestDatabase db;
-    ScriptedPrompter prompter;
-    std::unique_ptr<TDM> dm;
-    QList<DatasetError> reported;
-
-    Module()
-    {
-        dm = std::make_unique<TDM>();
-        dm->setPrompter(&prompter);
-        Dataset::setErrorSink([this](const DatasetError& e) { reported << e; });
-    }
-    ~Module()
-    {
-        Dataset::setErrorSink({});
-        dm.reset();
-    }
-    bool connect()
-    {
-        QString error;
-        const bool ok = dm->connectTo(db.path(), DatabaseCredentials::fromSettings(nullptr), &error);
-        if (!ok)
-            qWarning("%s", qPrintable(error));
-        return ok;
-    }
-    TableDataset* open(const QString& name)
-    {
-        TableDataset* t = dm->table(name);
-        if (!t)
-            return nullptr;
-        setContractParams(t);
-        if (!t->open()) {
-            qWarning("%s: %s", qPrintable(name), qPrintable(t->lastError().message));
-            return nullptr;
-        }
-        return t;
-    }
+struct Module : ModuleFixture<TDM> {
+    TableDataset* open(const QString& name) { return openWith(name, kContractParams); }
     void setContractKey(Dataset* d)
     {
         for (const auto& [f, v] : {std::pair{QStringLiteral("ANO"), QVariant(kAno)},

@@ -1,5 +1,4 @@
-#include "ScriptedPrompter.h"
-#include "TestDatabase.h"
+#include "ModuleFixture.h"
 #include "data/DM2.h"
 #include "data/RegisterFields.h"
 #include "db/Database.h"
@@ -19,77 +18,24 @@ Money money(const char* text)
     return *Money::parse(QString::fromLatin1(text));
 }
 
-// A value that a key or required column of this type accepts (4242 keeps clear of the phases
-// every database starts with).
-QVariant sampleValue(const Field& f)
-{
-    switch (f.type) {
-    case FieldType::Integer: return 4242;
-    case FieldType::Date: return QDate(2026, 1, 2);
-    case FieldType::DateTime: return QDateTime(QDate(2026, 1, 2), QTime(8, 0));
-    case FieldType::Time: return QTime(8, 0);
-    case FieldType::Money:
-    case FieldType::Float: return QStringLiteral("1");
-    default: return QStringLiteral("X");
-    }
-}
+// Keeps clear of the phases every database starts with.
+const int kSampleInteger = 4242;
 
-struct Module {
-    TestDatabase db;
-    ScriptedPrompter prompter;
-    std::unique_ptr<TDM2> dm;
-    QList<DatasetError> reported;
-
-    Module()
-    {
-        dm = std::make_unique<TDM2>();
-        dm->setPrompter(&prompter);
-        Dataset::setErrorSink([this](const DatasetError& e) { reported << e; });
-    }
-    ~Module()
-    {
-        Dataset::setErrorSink({});
-        dm.reset();
-    }
-    bool connect()
-    {
-        QString error;
-        const bool ok = dm->connectTo(db.path(), DatabaseCredentials::fromSettings(nullptr), &error);
-        if (!ok)
-            qWarning("%s", qPrintable(error));
-        return ok;
-    }
+struct Module : ModuleFixture<TDM2> {
+    // The filtered registers take the entity or the indicator of the sample rows.
     TableDataset* open(const QString& name)
     {
-        TableDataset* t = dm->table(name);
-        if (!t)
-            return nullptr;
-        // The filtered registers take the entity or the indicator of the sample rows.
-        t->setParam(QStringLiteral("ENTIDADE"), QStringLiteral("X"));
-        t->setParam(QStringLiteral("INDICADOR"), QStringLiteral("X"));
-        if (!t->open()) {
-            qWarning("%s: %s", qPrintable(name), qPrintable(t->lastError().message));
-            return nullptr;
-        }
-        return t;
-    }
-    int count(const QString& sql, const QVariantList& values = {})
-    {
-        return db.scalar(sql, values).toInt();
+        return openWith(name, {{QStringLiteral("ENTIDADE"), QStringLiteral("X")},
+                               {QStringLiteral("INDICADOR"), QStringLiteral("X")}});
     }
 };
 
-void seedContract(TestDatabase& db, int ano, const QString& contrato, const QString& entidade, const QVariantMap& more)
+void seedContract(TestDatabase& db, int ano, const QString& contrato, const QString& entidade, QVariantMap more)
 {
-    QStringList cols{QStringLiteral("ANO"), QStringLiteral("CONTRATO"), QStringLiteral("ENTIDADE")};
-    QVariantList values{ano, contrato, entidade};
-    QStringList marks{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")};
-    for (auto it = more.begin(); it != more.end(); ++it) {
-        cols << it.key();
-        values << it.value();
-        marks << QStringLiteral("?");
-    }
-    QVERIFY(db.exec(QStringLiteral("INSERT INTO REGISTRO (%1) VALUES (%2)").arg(cols.join(u','), marks.join(u',')), values));
+    more.insert(QStringLiteral("ANO"), ano);
+    more.insert(QStringLiteral("CONTRATO"), contrato);
+    more.insert(QStringLiteral("ENTIDADE"), entidade);
+    QVERIFY(db.insert(QStringLiteral("REGISTRO"), more));
 }
 
 } // namespace
@@ -195,11 +141,11 @@ void TestDM2::everyTableOpensPostsAndDeletes()
     for (const Field& f : t->fields()) {
         if (f.calculated || !(f.key || f.required))
             continue;
-        QVERIFY2(t->setValue(f.name, sampleValue(f)), qPrintable(f.name));
+        QVERIFY2(t->setValue(f.name, sampleValue(f, kSampleInteger)), qPrintable(f.name));
         if (f.key) {
             where << f.name + QStringLiteral(" = ?");
             keyNames << f.name;
-            keyValues << sampleValue(f);
+            keyValues << sampleValue(f, kSampleInteger);
         }
     }
     QVERIFY(!where.isEmpty());

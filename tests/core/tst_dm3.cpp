@@ -1,5 +1,4 @@
-#include "ScriptedPrompter.h"
-#include "TestDatabase.h"
+#include "ModuleFixture.h"
 #include "data/DM3.h"
 #include "data/RegisterFields.h"
 #include "db/Database.h"
@@ -11,59 +10,16 @@
 
 namespace {
 
-// A value that a key or required column of this type accepts.
-QVariant sampleValue(const Field& f)
-{
-    switch (f.type) {
-    case FieldType::Integer: return 7;
-    case FieldType::Date: return QDate(2026, 1, 2);
-    case FieldType::Time: return QTime(8, 0);
-    case FieldType::Money:
-    case FieldType::Float: return QStringLiteral("1");
-    default: return QStringLiteral("X");
-    }
-}
+const int kSampleInteger = 7;
 
-struct Module {
-    TestDatabase db;
-    ScriptedPrompter prompter;
-    std::unique_ptr<TDM3> dm;
-    QList<DatasetError> reported;
-
-    Module()
-    {
-        dm = std::make_unique<TDM3>();
-        dm->setPrompter(&prompter);
-        Dataset::setErrorSink([this](const DatasetError& e) { reported << e; });
-    }
-    ~Module()
-    {
-        Dataset::setErrorSink({});
-        dm.reset();
-    }
-    bool connect()
-    {
-        QString error;
-        const bool ok = dm->connectTo(db.path(), DatabaseCredentials::fromSettings(nullptr), &error);
-        if (!ok)
-            qWarning("%s", qPrintable(error));
-        return ok;
-    }
+struct Module : ModuleFixture<TDM3> {
     // Opens a dataset on the tender, item group and entity given (each takes those it names).
     TableDataset* open(const QString& name, const QString& numero = QStringLiteral("X"),
                        const QString& lote = QStringLiteral("X"), const QString& entidade = QStringLiteral("X"))
     {
-        TableDataset* t = dm->table(name);
-        if (!t)
-            return nullptr;
-        t->setParam(QStringLiteral("NUMERO"), numero);
-        t->setParam(QStringLiteral("LOTE"), lote);
-        t->setParam(QStringLiteral("ENTIDADE"), entidade);
-        if (!t->open()) {
-            qWarning("%s: %s", qPrintable(name), qPrintable(t->lastError().message));
-            return nullptr;
-        }
-        return t;
+        return openWith(name, {{QStringLiteral("NUMERO"), numero},
+                               {QStringLiteral("LOTE"), lote},
+                               {QStringLiteral("ENTIDADE"), entidade}});
     }
 };
 
@@ -126,11 +82,11 @@ void TestDM3::everyTableOpensPostsAndDeletes()
     for (const Field& f : t->fields()) {
         if (f.calculated || !(f.key || f.required))
             continue;
-        QVERIFY2(t->setValue(f.name, sampleValue(f)), qPrintable(f.name));
+        QVERIFY2(t->setValue(f.name, sampleValue(f, kSampleInteger)), qPrintable(f.name));
         if (f.key) {
             where << f.name + QStringLiteral(" = ?");
             keyNames << f.name;
-            keyValues << sampleValue(f);
+            keyValues << sampleValue(f, kSampleInteger);
         }
     }
     QCOMPARE(keyNames, t->keyFields());

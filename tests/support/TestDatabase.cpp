@@ -67,6 +67,15 @@ bool TestDatabase::exec(const QString& sql, const QVariantList& values)
     return true;
 }
 
+bool TestDatabase::insert(const QString& table, const QVariantMap& row)
+{
+    QStringList marks;
+    for (int i = 0; i < row.size(); ++i)
+        marks << QStringLiteral("?");
+    return exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, row.keys().join(u','), marks.join(u',')),
+                row.values());
+}
+
 QVariant TestDatabase::scalar(const QString& sql, const QVariantList& values)
 {
     QSqlQuery q(own());

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <QVariantMap>
 
 // A fresh database for one test: a copy of the template made from db/schema.sql at
 // build time, in a temporary folder that goes away with the object.
@@ -23,6 +24,8 @@ public:
     QSqlDatabase connect(QString* error = nullptr);
     // Runs one statement on a private connection with auto-commit; fails the test on error.
     bool exec(const QString& sql, const QVariantList& values = {});
+    // Inserts one row given as column -> value through exec().
+    bool insert(const QString& table, const QVariantMap& row);
     // First column of the first row, or an invalid QVariant.
     QVariant scalar(const QString& sql, const QVariantList& values = {});
 
