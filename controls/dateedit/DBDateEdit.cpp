@@ -3,25 +3,14 @@
 #include "dateedit/DateCalendar.h"
 #include "dateedit/DateText.h"
 #include "dateedit/EditFeedback.h"
-#include "dateedit/FieldDataLink.h"
-#include "db/Dataset.h"
 #include "values/Formats.h"
 
 #include <QKeyEvent>
 
 TXDBDateEdit::TXDBDateEdit(QWidget* parent)
-    : ButtonEdit(new TEvBtnDBDateEdit, QStringLiteral(":/DBDATEED_CALEN"), parent)
-    , m_link(new FieldDataLink(this))
+    : DataAwareEdit(new TEvBtnDBDateEdit, QStringLiteral(":/DBDATEED_CALEN"), QStringLiteral(":/DBDATEED_PESQ"),
+                    parent)
 {
-    setReadOnly(true);
-    connect(m_link, &FieldDataLink::dataChange, this, &TXDBDateEdit::dataChange);
-    connect(m_link, &FieldDataLink::editingChange, this, &TXDBDateEdit::editingChange);
-    m_link->onUpdateData = [this] { return updateData(); };
-    connect(this, &QLineEdit::textChanged, this, [this] {
-        if (!m_loading)
-            m_link->setModified();
-    });
-    refreshButton();
 }
 
 QString TXDBDateEdit::completed(const QString& text) const
@@ -43,38 +32,6 @@ void TXDBDateEdit::setCentury(bool on)
     m_link->reset();
 }
 
-QString TXDBDateEdit::dataField() const
-{
-    return m_link->fieldName();
-}
-
-void TXDBDateEdit::setDataField(const QString& field)
-{
-    m_link->setFieldName(field);
-    refreshButton();
-}
-
-Dataset* TXDBDateEdit::dataSource() const
-{
-    return m_link->dataset();
-}
-
-void TXDBDateEdit::setDataSource(Dataset* dataset)
-{
-    m_link->setDataset(dataset);
-    refreshButton();
-}
-
-bool TXDBDateEdit::autoEdit() const
-{
-    return m_link->autoEdit();
-}
-
-void TXDBDateEdit::setAutoEdit(bool on)
-{
-    m_link->setAutoEdit(on);
-}
-
 bool TXDBDateEdit::enabledBtn() const
 {
     return embeddedButton()->isEnabled();
@@ -90,39 +47,8 @@ void TXDBDateEdit::setOverCentury(int pivot)
     m_overCentury = std::clamp(pivot, 0, 99);
 }
 
-void TXDBDateEdit::setPesquisa(bool on)
-{
-    m_pesquisa = on;
-    // Turning it off keeps the picture it brought.
-    if (on)
-        embeddedButton()->setGlyph(QPixmap(QStringLiteral(":/DBDATEED_PESQ")));
-}
-
-bool TXDBDateEdit::isDataReadOnly() const
-{
-    return m_link->isReadOnly();
-}
-
-void TXDBDateEdit::setDataReadOnly(bool readOnly)
-{
-    m_link->setReadOnly(readOnly);
-}
-
-void TXDBDateEdit::refreshButton()
-{
-    // The button serves only an edit bound to a field.
-    embeddedButton()->setEnabled(m_link->field() != nullptr);
-}
-
-void TXDBDateEdit::paintEvent(QPaintEvent* event)
-{
-    refreshButton();
-    ButtonEdit::paintEvent(event);
-}
-
 void TXDBDateEdit::dataChange()
 {
-    m_loading = true;
     const Field* f = m_link->field();
     QString shown;
     if (f && m_link->isActive()) {
@@ -132,24 +58,7 @@ void TXDBDateEdit::dataChange()
             shown = Formats::date(d);
         }
     }
-    setText(shown);
-    m_loading = false;
-    if (hasFocus() && !m_link->isEditing())
-        selectAll();
-    update();
-}
-
-void TXDBDateEdit::editingChange()
-{
-    setReadOnly(!m_link->isEditing());
-}
-
-void TXDBDateEdit::setFocused(bool focused)
-{
-    if (m_focused == focused)
-        return;
-    m_focused = focused;
-    m_link->reset();
+    showFieldText(shown);
 }
 
 QString TXDBDateEdit::unfocusedText() const
@@ -185,13 +94,6 @@ bool TXDBDateEdit::updateData()
     return m_link->dataset()->setValue(f->name, value);
 }
 
-void TXDBDateEdit::enterControl()
-{
-    setFocused(true);
-    selectAll();
-    update();
-}
-
 bool TXDBDateEdit::exitControl()
 {
     const QString s = completed(text());
@@ -210,25 +112,13 @@ bool TXDBDateEdit::exitControl()
     } else {
         showFixed();
     }
-    if (!m_link->updateRecord()) {
-        selectAll();
-        return false;
-    }
-    setFocused(false);
-    setCursorPosition(0);
-    return true;
+    return leaveField();
 }
 
 void TXDBDateEdit::keyPressEvent(QKeyEvent* event)
 {
-    const int key = event->key();
-    if (key == Qt::Key_Delete || (key == Qt::Key_Insert && (event->modifiers() & Qt::ShiftModifier)))
-        m_link->edit();
-    if (!m_link->isReadOnly() && m_link->isEditing() && !m_clickKey.isEmpty()
-        && QKeySequence(event->keyCombination()) == m_clickKey) {
-        EmbeddedButtonClick();
+    if (linkKeyDown(event))
         return;
-    }
     QChar typed = typedCharacter(event);
     if (typed.isNull()) {
         QLineEdit::keyPressEvent(event);
@@ -268,20 +158,9 @@ void TXDBDateEdit::menuAction(MenuAction action)
     ButtonEdit::menuAction(action);
 }
 
-void TXDBDateEdit::EmbeddedButtonClick()
-{
-    if (m_link->isReadOnly())
-        return;
-    if (isSignalAssigned("OnBtnClick()"))
-        Q_EMIT OnBtnClick();
-    else
-        ShowCalendar();
-}
-
 void TXDBDateEdit::ShowCalendar()
 {
-    Dataset* ds = m_link->dataset();
-    if (!m_link->autoEdit() && !(ds && ds->isEditing()))
+    if (!popupAllowed())
         return;
     const QDate current = DateText::DateOf(completed(text()));
     TFrmDBDateEdit::Instance()->open(this, current.isValid() ? current : QDate::currentDate());
@@ -289,9 +168,5 @@ void TXDBDateEdit::ShowCalendar()
 
 void TXDBDateEdit::calendarChose(const QDate& date)
 {
-    m_link->edit();
-    takeFocusFromPopup();
-    if (m_link->isEditing())
-        setText(DateText::FormatDate(date, m_century));
-    selectAll();
+    takePopupChoice(DateText::FormatDate(date, m_century));
 }

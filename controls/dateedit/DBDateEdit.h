@@ -1,13 +1,9 @@
 #pragma once
 
 #include "dateedit/ButtonEdit.h"
+#include "dateedit/DataAwareEdit.h"
 
 #include <QDate>
-#include "db/Dataset.h"
-
-#include <QKeySequence>
-
-class FieldDataLink;
 
 // The embedded button of the data-aware date edit.
 class TEvBtnDBDateEdit : public EditButton {
@@ -20,7 +16,7 @@ public:
 // when the control is left (or the row is posted). It is read-only while the dataset does not
 // edit the row; the first digit, separator, Backspace, paste, cut or Delete puts the dataset in
 // edit when auto-edit allows. Typing is free and completed on exit like the plain date edit.
-class TXDBDateEdit : public ButtonEdit {
+class TXDBDateEdit : public DataAwareEdit<ButtonEdit> {
     Q_OBJECT
     Q_PROPERTY(bool AssumeDefault READ assumeDefault WRITE setAssumeDefault)
     Q_PROPERTY(bool AutoHideCalendar READ autoHideCalendar WRITE setAutoHideCalendar)
@@ -45,26 +41,10 @@ public:
     void setBaseChar(QChar blank);
     bool century() const { return m_century; }
     void setCentury(bool on);
-    QKeySequence clickKey() const { return m_clickKey; }
-    void setClickKey(const QKeySequence& key) { m_clickKey = key; }
-    QString dataField() const;
-    void setDataField(const QString& field);
-    Dataset* dataSource() const;
-    void setDataSource(Dataset* dataset);
-    // The data source's auto-edit (default on).
-    bool autoEdit() const;
-    void setAutoEdit(bool on);
     bool enabledBtn() const;
     void setEnabledBtn(bool on);
     int overCentury() const { return m_overCentury; }
     void setOverCentury(int pivot);
-    bool pesquisa() const { return m_pesquisa; }
-    void setPesquisa(bool on);
-    // The read-only state of the data link (not of the window).
-    bool isDataReadOnly() const;
-    void setDataReadOnly(bool readOnly);
-
-    FieldDataLink* dataLink() const { return m_link; }
 
     QString unfocusedText() const override;
 
@@ -72,38 +52,25 @@ public:
     // The calendar's choice.
     void calendarChose(const QDate& date);
 
-public Q_SLOTS:
-    void EmbeddedButtonClick() override;
-
 Q_SIGNALS:
     // Replaces the beep when a date is refused.
     void OnDateError();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void enterControl() override;
     bool exitControl() override;
-    bool paintsAsFocused() const override { return m_focused; }
-    void paintEvent(QPaintEvent* event) override;
     void menuAction(MenuAction action) override;
+    void dataChange() override;
+    bool updateData() override;
+    void showPopup() override { ShowCalendar(); }
 
 private:
     QString completed(const QString& text) const;
-    void dataChange();
-    void editingChange();
-    bool updateData();
     void DateError();
-    void setFocused(bool focused);
-    void refreshButton();
 
-    FieldDataLink* m_link = nullptr;
-    QKeySequence m_clickKey = QKeySequence(Qt::Key_F8);
     bool m_assumeDefault = true;
     bool m_autoHideCalendar = true;
     QChar m_baseChar = QLatin1Char('_');
     bool m_century = true;
     int m_overCentury = 0;
-    bool m_pesquisa = false;
-    bool m_focused = false;
-    bool m_loading = false;
 };
