@@ -136,29 +136,20 @@ void TestDM2::everyTableOpensPostsAndDeletes()
     const int before = t->recordCount();
 
     QVERIFY(t->append());
-    QStringList where, keyNames;
-    QVariantList keyValues;
-    for (const Field& f : t->fields()) {
-        if (f.calculated || !(f.key || f.required))
-            continue;
-        QVERIFY2(t->setValue(f.name, sampleValue(f, kSampleInteger)), qPrintable(f.name));
-        if (f.key) {
-            where << f.name + QStringLiteral(" = ?");
-            keyNames << f.name;
-            keyValues << sampleValue(f, kSampleInteger);
-        }
-    }
-    QVERIFY(!where.isEmpty());
+    QString refused;
+    const SampleKey key = fillSampleRow(t, kSampleInteger, &refused);
+    QVERIFY2(refused.isEmpty(), qPrintable(refused));
+    QVERIFY(!key.names.isEmpty());
     QVERIFY2(t->post(), qPrintable(t->lastError().message));
     QCOMPARE(t->recordCount(), before + 1);
-    const QString countSql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where.join(QStringLiteral(" AND ")));
-    QCOMPARE(m.count(countSql, keyValues), 1);
+    const QString countSql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, key.where());
+    QCOMPARE(m.count(countSql, key.values), 1);
 
     QVERIFY(t->refresh());
     QCOMPARE(t->recordCount(), before + 1);
-    QVERIFY(t->locate(keyNames, keyValues));
+    QVERIFY(t->locate(key.names, key.values));
     QVERIFY2(t->remove(), qPrintable(t->lastError().message));
-    QCOMPARE(m.count(countSql, keyValues), 0);
+    QCOMPARE(m.count(countSql, key.values), 0);
     QCOMPARE(t->recordCount(), before);
     QVERIFY(m.reported.isEmpty());
 }

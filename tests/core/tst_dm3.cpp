@@ -77,28 +77,19 @@ void TestDM3::everyTableOpensPostsAndDeletes()
     QVERIFY(t->isEmpty());
 
     QVERIFY(t->append());
-    QStringList where, keyNames;
-    QVariantList keyValues;
-    for (const Field& f : t->fields()) {
-        if (f.calculated || !(f.key || f.required))
-            continue;
-        QVERIFY2(t->setValue(f.name, sampleValue(f, kSampleInteger)), qPrintable(f.name));
-        if (f.key) {
-            where << f.name + QStringLiteral(" = ?");
-            keyNames << f.name;
-            keyValues << sampleValue(f, kSampleInteger);
-        }
-    }
-    QCOMPARE(keyNames, t->keyFields());
+    QString refused;
+    const SampleKey key = fillSampleRow(t, kSampleInteger, &refused);
+    QVERIFY2(refused.isEmpty(), qPrintable(refused));
+    QCOMPARE(key.names, t->keyFields());
     QVERIFY2(t->post(), qPrintable(t->lastError().message));
     // Stored and committed: the test's own connection reads it at once.
-    const QString countSql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where.join(QStringLiteral(" AND ")));
-    QCOMPARE(m.db.scalar(countSql, keyValues).toInt(), 1);
+    const QString countSql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, key.where());
+    QCOMPARE(m.db.scalar(countSql, key.values).toInt(), 1);
     QVERIFY(t->refresh());
     QCOMPARE(t->recordCount(), 1);
-    QVERIFY(t->locate(keyNames, keyValues));
+    QVERIFY(t->locate(key.names, key.values));
     QVERIFY(t->remove());
-    QCOMPARE(m.db.scalar(countSql, keyValues).toInt(), 0);
+    QCOMPARE(m.db.scalar(countSql, key.values).toInt(), 0);
     QVERIFY(m.reported.isEmpty());
 }
 

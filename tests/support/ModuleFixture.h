@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QStringList>
 #include <QTime>
 #include <QVariant>
 #include <memory>
@@ -24,6 +25,40 @@ inline QVariant sampleValue(const Field& f, int integer = 1)
     case FieldType::Float: return QStringLiteral("1");
     default: return QStringLiteral("X");
     }
+}
+
+// The key of a row that fillSampleRow() filled.
+struct SampleKey {
+    QStringList names;
+    QVariantList values;
+    // "A = ? AND B = ?" over the key columns, to find the stored row with `values`.
+    QString where() const
+    {
+        QStringList terms;
+        for (const QString& name : names)
+            terms << name + QStringLiteral(" = ?");
+        return terms.join(QStringLiteral(" AND "));
+    }
+};
+
+// Gives every key and required column of the row being appended its sample value. The first
+// column that refuses its value is named in *refused and ends the filling.
+inline SampleKey fillSampleRow(Dataset* t, int integer, QString* refused)
+{
+    SampleKey key;
+    for (const Field& f : t->fields()) {
+        if (f.calculated || !(f.key || f.required))
+            continue;
+        if (!t->setValue(f.name, sampleValue(f, integer))) {
+            *refused = f.name;
+            return key;
+        }
+        if (f.key) {
+            key.names << f.name;
+            key.values << sampleValue(f, integer);
+        }
+    }
+    return key;
 }
 
 // A data module on a fresh database of its own, with a scripted prompter so that no box blocks,
