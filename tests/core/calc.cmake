@@ -1,1 +1,3 @@
 velmora_add_test(tst_balance SOURCES tst_balance.cpp LIBS velmora_core)
+velmora_add_test(tst_balance_alerts SOURCES tst_balance_alerts.cpp LIBS velmora_core)
+velmora_add_test(tst_balance_list SOURCES tst_balance_list.cpp LIBS velmora_core velmora_benchgen)
