@@ -1,3 +1,4 @@
+#include "EditFixtures.h"
 #include "dateedit/EditFeedback.h"
 #include "db/Dataset.h"
 #include "numedit/Calculator.h"
@@ -6,60 +7,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDialog>
-#include <QLineEdit>
-#include <QMouseEvent>
 #include <QTest>
-#include <QVBoxLayout>
-#include <QWindow>
 
 #include <memory>
 
 namespace {
 
-// A modal dialog (application-modal) over a main window, holding a numeric edit.
-template <class Edit>
-struct ModalDialog {
-    QWidget main;
-    QDialog* dialog = new QDialog(&main);
-    Edit* edit = new Edit;
-    QLineEdit* other = new QLineEdit;
-
-    ModalDialog()
-    {
-        auto* layout = new QVBoxLayout(dialog);
-        layout->addWidget(edit);
-        layout->addWidget(other);
-        edit->setMinimumWidth(250);
-        main.resize(400, 300);
-        main.show();
-        dialog->setWindowModality(Qt::ApplicationModal);
-        dialog->show();
-        dialog->activateWindow();
-    }
-    bool ready() { return QTest::qWaitForWindowActive(dialog); }
-};
-
-class KeyCounter : public QWidget {
-public:
-    int keys = 0;
-
-protected:
-    void keyPressEvent(QKeyEvent*) override { ++keys; }
-};
-
-// Types into a window the way the window system does (a blocked window gets nothing).
-void systemType(QWidget* window, const QString& keys)
-{
-    for (const QChar c : keys) {
-        if (c == QLatin1Char('\r'))
-            QTest::keyClick(window->windowHandle(), Qt::Key_Return);
-        else if (c == QLatin1Char('\x1b'))
-            QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
-        else
-            QTest::keyClick(window->windowHandle(), c.toLatin1());
-    }
-}
+// Room for the widest numbers of the tests.
+const int kEditWidth = 250;
 
 void click(QWidget* calculator, const char* button)
 {
@@ -67,27 +22,6 @@ void click(QWidget* calculator, const char* button)
     QVERIFY2(b, button);
     QTest::mouseClick(b, Qt::LeftButton);
 }
-
-QVector<Field> amountFields()
-{
-    Field id{QStringLiteral("ID"), FieldType::Integer};
-    Field total{QStringLiteral("TOTALCT"), FieldType::Money};
-    total.scale = 2;
-    return {id, total};
-}
-
-struct Amounts {
-    MemoryTable table{amountFields(), {QStringLiteral("ID")}};
-    Amounts()
-    {
-        table.open();
-        table.append();
-        table.setValue(QStringLiteral("ID"), 1);
-        table.setValue(QStringLiteral("TOTALCT"), QVariant::fromValue(Money::fromCents(123456789)));
-        table.post();
-    }
-    Money total() const { return table.value(QStringLiteral("TOTALCT")).value<Money>(); }
-};
 
 } // namespace
 
@@ -133,7 +67,7 @@ void TestCalculatorPopup::cleanup()
 
 void TestCalculatorPopup::opensUnblockedFromModalDialog()
 {
-    ModalDialog<TXNumEdit> m;
+    ModalDialog<TXNumEdit> m(kEditWidth);
     QVERIFY(m.ready());
     m.edit->setValue(1500.5);
     m.edit->setFocus();
@@ -144,12 +78,12 @@ void TestCalculatorPopup::opensUnblockedFromModalDialog()
     QCOMPARE(calc->windowTitle(), QStringLiteral("Calculadora"));
     QCOMPARE(calc->displayText(), QStringLiteral("1500.5"));
 
-    KeyCounter stranger;
+    KeyWindow stranger;
     stranger.setWindowFlags(Qt::Tool);
     stranger.show();
     QVERIFY(QTest::qWaitForWindowExposed(&stranger));
     QTest::keyClick(stranger.windowHandle(), 'a');
-    QCOMPARE(stranger.keys, 0);   // a window of no one is blocked by the dialog
+    QCOMPARE(stranger.keys, QList<int>{});   // a window of no one is blocked by the dialog
 
     systemType(calc, QStringLiteral("+10%\r"));
     QCOMPARE(calc->displayText(), QStringLiteral("1650.55"));
@@ -163,7 +97,7 @@ void TestCalculatorPopup::opensUnblockedFromModalDialog()
 
 void TestCalculatorPopup::buttonsCompute()
 {
-    ModalDialog<TXNumEdit> m;
+    ModalDialog<TXNumEdit> m(kEditWidth);
     QVERIFY(m.ready());
     m.edit->ShowCalculator();
     TFrmXNumEdit* calc = TFrmXNumEdit::Instance();
@@ -202,14 +136,13 @@ void TestCalculatorPopup::clearsDifferByVariant()
     std::unique_ptr<ModalDialog<TXDBNumEdit>> aware;
     CalculatorPopup* calc = nullptr;
     if (dataAware) {
-        aware = std::make_unique<ModalDialog<TXDBNumEdit>>();
-        aware->edit->setDataSource(&data.table);
-        aware->edit->setDataField(QStringLiteral("TOTALCT"));
+        aware = std::make_unique<ModalDialog<TXDBNumEdit>>(kEditWidth);
+        aware->bind(data.table, QStringLiteral("TOTALCT"));
         QVERIFY(aware->ready());
         aware->edit->ShowCalculator();
         calc = TFrmXDBNumEdit::Instance();
     } else {
-        plain = std::make_unique<ModalDialog<TXNumEdit>>();
+        plain = std::make_unique<ModalDialog<TXNumEdit>>(kEditWidth);
         QVERIFY(plain->ready());
         plain->edit->ShowCalculator();
         calc = TFrmXNumEdit::Instance();
@@ -230,7 +163,7 @@ void TestCalculatorPopup::clearsDifferByVariant()
 
 void TestCalculatorPopup::errorWritesNothing()
 {
-    ModalDialog<TXNumEdit> m;
+    ModalDialog<TXNumEdit> m(kEditWidth);
     QVERIFY(m.ready());
     m.edit->setValue(42);
     m.edit->ShowCalculator();
@@ -250,7 +183,7 @@ void TestCalculatorPopup::errorWritesNothing()
 
 void TestCalculatorPopup::cancelWritesNothing()
 {
-    ModalDialog<TXNumEdit> m;
+    ModalDialog<TXNumEdit> m(kEditWidth);
     QVERIFY(m.ready());
     m.edit->setValue(42);
     m.edit->ShowCalculator();
@@ -264,7 +197,7 @@ void TestCalculatorPopup::cancelWritesNothing()
 
 void TestCalculatorPopup::oneInstanceFollowsItsOpener()
 {
-    ModalDialog<TXNumEdit> first;
+    ModalDialog<TXNumEdit> first(kEditWidth);
     QVERIFY(first.ready());
     first.edit->ShowCalculator();
     TFrmXNumEdit* calc = TFrmXNumEdit::Instance();
@@ -273,7 +206,7 @@ void TestCalculatorPopup::oneInstanceFollowsItsOpener()
     first.dialog->close();
     QVERIFY(!calc->isVisible());
 
-    ModalDialog<TXNumEdit> second;
+    ModalDialog<TXNumEdit> second(kEditWidth);
     QVERIFY(second.ready());
     second.edit->setValue(3);
     second.edit->ShowCalculator();
@@ -287,9 +220,8 @@ void TestCalculatorPopup::oneInstanceFollowsItsOpener()
 void TestCalculatorPopup::dataAwareOkStartsEditing()
 {
     Amounts data;
-    ModalDialog<TXDBNumEdit> m;
-    m.edit->setDataSource(&data.table);
-    m.edit->setDataField(QStringLiteral("TOTALCT"));
+    ModalDialog<TXDBNumEdit> m(kEditWidth);
+    m.bind(data.table, QStringLiteral("TOTALCT"));
     QVERIFY(m.ready());
     QCOMPARE(data.table.state(), Dataset::State::Browse);
     m.edit->ShowCalculator();   // auto-edit: opens on a browsing row
@@ -308,9 +240,8 @@ void TestCalculatorPopup::dataAwareOkStartsEditing()
 void TestCalculatorPopup::dataAwareNeedsAnEditableRow()
 {
     Amounts data;
-    ModalDialog<TXDBNumEdit> m;
-    m.edit->setDataSource(&data.table);
-    m.edit->setDataField(QStringLiteral("TOTALCT"));
+    ModalDialog<TXDBNumEdit> m(kEditWidth);
+    m.bind(data.table, QStringLiteral("TOTALCT"));
     m.edit->setEnabledBtn(true);
     m.edit->setAutoEdit(false);
     QVERIFY(m.ready());
@@ -337,7 +268,7 @@ void TestCalculatorPopup::hidesWhenItLosesActivation_data()
 void TestCalculatorPopup::hidesWhenItLosesActivation()
 {
     QFETCH(bool, autoHide);
-    ModalDialog<TXNumEdit> m;
+    ModalDialog<TXNumEdit> m(kEditWidth);
     QVERIFY(m.ready());
     m.edit->setAutoHideCalculator(autoHide);
     m.edit->ShowCalculator();
@@ -352,7 +283,7 @@ void TestCalculatorPopup::hidesWhenItLosesActivation()
 
 void TestCalculatorPopup::dragsByItsPanel()
 {
-    ModalDialog<TXNumEdit> m;
+    ModalDialog<TXNumEdit> m(kEditWidth);
     QVERIFY(m.ready());
     m.edit->ShowCalculator();
     TFrmXNumEdit* calc = TFrmXNumEdit::Instance();
@@ -361,11 +292,7 @@ void TestCalculatorPopup::dragsByItsPanel()
     const QPoint before = calc->pos();
     const QPoint from(10, 10);
     const QPoint by(-25, 40);
-    const QPoint global = display->mapToGlobal(from);
-    QMouseEvent press(QEvent::MouseButtonPress, from, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(display, &press);
-    QMouseEvent move(QEvent::MouseMove, from + by, global + by, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(display, &move);
+    pressAndMove(display, from, by);
     QCOMPARE(calc->pos(), before + by);
 }
 

@@ -1,67 +1,13 @@
+#include "EditFixtures.h"
 #include "dateedit/DBDateEdit.h"
 #include "dateedit/DateCalendar.h"
 #include "dateedit/DateEdit.h"
 #include "db/Dataset.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QTest>
 #include <QVBoxLayout>
-#include <QWindow>
-
-namespace {
-
-// A modal dialog (application-modal, as the program's windows are shown) over a main window.
-struct ModalDialog {
-    QWidget main;
-    QDialog* dialog = new QDialog(&main);
-    TXDateEdit* edit = new TXDateEdit;
-    QLineEdit* other = new QLineEdit;
-
-    ModalDialog()
-    {
-        auto* layout = new QVBoxLayout(dialog);
-        layout->addWidget(edit);
-        layout->addWidget(other);
-        main.resize(400, 300);
-        main.show();
-        dialog->setWindowModality(Qt::ApplicationModal);
-        dialog->show();
-        dialog->activateWindow();
-    }
-    bool ready() { return QTest::qWaitForWindowActive(dialog); }
-};
-
-// A top-level window that counts the keys that reach it.
-class KeyCounter : public QWidget {
-public:
-    int keys = 0;
-
-protected:
-    void keyPressEvent(QKeyEvent*) override { ++keys; }
-};
-
-// Sends a key the way the window system does, so that a window blocked by a modal dialog
-// does not get it.
-void systemKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QTest::keyClick(window->windowHandle(), key, modifiers);
-}
-
-void drag(QWidget* handle, const QPoint& from, const QPoint& by)
-{
-    const QPoint global = handle->mapToGlobal(from);
-    QMouseEvent press(QEvent::MouseButtonPress, from, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(handle, &press);
-    QMouseEvent move(QEvent::MouseMove, from + by, global + by, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(handle, &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, from + by, global + by, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(handle, &release);
-}
-
-} // namespace
 
 // The calendar pop-up: one instance for every edit, usable from a modal dialog, its keys and
 // its placement.
@@ -96,7 +42,7 @@ void TestCalendarPopup::cleanup()
 
 void TestCalendarPopup::opensUnblockedFromModalDialog()
 {
-    ModalDialog m;
+    ModalDialog<TXDateEdit> m;
     QVERIFY(m.ready());
     m.edit->setDateValue(QDate(2026, 3, 15));
     m.edit->setFocus();
@@ -107,12 +53,12 @@ void TestCalendarPopup::opensUnblockedFromModalDialog()
     QCOMPARE(calendar->caption(), QStringLiteral("Março/2026"));
 
     // The way of telling: a window of no one is blocked by the dialog and gets no keys.
-    KeyCounter stranger;
+    KeyWindow stranger;
     stranger.setWindowFlags(Qt::Tool);
     stranger.show();
     QVERIFY(QTest::qWaitForWindowExposed(&stranger));
     systemKey(&stranger, Qt::Key_A);
-    QCOMPARE(stranger.keys, 0);
+    QCOMPARE(stranger.keys, QList<int>{});
 
     // The calendar is not blocked: keys reach it and Enter writes the day into the edit.
     systemKey(calendar, Qt::Key_Right);
@@ -125,7 +71,7 @@ void TestCalendarPopup::opensUnblockedFromModalDialog()
 
 void TestCalendarPopup::oneInstanceFollowsItsOpener()
 {
-    ModalDialog first;
+    ModalDialog<TXDateEdit> first;
     QVERIFY(first.ready());
     first.edit->ShowCalendar();
     TFrmDateEdit* calendar = TFrmDateEdit::Instance();
@@ -134,7 +80,7 @@ void TestCalendarPopup::oneInstanceFollowsItsOpener()
     calendar->closePopup();
     first.dialog->hide();
 
-    ModalDialog second;
+    ModalDialog<TXDateEdit> second;
     QVERIFY(second.ready());
     second.edit->ShowCalendar();
     QCOMPARE(TFrmDateEdit::Instance(), calendar);
@@ -150,7 +96,7 @@ void TestCalendarPopup::survivesTheOpenersDeletion()
 {
     QPointer<TFrmDateEdit> calendar;
     {
-        ModalDialog m;
+        ModalDialog<TXDateEdit> m;
         QVERIFY(m.ready());
         m.edit->ShowCalendar();
         calendar = TFrmDateEdit::Instance();
@@ -161,7 +107,7 @@ void TestCalendarPopup::survivesTheOpenersDeletion()
     QVERIFY(!calendar->isVisible());
     QCOMPARE(calendar->parentWidget(), nullptr);
 
-    ModalDialog again;
+    ModalDialog<TXDateEdit> again;
     QVERIFY(again.ready());
     again.edit->ShowCalendar();
     QCOMPARE(TFrmDateEdit::Instance(), calendar.data());
@@ -202,7 +148,7 @@ void TestCalendarPopup::navigationKeys()
     QFETCH(int, modifiers);
     QFETCH(QDate, to);
     QFETCH(QString, caption);
-    ModalDialog m;
+    ModalDialog<TXDateEdit> m;
     QVERIFY(m.ready());
     m.edit->setDateValue(from);
     m.edit->ShowCalendar();
@@ -229,7 +175,7 @@ void TestCalendarPopup::arrowClicksWithModifiers()
     QFETCH(int, x);
     QFETCH(int, modifiers);
     QFETCH(QDate, to);
-    ModalDialog m;
+    ModalDialog<TXDateEdit> m;
     QVERIFY(m.ready());
     m.edit->setDateValue(QDate(2024, 2, 29));
     m.edit->ShowCalendar();
@@ -243,7 +189,7 @@ void TestCalendarPopup::arrowClicksWithModifiers()
 
 void TestCalendarPopup::clickOnAnotherMonthTurnsThePage()
 {
-    ModalDialog m;
+    ModalDialog<TXDateEdit> m;
     QVERIFY(m.ready());
     m.edit->setDateValue(QDate(2026, 4, 15));
     m.edit->ShowCalendar();
@@ -261,7 +207,7 @@ void TestCalendarPopup::clickOnAnotherMonthTurnsThePage()
 
 void TestCalendarPopup::enterWritesEscDoesNot()
 {
-    ModalDialog m;
+    ModalDialog<TXDateEdit> m;
     QVERIFY(m.ready());
     m.edit->setDateValue(QDate(2026, 3, 15));
     m.edit->ShowCalendar();
@@ -318,7 +264,7 @@ void TestCalendarPopup::hidesWhenItLosesActivation()
 
 void TestCalendarPopup::dragsByItsCaption()
 {
-    ModalDialog m;
+    ModalDialog<TXDateEdit> m;
     QVERIFY(m.ready());
     m.edit->ShowCalendar();
     TFrmDateEdit* calendar = TFrmDateEdit::Instance();

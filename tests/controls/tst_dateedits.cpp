@@ -1,3 +1,4 @@
+#include "EditFixtures.h"
 #include "dateedit/DBDateEdit.h"
 #include "dateedit/DateCalendar.h"
 #include "dateedit/DateEdit.h"
@@ -6,10 +7,8 @@
 #include "db/Dataset.h"
 
 #include <QDialog>
-#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -18,50 +17,9 @@ QString thisYear()
     return QString::number(QDate::currentDate().year());
 }
 
-// A window that records the keys its children hand on to it.
-class KeyWindow : public QWidget {
-public:
-    QList<int> keys;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override { keys << event->key(); }
-};
-
-// A window with the edit under test and a neighbour to leave it for.
-template <class Edit>
-struct Window {
-    KeyWindow window;
-    Edit* edit = new Edit;
-    QLineEdit* other = new QLineEdit;
-
-    Window()
-    {
-        auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(edit);
-        layout->addWidget(other);
-        edit->setObjectName(QStringLiteral("edit"));
-        window.show();
-        window.activateWindow();
-    }
-    bool ready() { return QTest::qWaitForWindowActive(&window); }
-    void enter() { edit->setFocus(Qt::TabFocusReason); }
-    void type(const QString& keys)
-    {
-        for (const QChar c : keys) {
-            if (c == QLatin1Char('\b'))
-                QTest::keyClick(edit, Qt::Key_Backspace);
-            else
-                QTest::keyClicks(edit, QString(c));
-        }
-    }
-    void leave() { QTest::keyClick(edit, Qt::Key_Tab); }
-};
-
 QVector<Field> dateFields()
 {
-    Field id{QStringLiteral("ID"), FieldType::Integer};
-    Field date{QStringLiteral("DTINICIO"), FieldType::Date};
-    return {id, date};
+    return {Field::make(QStringLiteral("ID"), FieldType::Integer), Field::make(QStringLiteral("DTINICIO"), FieldType::Date)};
 }
 
 // A memory table with two rows of dates, browsing the first.
@@ -154,13 +112,13 @@ void TestDateEdits::plainTypingCompletesOnExit()
 {
     QFETCH(QString, typed);
     QFETCH(QString, dateText);
-    Window<TXDateEdit> w;
+    EditWindow<TXDateEdit> w;
     QVERIFY(w.ready());
     w.edit->setDateValue(QDate(2001, 1, 1));
     w.enter();
     QCOMPARE(w.edit->selectedText(), w.edit->text());   // entering selects the whole value
     w.type(typed);
-    w.leave();
+    w.tabOut();
     QVERIFY(w.other->hasFocus());
     QCOMPARE(w.edit->dateText(), dateText);
     QCOMPARE(m_beeps, 0);
@@ -168,7 +126,7 @@ void TestDateEdits::plainTypingCompletesOnExit()
 
 void TestDateEdits::plainValueAndText()
 {
-    Window<TXDateEdit> w;
+    EditWindow<TXDateEdit> w;
     QVERIFY(w.ready());
     w.other->setFocus();
     QCOMPARE(w.edit->dateText(), QStringLiteral("00/00/0000"));
@@ -190,16 +148,16 @@ void TestDateEdits::plainValueAndText()
 
 void TestDateEdits::plainPivot()
 {
-    Window<TXDateEdit> w;
+    EditWindow<TXDateEdit> w;
     QVERIFY(w.ready());
     w.edit->setOverCentury(50);
     w.enter();
     w.type(QStringLiteral("1/2/75"));
-    w.leave();
+    w.tabOut();
     QCOMPARE(w.edit->dateValue(), QDate(1975, 2, 1));
     w.enter();
     w.type(QStringLiteral("1/2/45"));
-    w.leave();
+    w.tabOut();
     QCOMPARE(w.edit->dateValue(), QDate(2045, 2, 1));
 }
 
@@ -213,7 +171,7 @@ void TestDateEdits::refusedDateKeepsFocus_data()
 void TestDateEdits::refusedDateKeepsFocus()
 {
     QFETCH(bool, handler);
-    Window<TXDateEdit> w;
+    EditWindow<TXDateEdit> w;
     QVERIFY(w.ready());
     w.edit->setAssumeDefault(false);
     int errors = 0;
@@ -222,7 +180,7 @@ void TestDateEdits::refusedDateKeepsFocus()
     QSignalSpy exits(w.edit, &ButtonEdit::OnExit);
     w.enter();
     w.type(QStringLiteral("31/2/2026"));
-    w.leave();
+    w.tabOut();
     QVERIFY(w.edit->hasFocus());
     QCOMPARE(errors, handler ? 1 : 0);
     QCOMPARE(m_beeps, handler ? 0 : 1);
@@ -233,7 +191,7 @@ void TestDateEdits::refusedDateKeepsFocus()
     // Corrected, it lets go.
     w.edit->selectAll();
     w.type(QStringLiteral("28/2/2026"));
-    w.leave();
+    w.tabOut();
     QVERIFY(w.other->hasFocus());
     QCOMPARE(exits.count(), 1);
     QCOMPARE(w.edit->dateValue(), QDate(2026, 2, 28));
@@ -241,7 +199,7 @@ void TestDateEdits::refusedDateKeepsFocus()
 
 void TestDateEdits::enterAndEscGoToTheWindow()
 {
-    Window<TXDateEdit> plain;
+    EditWindow<TXDateEdit> plain;
     QVERIFY(plain.ready());
     plain.enter();
     QTest::keyClick(plain.edit, Qt::Key_Return);
@@ -249,9 +207,8 @@ void TestDateEdits::enterAndEscGoToTheWindow()
     QCOMPARE(plain.window.keys, (QList<int>{Qt::Key_Return, Qt::Key_Escape}));
 
     Dates data;
-    Window<TXDBDateEdit> aware;
-    aware.edit->setDataSource(&data.table);
-    aware.edit->setDataField(QStringLiteral("DTINICIO"));
+    EditWindow<TXDBDateEdit> aware;
+    aware.bind(data.table, QStringLiteral("DTINICIO"));
     QVERIFY(aware.ready());
     aware.enter();
     QTest::keyClick(aware.edit, Qt::Key_Return);
@@ -271,7 +228,7 @@ void TestDateEdits::enterAndEscGoToTheWindow()
 
 void TestDateEdits::clickSelectsAll()
 {
-    Window<TXDateEdit> w;
+    EditWindow<TXDateEdit> w;
     QVERIFY(w.ready());
     w.edit->setDateValue(QDate(2026, 3, 15));
     w.other->setFocus();
@@ -285,7 +242,7 @@ void TestDateEdits::clickSelectsAll()
 
 void TestDateEdits::letterCOpensCalendarWithHiddenButton()
 {
-    Window<TXDateEdit> w;
+    EditWindow<TXDateEdit> w;
     QVERIFY(w.ready());
     QVERIFY(!w.edit->showButton());
     w.edit->setDateValue(QDate(2026, 3, 15));
@@ -307,7 +264,7 @@ void TestDateEdits::letterCOpensCalendarWithHiddenButton()
 
 void TestDateEdits::buttonHandlerReplacesCalendar()
 {
-    Window<TXDateEdit> w;
+    EditWindow<TXDateEdit> w;
     QVERIFY(w.ready());
     w.edit->setShowButton(true);
     QSignalSpy clicks(w.edit, &ButtonEdit::OnBtnClick);
@@ -334,9 +291,8 @@ void TestDateEdits::typingStoresInDataset()
     QFETCH(QString, typed);
     QFETCH(QDate, stored);
     Dates data;
-    Window<TXDBDateEdit> w;
-    w.edit->setDataSource(&data.table);
-    w.edit->setDataField(QStringLiteral("DTINICIO"));
+    EditWindow<TXDBDateEdit> w;
+    w.bind(data.table, QStringLiteral("DTINICIO"));
     QVERIFY(w.ready());
     QCOMPARE(w.edit->text(), QStringLiteral("15/03/2026"));
     QVERIFY(w.edit->isReadOnly());
@@ -344,7 +300,7 @@ void TestDateEdits::typingStoresInDataset()
     w.type(typed);
     QCOMPARE(data.table.state(), Dataset::State::Edit);   // the first keystroke started editing
     QVERIFY(!w.edit->isReadOnly());
-    w.leave();
+    w.tabOut();
     QVERIFY(w.other->hasFocus());
     QCOMPARE(data.date().toDate(), stored);
     QCOMPARE(data.date().isNull() || !data.date().isValid(), !stored.isValid());
@@ -356,9 +312,8 @@ void TestDateEdits::typingStoresInDataset()
 void TestDateEdits::autoEditOffLeavesRowAlone()
 {
     Dates data;
-    Window<TXDBDateEdit> w;
-    w.edit->setDataSource(&data.table);
-    w.edit->setDataField(QStringLiteral("DTINICIO"));
+    EditWindow<TXDBDateEdit> w;
+    w.bind(data.table, QStringLiteral("DTINICIO"));
     w.edit->setAutoEdit(false);
     QVERIFY(w.ready());
     w.enter();
@@ -370,7 +325,7 @@ void TestDateEdits::autoEditOffLeavesRowAlone()
     QVERIFY(data.table.edit());
     w.edit->selectAll();
     w.type(QStringLiteral("1/1/2020"));
-    w.leave();
+    w.tabOut();
     QCOMPARE(data.date().toDate(), QDate(2020, 1, 1));
 }
 
@@ -388,9 +343,8 @@ void TestDateEdits::readOnlyLinkTakesNoKeys()
     QFETCH(bool, linkReadOnly);
     QFETCH(bool, rowEdited);
     Dates data;
-    Window<TXDBDateEdit> w;
-    w.edit->setDataSource(&data.table);
-    w.edit->setDataField(QStringLiteral("DTINICIO"));
+    EditWindow<TXDBDateEdit> w;
+    w.bind(data.table, QStringLiteral("DTINICIO"));
     if (linkReadOnly)
         w.edit->setDataReadOnly(true);
     else
@@ -405,7 +359,7 @@ void TestDateEdits::readOnlyLinkTakesNoKeys()
     QTest::keyClicks(w.edit, QStringLiteral("c"));
     QTest::keyClick(w.edit, Qt::Key_F8);
     QCOMPARE(w.edit->text(), QStringLiteral("15/03/2026"));
-    w.leave();
+    w.tabOut();
     QCOMPARE(data.date().toDate(), QDate(2026, 3, 15));
     QCOMPARE(data.table.state(), rowEdited ? Dataset::State::Edit : Dataset::State::Browse);
     if (linkReadOnly)
@@ -415,9 +369,8 @@ void TestDateEdits::readOnlyLinkTakesNoKeys()
 void TestDateEdits::escRestoresField()
 {
     Dates data;
-    Window<TXDBDateEdit> w;
-    w.edit->setDataSource(&data.table);
-    w.edit->setDataField(QStringLiteral("DTINICIO"));
+    EditWindow<TXDBDateEdit> w;
+    w.bind(data.table, QStringLiteral("DTINICIO"));
     QVERIFY(w.ready());
     w.enter();
     w.type(QStringLiteral("1/1/2020"));
@@ -425,16 +378,15 @@ void TestDateEdits::escRestoresField()
     QTest::keyClick(w.edit, Qt::Key_Escape);
     QCOMPARE(w.edit->text(), QStringLiteral("15/03/2026"));
     QCOMPARE(w.edit->selectedText(), w.edit->text());
-    w.leave();
+    w.tabOut();
     QCOMPARE(data.date().toDate(), QDate(2026, 3, 15));
 }
 
 void TestDateEdits::rowMoveReloads()
 {
     Dates data;
-    Window<TXDBDateEdit> w;
-    w.edit->setDataSource(&data.table);
-    w.edit->setDataField(QStringLiteral("DTINICIO"));
+    EditWindow<TXDBDateEdit> w;
+    w.bind(data.table, QStringLiteral("DTINICIO"));
     QVERIFY(w.ready());
     data.table.next();
     QCOMPARE(w.edit->text(), QStringLiteral("29/02/2024"));
@@ -447,9 +399,8 @@ void TestDateEdits::rowMoveReloads()
 void TestDateEdits::unfinishedEntryPaintsBlank()
 {
     Dates data;
-    Window<TXDBDateEdit> w;
-    w.edit->setDataSource(&data.table);
-    w.edit->setDataField(QStringLiteral("DTINICIO"));
+    EditWindow<TXDBDateEdit> w;
+    w.bind(data.table, QStringLiteral("DTINICIO"));
     QVERIFY(w.ready());
     QCOMPARE(w.edit->unfocusedText(), QStringLiteral("15/03/2026"));
     QVERIFY(data.table.edit());
@@ -462,9 +413,8 @@ void TestDateEdits::unfinishedEntryPaintsBlank()
 void TestDateEdits::pendingTextWrittenBeforePost()
 {
     Dates data;
-    Window<TXDBDateEdit> w;
-    w.edit->setDataSource(&data.table);
-    w.edit->setDataField(QStringLiteral("DTINICIO"));
+    EditWindow<TXDBDateEdit> w;
+    w.bind(data.table, QStringLiteral("DTINICIO"));
     w.edit->setAssumeDefault(false);
     QVERIFY(w.ready());
     w.enter();
@@ -486,9 +436,8 @@ void TestDateEdits::pendingTextWrittenBeforePost()
 void TestDateEdits::clickKeyOpensCalendarWhileEditing()
 {
     Dates data;
-    Window<TXDBDateEdit> w;
-    w.edit->setDataSource(&data.table);
-    w.edit->setDataField(QStringLiteral("DTINICIO"));
+    EditWindow<TXDBDateEdit> w;
+    w.bind(data.table, QStringLiteral("DTINICIO"));
     QVERIFY(w.ready());
     w.enter();
     QTest::keyClick(w.edit, Qt::Key_F8);   // browsing: F8 does nothing
@@ -502,9 +451,8 @@ void TestDateEdits::clickKeyOpensCalendarWhileEditing()
 void TestDateEdits::calendarChoiceIsStored()
 {
     Dates data;
-    Window<TXDBDateEdit> w;
-    w.edit->setDataSource(&data.table);
-    w.edit->setDataField(QStringLiteral("DTINICIO"));
+    EditWindow<TXDBDateEdit> w;
+    w.bind(data.table, QStringLiteral("DTINICIO"));
     QVERIFY(w.ready());
     w.edit->ShowCalendar();   // auto-edit: the calendar opens on a browsing row
     TFrmDBDateEdit* calendar = TFrmDBDateEdit::Instance();
@@ -515,7 +463,7 @@ void TestDateEdits::calendarChoiceIsStored()
     QVERIFY(w.edit->hasFocus());
     QCOMPARE(w.edit->text(), QStringLiteral("15/04/2026"));
     QCOMPARE(data.table.state(), Dataset::State::Edit);
-    w.leave();
+    w.tabOut();
     QCOMPARE(data.date().toDate(), QDate(2026, 4, 15));
 }
 

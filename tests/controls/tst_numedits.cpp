@@ -1,3 +1,4 @@
+#include "EditFixtures.h"
 #include "dateedit/EditFeedback.h"
 #include "dateedit/FieldDataLink.h"
 #include "db/Dataset.h"
@@ -7,67 +8,18 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace {
 
-// A window with the edit under test and a neighbour to leave it for.
+// The numeric edits get room for their widest numbers.
 template <class Edit>
-struct Window {
-    QWidget window;
-    Edit* edit = new Edit;
-    QLineEdit* other = new QLineEdit;
-
+struct Window : EditWindow<Edit> {
     Window()
+        : EditWindow<Edit>(EditWindow<Edit>::Order::NeighbourFirst, 300)
     {
-        auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(other);
-        layout->addWidget(edit);
-        edit->setMinimumWidth(300);
-        window.show();
-        window.activateWindow();
     }
-    bool ready() { return QTest::qWaitForWindowActive(&window); }
-    void enter() { edit->setFocus(Qt::TabFocusReason); }
-    void type(const QString& keys)
-    {
-        for (const QChar c : keys) {
-            if (c == QLatin1Char('\b'))
-                QTest::keyClick(edit, Qt::Key_Backspace);
-            else
-                QTest::keyClicks(edit, QString(c));
-        }
-    }
-    void leave() { other->setFocus(Qt::TabFocusReason); }
-};
-
-QVector<Field> amountFields()
-{
-    Field id{QStringLiteral("ID"), FieldType::Integer};
-    Field total{QStringLiteral("TOTALCT"), FieldType::Money};
-    total.scale = 2;
-    Field count{QStringLiteral("QTDE"), FieldType::Integer};
-    Field grade{QStringLiteral("NOTA"), FieldType::Float};
-    return {id, total, count, grade};
-}
-
-// A memory table with one row: TOTALCT 1,234,567.89, QTDE 3, NOTA 7.5.
-struct Amounts {
-    MemoryTable table{amountFields(), {QStringLiteral("ID")}};
-    Amounts()
-    {
-        table.open();
-        table.append();
-        table.setValue(QStringLiteral("ID"), 1);
-        table.setValue(QStringLiteral("TOTALCT"), QVariant::fromValue(Money::fromCents(123456789)));
-        table.setValue(QStringLiteral("QTDE"), 3);
-        table.setValue(QStringLiteral("NOTA"), 7.5);
-        table.post();
-    }
-    Money total() const { return table.value(QStringLiteral("TOTALCT")).value<Money>(); }
 };
 
 } // namespace
@@ -193,7 +145,7 @@ void TestNumEdits::plainTyping()
     }
     QCOMPARE(w.edit->text(), text);
     QCOMPARE(m_beeps, beeps);
-    w.leave();
+    w.focusNeighbour();
     QCOMPARE(w.edit->value(), value);
 }
 
@@ -264,7 +216,7 @@ void TestNumEdits::plainRange()
     QSignalSpy exits(w.edit, &ButtonEdit::OnExit);
     w.enter();
     w.type(typed);
-    w.leave();
+    w.focusNeighbour();
     QCOMPARE(w.edit->hasFocus(), !accepted);
     QCOMPARE(outOfRange.count(), accepted ? 0 : 1);
     QCOMPARE(exits.count(), accepted ? 1 : 0);
@@ -343,8 +295,7 @@ void TestNumEdits::typingStoresExactAmount()
     QFETCH(QString, shown);
     Amounts data;
     Window<TXDBNumEdit> w;
-    w.edit->setDataSource(&data.table);
-    w.edit->setDataField(QStringLiteral("TOTALCT"));
+    w.bind(data.table, QStringLiteral("TOTALCT"));
     QVERIFY(w.ready());
     QCOMPARE(w.edit->text(), QStringLiteral("1,234,567.89"));
     QVERIFY(w.edit->isReadOnly());
@@ -353,7 +304,7 @@ void TestNumEdits::typingStoresExactAmount()
     QCOMPARE(w.edit->selectedText(), w.edit->text());
     w.type(typed);
     QCOMPARE(data.table.state(), Dataset::State::Edit);
-    w.leave();
+    w.focusNeighbour();
     QVERIFY(w.other->hasFocus());
     const QVariant stored = data.table.value(QStringLiteral("TOTALCT"));
     QCOMPARE(stored.metaType(), QMetaType::fromType<Money>());
@@ -367,25 +318,23 @@ void TestNumEdits::otherFieldTypes()
 {
     Amounts data;
     Window<TXDBNumEdit> count;
-    count.edit->setDataSource(&data.table);
-    count.edit->setDataField(QStringLiteral("QTDE"));
+    count.bind(data.table, QStringLiteral("QTDE"));
     count.edit->setDecimals(0);
     QVERIFY(count.ready());
     QCOMPARE(count.edit->text(), QStringLiteral("3"));
     count.enter();
     count.type(QStringLiteral("42"));
-    count.leave();
+    count.focusNeighbour();
     QCOMPARE(data.table.value(QStringLiteral("QTDE")), QVariant(qint64(42)));
 
     Window<TXDBNumEdit> grade;
-    grade.edit->setDataSource(&data.table);
-    grade.edit->setDataField(QStringLiteral("NOTA"));
+    grade.bind(data.table, QStringLiteral("NOTA"));
     grade.edit->setDecimals(1);
     QVERIFY(grade.ready());
     QCOMPARE(grade.edit->text(), QStringLiteral("7.5"));
     grade.enter();
     grade.type(QStringLiteral("9.2"));
-    grade.leave();
+    grade.focusNeighbour();
     QCOMPARE(data.table.value(QStringLiteral("NOTA")).toDouble(), 9.2);
 }
 
@@ -393,8 +342,7 @@ void TestNumEdits::dataAwareFormats()
 {
     Amounts data;
     Window<TXDBNumEdit> w;
-    w.edit->setDataSource(&data.table);
-    w.edit->setDataField(QStringLiteral("TOTALCT"));
+    w.bind(data.table, QStringLiteral("TOTALCT"));
     QVERIFY(w.ready());
     QVERIFY(w.edit->alignment() & Qt::AlignRight);
     QCOMPARE(w.edit->unfocusedText(), QStringLiteral("1,234,567.89"));
@@ -414,13 +362,12 @@ void TestNumEdits::outOfRangeKeepsFocusAndBlocksPost()
 {
     Amounts data;
     Window<TXDBNumEdit> w;
-    w.edit->setDataSource(&data.table);
-    w.edit->setDataField(QStringLiteral("TOTALCT"));
+    w.bind(data.table, QStringLiteral("TOTALCT"));
     w.edit->setMaxValue(100);
     QVERIFY(w.ready());
     w.enter();
     w.type(QStringLiteral("150"));
-    w.leave();
+    w.focusNeighbour();
     QVERIFY(w.edit->hasFocus());
     QCOMPARE(m_beeps, 1);
     QCOMPARE(w.edit->selectedText(), QStringLiteral("150"));
@@ -434,7 +381,7 @@ void TestNumEdits::outOfRangeKeepsFocusAndBlocksPost()
 
     w.edit->selectAll();
     w.type(QStringLiteral("80"));
-    w.leave();
+    w.focusNeighbour();
     QVERIFY(w.other->hasFocus());
     QVERIFY(FieldDataLink::UpdateRecord(&data.table) && data.table.post());
     QCOMPARE(data.table.state(), Dataset::State::Browse);
@@ -457,14 +404,13 @@ void TestNumEdits::dataAwareRangeBounds()
     QFETCH(bool, accepted);
     Amounts data;
     Window<TXDBNumEdit> w;
-    w.edit->setDataSource(&data.table);
-    w.edit->setDataField(QStringLiteral("TOTALCT"));
+    w.bind(data.table, QStringLiteral("TOTALCT"));
     w.edit->setMinValue(10);
     QSignalSpy outOfRange(w.edit, &NumberEdit::OnOutOfRange);
     QVERIFY(w.ready());
     w.enter();
     w.type(typed);
-    w.leave();
+    w.focusNeighbour();
     QCOMPARE(w.other->hasFocus(), accepted);
     QCOMPARE(outOfRange.count(), accepted ? 0 : 1);
 }
@@ -473,8 +419,7 @@ void TestNumEdits::escRestoresField()
 {
     Amounts data;
     Window<TXDBNumEdit> w;
-    w.edit->setDataSource(&data.table);
-    w.edit->setDataField(QStringLiteral("TOTALCT"));
+    w.bind(data.table, QStringLiteral("TOTALCT"));
     QVERIFY(w.ready());
     w.enter();
     w.type(QStringLiteral("5"));
@@ -483,7 +428,7 @@ void TestNumEdits::escRestoresField()
     QCOMPARE(w.edit->text(), QStringLiteral("1234567.89"));
     QCOMPARE(w.edit->selectedText(), w.edit->text());
     QCOMPARE(m_beeps, 0);
-    w.leave();
+    w.focusNeighbour();
     QCOMPARE(data.total(), Money::fromCents(123456789));
 }
 
@@ -491,8 +436,7 @@ void TestNumEdits::browsingRowRefusesTextChanges()
 {
     Amounts data;
     Window<TXDBNumEdit> w;
-    w.edit->setDataSource(&data.table);
-    w.edit->setDataField(QStringLiteral("TOTALCT"));
+    w.bind(data.table, QStringLiteral("TOTALCT"));
     w.edit->setAutoEdit(false);
     QVERIFY(w.ready());
     w.enter();
@@ -500,7 +444,7 @@ void TestNumEdits::browsingRowRefusesTextChanges()
     w.type(QStringLiteral("-9\b."));
     QCOMPARE(w.edit->text(), QStringLiteral("1234567.89"));
     QCOMPARE(data.table.state(), Dataset::State::Browse);
-    w.leave();
+    w.focusNeighbour();
     QVERIFY(w.other->hasFocus());
     QCOMPARE(data.total(), Money::fromCents(123456789));
 
@@ -517,15 +461,14 @@ void TestNumEdits::pasteStartsEditing()
 {
     Amounts data;
     Window<TXDBNumEdit> w;
-    w.edit->setDataSource(&data.table);
-    w.edit->setDataField(QStringLiteral("TOTALCT"));
+    w.bind(data.table, QStringLiteral("TOTALCT"));
     QVERIFY(w.ready());
     QApplication::clipboard()->setText(QStringLiteral("2,500.5"));
     w.enter();
     QTest::keyClick(w.edit, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(data.table.state(), Dataset::State::Edit);
     QCOMPARE(w.edit->text(), QStringLiteral("2500.5"));
-    w.leave();
+    w.focusNeighbour();
     QCOMPARE(data.total(), Money::fromCents(250050));
 }
 
@@ -533,8 +476,7 @@ void TestNumEdits::clickKeyAndLetterOpenCalculator()
 {
     Amounts data;
     Window<TXDBNumEdit> w;
-    w.edit->setDataSource(&data.table);
-    w.edit->setDataField(QStringLiteral("TOTALCT"));
+    w.bind(data.table, QStringLiteral("TOTALCT"));
     QVERIFY(w.ready());
     w.enter();
     QTest::keyClicks(w.edit, QStringLiteral("c"));   // the button is not allowed: a refused key
