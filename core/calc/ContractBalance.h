@@ -12,8 +12,6 @@
 #include <optional>
 
 class Dataset;
-class MemoryTable;
-class QueryDataset;
 
 // The balance of a contract: payment sums, used and available value, term and committed totals,
 // computed as calculated fields of a contract dataset (a REGISTRO row). The rules themselves are

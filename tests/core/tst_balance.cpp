@@ -152,6 +152,8 @@ class TestBalance : public QObject {
 private Q_SLOTS:
     void paymentTotal_data();
     void paymentTotal();
+    void unreadPartsLeaveTheirFiguresEmpty_data();
+    void unreadPartsLeaveTheirFiguresEmpty();
     void diasEntre_data();
     void diasEntre();
     void balanceCases_data();
@@ -162,6 +164,7 @@ private Q_SLOTS:
     void lookups();
     void editedRowIsRecalculatedAndStoredValorStaysEmpty();
     void consideraBrutoAtualFollowsTheRow();
+    void storedValorOfAnOlderProgramIsWrittenBackUnchanged();
     void paymentRowFields_data();
     void paymentRowFields();
     void accountAddedAfterReadingIsFound();
@@ -205,6 +208,61 @@ void TestBalance::paymentTotal()
     s.outraDeducao = outra;
     const std::optional<Money> total = CalculaTotalPagamento(s, bruto);
     QCOMPARE(total ? total->toPlainString() : QString(), amount(expected));
+}
+
+void TestBalance::unreadPartsLeaveTheirFiguresEmpty_data()
+{
+    QTest::addColumn<int>("agpg");
+    QTest::addColumn<int>("embarq");
+    QTest::addColumn<QString>("unread");  // which part of the sums could not be read
+    QTest::addColumn<QString>("valor");   // "" empty
+    QTest::newRow("payments unread, paid used") << 1 << 0 << "payments" << "";
+    QTest::newRow("payments unread, programmed used") << 2 << 0 << "payments" << "9000";
+    QTest::newRow("notes unread, committed used") << 5 << 0 << "notes" << "";
+    QTest::newRow("notes unread, paid used") << 1 << 0 << "notes" << "9400";
+    QTest::newRow("programmed unread, programmed used") << 2 << 0 << "programmed" << "";
+    QTest::newRow("shipments unread, shipments used") << 1 << 1 << "shipments" << "";
+    QTest::newRow("shipments unread, payments used") << 1 << 0 << "shipments" << "9400";
+    QTest::newRow("everything read") << 1 << 1 << "" << "9800";
+}
+
+void TestBalance::unreadPartsLeaveTheirFiguresEmpty()
+{
+    QFETCH(int, agpg);
+    QFETCH(int, embarq);
+    QFETCH(QString, unread);
+    QFETCH(QString, valor);
+    ContractTerms t;
+    t.totalCt = Money::fromInt(10000);
+    t.consideraAgpg = agpg;
+    t.consideraEmbarq = embarq;
+    t.typeUsesShipments = true;
+    ContractSums s;
+    PaymentStateSums p;
+    p.paid.valor = Money::fromInt(600);
+    p.registered.valor = Money::fromInt(600);
+    s.payments = p;
+    s.notes = NoteTotals{Money::fromInt(300), Money::fromInt(300)};
+    s.programmed = PaidTotals{Money::fromInt(1000), Money::fromInt(100)};
+    s.shipments = PaidTotals{Money::fromInt(200), Money::fromInt(0)};
+    if (unread == QLatin1String("payments"))
+        s.payments.reset();
+    else if (unread == QLatin1String("notes"))
+        s.notes.reset();
+    else if (unread == QLatin1String("programmed"))
+        s.programmed.reset();
+    else if (unread == QLatin1String("shipments"))
+        s.shipments.reset();
+    const ContractFigures f = computeContractFigures(t, s, kToday);
+    QCOMPARE(f.valor ? f.valor->toPlainString() : QString(), amount(valor));
+    QCOMPARE(f.totUtilizado.has_value(), !valor.isEmpty());
+    QCOMPARE(f.totPago.has_value(), unread != QLatin1String("payments"));
+    QCOMPARE(f.totPagE.has_value(), unread != QLatin1String("payments"));
+    QCOMPARE(f.totalEmpenhado.has_value(), unread != QLatin1String("notes"));
+    QCOMPARE(f.totalParaEmpenhar.has_value(), unread != QLatin1String("notes"));
+    QCOMPARE(f.totProg.has_value(), unread != QLatin1String("programmed"));
+    QCOMPARE(f.totEmbarque.has_value(), unread != QLatin1String("shipments"));
+    QCOMPARE(f.irf, valor.isEmpty() ? 0.0 : (10000 - Money::parse(valor)->toDouble()) / 100);
 }
 
 void TestBalance::diasEntre_data()
@@ -527,6 +585,23 @@ void TestBalance::consideraBrutoAtualFollowsTheRow()
     QVERIFY(t.edit());
     QVERIFY(t.setValue(QStringLiteral("CONSIDERABRUTO"), QStringLiteral("N")));
     QCOMPARE(current, QStringLiteral("N"));
+}
+
+void TestBalance::storedValorOfAnOlderProgramIsWrittenBackUnchanged()
+{
+    TestDatabase db;
+    QSqlDatabase conn = db.connect();
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO REGISTRO (ANO, CONTRATO, ENTIDADE, TOTALCT, VALOR) VALUES (?, ?, ?, 100, 0.123456)"), kKey));
+    auto t = contractRow(conn);
+    QVERIFY(t->open());
+    QCOMPARE(shown(*t, QStringLiteral("VALOR")), amount(QStringLiteral("100")));
+    QVERIFY(t->edit());
+    QVERIFY(t->setValue(QStringLiteral("LEI"), QStringLiteral("Lei 14.133/2021")));
+    QVERIFY(t->post());
+    // The data layer keeps the stored value of a shadowed column in the calculated field's type
+    // (an amount, four decimals) instead of the column's (DOUBLE PRECISION).
+    QEXPECT_FAIL("", "the shadowed column's value is kept as an amount of four decimals", Continue);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT VALOR FROM REGISTRO")).toDouble(), 0.123456);
 }
 
 // ---- payments ----------------------------------------------------------------------------------------
