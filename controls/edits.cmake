@@ -7,6 +7,7 @@ target_sources(velmora_controls PRIVATE
   ${_edits}/dateedit/ButtonEdit.cpp ${_edits}/dateedit/ButtonEdit.h
   ${_edits}/dateedit/PopupWindow.cpp ${_edits}/dateedit/PopupWindow.h
   ${_edits}/dateedit/FieldDataLink.cpp ${_edits}/dateedit/FieldDataLink.h ${_edits}/dateedit/DataAwareEdit.h
+  ${_edits}/dateedit/DateEditBase.cpp ${_edits}/dateedit/DateEditBase.h
   ${_edits}/dateedit/DateEdit.cpp ${_edits}/dateedit/DateEdit.h
   ${_edits}/dateedit/DBDateEdit.cpp ${_edits}/dateedit/DBDateEdit.h
   ${_edits}/dateedit/DateCalendar.cpp ${_edits}/dateedit/DateCalendar.h

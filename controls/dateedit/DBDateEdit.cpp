@@ -2,7 +2,6 @@
 
 #include "dateedit/DateCalendar.h"
 #include "dateedit/DateText.h"
-#include "dateedit/EditFeedback.h"
 #include "values/Formats.h"
 
 #include <QKeyEvent>
@@ -13,38 +12,9 @@ TXDBDateEdit::TXDBDateEdit(QWidget* parent)
 {
 }
 
-QString TXDBDateEdit::completed(const QString& text) const
+void TXDBDateEdit::formatChanged()
 {
-    return DateText::CompleteDateText(text, m_overCentury, QDate::currentDate().year());
-}
-
-void TXDBDateEdit::setBaseChar(QChar blank)
-{
-    if (blank.isNull())
-        return;
-    m_baseChar = blank;
     m_link->reset();
-}
-
-void TXDBDateEdit::setCentury(bool on)
-{
-    m_century = on;
-    m_link->reset();
-}
-
-bool TXDBDateEdit::enabledBtn() const
-{
-    return embeddedButton()->isEnabled();
-}
-
-void TXDBDateEdit::setEnabledBtn(bool on)
-{
-    embeddedButton()->setEnabled(on);
-}
-
-void TXDBDateEdit::setOverCentury(int pivot)
-{
-    m_overCentury = std::clamp(pivot, 0, 99);
 }
 
 void TXDBDateEdit::dataChange()
@@ -67,15 +37,6 @@ QString TXDBDateEdit::unfocusedText() const
     return DateText::IsValidDate(s) && !DateText::IsEmptyDate(s) ? text() : QString();
 }
 
-void TXDBDateEdit::DateError()
-{
-    if (isSignalAssigned("OnDateError()"))
-        Q_EMIT OnDateError();
-    else
-        EditFeedback::beep();
-    selectAll();
-}
-
 bool TXDBDateEdit::updateData()
 {
     const Field* f = m_link->field();
@@ -85,7 +46,7 @@ bool TXDBDateEdit::updateData()
     QVariant value;
     if (DateText::IsEmptyDate(s)) {
         value = QVariant();
-    } else if (DateText::IsValidDate(s) || m_assumeDefault) {
+    } else if (DateText::IsValidDate(s) || assumeDefault()) {
         value = DateText::DateOf(DateText::FixDate(s, QDate::currentDate(), true));
     } else {
         DateError();
@@ -99,14 +60,14 @@ bool TXDBDateEdit::exitControl()
     const QString s = completed(text());
     const bool empty = DateText::IsEmptyDate(s);
     const auto showFixed = [this, &s] {
-        const QString fixed = DateText::FixDate(s, QDate::currentDate(), m_century);
+        const QString fixed = DateText::FixDate(s, QDate::currentDate(), century());
         if (fixed != text())
             setText(fixed);
     };
     if (DateText::IsValidDate(s) || empty) {
         if (!empty)
             showFixed();
-    } else if (!m_assumeDefault) {
+    } else if (!assumeDefault()) {
         DateError();
         return false;
     } else {
@@ -168,5 +129,5 @@ void TXDBDateEdit::ShowCalendar()
 
 void TXDBDateEdit::calendarChose(const QDate& date)
 {
-    takePopupChoice(DateText::FormatDate(date, m_century));
+    takePopupChoice(DateText::FormatDate(date, century()));
 }

@@ -2,13 +2,12 @@
 
 #include "dateedit/DateCalendar.h"
 #include "dateedit/DateText.h"
-#include "dateedit/EditFeedback.h"
 #include "values/Formats.h"
 
 #include <QKeyEvent>
 
 TXDateEdit::TXDateEdit(QWidget* parent)
-    : ButtonEdit(new TEvBtnDateEdit, QStringLiteral(":/DATEED_CALEN"), parent)
+    : DateEditBase(new TEvBtnDateEdit, QStringLiteral(":/DATEED_CALEN"), parent)
 {
     connect(this, &QLineEdit::textChanged, this, [this] {
         // A date shown by the edit itself is already the value; only typing changes it.
@@ -17,49 +16,17 @@ TXDateEdit::TXDateEdit(QWidget* parent)
     });
 }
 
-QString TXDateEdit::completed(const QString& text) const
-{
-    return DateText::CompleteDateText(text, m_overCentury, QDate::currentDate().year());
-}
-
 QDate TXDateEdit::valueOfText(const QString& text) const
 {
     return DateText::DateOf(completed(text));
 }
 
-void TXDateEdit::setBaseChar(QChar blank)
+void TXDateEdit::formatChanged()
 {
-    if (blank.isNull())
-        return;
-    m_baseChar = blank;
     if (m_maskApplied)
         applyMask();
     showValue();
     update();
-}
-
-void TXDateEdit::setCentury(bool on)
-{
-    m_century = on;
-    if (m_maskApplied)
-        applyMask();
-    showValue();
-    update();
-}
-
-bool TXDateEdit::enabledBtn() const
-{
-    return embeddedButton()->isEnabled();
-}
-
-void TXDateEdit::setEnabledBtn(bool on)
-{
-    embeddedButton()->setEnabled(on);
-}
-
-void TXDateEdit::setOverCentury(int pivot)
-{
-    m_overCentury = std::clamp(pivot, 0, 99);
 }
 
 void TXDateEdit::setEditAlignment(Qt::Alignment alignment)
@@ -72,8 +39,8 @@ void TXDateEdit::setEditAlignment(Qt::Alignment alignment)
 QString TXDateEdit::dateText() const
 {
     if (!m_value.isValid())
-        return m_century ? QStringLiteral("00/00/0000") : QStringLiteral("00/00/00");
-    return DateText::FormatDate(m_value, m_century);
+        return century() ? QStringLiteral("00/00/0000") : QStringLiteral("00/00/00");
+    return DateText::FormatDate(m_value, century());
 }
 
 void TXDateEdit::setDateText(const QString& text)
@@ -92,7 +59,7 @@ QString TXDateEdit::inputMaskText() const
 {
     const QString sep = Formats::DateSeparator;
     return QStringLiteral("00") + sep + QStringLiteral("00") + sep + QStringLiteral("00")
-        + (m_century ? QStringLiteral("00") : QString()) + QLatin1Char(';') + m_baseChar;
+        + (century() ? QStringLiteral("00") : QString()) + QLatin1Char(';') + baseChar();
 }
 
 void TXDateEdit::applyMask()
@@ -102,7 +69,7 @@ void TXDateEdit::applyMask()
     setInputMask(QString());
     clear();
     setInputMask(inputMaskText());
-    setText(value.isValid() ? DateText::FormatDate(value, m_century) : QString());
+    setText(value.isValid() ? DateText::FormatDate(value, century()) : QString());
     m_showing = false;
     m_value = value;
 }
@@ -114,7 +81,7 @@ void TXDateEdit::showValue()
         setInputMask(QString());
         setText(QString());
     } else {
-        setText(DateText::FormatDate(m_value, m_century));
+        setText(DateText::FormatDate(m_value, century()));
     }
     m_showing = false;
     if (hasFocus())
@@ -125,15 +92,6 @@ void TXDateEdit::showValue()
 QString TXDateEdit::unfocusedText() const
 {
     return m_value.isValid() ? text() : QString();
-}
-
-void TXDateEdit::DateError()
-{
-    if (isSignalAssigned("OnDateError()"))
-        Q_EMIT OnDateError();
-    else
-        EditFeedback::beep();
-    selectAll();
 }
 
 void TXDateEdit::enterControl()
@@ -151,13 +109,13 @@ bool TXDateEdit::exitControl()
     const bool empty = DateText::IsEmptyDate(s);
     if (DateText::IsValidDate(s) || empty) {
         if (!empty)
-            setText(DateText::FixDate(s, QDate::currentDate(), m_century));
+            setText(DateText::FixDate(s, QDate::currentDate(), century()));
         m_maskApplied = false;
-    } else if (!m_assumeDefault) {
+    } else if (!assumeDefault()) {
         DateError();
         return false;
     } else {
-        setText(DateText::FixDate(s, QDate::currentDate(), m_century));
+        setText(DateText::FixDate(s, QDate::currentDate(), century()));
     }
     m_value = valueOfText(text());
     update();

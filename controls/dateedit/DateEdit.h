@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dateedit/ButtonEdit.h"
+#include "dateedit/DateEditBase.h"
 
 #include <QDate>
 
@@ -14,14 +14,8 @@ public:
 // The plain date edit (no data link): holds a date of its own. Free typing is completed and
 // repaired when the control is left ("5/3" becomes the 5th of March of this year); "C" or the
 // button opens the month calendar. The report windows read DateText ("00/00/0000" for no date).
-class TXDateEdit : public ButtonEdit {
+class TXDateEdit : public DateEditBase {
     Q_OBJECT
-    Q_PROPERTY(bool AssumeDefault READ assumeDefault WRITE setAssumeDefault)
-    Q_PROPERTY(bool AutoHideCalendar READ autoHideCalendar WRITE setAutoHideCalendar)
-    Q_PROPERTY(QChar BaseChar READ baseChar WRITE setBaseChar)
-    Q_PROPERTY(bool Century READ century WRITE setCentury)
-    Q_PROPERTY(bool EnabledBtn READ enabledBtn WRITE setEnabledBtn)
-    Q_PROPERTY(int OverCentury READ overCentury WRITE setOverCentury)
     Q_PROPERTY(Qt::Alignment Alignment READ alignment WRITE setEditAlignment)
     Q_PROPERTY(bool ReadOnly READ isReadOnly WRITE setReadOnly)
     Q_PROPERTY(QString DateText READ dateText WRITE setDateText)
@@ -29,18 +23,6 @@ class TXDateEdit : public ButtonEdit {
 public:
     explicit TXDateEdit(QWidget* parent = nullptr);
 
-    bool assumeDefault() const { return m_assumeDefault; }
-    void setAssumeDefault(bool on) { m_assumeDefault = on; }
-    bool autoHideCalendar() const { return m_autoHideCalendar; }
-    void setAutoHideCalendar(bool on) { m_autoHideCalendar = on; }
-    QChar baseChar() const { return m_baseChar; }
-    void setBaseChar(QChar blank);
-    bool century() const { return m_century; }
-    void setCentury(bool on);
-    bool enabledBtn() const;
-    void setEnabledBtn(bool on);
-    int overCentury() const { return m_overCentury; }
-    void setOverCentury(int pivot);
     void setEditAlignment(Qt::Alignment alignment);
 
     // The date as "dd/mm/yyyy" ("dd/mm/yy" without century); "00/00/0000" when there is none.
@@ -60,29 +42,19 @@ public:
 public Q_SLOTS:
     void EmbeddedButtonClick() override;
 
-Q_SIGNALS:
-    // Replaces the beep when a date is refused.
-    void OnDateError();
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void enterControl() override;
     bool exitControl() override;
+    void formatChanged() override;
 
 private:
-    QString completed(const QString& text) const;
     QDate valueOfText(const QString& text) const;
     QString inputMaskText() const;
     void applyMask();
     void showValue();
-    void DateError();
 
     QDate m_value;
-    bool m_assumeDefault = true;
-    bool m_autoHideCalendar = true;
-    QChar m_baseChar = QLatin1Char('_');
-    bool m_century = true;
-    int m_overCentury = 0;
     bool m_maskApplied = false;
     bool m_showing = false;
 };
