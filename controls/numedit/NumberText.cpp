@@ -36,7 +36,8 @@ Decimal split(const QString& number)
     return d;
 }
 
-QString normalised(bool negative, QString whole, QString fraction)
+// The whole part without its leading zeros; "0" when nothing else is left.
+QString withoutLeadingZeros(QString whole)
 {
     qsizetype lead = 0;
     while (lead < whole.size() - 1 && whole[lead] == QLatin1Char('0'))
@@ -44,6 +45,12 @@ QString normalised(bool negative, QString whole, QString fraction)
     whole.remove(0, lead);
     if (whole.isEmpty())
         whole = QStringLiteral("0");
+    return whole;
+}
+
+QString normalised(bool negative, QString whole, QString fraction)
+{
+    whole = withoutLeadingZeros(whole);
     while (!fraction.isEmpty() && fraction.back() == QLatin1Char('0'))
         fraction.chop(1);
     QString out;
@@ -88,14 +95,8 @@ QString formatted(const QString& number, int decimals, bool separated)
         digits += QString(decimals - d.fraction.size(), QLatin1Char('0'));
     if (d.fraction.size() > decimals && d.fraction[decimals].unicode() >= '5')
         digits = incremented(digits);
-    QString whole = digits.left(digits.size() - decimals);
+    const QString whole = withoutLeadingZeros(digits.left(digits.size() - decimals));
     const QString fraction = digits.right(decimals);
-    qsizetype lead = 0;
-    while (lead < whole.size() - 1 && whole[lead] == QLatin1Char('0'))
-        ++lead;
-    whole.remove(0, lead);
-    if (whole.isEmpty())
-        whole = QStringLiteral("0");
     bool zero = true;
     for (const QChar c : digits) {
         if (c != QLatin1Char('0'))
