@@ -20,6 +20,15 @@ private Q_SLOTS:
     void outOfRangeIsNeverStored();
 
 private:
+    // The contract table on a connection of its own to the test's database.
+    struct ContractTable : TableDataset {
+        explicit ContractTable(TestDatabase& db)
+            : TableDataset(QStringLiteral("REGISTRO"),
+                           {QStringLiteral("ANO"), QStringLiteral("CONTRATO"), QStringLiteral("ENTIDADE")})
+        {
+            setConnectionName(db.connect().connectionName());
+        }
+    };
     struct Form {
         QWidget window;
         TXDBDateEdit* start = new TXDBDateEdit;
@@ -71,10 +80,7 @@ void TestEditsDatabase::typedValuesAreStored()
     QVERIFY(db.isValid());
     QVERIFY(db.exec(QStringLiteral("INSERT INTO REGISTRO (ANO, CONTRATO, ENTIDADE, DTINICIO, TOTALCT) "
                                    "VALUES (2026, '7/2026', 'Prefeitura', '2026-01-10', 1000.00)")));
-    QSqlDatabase connection = db.connect();
-    TableDataset contracts(QStringLiteral("REGISTRO"),
-                           {QStringLiteral("ANO"), QStringLiteral("CONTRATO"), QStringLiteral("ENTIDADE")});
-    contracts.setConnectionName(connection.connectionName());
+    ContractTable contracts(db);
     QVERIFY(contracts.open());
 
     Form form;
@@ -106,10 +112,7 @@ void TestEditsDatabase::outOfRangeIsNeverStored()
     QVERIFY(db.isValid());
     QVERIFY(db.exec(QStringLiteral("INSERT INTO REGISTRO (ANO, CONTRATO, ENTIDADE, TOTALCT) "
                                    "VALUES (2026, '8/2026', 'Prefeitura', 50.00)")));
-    QSqlDatabase connection = db.connect();
-    TableDataset contracts(QStringLiteral("REGISTRO"),
-                           {QStringLiteral("ANO"), QStringLiteral("CONTRATO"), QStringLiteral("ENTIDADE")});
-    contracts.setConnectionName(connection.connectionName());
+    ContractTable contracts(db);
     QVERIFY(contracts.open());
 
     Form form;
