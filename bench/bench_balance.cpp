@@ -56,7 +56,15 @@ qint64 readAll(const QSqlDatabase& db, const QStringList& statements)
 
 struct Pair {
     QVector<double> ours, bare;
-    double ratio() const { return median(ours) / median(bare); }
+    // Each run of ours against the run of the bare SQL next to it, so that a drift of the machine's
+    // speed during the measurement cancels out; the median of those ratios.
+    double ratio() const
+    {
+        QVector<double> r;
+        for (qsizetype i = 0; i < ours.size() && i < bare.size(); ++i)
+            r << ours[i] / bare[i];
+        return median(r);
+    }
 };
 
 template<typename Ours, typename Bare>
@@ -155,7 +163,7 @@ int main(int argc, char** argv)
             << ")\n";
         out << "  our code (grouped reads + rules):   " << range(balances.ours) << "\n";
         out << "  bare grouped SQL, same sums:         " << range(balances.bare) << "\n";
-        out << "  ratio our/bare:                      " << QString::number(balances.ratio(), 'f', 3)
+        out << "  ratio our/bare (median of pairs):    " << QString::number(balances.ratio(), 'f', 3)
             << "   (target <= 1.3)\n\n";
         if (rows <= 0)
             status = 1;
@@ -182,7 +190,7 @@ int main(int argc, char** argv)
         out << "All-contracts list (dataset of every REGISTRO row with its balance fields)\n";
         out << "  our code (dataset + balance):        " << range(dataset.ours) << "\n";
         out << "  bare select + grouped SQL:           " << range(dataset.bare) << "\n";
-        out << "  ratio our/bare:                      " << QString::number(dataset.ratio(), 'f', 3) << "\n\n";
+        out << "  ratio our/bare (median of pairs):    " << QString::number(dataset.ratio(), 'f', 3) << "\n\n";
 
         // 3. For scale: the same list read contract by contract, as a per-row routine would.
         QVector<ContractKey> sample;

@@ -323,9 +323,18 @@ AllContractSums AllContractSums::read(const QSqlDatabase& db)
     {
         QSqlQuery q(db);
         if (run(q, paymentsGroupedSql())) {
-            while (q.next())
-                addPaymentGroup(all.m_payments[keyAt(q)], q.value(3).toInt(), q.value(4).toInt() == 1,
-                                readPaymentSums(q, 5));
+            // The groups of one contract come one after the other: look its entry up once.
+            QVariant ano, contrato, entidade;
+            PaymentStateSums* current = nullptr;
+            while (q.next()) {
+                if (!current || q.value(0) != ano || q.value(1) != contrato || q.value(2) != entidade) {
+                    ano = q.value(0);
+                    contrato = q.value(1);
+                    entidade = q.value(2);
+                    current = &all.m_payments[keyAt(q)];
+                }
+                addPaymentGroup(*current, q.value(3).toInt(), q.value(4).toInt() == 1, readPaymentSums(q, 5));
+            }
             all.m_paymentsRead = true;
         }
     }
@@ -399,6 +408,7 @@ std::optional<QVector<ContractBalanceRow>> computeContractBalances(const QSqlDat
     const std::optional<ShipmentTypes> types = ShipmentTypes::read(db);
     const AllContractSums sums = AllContractSums::read(db);
     QVector<ContractBalanceRow> rows;
+    rows.reserve(sums.contractsWithPayments());
     while (q.next()) {
         ContractBalanceRow r;
         r.key = keyAt(q);

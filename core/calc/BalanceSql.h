@@ -83,6 +83,7 @@ class AllContractSums {
 public:
     static AllContractSums read(const QSqlDatabase& db);
     ContractSums sumsFor(const ContractKey& key) const;
+    qsizetype contractsWithPayments() const { return m_payments.size(); }
 
 private:
     bool m_paymentsRead = false, m_notesRead = false, m_programmedRead = false, m_shipmentsRead = false;
