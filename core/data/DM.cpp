@@ -175,67 +175,40 @@ void TDM::createTables()
 
 void TDM::createQueries()
 {
-    // Alert lists: the statements below are the form the module is delivered in; the alert
-    // selection replaces them before each opening.
-    const QString contracts = QStringLiteral(
-        "select DtFinal, Ano, Contrato, Entidade, 'C' as Tipo, UnidadeNegocio, Tipo as TipoContrato from Registro");
-    qMostraCV = addQuery(QStringLiteral("qMostraCV"), QStringLiteral("DsMostraCV"), contracts);
-    qMostraCA = addQuery(QStringLiteral("qMostraCA"), QStringLiteral("DsMostraCA"),
-                         QStringLiteral("select DtFinal, Ano, Contrato, Entidade, 'C' as Tipo,  Tipo as TipoContrato, "
-                                        "UnidadeNegocio from Registro"));
-    qMostraCI = addQuery(QStringLiteral("qMostraCI"), QStringLiteral("DsMostraCI"), contracts);
-    qMostraCS = addQuery(QStringLiteral("qMostraCS"), QStringLiteral("DsMostraCS"), contracts);
-    QMostraEV = addQuery(QStringLiteral("QMostraEV"), QStringLiteral("DSMostraEV"),
-                         QStringLiteral("Select Eventos.*, registro.UnidadeNegocio, registro.tipo from Eventos, Registro "
-                                        "where (Eventos.Ano = Registro.Ano) and (Eventos.Contrato = Registro.Contrato) "
-                                        "and (Eventos.Entidade = Registro.Entidade)"));
-    qMostraEA = addQuery(QStringLiteral("qMostraEA"), QStringLiteral("DsMostraEA"),
-                         QStringLiteral("Select Eventos.*, registro.UnidadeNegocio, registro.Tipo from Eventos, Registro "
-                                        "where (Eventos.Ano = Registro.Ano) and (Eventos.Contrato = Registro.Contrato) "
-                                        "and (Eventos.Entidade = Registro.Entidade)"));
-    const QString resources = QStringLiteral(
-        "select Recursos.*, registro.UnidadeNegocio, registro.tipo from recursos, registro "
-        "where (Recursos.Ano = Registro.Ano) and (Recursos.Contrato = Registro.Contrato)  "
-        "and (Recursos.Entidade = Registro.Entidade)");
-    qMostraRecurso = addQuery(QStringLiteral("qMostraRecurso"), QStringLiteral("DsMostraRecurso"), resources);
-    qMostraRecursoI = addQuery(QStringLiteral("qMostraRecursoI"), QStringLiteral("DSMostraRecursoI"), resources);
-    const QString guarantees = QStringLiteral(
-        "Select Garantias2.*, registro.UnidadeNegocio, registro.tipo from Garantias2, Registro "
-        "where (Garantias2.Ano = Registro.Ano) and (Garantias2.Contrato = Registro.Contrato) "
-        "and (Garantias2.Entidade = Registro.Entidade)");
-    QMostraVG = addQuery(QStringLiteral("QMostraVG"), QStringLiteral("DsMostraVG"), guarantees);
-    QMostraVGV = addQuery(QStringLiteral("QMostraVGV"), QStringLiteral("DsMostraVGV"), guarantees);
-    qMostraPG = addQuery(QStringLiteral("qMostraPG"), QStringLiteral("DsMostraPG"),
-                         QStringLiteral("select Pagamentos.*, Registro.VlInicial, Registro.TotalCT, registro.UnidadeNegocio, "
-                                        "registro.tipo, registro.Moeda from Pagamentos,Registro "
-                                        "where (Pagamentos.Ano = registro.Ano) and (Pagamentos.Contrato = Registro.Contrato) "
-                                        "and (Pagamentos.Entidade = Registro.Entidade)"));
-    qPrograma = addQuery(QStringLiteral("qPrograma"), QStringLiteral("DsPrograma"),
-                         QStringLiteral("select ProgramaPag.*, Registro.UnidadeNegocio, registro.tipo from ProgramaPag,Registro "
-                                        "where (ProgramaPag.Ano = Registro.Ano) and (ProgramaPag.Contrato = Registro.Contrato) "
-                                        "and (ProgramaPag.Entidade = Registro.Entidade)"));
-    qDocNao = addQuery(QStringLiteral("qDocNao"), QStringLiteral("DsDocNao"),
-                       QStringLiteral("select DocContrato.*, Registro.UnidadeNegocio, Registro.Tipo From DocContrato, Registro"));
-    qMostraInd = addQuery(QStringLiteral("qMostraInd"), QStringLiteral("DsMostraIND"),
-                          QStringLiteral("select IndicaContrato.*, Registro.UnidadeNegocio, registro.tipo from IndicaContrato, "
-                                         "Registro where (IndicaContrato.Ano=Registro.Ano) and "
-                                         "(IndicaContrato.Contrato=Registro.Contrato) and "
-                                         "(IndicaContrato.Entidade=Registro.Entidade) "));
-    qMostraRenova = addQuery(QStringLiteral("qMostraRenova"), QStringLiteral("DsMostraRenova"),
-                             QStringLiteral("select ANO, CONTRATO, ENTIDADE, DTAVISO, UNIDADENEGOCIO, DTINICIO, DTFINAL, TIPO, "
-                                            "DIASANTES, DIABASEPAGTO, DESCRICAO, ATIVO  from Registro"));
-    qVencidos = addQuery(QStringLiteral("qVencidos"), QString(),
-                         QStringLiteral("Select DtFinal, Ano, Contrato, Entidade,  'Contrato' as Tipo from Registro\n"
-                                        "UNION \n"
-                                        "Select DtFinal, Ano , Contrato, Entidade,  'Aditivo '  as Tipo From Aditivos"));
-    Entidades = addQuery(QStringLiteral("Entidades"), QStringLiteral("DsEntida"),
-                         QStringLiteral("select Distinct(Entidade)  from Registro where (Ativo = '1')"));
+    // Alert lists: declared with the columns every statement must return; the alert selection sets
+    // each statement before opening, and an empty one refuses to open.
+    for (const AlertQuery& spec : alertQueries()) {
+        QueryDataset* q = addQuery(spec.name, spec.dataSource, QString());
+        setupAlertQuery(*q, spec, [this] { return database(); });
+    }
+    qMostraCV = query(QStringLiteral("qMostraCV"));
+    qMostraCA = query(QStringLiteral("qMostraCA"));
+    qMostraCI = query(QStringLiteral("qMostraCI"));
+    qMostraCS = query(QStringLiteral("qMostraCS"));
+    QMostraEV = query(QStringLiteral("QMostraEV"));
+    qMostraEA = query(QStringLiteral("qMostraEA"));
+    qMostraRecurso = query(QStringLiteral("qMostraRecurso"));
+    qMostraRecursoI = query(QStringLiteral("qMostraRecursoI"));
+    QMostraVG = query(QStringLiteral("QMostraVG"));
+    QMostraVGV = query(QStringLiteral("QMostraVGV"));
+    qMostraPG = query(QStringLiteral("qMostraPG"));
+    qPrograma = query(QStringLiteral("qPrograma"));
+    qDocNao = query(QStringLiteral("qDocNao"));
+    qMostraInd = query(QStringLiteral("qMostraInd"));
+    qMostraRenova = query(QStringLiteral("qMostraRenova"));
+    qVencidos = query(QStringLiteral("qVencidos"));
+    Entidades = query(QStringLiteral("Entidades"));
 
     // Sums and look-ups: each caller sets the statement and its parameters before opening, so an
     // empty statement refuses to open instead of running something stale.
-    qAgendados = addQuery(QStringLiteral("qAgendados"), QString(), QString());
-    qPagos = addQuery(QStringLiteral("qPagos"), QString(), QString());
-    qGeralPago = addQuery(QStringLiteral("qGeralPago"), QString(), QString());
+    qAgendados = addQuery(QStringLiteral("qAgendados"), QString(), paymentSumsStatement(PaymentState::Scheduled, false));
+    qPagos = addQuery(QStringLiteral("qPagos"), QString(), paymentSumsStatement(PaymentState::Paid, false));
+    qGeralPago = addQuery(QStringLiteral("qGeralPago"), QString(), paymentSumsStatement(PaymentState::Registered, false));
+    for (auto [sums, total] : {std::pair{qAgendados, "TOTAGENDA"}, std::pair{qPagos, "TOTPAGO"}, std::pair{qGeralPago, "TOTPAGO"}}) {
+        const QString field = QLatin1String(total);
+        declarePaymentSumsTotal(*sums, field);
+        sums->onCalcFields = [this, field](Dataset& d) { calculatePaymentSumsTotal(d, field, *consideraBrutoAtual()); };
+    }
     qVerPrograma = addQuery(QStringLiteral("qVerPrograma"), QString(), QString());
     qVerEmbarque = addQuery(QStringLiteral("qVerEmbarque"), QString(), QString());
     QEmpenho = addQuery(QStringLiteral("QEmpenho"), QString(), QString());
@@ -326,9 +299,6 @@ void TDM::setUpFields()
 
     // Calculated fields, declared before the datasets first open.
     declareContractBalanceFields(*tblRegistros);
-    // Named by report pipelines and never computed: they read as empty.
-    tblRegistros->addCalculatedField(Field::calc(QStringLiteral("VLAGENDADO"), FieldType::Money));
-    tblRegistros->addCalculatedField(Field::calc(QStringLiteral("TOTPAGO_U"), FieldType::Float));
     ContractFields::declareAmendmentFields(*tblAditivos);
     ContractFields::declarePaymentExtraFields(*TblPagamentos);
     ContractFields::declareManagerFields(*tblGestorContrato);
@@ -464,7 +434,11 @@ void TDM::setUpHandlers()
                    {QStringLiteral("LICITACAO"), QStringLiteral("CODIGO")});
 
     // ---- calculated fields ---------------------------------------------------------------------------
-    tblRegistros->onCalcFields = [this](Dataset& d) { CalculaSaldoContrato(d, database(), Clock::today()); };
+    tblRegistros->onCalcFields = [this](Dataset& d) {
+        CalculaSaldoContrato(d, database(), Clock::today(), consideraBrutoAtual());
+    };
+    installPaymentFields(*TblPagamentos, [this] { return database(); });
+    TblDisponiveis->onCalcFields = [](Dataset& d) { calculateAvailabilityRow(d); };
     tblAditivos->onCalcFields = [](Dataset& d) { ContractFields::calcAmendment(d); };
     tblGestorContrato->onCalcFields = [this](Dataset& d) { ContractFields::calcManager(d, database()); };
     tblComposicao->onCalcFields = [this](Dataset& d) { ContractFields::calcComposition(d, database()); };

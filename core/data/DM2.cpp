@@ -118,10 +118,6 @@ QString positionalMarks(const QString& sql)
 }
 
 // The sums over a contract's payments, programmed payments, shipments and commitment notes.
-const QString kPaymentSums = QStringLiteral(
-    "Select sum(VALOR) as VALOR, sum(ACRESCE1V) as ACRESCE1V, sum(ACRESCE2V) as ACRESCE2V, sum(MULTAS) as MULTAS, "
-    "sum(DEDUZ1V) as DEDUZ1V, sum(DEDUZ2V) as DEDUZ2V, sum(OUTRADEDUCAO) as OUTRADEDUCAO from PAGAMENTOS "
-    "where (ANO = :vAno) and (CONTRATO = :vContrato) and (ENTIDADE = :vEntidade)");
 
 } // namespace
 
@@ -243,10 +239,10 @@ void TDM2::createRegisters()
 
 void TDM2::wireContractBalance(QueryDataset* contracts)
 {
-    declareContractBalanceFields(*contracts);
+    // A list of contracts reads the sums of all its rows with a few grouped statements.
+    installContractListBalance(*contracts, [this] { return database(); });
     contracts->setDisplayFormat(QStringLiteral("ATUALIZADOEM"), QStringLiteral("dd/mm/yyyy HH:mm"));
     contracts->setDisplayFormat(QStringLiteral("IRF"), QStringLiteral("#,##0.00"));
-    contracts->onCalcFields = [this](Dataset& d) { CalculaSaldoContrato(d, database(), Clock::today()); };
 }
 
 void TDM2::createQueries()
@@ -259,10 +255,17 @@ void TDM2::createQueries()
     addQuery(QStringLiteral("QSolucionada"), QString(),
              QStringLiteral("Select count(*) as total from registrasolucao where (Entidade = :vent) and (Contrato = :vcont) "
                             "and (Ano = :vano) and (cast(DataDe as date)<= :vdat) and (cast(DataAte as date) >= :vdat) "));
-    addQuery(QStringLiteral("qAgendados"), QString(),
-             kPaymentSums + QStringLiteral(" and (AGENDADO is not null) and (PAGTO is null)"));
-    addQuery(QStringLiteral("qPagos"), QString(), kPaymentSums + QStringLiteral(" and (PAGTO is not null)"));
-    addQuery(QStringLiteral("qGeralPago"), QString(), kPaymentSums);
+    const std::tuple<const char*, PaymentState, const char*> sums[] = {
+        {"qAgendados", PaymentState::Scheduled, "TOTAGENDA"},
+        {"qPagos", PaymentState::Paid, "TOTPAGO"},
+        {"qGeralPago", PaymentState::Registered, "TOTPAGO"},
+    };
+    for (const auto& [name, state, total] : sums) {
+        QueryDataset* q = addQuery(QLatin1String(name), QString(), paymentSumsStatement(state, false));
+        const QString field = QLatin1String(total);
+        declarePaymentSumsTotal(*q, field);
+        q->onCalcFields = [this, field](Dataset& d) { calculatePaymentSumsTotal(d, field, *consideraBrutoAtual()); };
+    }
     addQuery(QStringLiteral("qVerPrograma"), QString(),
              QStringLiteral("Select sum(VALOR) as VALOR from PROGRAMAPAG where (ANO = :vAno) and (CONTRATO = :vContrato) "
                             "and (ENTIDADE = :vEntidade) and (VALOR > 0)"));
@@ -280,19 +283,17 @@ void TDM2::createAlertTable()
     data.editMask = Formats::inputMask(kDateMask);
     Field valor = Field::make(QStringLiteral("VALOR"), FieldType::Float);
     valor.displayFormat = QStringLiteral("#,###,###,##0.00");
-    // SOLUCIONADO and DIA are the payment-day alerts' own calculation, which the alert
-    // selection brings with it; until then they read empty.
-    MemoryTable* alerts = addMemory(QStringLiteral("TblAlertaPagto"), QStringLiteral("DsAlertaPagto"),
-                                    {data,
-                                     Field::make(QStringLiteral("ENTIDADE"), FieldType::String, 100),
-                                     Field::make(QStringLiteral("ANO"), FieldType::Integer),
-                                     Field::make(QStringLiteral("CONTRATO"), FieldType::String, 18),
-                                     Field::make(QStringLiteral("UNIDADENEGOCIO"), FieldType::String, 50),
-                                     valor,
-                                     Field::calc(QStringLiteral("SOLUCIONADO"), FieldType::String, 1),
-                                     Field::calc(QStringLiteral("DIA"), FieldType::Integer)},
+    const QVector<Field> fields = QVector<Field>{data,
+                                                 Field::make(QStringLiteral("ENTIDADE"), FieldType::String, 100),
+                                                 Field::make(QStringLiteral("ANO"), FieldType::Integer),
+                                                 Field::make(QStringLiteral("CONTRATO"), FieldType::String, 18),
+                                                 Field::make(QStringLiteral("UNIDADENEGOCIO"), FieldType::String, 50),
+                                                 valor}
+        + alertPaymentDayCalcFields();
+    MemoryTable* alerts = addMemory(QStringLiteral("TblAlertaPagto"), QStringLiteral("DsAlertaPagto"), fields,
                                     {QStringLiteral("DATA"), QStringLiteral("ENTIDADE"), QStringLiteral("ANO"),
                                      QStringLiteral("CONTRATO")});
+    installAlertPaymentDayFields(*alerts, [this] { return database(); });
     // The module starts with the table open and empty.
     alerts->close();
     alerts->open();

@@ -42,6 +42,11 @@ public:
     Prompter* prompter() const;
     void setPrompter(Prompter* prompter) { m_prompter = prompter; }
 
+    // The CONSIDERABRUTO of the contract whose balance was computed last, shared with the main
+    // window: the contract row writes it and the payment sum queries read it.
+    QString* consideraBrutoAtual() const { return m_consideraBruto; }
+    void setConsideraBrutoAtual(QString* shared) { m_consideraBruto = shared ? shared : &m_ownConsideraBruto; }
+
 protected:
     TableDataset* addTable(const QString& name, const QString& dataSource, const QString& table,
                            const QStringList& keys, const QStringList& filterColumns, const QString& orderBy);
@@ -64,4 +69,6 @@ private:
     QHash<QString, Dataset*> m_byName;
     QHash<QString, QString> m_sources;
     Prompter* m_prompter = nullptr;
+    QString m_ownConsideraBruto;
+    QString* m_consideraBruto = &m_ownConsideraBruto;
 };

@@ -96,6 +96,7 @@ private Q_SLOTS:
     void init() { Clock::setFixed(kNow); }
     void cleanup() { Clock::setFixed(QDateTime()); }
 
+    void balanceAndAlertFieldsAreWired();
     void moduleNamesItsDatasets_data();
     void moduleNamesItsDatasets();
     void memoryTablesAtCreation();
@@ -945,6 +946,40 @@ void TestDM::displayFormatsMasksAndLabels()
     // Kept when the dataset is opened again.
     QVERIFY(t->reopen());
     QCOMPARE(t->field(field)->editMask, mask);
+}
+
+void TestDM::balanceAndAlertFieldsAreWired()
+{
+    Module m;
+    QVERIFY(m.connect());
+    QVERIFY(m.db.exec(QStringLiteral("INSERT INTO REGISTRO (ANO, CONTRATO, ENTIDADE, TOTALCT, CONSIDERABRUTO, CONSIDERAAGPG) "
+                                     "VALUES (?, ?, ?, 1000, 'N', 1)"), {kAno, kContrato, kEntidade}));
+    QVERIFY(m.db.exec(QStringLiteral("INSERT INTO PAGAMENTOS (ANO, CONTRATO, ENTIDADE, NOTAFISCAL, SEQ, DATA, NUMORDEM, VALOR, "
+                                     "MULTAS, PRAZO, PAGTO) VALUES (?, ?, ?, 'NF1', 1, '2026-04-01', 'O1', 300, 50, "
+                                     "'2026-04-10', '2026-04-13')"), {kAno, kContrato, kEntidade}));
+    // The contract row shows its balance and hands its gross/net choice to the payment sums.
+    Dataset* contract = m.open(QStringLiteral("tblRegistros"));
+    QVERIFY(contract);
+    QCOMPARE(contract->asMoney(QStringLiteral("TOTPAGO")).format(), QStringLiteral("250.00"));
+    QCOMPARE(contract->asMoney(QStringLiteral("VALOR")).format(), QStringLiteral("750.00"));
+    QCOMPARE(*m.dm->consideraBrutoAtual(), QStringLiteral("N"));
+    QueryDataset* paid = m.dm->query(QStringLiteral("qPagos"));
+    for (const char* p : {"vAno", "vContrato", "vEntidade"})
+        paid->setParam(QLatin1String(p), contract->value(QLatin1String(p).mid(1)));
+    QVERIFY2(paid->open(), qPrintable(paid->lastError().message));
+    QCOMPARE(paid->asMoney(QStringLiteral("TOTPAGO")).format(), QStringLiteral("250.00"));
+
+    // The payment rows carry their total and the days paid late.
+    Dataset* payments = m.open(QStringLiteral("TblPagamentos"));
+    QVERIFY(payments);
+    QCOMPARE(payments->asMoney(QStringLiteral("TOTAL")).format(), QStringLiteral("250.00"));
+    QCOMPARE(payments->asInteger(QStringLiteral("DIAS")), 3);
+
+    // Alert lists declare their columns and never run a statement nobody set.
+    QueryDataset* expiring = m.dm->query(QStringLiteral("qMostraCV"));
+    QVERIFY(expiring->sql().isEmpty());
+    QVERIFY(!expiring->open());
+    QVERIFY(!expiring->declaredFields().isEmpty());
 }
 
 QTEST_MAIN(TestDM)
