@@ -12,6 +12,9 @@ Session::Session(const DatabaseCredentials& credentials, QObject* parent)
     , m_dm2(new TDM2(this))
     , m_dm3(new TDM3(this))
 {
+    // The contract row and the payment sums of both modules share the main window's copy.
+    m_dm->setConsideraBrutoAtual(&state.ConsideraBrutoAtual);
+    m_dm2->setConsideraBrutoAtual(&state.ConsideraBrutoAtual);
 }
 
 Session::~Session()

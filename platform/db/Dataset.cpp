@@ -187,6 +187,7 @@ void Dataset::setFields(QVector<Field> stored)
             if (!f.calculated) {
                 f.calculated = true;
                 f.shadowsColumn = true;
+                f.storedType = f.type;
                 f.type = c.type;
                 f.size = c.size ? c.size : f.size;
             }

@@ -32,6 +32,7 @@ struct Field {
     // A stored column whose visible value is calculated: statements write back the value as read
     // (insert stores it empty), readers see the calculated one.
     bool shadowsColumn = false;
+    FieldType storedType = FieldType::String;  // the column's own type, for a shadowed column
     bool readOnly = false;
     QString label;
     QString displayFormat;    // e.g. "#,###,###,##0.00", "dd/mm/yyyy", "##0.0000"

@@ -175,6 +175,16 @@ Field fieldFromColumn(const ColumnInfo& c)
     return f;
 }
 
+// How a column travels to and from the database: a shadowed column keeps its own type (a
+// legacy DOUBLE PRECISION value is written back as read, not rounded to the calculated type).
+Field storedField(const Field& f)
+{
+    Field s = f;
+    if (f.shadowsColumn)
+        s.type = f.storedType;
+    return s;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -185,8 +195,14 @@ QVariant fromSqlValue(const Field& field, const QVariant& v)
     if (!v.isValid() || v.isNull())
         return {};
     switch (field.type) {
-    case FieldType::String:
-        return v.toString();
+    case FieldType::String: {
+        QString s = v.toString();
+        // CHAR values arrive padded to their width in UTF8 bytes; cut the padding back to the
+        // column's width in characters (never real text).
+        if (field.size > 0 && s.size() > field.size && QStringView(s).mid(field.size).trimmed().isEmpty())
+            s.truncate(field.size);
+        return s;
+    }
     case FieldType::Text:
         if (v.typeId() == QMetaType::QByteArray)
             return Win1252::decode(v.toByteArray());
@@ -372,7 +388,7 @@ bool TableDataset::fetchRows(QVector<Row>& rows, DatasetError& error)
         Row row = newRow();
         for (int c = 0; c < stored.size(); ++c) {
             const int i = stored[c];
-            const QVariant v = fromSqlValue(fields()[i], q.value(c));
+            const QVariant v = fromSqlValue(storedField(fields()[i]), q.value(c));
             setStoredValue(row, i, v);
         }
         rows.append(std::move(row));
@@ -434,7 +450,7 @@ bool TableDataset::storeUpdate(const Row& old, Row& row, DatasetError& error)
             continue;
         const QVariant v = f.shadowsColumn ? storedValue(old, i) : row[i];
         bool ok = true;
-        const QVariant sqlValue = toSqlValue(f, v, &ok);
+        const QVariant sqlValue = toSqlValue(storedField(f), v, &ok);
         if (!ok) {
             error = encodingError(f, v);
             return false;
@@ -445,7 +461,7 @@ bool TableDataset::storeUpdate(const Row& old, Row& row, DatasetError& error)
             setStoredValue(row, i, storedValue(old, i));
         if (f.key) {
             where << f.name + QStringLiteral(" = ?");
-            keyValues << toSqlValue(f, storedValue(old, i));
+            keyValues << toSqlValue(storedField(f), storedValue(old, i));
         }
     }
     if (where.isEmpty() && !m_singleRow) {
@@ -486,7 +502,7 @@ bool TableDataset::storeDelete(const Row& row, DatasetError& error)
         const Field& f = fields()[i];
         if (f.key) {
             where << f.name + QStringLiteral(" = ?");
-            keyValues << toSqlValue(f, storedValue(row, i));
+            keyValues << toSqlValue(storedField(f), storedValue(row, i));
         }
     }
     if (where.isEmpty()) {
@@ -555,7 +571,10 @@ bool QueryDataset::fetchRows(QVector<Row>& rows, DatasetError& error)
         const QString name = sf.name().toUpper();
         auto declared = std::find_if(m_declared.begin(), m_declared.end(), [&](const Field& d) { return d.name == name; });
         if (declared != m_declared.end()) {
-            defs.append(*declared);
+            Field d = *declared;
+            if (d.type == FieldType::String && d.size == 0 && sf.length() > 0)
+                d.size = int(sf.length() / 4);
+            defs.append(d);
             continue;
         }
         Field f;
@@ -580,7 +599,11 @@ bool QueryDataset::fetchRows(QVector<Row>& rows, DatasetError& error)
         case QMetaType::QTime: f.type = FieldType::Time; break;
         case QMetaType::QDateTime: f.type = FieldType::DateTime; break;
         case QMetaType::QByteArray: f.type = FieldType::Text; break;
-        default: f.type = FieldType::String; break;
+        default:
+            f.type = FieldType::String;
+            // The driver gives the width in bytes of the UTF8 connection, four to a character.
+            f.size = sf.length() > 0 ? int(sf.length() / 4) : 0;
+            break;
         }
         defs.append(f);
     }
@@ -596,7 +619,7 @@ bool QueryDataset::fetchRows(QVector<Row>& rows, DatasetError& error)
     while (q.next()) {
         Row row = newRow();
         for (int c = 0; c < defs.size(); ++c)
-            setStoredValue(row, c, fromSqlValue(fields()[c], q.value(c)));
+            setStoredValue(row, c, fromSqlValue(storedField(fields()[c]), q.value(c)));
         rows.append(std::move(row));
     }
     return true;

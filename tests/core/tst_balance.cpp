@@ -598,9 +598,7 @@ void TestBalance::storedValorOfAnOlderProgramIsWrittenBackUnchanged()
     QVERIFY(t->edit());
     QVERIFY(t->setValue(QStringLiteral("LEI"), QStringLiteral("Lei 14.133/2021")));
     QVERIFY(t->post());
-    // The data layer keeps the stored value of a shadowed column in the calculated field's type
-    // (an amount, four decimals) instead of the column's (DOUBLE PRECISION).
-    QEXPECT_FAIL("", "the shadowed column's value is kept as an amount of four decimals", Continue);
+    // The stored value of a shadowed column keeps the column's own type (DOUBLE PRECISION).
     QCOMPARE(db.scalar(QStringLiteral("SELECT VALOR FROM REGISTRO")).toDouble(), 0.123456);
 }
 

@@ -184,10 +184,8 @@ void TestBalanceAlerts::declaredColumnsMatchTheSchema()
     for (int r = 0; r < vencidos->recordCount(); ++r)
         kinds << shown(*vencidos, r, QStringLiteral("TIPO"));
     // Fixed texts are CHAR columns, which reach us padded to four bytes a character (the UTF8
-    // connection) until the data layer cuts them to their width.
-    QEXPECT_FAIL("", "CHAR values come padded to their width in UTF8 bytes", Continue);
+    // connection); the data layer cuts them back to their width.
     QVERIFY2(kinds.contains(QStringLiteral("Aditivo ")), qPrintable(kinds.join(QLatin1Char('|'))));
-    QEXPECT_FAIL("", "CHAR values come padded to their width in UTF8 bytes", Continue);
     QVERIFY(kinds.contains(QStringLiteral("Contrato")));
 }
 
