@@ -212,13 +212,13 @@ const AlertQuery* alertQuery(const QString& name)
     return nullptr;
 }
 
-void declareAlertQuery(QueryDataset& query, const AlertQuery& spec)
+void declareAlertQuery(QueryDataset& query, const AlertQuery& alert)
 {
-    for (const Field& f : spec.columns)
+    for (const Field& f : alert.columns)
         query.declareField(f);
-    if (spec.solved)
+    if (alert.solved)
         query.addCalculatedField(Field::calc(kSolucionado, FieldType::String, 1));
-    if (!spec.tempoFrom.isEmpty())
+    if (!alert.tempoFrom.isEmpty())
         query.addCalculatedField(Field::calc(kTempo, FieldType::Integer));
 }
 
@@ -281,14 +281,14 @@ void AlertRowFields::calculate(Dataset& rows)
     }
 }
 
-AlertRowFields* setupAlertQuery(QueryDataset& query, const AlertQuery& spec, DatabaseSource database, TodaySource today)
+AlertRowFields* setupAlertQuery(QueryDataset& query, const AlertQuery& alert, DatabaseSource database, TodaySource today)
 {
-    declareAlertQuery(query, spec);
-    if (!spec.solved && spec.tempoFrom.isEmpty())
+    declareAlertQuery(query, alert);
+    if (!alert.solved && alert.tempoFrom.isEmpty())
         return nullptr;
     auto* calc = new AlertRowFields(query, std::move(database), std::move(today));
-    if (!spec.tempoFrom.isEmpty())
-        calc->setTempo(spec.tempoFrom, spec.tempoWhenEmpty);
+    if (!alert.tempoFrom.isEmpty())
+        calc->setTempo(alert.tempoFrom, alert.tempoWhenEmpty);
     query.onCalcFields = [calc](Dataset& d) { calc->calculate(d); };
     return calc;
 }

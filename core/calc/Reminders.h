@@ -35,7 +35,7 @@ const AlertQuery* alertQuery(const QString& name);
 
 // Declares a list's columns and calculated fields on its dataset (before it opens). The statement
 // is left as it is: an empty one refuses to open until the alert selection sets one.
-void declareAlertQuery(QueryDataset& query, const AlertQuery& spec);
+void declareAlertQuery(QueryDataset& query, const AlertQuery& alert);
 
 // The contracts whose registered solutions cover a day, read in one statement.
 class SolvedContracts {
@@ -72,7 +72,7 @@ private:
 
 // Declares a list and computes its fields on every calculation of its rows. Returns null for a list
 // without calculated fields.
-AlertRowFields* setupAlertQuery(QueryDataset& query, const AlertQuery& spec, DatabaseSource database,
+AlertRowFields* setupAlertQuery(QueryDataset& query, const AlertQuery& alert, DatabaseSource database,
                                 TodaySource today = &Clock::today);
 
 // The calculated fields of the payment-day alert table (DM2.TblAlertaPagto): SOLUCIONADO (text 1)

@@ -177,9 +177,9 @@ void TDM::createQueries()
 {
     // Alert lists: declared with the columns every statement must return; the alert selection sets
     // each statement before opening, and an empty one refuses to open.
-    for (const AlertQuery& spec : alertQueries()) {
-        QueryDataset* q = addQuery(spec.name, spec.dataSource, QString());
-        setupAlertQuery(*q, spec, [this] { return database(); });
+    for (const AlertQuery& alert : alertQueries()) {
+        QueryDataset* q = addQuery(alert.name, alert.dataSource, QString());
+        setupAlertQuery(*q, alert, [this] { return database(); });
     }
     qMostraCV = query(QStringLiteral("qMostraCV"));
     qMostraCA = query(QStringLiteral("qMostraCA"));

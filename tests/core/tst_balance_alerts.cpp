@@ -53,13 +53,13 @@ bool storeContracts(TestDatabase& db, const QDate& reference, const QDate& other
 
 // An alert list set up the way the contract module sets it up, with the statement it was
 // delivered in (the alert selection sets its own).
-std::unique_ptr<QueryDataset> alertList(const AlertQuery& spec, const QSqlDatabase& conn, const QDate* today)
+std::unique_ptr<QueryDataset> alertList(const AlertQuery& alert, const QSqlDatabase& conn, const QDate* today)
 {
     auto q = std::make_unique<QueryDataset>();
-    q->setObjectName(spec.name);
+    q->setObjectName(alert.name);
     q->setConnectionName(conn.connectionName());
-    setupAlertQuery(*q, spec, [conn] { return conn; }, [today] { return *today; });
-    q->setSql(spec.declaredStatement);
+    setupAlertQuery(*q, alert, [conn] { return conn; }, [today] { return *today; });
+    q->setSql(alert.declaredStatement);
     return q;
 }
 
@@ -150,14 +150,14 @@ void TestBalanceAlerts::declaredColumnsMatchTheSchema()
         return tables.value(name);
     };
     const QDate today = kToday;
-    for (const AlertQuery& spec : alertQueries()) {
-        auto q = alertList(spec, conn, &today);
-        QVERIFY2(q->open(), qPrintable(spec.name + QStringLiteral(": ") + q->lastError().message));
-        QVERIFY2(q->recordCount() > 0, qPrintable(spec.name));
-        const Source source = sourceOf(spec.name);
-        for (const Field& declared : spec.columns) {
+    for (const AlertQuery& alert : alertQueries()) {
+        auto q = alertList(alert, conn, &today);
+        QVERIFY2(q->open(), qPrintable(alert.name + QStringLiteral(": ") + q->lastError().message));
+        QVERIFY2(q->recordCount() > 0, qPrintable(alert.name));
+        const Source source = sourceOf(alert.name);
+        for (const Field& declared : alert.columns) {
             const Field* got = q->field(declared.name);
-            QVERIFY2(got, qPrintable(spec.name + QLatin1Char('.') + declared.name));
+            QVERIFY2(got, qPrintable(alert.name + QLatin1Char('.') + declared.name));
             QCOMPARE(int(got->type), int(declared.type));
             if (source.madeUp.contains(declared.name))
                 continue;
@@ -165,17 +165,17 @@ void TestBalanceAlerts::declaredColumnsMatchTheSchema()
             for (const QString& t : source.tables)
                 if ((column = table(t)->field(declared.name)))
                     break;
-            QVERIFY2(column, qPrintable(spec.name + QLatin1Char('.') + declared.name));
+            QVERIFY2(column, qPrintable(alert.name + QLatin1Char('.') + declared.name));
             QVERIFY2(column->type == declared.type && column->size == declared.size,
                      qPrintable(QStringLiteral("%1.%2 declared %3/%4, column %5/%6")
-                                    .arg(spec.name, declared.name)
+                                    .arg(alert.name, declared.name)
                                     .arg(int(declared.type))
                                     .arg(declared.size)
                                     .arg(int(column->type))
                                     .arg(column->size)));
         }
-        QCOMPARE(q->hasField(QStringLiteral("SOLUCIONADO")), spec.solved);
-        QCOMPARE(q->hasField(QStringLiteral("TEMPO")) && q->field(QStringLiteral("TEMPO"))->calculated, !spec.tempoFrom.isEmpty());
+        QCOMPARE(q->hasField(QStringLiteral("SOLUCIONADO")), alert.solved);
+        QCOMPARE(q->hasField(QStringLiteral("TEMPO")) && q->field(QStringLiteral("TEMPO"))->calculated, !alert.tempoFrom.isEmpty());
     }
     // The fixed texts of the lists keep their width: "Aditivo " with its blank.
     auto vencidos = alertList(*alertQuery(QStringLiteral("qVencidos")), conn, &today);
@@ -195,16 +195,16 @@ void TestBalanceAlerts::placeholderStatementIsNeverRun()
     QSqlDatabase conn = db.connect();
     const QDate today = kToday;
     int calculated = 0;
-    for (const AlertQuery& spec : alertQueries()) {
+    for (const AlertQuery& alert : alertQueries()) {
         QueryDataset q;
-        q.setObjectName(spec.name);
+        q.setObjectName(alert.name);
         q.setConnectionName(conn.connectionName());
-        setupAlertQuery(q, spec, [conn] { return conn; }, [&] {
+        setupAlertQuery(q, alert, [conn] { return conn; }, [&] {
             ++calculated;
             return today;
         });
         QVERIFY(q.sql().isEmpty());
-        QVERIFY2(!q.open(), qPrintable(spec.name));
+        QVERIFY2(!q.open(), qPrintable(alert.name));
         QCOMPARE(q.lastError().kind, DatasetError::Kind::State);
     }
     QCOMPARE(calculated, 0);
@@ -259,16 +259,16 @@ void TestBalanceAlerts::solvedWithinTheSolutionPeriod()
                                    "VALUES (?, ?, ?, ?, ?, ?, 'Negociado')"),
                     {kOne[2], kOne[0], kOne[1], QDate(2026, 4, 30), dateOrNull(from), dateOrNull(to)}));
     int lists = 0;
-    for (const AlertQuery& spec : alertQueries()) {
-        if (!spec.solved)
+    for (const AlertQuery& alert : alertQueries()) {
+        if (!alert.solved)
             continue;
-        auto q = alertList(spec, conn, &today);
-        QVERIFY2(q->open(), qPrintable(spec.name + QStringLiteral(": ") + q->lastError().message));
+        auto q = alertList(alert, conn, &today);
+        QVERIFY2(q->open(), qPrintable(alert.name + QStringLiteral(": ") + q->lastError().message));
         QVERIFY(q->recordCount() > 0);
         for (int r = 0; r < q->recordCount(); ++r) {
             const bool first = shown(*q, r, QStringLiteral("CONTRATO")) == kOne[1].toString();
             QVERIFY2(shown(*q, r, QStringLiteral("SOLUCIONADO")) == (first ? solved : QStringLiteral("N")),
-                     qPrintable(spec.name + QStringLiteral(" row ") + QString::number(r)));
+                     qPrintable(alert.name + QStringLiteral(" row ") + QString::number(r)));
         }
         ++lists;
     }
