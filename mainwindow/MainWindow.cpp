@@ -299,7 +299,7 @@ void MainWindow::openTables(WaitWindow* wait)
             say(wait, QStringLiteral("Abrindo tabela ") + d->objectName());
             d->close();
             // A table that fails is reported on the wait window and start-up goes on.
-            if (!d->open())
+            if (!d->open(Dataset::ErrorPolicy::Quiet))
                 say(wait, QStringLiteral("Erro na tabela ") + d->objectName());
         }
     }

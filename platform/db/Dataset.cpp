@@ -313,7 +313,7 @@ void Dataset::setState(State s)
     Q_EMIT stateChanged(s);
 }
 
-bool Dataset::open()
+bool Dataset::open(ErrorPolicy policy)
 {
     if (isOpen())
         return true;
@@ -322,14 +322,14 @@ bool Dataset::open()
     if (!prepareFields(error)) {
         m_lastError = error;
         m_lastError.dataset = objectName();
-        report(ErrorPolicy::Report);
+        report(policy);
         return false;
     }
     QVector<Row> rows;
     if (!fetchRows(rows, error)) {
         m_lastError = error;
         m_lastError.dataset = objectName();
-        report(ErrorPolicy::Report);
+        report(policy);
         return false;
     }
     m_rows = std::move(rows);

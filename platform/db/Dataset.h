@@ -120,7 +120,8 @@ public:
     std::function<void(Dataset&, const DatasetError&)> onPostError;
 
     // ---- lifecycle -------------------------------------------------------------------------
-    bool open();
+    // A failure is handed to the error sink unless the caller takes it itself (Quiet).
+    bool open(ErrorPolicy policy = ErrorPolicy::Report);
     void close();
     bool isOpen() const { return m_state != State::Inactive; }
     // Reads the rows again and returns to the row with the same key (or the same position).

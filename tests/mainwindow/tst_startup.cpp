@@ -64,6 +64,7 @@ private Q_SLOTS:
     void cleanup() { Prompter::setInstance(nullptr); }
     void wholeSequenceLogsInAndFillsState();
     void restrictedUserSeesOnlyGrantedUnits();
+    void brokenTableIsToldOnTheWaitWindow();
     void threeFailuresEndTheProgram();
     void lockedLoginCannotBeClosed();
     void unopenableEntryLeavesLoginOpen();
@@ -140,6 +141,31 @@ void TestStartup::restrictedUserSeesOnlyGrantedUnits()
     QCOMPARE(w.state().ContratoAtual, QStringLiteral("1"));
     QVERIFY(!w.menu(QStringLiteral("Configurações"))->menuAction()->isVisible());
     QVERIFY(!w.action(QStringLiteral("Produtos"))->isVisible());
+}
+
+void TestStartup::brokenTableIsToldOnTheWaitWindow()
+{
+    TestDatabase db;
+    addUser(db, QStringLiteral("gestor"), QStringLiteral("s"), QStringLiteral("A"));
+    QVERIFY(db.exec(QStringLiteral("DROP TABLE MOEDA")));
+    Installation inst({QStringLiteral("[Base Dados]"), QStringLiteral("Caminho00=") + db.path(), QStringLiteral("[Atualizado]"), QStringLiteral("AcessaFTP=não")});
+    IniFile ini(inst.ini);
+    Session session(DatabaseCredentials::fromSettings(&ini));
+    MainWindow w(session, ini);
+    w.runLogin = [&](MainWindow& mw) {
+        LoginWindow login(mw.session(), ini, &mw);
+        login.show();
+        typeLogin(login, QStringLiteral("gestor"), QStringLiteral("s"));
+    };
+    w.EncerraProcesso = [] { QFAIL("must not end"); };
+    w.startUp();
+    const QStringList said = w.startupMessages();
+    const qsizetype broken = said.indexOf(QStringLiteral("Erro na tabela TblMoedas"));
+    QVERIFY2(broken > 0, qPrintable(said.join(QLatin1Char('\n'))));
+    QCOMPARE(said[broken - 1], QStringLiteral("Abrindo tabela TblMoedas"));
+    QVERIFY(said.size() > broken + 1);  // start-up went on with the next tables
+    QVERIFY(m_prompter.texts().isEmpty());  // told on the wait window only, no error box
+    QCOMPARE(w.state().UsuarioNome, QStringLiteral("gestor"));
 }
 
 void TestStartup::threeFailuresEndTheProgram()
