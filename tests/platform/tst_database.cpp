@@ -23,6 +23,8 @@ private Q_SLOTS:
     void serverConnection();
     void wrongPathErrorHoldsNoPassword();
     void toolCreatesDatabaseWithAdministrator();
+    void toolAsksForThePassword_data();
+    void toolAsksForThePassword();
 };
 
 void TestDatabaseAccess::duplicateKeyIsRecognisedByCode()
@@ -209,6 +211,52 @@ void TestDatabaseAccess::toolCreatesDatabaseWithAdministrator()
     tool.start(QStringLiteral(VELMORA_DBTOOL), {QStringLiteral("create"), file});
     QVERIFY(tool.waitForFinished(60000));
     QVERIFY(tool.exitCode() != 0);
+}
+
+void TestDatabaseAccess::toolAsksForThePassword_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<bool>("created");
+    QTest::newRow("asked twice") << "--ask-password" << QByteArray("Minha senha\nMinha senha\n") << true;
+    QTest::newRow("asked, mismatch") << "--ask-password" << QByteArray("um\ndois\n") << false;
+    QTest::newRow("asked, empty") << "--ask-password" << QByteArray("\n\n") << false;
+    QTest::newRow("from stdin") << "--password-stdin" << QByteArray("Minha senha\n") << true;
+}
+
+void TestDatabaseAccess::toolAsksForThePassword()
+{
+    QFETCH(QString, option);
+    QFETCH(QByteArray, typed);
+    QFETCH(bool, created);
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/nova.fdb");
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELMORA_HOME"), dir.path());
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(VELMORA_DBTOOL), {QStringLiteral("create"), file, QStringLiteral("--admin"), QStringLiteral("ana"), option});
+    QVERIFY(tool.waitForStarted());
+    tool.write(typed);
+    tool.closeWriteChannel();
+    QVERIFY(tool.waitForFinished(120000));
+    const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+    QVERIFY(!out.contains(QStringLiteral("Minha senha")));  // never echoed back
+    QCOMPARE(tool.exitCode() == 0, created);
+    // A refused password leaves no database behind.
+    QCOMPARE(QFile::exists(file), created);
+    if (!created)
+        return;
+    QString error;
+    {
+        QSqlDatabase db = Database::open(QStringLiteral("asked"), file, DatabaseCredentials::fromSettings(nullptr), &error);
+        QVERIFY2(db.isValid(), qPrintable(error));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT SENHA FROM USUARIOS WHERE NOME = 'ana'")));
+        QVERIFY(q.next());
+        QVERIFY(PasswordHash::verify(QStringLiteral("Minha senha"), q.value(0).toString()));
+    }
+    Database::close(QStringLiteral("asked"));
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseAccess)
