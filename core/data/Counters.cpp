@@ -28,12 +28,12 @@ std::optional<qint64> incrementSettingsCounter(const QSqlDatabase& db, const QSt
     // and is checked to be a plain identifier before it goes into the statement.
     if (!isColumnName(column)) {
         if (error)
-            *error = QStringLiteral("Invalid counter column '%1'").arg(column);
+            *error = QStringLiteral("Contador inválido '%1'.").arg(column);
         return std::nullopt;
     }
     if (!db.isValid() || !db.isOpen()) {
         if (error)
-            *error = QStringLiteral("Database not connected");
+            *error = QStringLiteral("A base de dados não está conectada.");
         return std::nullopt;
     }
     const QString col = column.toUpper();
@@ -57,20 +57,20 @@ std::optional<qint64> incrementSettingsCounter(const QSqlDatabase& db, const QSt
         // With no settings row Firebird still hands back one row, of nulls.
         if (!q.next() || q.value(0).isNull()) {
             if (error)
-                *error = QStringLiteral("The settings row is missing");
+                *error = QStringLiteral("A tabela de configurações (CONFIGURA) está vazia.");
             return std::nullopt;
         }
         bool ok = false;
         const qint64 value = q.value(0).toLongLong(&ok);
         if (!ok) {
             if (error)
-                *error = QStringLiteral("Counter %1 could not be read").arg(col);
+                *error = QStringLiteral("Não foi possível ler o contador %1.").arg(col);
             return std::nullopt;
         }
         return value;
     }
     if (error)
-        *error = QStringLiteral("Counter %1 stayed locked by other workstations").arg(col);
+        *error = QStringLiteral("O contador %1 continua bloqueado por outras estações de trabalho.").arg(col);
     return std::nullopt;
 }
 
