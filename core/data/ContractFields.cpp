@@ -1,8 +1,13 @@
 #include "ContractFields.h"
 
+#include "calc/BalanceSql.h"
 #include "db/Dataset.h"
 
 #include <QSqlQuery>
+#include <QStringList>
+
+#include <algorithm>
+#include <functional>
 
 namespace ContractFields {
 
@@ -72,6 +77,66 @@ bool selectOne(QSqlQuery& q, const QString& sql, const QVariantList& values)
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values[i]);
     return q.exec() && q.next();
+}
+
+// Text keys as Firebird compares them: trailing blanks do not count.
+QString keyText(const QString& s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return s.left(n);
+}
+
+std::optional<qint64> integerKey(const QVariant& v)
+{
+    if (isEmptyValue(v))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+// The distinct non-empty texts of a column over all the rows read, keyed as the database compares
+// them, each with a value to bind.
+QHash<QString, QString> distinctTexts(const Dataset& d, const QString& field)
+{
+    QHash<QString, QString> keys;
+    const int i = d.fieldIndex(field);
+    for (int row = 0; i >= 0 && row < d.recordCount(); ++row) {
+        const QString s = d.value(row, i).toString();
+        if (!s.isEmpty())
+            keys.insert(keyText(s), s);
+    }
+    return keys;
+}
+
+// Firebird takes at most 1500 values in one IN list; shorter lists also keep the statements small.
+constexpr int kInListChunk = 200;
+
+// Runs `head (?, ?, ...) tail` for the values, a chunk at a time; `row` takes each row read and
+// `done` each chunk whose select succeeded, so that keys asked for and not found count as absent.
+void selectIn(const QSqlDatabase& db, const QString& head, const QString& tail, const QVariantList& values,
+              const std::function<void(const QSqlQuery&)>& row, const std::function<void(qsizetype, qsizetype)>& done)
+{
+    for (qsizetype from = 0; from < values.size(); from += kInListChunk) {
+        const qsizetype count = std::min<qsizetype>(kInListChunk, values.size() - from);
+        QStringList marks;
+        marks.reserve(count);
+        for (qsizetype i = 0; i < count; ++i)
+            marks << QStringLiteral("?");
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.prepare(head + QStringLiteral(" (") + marks.join(QStringLiteral(", ")) + QStringLiteral(") ") + tail))
+            continue;
+        for (qsizetype i = 0; i < count; ++i)
+            q.bindValue(int(i), values[from + i]);
+        if (!q.exec())
+            continue;
+        while (q.next())
+            row(q);
+        done(from, count);
+    }
 }
 
 Field calcText(const char* name, int size)
@@ -276,6 +341,51 @@ ProductLineLookup lookUpProductLine(const QSqlDatabase& db, const QString& codig
 
 // ---- datasets ---------------------------------------------------------------------------------------
 
+RowLookups::RowLookups(Dataset& rows, DatabaseSource database)
+    : QObject(&rows)
+    , m_database(std::move(database))
+{
+    connect(&rows, &Dataset::rowsReset, this, [this] { drop(); });
+    connect(&rows, &Dataset::stateChanged, this, [this] { drop(); });
+}
+
+namespace {
+
+template <typename Lookups>
+Lookups* install(Dataset& rows, DatabaseSource database)
+{
+    auto* lookups = new Lookups(rows, std::move(database));
+    rows.onCalcFields = [lookups](Dataset& d) { lookups->calculate(d); };
+    return lookups;
+}
+
+} // namespace
+
+ManagerLookups* installManagerFields(Dataset& rows, DatabaseSource database)
+{
+    return install<ManagerLookups>(rows, std::move(database));
+}
+
+CompositionLookups* installCompositionFields(Dataset& rows, DatabaseSource database)
+{
+    return install<CompositionLookups>(rows, std::move(database));
+}
+
+ContactLookups* installContactFields(Dataset& rows, DatabaseSource database)
+{
+    return install<ContactLookups>(rows, std::move(database));
+}
+
+PhaseLookups* installPhaseFields(Dataset& rows, DatabaseSource database)
+{
+    return install<PhaseLookups>(rows, std::move(database));
+}
+
+ProductLineLookups* installProductLineFields(Dataset& rows, DatabaseSource database)
+{
+    return install<ProductLineLookups>(rows, std::move(database));
+}
+
 void declareAmendmentFields(Dataset& d)
 {
     // Shadows the stored column: statements write back the value as read.
@@ -305,10 +415,65 @@ void declareManagerFields(Dataset& d)
     d.addCalculatedField(calcText("CELULAR", 18));
 }
 
-void calcManager(Dataset& d, const QSqlDatabase& db)
+void ManagerLookups::drop()
+{
+    m_read = false;
+    m_people.clear();
+}
+
+void ManagerLookups::readAll(const Dataset& rows, const QSqlDatabase& db)
+{
+    const QHash<QString, QString> names = distinctTexts(rows, QStringLiteral("RESPONSAVEL"));
+    QStringList keys;
+    QVariantList values;
+    for (auto it = names.constBegin(); it != names.constEnd(); ++it) {
+        keys << it.key();
+        values << textParam(it.value());
+    }
+    const ReadTransaction reads(db);
+    QHash<QString, ResponsibleDetails> found;
+    selectIn(
+        db,
+        QStringLiteral("SELECT RESPONSAVEL, FUNCAO, TELEFONE, RAMAL, EMAIL, MATRICULA, CELULAR FROM RESPONSAVEIS "
+                       "WHERE RESPONSAVEL IN"),
+        {}, values,
+        [&](const QSqlQuery& q) {
+            ResponsibleDetails p;
+            p.funcao = q.value(1).toString();
+            p.telefone = q.value(2).toString();
+            p.ramal = q.value(3).toString();
+            p.email = q.value(4).toString();
+            p.matricula = q.value(5).toString();
+            p.celular = q.value(6).toString();
+            found.insert(keyText(q.value(0).toString()), p);
+        },
+        [&](qsizetype from, qsizetype count) {
+            for (qsizetype i = from; i < from + count; ++i) {
+                const auto it = found.constFind(keys[i]);
+                m_people.insert(keys[i], it == found.constEnd() ? std::nullopt : std::optional(*it));
+            }
+        });
+}
+
+void ManagerLookups::calculate(Dataset& d)
 {
     d.setCalculated(QStringLiteral("DESCREVETIPO"), managerKindText(d.asString(QStringLiteral("TIPO"))));
-    const std::optional<ResponsibleDetails> p = findResponsible(db, d.asString(QStringLiteral("RESPONSAVEL")));
+    const QString name = d.asString(QStringLiteral("RESPONSAVEL"));
+    std::optional<ResponsibleDetails> p;
+    if (!name.isEmpty()) {
+        const QSqlDatabase db = database();
+        if (!m_read && !d.isEditing() && db.isOpen()) {
+            m_read = true;
+            readAll(d, db);
+        }
+        const QString key = keyText(name);
+        if (auto it = m_people.constFind(key); it != m_people.constEnd()) {
+            p = *it;
+        } else {
+            p = findResponsible(db, name);
+            m_people.insert(key, p);
+        }
+    }
     const ResponsibleDetails none;
     const ResponsibleDetails& r = p ? *p : none;
     d.setCalculated(QStringLiteral("EMAIL"), text(r.email));
@@ -324,9 +489,37 @@ void declareCompositionFields(Dataset& d)
     d.addCalculatedField(calcText("CODIGOUNIDADE", 9));
 }
 
-void calcComposition(Dataset& d, const QSqlDatabase& db)
+void CompositionLookups::drop()
 {
-    d.setCalculated(QStringLiteral("CODIGOUNIDADE"), unitCode(db, d.asString(QStringLiteral("UNIDADEGESTORA"))));
+    m_read = false;
+    m_codes.clear();
+}
+
+void CompositionLookups::calculate(Dataset& d)
+{
+    const QString unit = d.asString(QStringLiteral("UNIDADEGESTORA"));
+    QString code;
+    if (!unit.isEmpty()) {
+        const QSqlDatabase db = database();
+        if (!m_read && !d.isEditing() && db.isOpen()) {
+            const ReadTransaction reads(db);
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (q.exec(QStringLiteral("SELECT UNIDADE, CODIGOUNIDADE FROM UNIDADENEGOCIO"))) {
+                m_read = true;
+                while (q.next())
+                    m_codes.insert(keyText(q.value(0).toString()), q.value(1).toString());
+            }
+        }
+        const QString key = keyText(unit);
+        if (auto it = m_codes.constFind(key); it != m_codes.constEnd()) {
+            code = *it;
+        } else if (!m_read) {
+            code = unitCode(db, unit);
+            m_codes.insert(key, code);
+        }
+    }
+    d.setCalculated(QStringLiteral("CODIGOUNIDADE"), code);
 }
 
 void declareIndicatorFields(Dataset& d)
@@ -380,10 +573,54 @@ void declareContactFields(Dataset& d)
     d.addCalculatedField(calcText("RAMAL", 6));
 }
 
-void calcContact(Dataset& d, const QSqlDatabase& db)
+void ContactLookups::drop()
 {
-    const std::optional<ContactDetails> c =
-        findContact(db, d.asString(QStringLiteral("CONTATO")), d.asString(QStringLiteral("ENTIDADE")));
+    m_entities.clear();
+    m_contacts.clear();
+}
+
+void ContactLookups::readEntity(const QString& entidade, const QString& key, const QSqlDatabase& db)
+{
+    const ReadTransaction reads(db);
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("SELECT NOME, FUNCAO, TELEFONE, FAX, CELULAR, EMAIL, RAMAL FROM CONTATOS WHERE ENTIDADE = ?")))
+        return;
+    q.setForwardOnly(true);
+    q.bindValue(0, textParam(entidade));
+    if (!q.exec())
+        return;
+    m_entities.insert(key);
+    while (q.next()) {
+        ContactDetails c;
+        c.funcao = q.value(1).toString();
+        c.telefone = q.value(2).toString();
+        c.fax = q.value(3).toString();
+        c.celular = q.value(4).toString();
+        c.email = q.value(5).toString();
+        c.ramal = q.value(6).toString();
+        m_contacts.insert(key + QLatin1Char('\n') + keyText(q.value(0).toString()), c);
+    }
+}
+
+void ContactLookups::calculate(Dataset& d)
+{
+    const QString name = d.asString(QStringLiteral("CONTATO"));
+    const QString entity = d.asString(QStringLiteral("ENTIDADE"));
+    std::optional<ContactDetails> c;
+    // An empty name or entity matches no contact (Firebird compares NULL as unknown).
+    if (!name.isEmpty() && !entity.isEmpty()) {
+        const QSqlDatabase db = database();
+        const QString entityKey = keyText(entity);
+        if (!d.isEditing() && !m_entities.contains(entityKey) && db.isOpen())
+            readEntity(entity, entityKey, db);
+        const QString key = entityKey + QLatin1Char('\n') + keyText(name);
+        if (auto it = m_contacts.constFind(key); it != m_contacts.constEnd()) {
+            c = *it;
+        } else if (!m_entities.contains(entityKey)) {
+            c = findContact(db, name, entity);
+            m_contacts.insert(key, c);
+        }
+    }
     const ContactDetails none;
     const ContactDetails& r = c ? *c : none;
     d.setCalculated(QStringLiteral("EMAIL"), text(r.email));
@@ -410,9 +647,36 @@ void declarePhaseFields(Dataset& d)
     d.addCalculatedField(calcText("FASE", 30));
 }
 
-void calcPhase(Dataset& d, const QSqlDatabase& db)
+void PhaseLookups::drop()
 {
-    d.setCalculated(QStringLiteral("FASE"), phaseName(db, d.value(QStringLiteral("NUMERO"))));
+    m_read = false;
+    m_names.clear();
+}
+
+void PhaseLookups::calculate(Dataset& d)
+{
+    const QVariant numero = d.value(QStringLiteral("NUMERO"));
+    QString name;
+    if (const std::optional<qint64> n = integerKey(numero)) {
+        const QSqlDatabase db = database();
+        if (!m_read && !d.isEditing() && db.isOpen()) {
+            const ReadTransaction reads(db);
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (q.exec(QStringLiteral("SELECT NUMERO, FASE FROM FASES"))) {
+                m_read = true;
+                while (q.next())
+                    m_names.insert(q.value(0).toLongLong(), q.value(1).toString());
+            }
+        }
+        if (auto it = m_names.constFind(*n); it != m_names.constEnd()) {
+            name = *it;
+        } else if (!m_read) {
+            name = phaseName(db, numero);
+            m_names.insert(*n, name);
+        }
+    }
+    d.setCalculated(QStringLiteral("FASE"), name);
 }
 
 void declareProductLineFields(Dataset& d)
@@ -431,9 +695,109 @@ void declareProductLineFields(Dataset& d)
     d.addCalculatedField(calcMoney("VLTOTAL"));
 }
 
-void calcProductLine(Dataset& d, const QSqlDatabase& db)
+void ProductLineLookups::drop()
 {
-    const ProductLineLookup look = lookUpProductLine(db, d.asString(QStringLiteral("CODIGO")), d.value(QStringLiteral("REGPRODUTO")));
+    m_read = false;
+    m_products.clear();
+    m_sums.clear();
+}
+
+void ProductLineLookups::readAll(const Dataset& rows, const QSqlDatabase& db)
+{
+    const QHash<QString, QString> codes = distinctTexts(rows, QStringLiteral("CODIGO"));
+    QStringList codeKeys;
+    QVariantList codeValues;
+    for (auto it = codes.constBegin(); it != codes.constEnd(); ++it) {
+        codeKeys << it.key();
+        codeValues << textParam(it.value());
+    }
+    QSet<qint64> distinctLines;
+    const int regIndex = rows.fieldIndex(QStringLiteral("REGPRODUTO"));
+    for (int row = 0; regIndex >= 0 && row < rows.recordCount(); ++row)
+        if (const std::optional<qint64> n = integerKey(rows.value(row, regIndex)))
+            distinctLines.insert(*n);
+    const QList<qint64> lines = distinctLines.values();
+    QVariantList lineValues;
+    for (qint64 n : lines)
+        lineValues << QVariant::fromValue(n);
+
+    const ReadTransaction reads(db);
+    QHash<QString, Product> foundProducts;
+    selectIn(
+        db, QStringLiteral("SELECT CODIGO, DESCRICAO, UNIDADE, NCM, VALORBASE FROM PRODUTOS WHERE CODIGO IN"), {}, codeValues,
+        [&](const QSqlQuery& q) {
+            Product p;
+            p.descricao = q.value(1).toString();
+            p.unidade = q.value(2).toString();
+            p.ncm = q.value(3).toString();
+            p.valorBase = toDouble(q.value(4));
+            foundProducts.insert(keyText(q.value(0).toString()), p);
+        },
+        [&](qsizetype from, qsizetype count) {
+            for (qsizetype i = from; i < from + count; ++i)
+                m_products.insert(codeKeys[i], foundProducts.value(codeKeys[i]));
+        });
+    QHash<qint64, Sums> foundSums;
+    selectIn(
+        db,
+        QStringLiteral("SELECT REGPRODUTO, SUM(FORNECIDA), AVG(VALORUNIT), SUM(SOLICITADA) FROM SOLICPROD WHERE REGPRODUTO IN"),
+        QStringLiteral("GROUP BY REGPRODUTO"), lineValues,
+        [&](const QSqlQuery& q) {
+            Sums s;
+            s.supplied = toMoney(q.value(1));
+            s.meanPrice = toMoney(q.value(2));
+            s.requested = toMoney(q.value(3));
+            foundSums.insert(q.value(0).toLongLong(), s);
+        },
+        [&](qsizetype from, qsizetype count) {
+            // A line without requests has sums of nothing: zero.
+            for (qsizetype i = from; i < from + count; ++i)
+                m_sums.insert(lines[i], foundSums.value(lines[i]));
+        });
+}
+
+ProductLineLookup ProductLineLookups::lookUp(const Dataset& d, const QString& codigo, const QVariant& regProduto)
+{
+    const QSqlDatabase db = database();
+    if (!m_read && !d.isEditing() && db.isOpen()) {
+        m_read = true;
+        readAll(d, db);
+    }
+    // An empty code or line number matches nothing, as a bound NULL does.
+    const QString codeKey = keyText(codigo);
+    const std::optional<qint64> line = integerKey(regProduto);
+    const auto product = codigo.isEmpty() ? m_products.constEnd() : m_products.constFind(codeKey);
+    const auto sums = line ? m_sums.constFind(*line) : m_sums.constEnd();
+    const bool productKnown = codigo.isEmpty() || product != m_products.constEnd();
+    const bool sumsKnown = !line || sums != m_sums.constEnd();
+    if (!productKnown || !sumsKnown || !db.isOpen()) {
+        const ProductLineLookup r = lookUpProductLine(db, codigo, regProduto);
+        if (db.isOpen()) {
+            if (!codigo.isEmpty())
+                m_products.insert(codeKey, Product{r.descricao, r.unidade, r.ncm, r.valorBase});
+            if (line)
+                m_sums.insert(*line, Sums{r.supplied, r.meanPrice, r.requested});
+        }
+        return r;
+    }
+    ProductLineLookup r;
+    if (product != m_products.constEnd()) {
+        r.descricao = product->descricao;
+        r.unidade = product->unidade;
+        r.ncm = product->ncm;
+        r.valorBase = product->valorBase;
+    }
+    if (sums != m_sums.constEnd()) {
+        r.supplied = sums->supplied;
+        r.meanPrice = sums->meanPrice;
+        r.requested = sums->requested;
+    }
+    return r;
+}
+
+void ProductLineLookups::calculate(Dataset& d)
+{
+    const ProductLineLookup look = lookUp(d, d.asString(QStringLiteral("CODIGO")), d.value(QStringLiteral("REGPRODUTO")));
     d.setCalculated(QStringLiteral("NCM"), text(look.ncm));
     d.setCalculated(QStringLiteral("DESCRICAO"), text(look.descricao));
     d.setCalculated(QStringLiteral("UNIDADE"), text(look.unidade));

@@ -2,9 +2,13 @@
 
 #include "values/Money.h"
 
+#include <QHash>
+#include <QObject>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 class Dataset;
@@ -15,9 +19,10 @@ class Dataset;
 // dataset's onCalcFields; the rules themselves are plain functions of values, so that reports
 // over the same columns compute the same figures.
 //
-// Empty numbers count as 0 in the arithmetic unless a rule says otherwise. Look-ups read through
-// the connection given, with bound values, one select per row; a look-up that fails or finds
-// nothing leaves its texts empty.
+// Empty numbers count as 0 in the arithmetic unless a rule says otherwise. The look-up functions
+// read one row through the connection given, with bound values; the datasets' look-up objects
+// below read what every row of a reading needs at once. A look-up that fails or finds nothing
+// leaves its texts empty.
 namespace ContractFields {
 
 // ---- rules on values ------------------------------------------------------------------------
@@ -99,16 +104,60 @@ ProductLineLookup lookUpProductLine(const QSqlDatabase& db, const QString& codig
 
 // ---- datasets -------------------------------------------------------------------------------------
 
+using DatabaseSource = std::function<QSqlDatabase()>;
+
+// The look-ups of one dataset's rows. Opening or refreshing the dataset calculates every row
+// before it signals rowsReset, so the first row calculated reads the registers for all the rows,
+// and rowsReset then drops what was read: the next reading starts from the database again, and
+// a change made elsewhere shows after a refresh. A row being edited or inserted looks its own
+// keys up, and that ends with the edit.
+class RowLookups : public QObject {
+public:
+    RowLookups(Dataset& rows, DatabaseSource database);
+    // Call from the dataset's onCalcFields.
+    virtual void calculate(Dataset& rows) = 0;
+
+protected:
+    virtual void drop() = 0;
+    QSqlDatabase database() const { return m_database(); }
+
+private:
+    DatabaseSource m_database;
+};
+
 void declareAmendmentFields(Dataset& aditivos);
 void calcAmendment(Dataset& aditivos);
 
 void declarePaymentExtraFields(Dataset& pagamentos);  // DEDUZSOMA: declared, never computed
 
-void declareManagerFields(Dataset& gestorContrato);
-void calcManager(Dataset& gestorContrato, const QSqlDatabase& db);
+// The persons named in the rows are read in one select (or a few, for very long lists).
+class ManagerLookups : public RowLookups {
+public:
+    using RowLookups::RowLookups;
+    void calculate(Dataset& gestorContrato) override;
 
+private:
+    void drop() override;
+    void readAll(const Dataset& rows, const QSqlDatabase& db);
+    bool m_read = false;
+    QHash<QString, std::optional<ResponsibleDetails>> m_people;  // name without trailing blanks
+};
+void declareManagerFields(Dataset& gestorContrato);
+ManagerLookups* installManagerFields(Dataset& gestorContrato, DatabaseSource database);
+
+// The business units are a short register: read whole.
+class CompositionLookups : public RowLookups {
+public:
+    using RowLookups::RowLookups;
+    void calculate(Dataset& composicao) override;
+
+private:
+    void drop() override;
+    bool m_read = false;
+    QHash<QString, QString> m_codes;  // UNIDADE without trailing blanks -> CODIGOUNIDADE
+};
 void declareCompositionFields(Dataset& composicao);
-void calcComposition(Dataset& composicao, const QSqlDatabase& db);
+CompositionLookups* installCompositionFields(Dataset& composicao, DatabaseSource database);
 
 // INDICACONTRATO.TIPO is the TIPO of the contract row current in `contracts` (may be null or closed).
 void declareIndicatorFields(Dataset& indicaContrato);
@@ -123,17 +172,61 @@ void calcApostille(Dataset& apostilamento);
 void declareShipmentFields(Dataset& embarque);
 void calcShipment(Dataset& embarque);
 
+// The contacts of the rows' entity are read in one select per entity.
+class ContactLookups : public RowLookups {
+public:
+    using RowLookups::RowLookups;
+    void calculate(Dataset& contatoReg) override;
+
+private:
+    void drop() override;
+    void readEntity(const QString& entidade, const QString& key, const QSqlDatabase& db);
+    QSet<QString> m_entities;                                      // entities read whole
+    QHash<QString, std::optional<ContactDetails>> m_contacts;     // entity + '\n' + name
+};
 void declareContactFields(Dataset& contatoReg);
-void calcContact(Dataset& contatoReg, const QSqlDatabase& db);
+ContactLookups* installContactFields(Dataset& contatoReg, DatabaseSource database);
 
 void declareInvoiceTaxFields(Dataset& tribContrato);
 void calcInvoiceTax(Dataset& tribContrato);
 
-void declarePhaseFields(Dataset& acoFases);
-void calcPhase(Dataset& acoFases, const QSqlDatabase& db);
+// The phases are a short register: read whole.
+class PhaseLookups : public RowLookups {
+public:
+    using RowLookups::RowLookups;
+    void calculate(Dataset& acoFases) override;
 
+private:
+    void drop() override;
+    bool m_read = false;
+    QHash<qint64, QString> m_names;
+};
+void declarePhaseFields(Dataset& acoFases);
+PhaseLookups* installPhaseFields(Dataset& acoFases, DatabaseSource database);
+
+// The products of the rows and the request sums of their lines: two selects for all the rows.
+class ProductLineLookups : public RowLookups {
+public:
+    using RowLookups::RowLookups;
+    void calculate(Dataset& prodContrato) override;
+
+private:
+    struct Product {
+        QString descricao, unidade, ncm;
+        double valorBase = 0;
+    };
+    struct Sums {
+        Money supplied, meanPrice, requested;
+    };
+    void drop() override;
+    void readAll(const Dataset& rows, const QSqlDatabase& db);
+    ProductLineLookup lookUp(const Dataset& rows, const QString& codigo, const QVariant& regProduto);
+    bool m_read = false;
+    QHash<QString, Product> m_products;  // CODIGO without trailing blanks
+    QHash<qint64, Sums> m_sums;           // REGPRODUTO
+};
 void declareProductLineFields(Dataset& prodContrato);
-void calcProductLine(Dataset& prodContrato, const QSqlDatabase& db);
+ProductLineLookups* installProductLineFields(Dataset& prodContrato, DatabaseSource database);
 
 void declareRequestFields(Dataset& solicProd);
 void calcRequest(Dataset& solicProd);

@@ -440,16 +440,17 @@ void TDM::setUpHandlers()
     installPaymentFields(*TblPagamentos, [this] { return database(); });
     TblDisponiveis->onCalcFields = [](Dataset& d) { calculateAvailabilityRow(d); };
     tblAditivos->onCalcFields = [](Dataset& d) { ContractFields::calcAmendment(d); };
-    tblGestorContrato->onCalcFields = [this](Dataset& d) { ContractFields::calcManager(d, database()); };
-    tblComposicao->onCalcFields = [this](Dataset& d) { ContractFields::calcComposition(d, database()); };
+    const ContractFields::DatabaseSource connection = [this] { return database(); };
+    ContractFields::installManagerFields(*tblGestorContrato, connection);
+    ContractFields::installCompositionFields(*tblComposicao, connection);
     tblIndicaContrato->onCalcFields = [this](Dataset& d) { ContractFields::calcIndicator(d, tblRegistros); };
     TblNotaEmpenho->onCalcFields = [](Dataset& d) { ContractFields::calcCommitmentNote(d); };
     TblApostilamento->onCalcFields = [](Dataset& d) { ContractFields::calcApostille(d); };
     TblEmbarque->onCalcFields = [](Dataset& d) { ContractFields::calcShipment(d); };
-    TblContatoReg->onCalcFields = [this](Dataset& d) { ContractFields::calcContact(d, database()); };
+    ContractFields::installContactFields(*TblContatoReg, connection);
     TblTribContrato->onCalcFields = [](Dataset& d) { ContractFields::calcInvoiceTax(d); };
-    TblAcoFases->onCalcFields = [this](Dataset& d) { ContractFields::calcPhase(d, database()); };
-    TblProdContrato->onCalcFields = [this](Dataset& d) { ContractFields::calcProductLine(d, database()); };
+    ContractFields::installPhaseFields(*TblAcoFases, connection);
+    ContractFields::installProductLineFields(*TblProdContrato, connection);
     TblSolicProd->onCalcFields = [](Dataset& d) { ContractFields::calcRequest(d); };
 }
 

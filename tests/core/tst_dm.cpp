@@ -122,6 +122,7 @@ private Q_SLOTS:
     void calculatedFields();
     void indicatorTypeFollowsTheContract();
     void productLineFiguresAndRefreshAfterRequests();
+    void lookUpsFollowChangesAfterRefresh();
     void changeIsVisibleToAnotherConnection();
     void displayFormatsMasksAndLabels_data();
     void displayFormatsMasksAndLabels();
@@ -867,6 +868,87 @@ void TestDM::productLineFiguresAndRefreshAfterRequests()
     QVERIFY(requests->remove());
     QCOMPARE(figure("FORNECIDO"), QStringLiteral("4.0000"));
     QCOMPARE(figure("QTRESTAC"), QStringLiteral("4.0000"));
+}
+
+// The registers behind the look-ups are read once for all the rows of a reading: every row still
+// gets its own values, and a refresh reads the registers again.
+void TestDM::lookUpsFollowChangesAfterRefresh()
+{
+    Module m;
+    QVERIFY(m.connect());
+    for (const char* sql : {"INSERT INTO RESPONSAVEIS (RESPONSAVEL, EMAIL) VALUES ('Ana', 'ana@x.br')",
+                            "INSERT INTO RESPONSAVEIS (RESPONSAVEL, EMAIL) VALUES ('Bia', 'bia@x.br')",
+                            "INSERT INTO UNIDADENEGOCIO (UNIDADE, CODIGOUNIDADE) VALUES ('Sede', 'SD01')",
+                            "INSERT INTO UNIDADENEGOCIO (UNIDADE, CODIGOUNIDADE) VALUES ('Filial', 'FL01')",
+                            "INSERT INTO CONTATOS (NOME, ENTIDADE, TELEFONE) VALUES ('Maria', 'Outra SA', '1111')",
+                            "INSERT INTO CONTATOS (NOME, ENTIDADE, TELEFONE) VALUES ('Maria', 'Ação Ltda', '2222')",
+                            "INSERT INTO CONTATOS (NOME, ENTIDADE, TELEFONE) VALUES ('José', 'Ação Ltda', '3333')",
+                            "INSERT INTO PRODUTOS (CODIGO, DESCRICAO) VALUES ('P1', 'Papel A4')",
+                            "INSERT INTO PRODUTOS (CODIGO, DESCRICAO) VALUES ('P2', 'Caneta')"})
+        QVERIFY2(m.db.exec(QString::fromUtf8(sql)), sql);
+    QVERIFY(insertRow(m.db, QStringLiteral("GESTORCONTRATO"), Row{{"RESPONSAVEL", "Ana"}}));
+    QVERIFY(insertRow(m.db, QStringLiteral("GESTORCONTRATO"), Row{{"RESPONSAVEL", "Bia"}}));
+    QVERIFY(insertRow(m.db, QStringLiteral("GESTORCONTRATO"), Row{{"RESPONSAVEL", "Caio"}}));
+    QVERIFY(insertRow(m.db, QStringLiteral("COMPOSICAO2"), Row{{"ITEM", "Obra"}, {"UNIDADEGESTORA", "Sede"}}));
+    QVERIFY(insertRow(m.db, QStringLiteral("COMPOSICAO2"), Row{{"ITEM", "Projeto"}, {"UNIDADEGESTORA", "Filial"}}));
+    QVERIFY(insertRow(m.db, QStringLiteral("CONTATOREG"), Row{{"CONTATO", "Maria"}}));
+    QVERIFY(insertRow(m.db, QStringLiteral("CONTATOREG"), Row{{"CONTATO", "José"}}));
+    QVERIFY(insertRow(m.db, QStringLiteral("ACOFASES"), Row{{"NUMERO", 0}, {"DATA", QDate(2026, 1, 2)}}));
+    QVERIFY(insertRow(m.db, QStringLiteral("ACOFASES"), Row{{"NUMERO", 999}, {"DATA", QDate(2026, 2, 3)}}));
+    QVERIFY(insertRow(m.db, QStringLiteral("PRODCONTRATO"),
+                      Row{{"REGPRODUTO", 7}, {"LICITACAO", "L1"}, {"CODIGO", "P1"}, {"VALORUNIT", 2}, {"QUANTIDADE", 10}}));
+    QVERIFY(insertRow(m.db, QStringLiteral("PRODCONTRATO"),
+                      Row{{"REGPRODUTO", 8}, {"LICITACAO", "L1"}, {"CODIGO", "P2"}, {"VALORUNIT", 1}, {"QUANTIDADE", 5}}));
+    QVERIFY(insertRow(m.db, QStringLiteral("SOLICPROD"),
+                      Row{{"REGPRODUTO", 7}, {"REGFORNECE", 1}, {"LICITACAO", "L1"}, {"CODIGO", "P1"}, {"DATA", QDate(2026, 1, 2)},
+                          {"VALORUNIT", 2}, {"SOLICITADA", 4}, {"FORNECIDA", 1}}));
+
+    TableDataset* managers = m.open(QStringLiteral("tblGestorContrato"));
+    TableDataset* units = m.open(QStringLiteral("tblComposicao"));
+    TableDataset* contacts = m.open(QStringLiteral("TblContatoReg"));
+    TableDataset* phases = m.open(QStringLiteral("TblAcoFases"));
+    TableDataset* lines = m.open(QStringLiteral("TblProdContrato"));
+    QVERIFY(managers && units && contacts && phases && lines);
+    auto at = [](TableDataset* d, const char* keyField, const QVariant& key, const char* field) {
+        if (!d->locate(QString::fromLatin1(keyField), key))
+            return QStringLiteral("<no row>");
+        return d->asString(QString::fromLatin1(field));
+    };
+    auto check = [&](const QString& ana, const QString& sede, const QString& maria, const QString& suspended, const QString& p1,
+                     const QString& supplied7, const QString& supplied8) {
+        QCOMPARE(at(managers, "RESPONSAVEL", QStringLiteral("Ana"), "EMAIL"), ana);
+        QCOMPARE(at(managers, "RESPONSAVEL", QStringLiteral("Bia"), "EMAIL"), QStringLiteral("bia@x.br"));
+        QCOMPARE(at(managers, "RESPONSAVEL", QStringLiteral("Caio"), "EMAIL"), QString());
+        QCOMPARE(at(units, "ITEM", QStringLiteral("Obra"), "CODIGOUNIDADE"), sede);
+        QCOMPARE(at(units, "ITEM", QStringLiteral("Projeto"), "CODIGOUNIDADE"), QStringLiteral("FL01"));
+        QCOMPARE(at(contacts, "CONTATO", QStringLiteral("Maria"), "TELEFONE"), maria);
+        QCOMPARE(at(contacts, "CONTATO", QStringLiteral("José"), "TELEFONE"), QStringLiteral("3333"));
+        QCOMPARE(at(phases, "NUMERO", 0, "FASE"), QStringLiteral("Contrato ATIVO"));
+        QCOMPARE(at(phases, "NUMERO", 999, "FASE"), suspended);
+        QCOMPARE(at(lines, "REGPRODUTO", 7, "DESCRICAO"), p1);
+        QCOMPARE(at(lines, "REGPRODUTO", 8, "DESCRICAO"), QStringLiteral("Caneta"));
+        QCOMPARE(at(lines, "REGPRODUTO", 7, "FORNECIDO"), supplied7);
+        QCOMPARE(at(lines, "REGPRODUTO", 8, "FORNECIDO"), supplied8);
+    };
+    check(QStringLiteral("ana@x.br"), QStringLiteral("SD01"), QStringLiteral("2222"), QStringLiteral("Contrato SUSPENSO"),
+          QStringLiteral("Papel A4"), QStringLiteral("1.0000"), QStringLiteral("0.0000"));
+    if (QTest::currentTestFailed())
+        return;
+
+    // Changed on another connection, as another workstation would.
+    for (const char* sql : {"UPDATE RESPONSAVEIS SET EMAIL = 'ana@y.br' WHERE RESPONSAVEL = 'Ana'",
+                            "UPDATE UNIDADENEGOCIO SET CODIGOUNIDADE = 'SD02' WHERE UNIDADE = 'Sede'",
+                            "UPDATE CONTATOS SET TELEFONE = '4444' WHERE NOME = 'Maria' AND ENTIDADE = 'Ação Ltda'",
+                            "UPDATE FASES SET FASE = 'Suspenso' WHERE NUMERO = 999",
+                            "UPDATE PRODUTOS SET DESCRICAO = 'Papel A3' WHERE CODIGO = 'P1'"})
+        QVERIFY2(m.db.exec(QString::fromUtf8(sql)), sql);
+    QVERIFY(insertRow(m.db, QStringLiteral("SOLICPROD"),
+                      Row{{"REGPRODUTO", 8}, {"REGFORNECE", 2}, {"LICITACAO", "L1"}, {"CODIGO", "P2"}, {"DATA", QDate(2026, 1, 3)},
+                          {"VALORUNIT", 1}, {"SOLICITADA", 3}, {"FORNECIDA", 2}}));
+    for (TableDataset* d : {managers, units, contacts, phases, lines})
+        QVERIFY(d->refresh());
+    check(QStringLiteral("ana@y.br"), QStringLiteral("SD02"), QStringLiteral("4444"), QStringLiteral("Suspenso"),
+          QStringLiteral("Papel A3"), QStringLiteral("1.0000"), QStringLiteral("2.0000"));
 }
 
 // ---------------------------------------------------------------------------------------------
