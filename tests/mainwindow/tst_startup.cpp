@@ -51,6 +51,18 @@ void typeLogin(LoginWindow& w, const QString& user, const QString& password)
     QTest::mouseClick(w.loginButton(), Qt::LeftButton);
 }
 
+// Runs the whole start-up of a main window on `db`, logging in as `user`; it must not end.
+void startAs(MainWindow& w, IniFile& ini, const QString& user, const QString& password)
+{
+    w.runLogin = [&ini, user, password](MainWindow& mw) {
+        LoginWindow login(mw.session(), ini, &mw);
+        login.show();
+        typeLogin(login, user, password);
+    };
+    w.EncerraProcesso = [] { QFAIL("must not end"); };
+    w.startUp();
+}
+
 } // namespace
 
 class TestStartup : public QObject {
@@ -131,13 +143,7 @@ void TestStartup::restrictedUserSeesOnlyGrantedUnits()
     IniFile ini(inst.ini);
     Session session(DatabaseCredentials::fromSettings(&ini));
     MainWindow w(session, ini);
-    w.runLogin = [&](MainWindow& mw) {
-        LoginWindow login(mw.session(), ini, &mw);
-        login.show();
-        typeLogin(login, QStringLiteral("oper"), QStringLiteral("x"));
-    };
-    w.EncerraProcesso = [] { QFAIL("must not end"); };
-    w.startUp();
+    startAs(w, ini, QStringLiteral("oper"), QStringLiteral("x"));
     QCOMPARE(w.state().ContratoAtual, QStringLiteral("1"));
     QVERIFY(!w.menu(QStringLiteral("Configurações"))->menuAction()->isVisible());
     QVERIFY(!w.action(QStringLiteral("Produtos"))->isVisible());
@@ -152,13 +158,7 @@ void TestStartup::brokenTableIsToldOnTheWaitWindow()
     IniFile ini(inst.ini);
     Session session(DatabaseCredentials::fromSettings(&ini));
     MainWindow w(session, ini);
-    w.runLogin = [&](MainWindow& mw) {
-        LoginWindow login(mw.session(), ini, &mw);
-        login.show();
-        typeLogin(login, QStringLiteral("gestor"), QStringLiteral("s"));
-    };
-    w.EncerraProcesso = [] { QFAIL("must not end"); };
-    w.startUp();
+    startAs(w, ini, QStringLiteral("gestor"), QStringLiteral("s"));
     const QStringList said = w.startupMessages();
     const qsizetype broken = said.indexOf(QStringLiteral("Erro na tabela TblMoedas"));
     QVERIFY2(broken > 0, qPrintable(said.join(QLatin1Char('\n'))));
