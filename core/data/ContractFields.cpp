@@ -288,30 +288,6 @@ std::optional<ContactDetails> findContact(const QSqlDatabase& db, const QString&
     return d;
 }
 
-QString unitCode(const QSqlDatabase& db, const QString& unidade)
-{
-    if (unidade.isEmpty() || !db.isOpen())
-        return {};
-    QSqlQuery q(db);
-    if (!selectOne(q, QStringLiteral("SELECT CODIGOUNIDADE FROM UNIDADENEGOCIO WHERE UNIDADE = ?"), {textParam(unidade)}))
-        return {};
-    return q.value(0).toString();
-}
-
-QString phaseName(const QSqlDatabase& db, const QVariant& numero)
-{
-    if (isEmptyValue(numero) || !db.isOpen())
-        return {};
-    bool ok = false;
-    const qint64 n = numero.toLongLong(&ok);
-    if (!ok)
-        return {};
-    QSqlQuery q(db);
-    if (!selectOne(q, QStringLiteral("SELECT FASE FROM FASES WHERE NUMERO = ?"), {QVariant::fromValue(n)}))
-        return {};
-    return q.value(0).toString();
-}
-
 ProductLineLookup lookUpProductLine(const QSqlDatabase& db, const QString& codigo, const QVariant& regProduto)
 {
     ProductLineLookup r;
@@ -489,37 +465,16 @@ void declareCompositionFields(Dataset& d)
     d.addCalculatedField(calcText("CODIGOUNIDADE", 9));
 }
 
-void CompositionLookups::drop()
+CompositionLookups::CompositionLookups(Dataset& rows, DatabaseSource database)
+    : RowLookups(rows, std::move(database))
+    , m_units(&rows, QStringLiteral("UNIDADENEGOCIO"), QStringLiteral("UNIDADE"), {QStringLiteral("CODIGOUNIDADE")})
 {
-    m_read = false;
-    m_codes.clear();
 }
 
 void CompositionLookups::calculate(Dataset& d)
 {
-    const QString unit = d.asString(QStringLiteral("UNIDADEGESTORA"));
-    QString code;
-    if (!unit.isEmpty()) {
-        const QSqlDatabase db = database();
-        if (!m_read && !d.isEditing() && db.isOpen()) {
-            const ReadTransaction reads(db);
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (q.exec(QStringLiteral("SELECT UNIDADE, CODIGOUNIDADE FROM UNIDADENEGOCIO"))) {
-                m_read = true;
-                while (q.next())
-                    m_codes.insert(keyText(q.value(0).toString()), q.value(1).toString());
-            }
-        }
-        const QString key = keyText(unit);
-        if (auto it = m_codes.constFind(key); it != m_codes.constEnd()) {
-            code = *it;
-        } else if (!m_read) {
-            code = unitCode(db, unit);
-            m_codes.insert(key, code);
-        }
-    }
-    d.setCalculated(QStringLiteral("CODIGOUNIDADE"), code);
+    const std::optional<QVariantList> unit = m_units.find(database(), d.value(QStringLiteral("UNIDADEGESTORA")));
+    d.setCalculated(QStringLiteral("CODIGOUNIDADE"), unit ? unit->value(0).toString() : QString());
 }
 
 void declareIndicatorFields(Dataset& d)
@@ -647,36 +602,19 @@ void declarePhaseFields(Dataset& d)
     d.addCalculatedField(calcText("FASE", 30));
 }
 
-void PhaseLookups::drop()
+PhaseLookups::PhaseLookups(Dataset& rows, DatabaseSource database)
+    : RowLookups(rows, std::move(database))
+    , m_phases(&rows, QStringLiteral("FASES"), QStringLiteral("NUMERO"), {QStringLiteral("FASE")})
 {
-    m_read = false;
-    m_names.clear();
 }
 
 void PhaseLookups::calculate(Dataset& d)
 {
     const QVariant numero = d.value(QStringLiteral("NUMERO"));
-    QString name;
-    if (const std::optional<qint64> n = integerKey(numero)) {
-        const QSqlDatabase db = database();
-        if (!m_read && !d.isEditing() && db.isOpen()) {
-            const ReadTransaction reads(db);
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (q.exec(QStringLiteral("SELECT NUMERO, FASE FROM FASES"))) {
-                m_read = true;
-                while (q.next())
-                    m_names.insert(q.value(0).toLongLong(), q.value(1).toString());
-            }
-        }
-        if (auto it = m_names.constFind(*n); it != m_names.constEnd()) {
-            name = *it;
-        } else if (!m_read) {
-            name = phaseName(db, numero);
-            m_names.insert(*n, name);
-        }
-    }
-    d.setCalculated(QStringLiteral("FASE"), name);
+    std::optional<QVariantList> phase;
+    if (const std::optional<qint64> n = integerKey(numero))
+        phase = m_phases.find(database(), QVariant::fromValue(*n));
+    d.setCalculated(QStringLiteral("FASE"), phase ? phase->value(0).toString() : QString());
 }
 
 void declareProductLineFields(Dataset& d)

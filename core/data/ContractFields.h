@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RegisterFields.h"
+
 #include "values/Money.h"
 
 #include <QHash>
@@ -88,12 +90,6 @@ struct ContactDetails {
 };
 std::optional<ContactDetails> findContact(const QSqlDatabase& db, const QString& nome, const QString& entidade);
 
-// CODIGOUNIDADE of the business unit; "" when unknown.
-QString unitCode(const QSqlDatabase& db, const QString& unidade);
-
-// FASES.FASE of a phase number; "" when the number is empty or unknown.
-QString phaseName(const QSqlDatabase& db, const QVariant& numero);
-
 // The product and the sums of the line's requests, read in one select.
 struct ProductLineLookup {
     QString descricao, unidade, ncm;
@@ -145,16 +141,15 @@ private:
 void declareManagerFields(Dataset& gestorContrato);
 ManagerLookups* installManagerFields(Dataset& gestorContrato, DatabaseSource database);
 
-// The business units are a short register: read whole.
+// The business units are a short register: read whole, through the registers' look-up.
 class CompositionLookups : public RowLookups {
 public:
-    using RowLookups::RowLookups;
+    CompositionLookups(Dataset& composicao, DatabaseSource database);
     void calculate(Dataset& composicao) override;
 
 private:
-    void drop() override;
-    bool m_read = false;
-    QHash<QString, QString> m_codes;  // UNIDADE without trailing blanks -> CODIGOUNIDADE
+    void drop() override { m_units.invalidate(); }
+    RegisterLookup m_units;
 };
 void declareCompositionFields(Dataset& composicao);
 CompositionLookups* installCompositionFields(Dataset& composicao, DatabaseSource database);
@@ -190,16 +185,15 @@ ContactLookups* installContactFields(Dataset& contatoReg, DatabaseSource databas
 void declareInvoiceTaxFields(Dataset& tribContrato);
 void calcInvoiceTax(Dataset& tribContrato);
 
-// The phases are a short register: read whole.
+// The phases are a short register: read whole, through the registers' look-up.
 class PhaseLookups : public RowLookups {
 public:
-    using RowLookups::RowLookups;
+    PhaseLookups(Dataset& acoFases, DatabaseSource database);
     void calculate(Dataset& acoFases) override;
 
 private:
-    void drop() override;
-    bool m_read = false;
-    QHash<qint64, QString> m_names;
+    void drop() override { m_phases.invalidate(); }
+    RegisterLookup m_phases;
 };
 void declarePhaseFields(Dataset& acoFases);
 PhaseLookups* installPhaseFields(Dataset& acoFases, DatabaseSource database);
