@@ -89,6 +89,52 @@ int compareValues(const QVariant& a, const QVariant& b, bool caseInsensitive)
     }
 }
 
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    const bool aNull = !a.isValid() || a.isNull();
+    const bool bNull = !b.isValid() || b.isNull();
+    if (aNull || bNull)
+        return aNull == bNull;
+    const int deferred = qMetaTypeId<DeferredValue>();
+    if (a.typeId() == deferred || b.typeId() == deferred)
+        return a.typeId() == b.typeId();
+    if (a.typeId() == qMetaTypeId<Money>() || b.typeId() == qMetaTypeId<Money>())
+        return compareValues(a, b) == 0 && compareValues(b, a) == 0;
+    if (a.typeId() == b.typeId())
+        return a == b;
+    return compareValues(a, b) == 0;
+}
+
+QString valueKeyText(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral("\x01");
+    if (v.typeId() == qMetaTypeId<Money>())
+        return v.value<Money>().toPlainString();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(Qt::ISODate);
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(Qt::ISODateWithMs);
+    return v.toString();
+}
+
+namespace {
+
+bool isDeferred(const QVariant& v)
+{
+    return v.typeId() == qMetaTypeId<DeferredValue>();
+}
+
+QString joinedKey(const QVariantList& values)
+{
+    QStringList parts;
+    for (const QVariant& v : values)
+        parts << valueKeyText(v);
+    return parts.join(QChar(0x1f));
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Dataset
 
@@ -102,6 +148,12 @@ Dataset::~Dataset() = default;
 void Dataset::setErrorSink(std::function<void(const DatasetError&)> sink)
 {
     errorSink() = std::move(sink);
+}
+
+void Dataset::reportError(const DatasetError& error)
+{
+    if (error.isError() && errorSink())
+        errorSink()(error);
 }
 
 int Dataset::fieldIndex(const QString& name) const
@@ -170,6 +222,215 @@ void Dataset::setFieldType(const QString& name, FieldType type)
         m_fields[i].type = type;
 }
 
+void Dataset::setFieldVisible(const QString& name, bool visible)
+{
+    m_visible.insert(name.toUpper(), visible);
+    if (const int i = fieldIndex(name); i >= 0)
+        m_fields[i].visible = visible;
+}
+
+void Dataset::setDisplayWidth(const QString& name, int characters)
+{
+    m_widths.insert(name.toUpper(), characters);
+    if (const int i = fieldIndex(name); i >= 0)
+        m_fields[i].displayWidth = characters;
+}
+
+void Dataset::setDisplayFields(const QStringList& names)
+{
+    m_displayFields.clear();
+    for (const QString& n : names)
+        m_displayFields << n.trimmed().toUpper();
+    for (Field& f : m_fields)
+        f.visible = m_displayFields.contains(f.name.toUpper());
+}
+
+QStringList Dataset::displayFields() const
+{
+    QStringList out;
+    if (!m_displayFields.isEmpty()) {
+        for (const QString& n : m_displayFields)
+            if (const Field* f = field(n); f && f->visible)
+                out << f->name;
+        return out;
+    }
+    for (const Field& f : m_fields)
+        if (f.visible)
+            out << f.name;
+    return out;
+}
+
+void Dataset::addLookupField(const QString& name, FieldType type, const QStringList& keyFields, Dataset* lookupDataset,
+                             const QStringList& lookupKeyFields, const QString& resultField, int size)
+{
+    Field f = Field::calc(name, type, size);
+    f.lookup = true;
+    f.keyFields = keyFields;
+    f.lookupDataset = lookupDataset;
+    f.lookupKeyFields = lookupKeyFields.isEmpty() ? keyFields : lookupKeyFields;
+    f.lookupResultField = resultField;
+    f.readOnly = false;
+    addCalculatedField(f);
+    if (lookupDataset) {
+        // The shown values follow the rows of the other dataset.
+        auto drop = [this] { m_lookupIndex.clear(); };
+        connect(lookupDataset, &Dataset::rowsReset, this, drop);
+        connect(lookupDataset, &Dataset::rowChanged, this, drop);
+        connect(lookupDataset, &Dataset::rowInserted, this, drop);
+        connect(lookupDataset, &Dataset::rowRemoved, this, drop);
+        connect(lookupDataset, &QObject::destroyed, this, [this, drop] {
+            for (Field& x : m_fields)
+                if (x.lookup && x.lookupDataset == sender())
+                    x.lookupDataset = nullptr;
+            for (Field& x : m_declaredCalcs)
+                if (x.lookup && x.lookupDataset == sender())
+                    x.lookupDataset = nullptr;
+            drop();
+        });
+    }
+}
+
+QVariant Dataset::lookupValue(const Row& row, int i) const
+{
+    const Field& f = m_fields[i];
+    Dataset* other = f.lookupDataset;
+    if (!other || !other->isOpen())
+        return {};
+    auto it = m_lookupIndex.find(i);
+    if (it == m_lookupIndex.end()) {
+        // One pass over the other dataset per change of its rows, not one per cell shown.
+        QHash<QString, QVariant> index;
+        QVector<int> keys;
+        for (const QString& k : f.lookupKeyFields)
+            keys << other->fieldIndex(k);
+        const int result = other->fieldIndex(f.lookupResultField);
+        if (result >= 0 && !keys.contains(-1)) {
+            for (const Row& r : std::as_const(other->m_rows)) {
+                QVariantList values;
+                for (int k : keys)
+                    values << other->rowValue(r, k);
+                const QString text = joinedKey(values);
+                if (!index.contains(text))
+                    index.insert(text, other->rowValue(r, result));
+            }
+        }
+        it = m_lookupIndex.insert(i, index);
+    }
+    QVariantList values;
+    for (const QString& k : f.keyFields) {
+        const int at = fieldIndex(k);
+        values << (at >= 0 && at < row.size() ? rowValue(row, at) : QVariant());
+    }
+    return it->value(joinedKey(values));
+}
+
+bool Dataset::setLookupValue(int i, const QVariant& v)
+{
+    const Field f = m_fields[i];
+    Dataset* other = f.lookupDataset;
+    QVariantList keys;
+    if (v.isValid() && !v.isNull() && !(v.typeId() == QMetaType::QString && v.toString().isEmpty())) {
+        const int result = other ? other->fieldIndex(f.lookupResultField) : -1;
+        int found = -1;
+        if (result >= 0) {
+            for (int pass = 0; pass < 2 && found < 0; ++pass)
+                for (int r = 0; r < other->m_rows.size() && found < 0; ++r)
+                    if (compareValues(other->rowValue(other->m_rows[r], result), v, pass == 1) == 0)
+                        found = r;
+        }
+        if (found < 0) {
+            m_lastError = makeError(DatasetError::Kind::Validation,
+                                    QStringLiteral("\"%1\" não está na lista de %2.")
+                                        .arg(v.toString(), f.label.isEmpty() ? f.name : f.label),
+                                    f.name);
+            return false;
+        }
+        for (const QString& k : f.lookupKeyFields)
+            keys << other->rowValue(other->m_rows[found], other->fieldIndex(k));
+    } else {
+        for (int k = 0; k < f.keyFields.size(); ++k)
+            keys << QVariant();
+    }
+    for (int k = 0; k < f.keyFields.size() && k < keys.size(); ++k)
+        if (!setValue(f.keyFields[k], keys[k]))
+            return false;
+    Q_EMIT fieldChanged(f.name);
+    return true;
+}
+
+QVariant Dataset::rowValue(const Row& row, int i) const
+{
+    if (i < 0 || i >= m_fields.size())
+        return {};
+    if (m_fields[i].lookup)
+        return lookupValue(row, i);
+    if (i >= row.size())
+        return {};
+    if (isDeferred(row[i])) {
+        resolveDeferred(&row);
+        if (i >= row.size() || isDeferred(row[i]))
+            return {};
+    }
+    return row[i];
+}
+
+void Dataset::resolveDeferred(const Row* row) const
+{
+    auto* self = const_cast<Dataset*>(this);
+    QVector<Row*> batch;
+    int at = -1;
+    if (!m_rows.isEmpty() && row >= m_rows.constData() && row < m_rows.constData() + m_rows.size())
+        at = int(row - m_rows.constData());
+    else if (row == &m_buffer && m_current >= 0 && m_current < m_rows.size())
+        at = m_current;
+    auto pending = [](const Row& r) { return std::any_of(r.begin(), r.end(), isDeferred); };
+    if (at >= 0) {
+        // The rows around the one asked for: a grid asks for the rows it shows one by one.
+        for (int r = at; r < m_rows.size() && batch.size() < 50; ++r)
+            if (pending(m_rows[r]))
+                batch << &self->m_rows[r];
+    } else if (row != &m_buffer) {
+        batch << const_cast<Row*>(row);
+    }
+    DatasetError error;
+    if (!batch.isEmpty() && !self->fetchDeferred(batch, error)) {
+        error.dataset = objectName();
+        reportError(error);
+        return;
+    }
+    if (row == &m_buffer && at >= 0) {
+        // The edit buffer takes what its row held as read (its key may already be changed).
+        Row& buffer = self->m_buffer;
+        const Row& read = m_rows[at];
+        for (int i = 0; i < buffer.size() && i < read.size(); ++i)
+            if (isDeferred(buffer[i]))
+                buffer[i] = read[i];
+    }
+}
+
+bool Dataset::readDeferred(int row)
+{
+    if (!isOpen())
+        return false;
+    QVector<Row*> rows;
+    auto pending = [](const Row& r) { return std::any_of(r.begin(), r.end(), isDeferred); };
+    const int from = row < 0 ? 0 : row, to = row < 0 ? int(m_rows.size()) : std::min(row + 1, int(m_rows.size()));
+    for (int r = from; r < to; ++r)
+        if (pending(m_rows[r]))
+            rows << &m_rows[r];
+    DatasetError error;
+    for (int start = 0; start < rows.size(); start += 200) {
+        if (!fetchDeferred(rows.mid(start, 200), error)) {
+            m_lastError = error;
+            m_lastError.dataset = objectName();
+            return false;
+        }
+    }
+    if (isEditing() && m_current >= from && m_current < to)
+        resolveDeferred(&m_buffer);
+    return true;
+}
+
 void Dataset::setFields(QVector<Field> stored)
 {
     m_fields.clear();
@@ -215,17 +476,24 @@ void Dataset::setFields(QVector<Field> stored)
             f.editMask = *m;
         if (auto r = m_required.find(up); r != m_required.end())
             f.required = *r;
+        if (auto v = m_visible.find(up); v != m_visible.end())
+            f.visible = *v;
+        if (!m_displayFields.isEmpty())
+            f.visible = f.visible && m_displayFields.contains(up);
+        if (auto w = m_widths.find(up); w != m_widths.end())
+            f.displayWidth = *w;
         if (f.label.isEmpty())
             f.label = f.name;
     }
+    m_ordinalSlot = slot;
+    m_lookupIndex.clear();
 }
 
 Dataset::Row Dataset::newRow() const
 {
-    int size = int(m_fields.size());
-    for (int s : m_shadowSlot)
-        size = std::max(size, s + 1);
-    return Row(size);
+    // The last slot keeps the row's place in the order it was read in (filters and sorts
+    // return to it).
+    return Row(std::max(m_ordinalSlot, int(m_fields.size())) + 1);
 }
 
 QVariant Dataset::storedValue(const Row& row, int i) const
@@ -318,6 +586,13 @@ bool Dataset::open(ErrorPolicy policy)
     if (isOpen())
         return true;
     m_lastError = {};
+    if (m_master) {
+        m_masterKeys.clear();
+        for (const QString& k : m_masterFields)
+            m_masterKeys << (m_master->isOpen() ? m_master->value(k) : QVariant());
+        for (int k = 0; k < m_detailFields.size(); ++k)
+            setParam(m_detailFields[k], m_masterKeys.value(k));
+    }
     DatasetError error;
     if (!prepareFields(error)) {
         m_lastError = error;
@@ -333,8 +608,7 @@ bool Dataset::open(ErrorPolicy policy)
         return false;
     }
     m_rows = std::move(rows);
-    for (Row& r : m_rows)
-        calculate(r);
+    afterRead();
     m_modified = false;
     setState(State::Browse);
     Q_EMIT rowsReset();
@@ -348,10 +622,12 @@ bool Dataset::open(ErrorPolicy policy)
 
 void Dataset::close()
 {
+    m_waitingForMaster = false;
     if (!isOpen())
         return;
     m_buffer.clear();
     m_rows.clear();
+    m_hidden.clear();
     m_current = -1;
     m_modified = false;
     m_eof = m_bof = true;
@@ -360,11 +636,232 @@ void Dataset::close()
     Q_EMIT currentChanged(-1);
 }
 
+void Dataset::afterRead()
+{
+    // Rows read from the database get their places; rows a memory table keeps have theirs.
+    for (int r = 0; r < m_rows.size(); ++r) {
+        Row& row = m_rows[r];
+        if (row.size() <= m_ordinalSlot)
+            row.resize(m_ordinalSlot + 1);
+        if (!row[m_ordinalSlot].isValid())
+            row[m_ordinalSlot] = double(r);
+    }
+    m_hidden.clear();
+    m_lookupIndex.clear();
+    for (Row& r : m_rows)
+        calculate(r);
+    if (m_rowFilter || !m_sortFields.isEmpty())
+        applyView();
+}
+
+double Dataset::ordinal(const Row& row) const
+{
+    return m_ordinalSlot < row.size() && row[m_ordinalSlot].isValid() ? row[m_ordinalSlot].toDouble() : -1;
+}
+
+void Dataset::setOrdinal(int at)
+{
+    if (at < 0 || at >= m_rows.size())
+        return;
+    const bool hasPrev = at > 0, hasNext = at + 1 < m_rows.size();
+    double value = 0;
+    if (hasPrev && hasNext) {
+        value = (ordinal(m_rows[at - 1]) + ordinal(m_rows[at + 1])) / 2;
+    } else if (hasPrev || hasNext || !m_hidden.isEmpty()) {
+        double lo = 0, hi = 0;
+        bool any = false;
+        for (const QVector<Row>* list : {&m_rows, &m_hidden})
+            for (int r = 0; r < list->size(); ++r) {
+                if (list == &m_rows && r == at)
+                    continue;
+                const double o = ordinal((*list)[r]);
+                lo = any ? std::min(lo, o) : o;
+                hi = any ? std::max(hi, o) : o;
+                any = true;
+            }
+        value = hasNext && !hasPrev ? lo - 1 : hi + 1;
+    }
+    Row& row = m_rows[at];
+    if (row.size() <= m_ordinalSlot)
+        row.resize(m_ordinalSlot + 1);
+    row[m_ordinalSlot] = value;
+}
+
+void Dataset::applyView()
+{
+    QVector<Row> all = std::move(m_rows);
+    all += m_hidden;
+    m_rows.clear();
+    m_hidden.clear();
+    std::stable_sort(all.begin(), all.end(), [this](const Row& a, const Row& b) { return ordinal(a) < ordinal(b); });
+    if (m_rowFilter) {
+        const bool wasInCalc = m_inCalc;
+        Row* previous = m_calcRow;
+        m_inCalc = true;
+        for (Row& r : all) {
+            m_calcRow = &r;
+            (m_rowFilter(*this) ? m_rows : m_hidden).append(r);
+        }
+        m_calcRow = previous;
+        m_inCalc = wasInCalc;
+    } else {
+        m_rows = std::move(all);
+    }
+    if (!m_sortFields.isEmpty()) {
+        QVector<int> idx;
+        for (const QString& n : std::as_const(m_sortFields))
+            if (const int i = fieldIndex(n); i >= 0)
+                idx << i;
+        const bool descending = m_sortOrder == Qt::DescendingOrder;
+        std::stable_sort(m_rows.begin(), m_rows.end(), [&](const Row& a, const Row& b) {
+            for (int i : idx) {
+                const int c = compareValues(rowValue(a, i), rowValue(b, i), true);
+                if (c != 0)
+                    return descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
+    }
+}
+
+void Dataset::setRowFilter(std::function<bool(const Dataset&)> accept)
+{
+    if (isEditing() && !post())
+        return;
+    m_rowFilter = std::move(accept);
+    if (!isOpen())
+        return;
+    const double was = m_current >= 0 ? ordinal(m_rows[m_current]) : -1;
+    applyView();
+    Q_EMIT rowsReset();
+    int at = -1;
+    for (int r = 0; r < m_rows.size() && at < 0; ++r)
+        if (ordinal(m_rows[r]) == was)
+            at = r;
+    m_eof = m_bof = m_rows.isEmpty();
+    setCurrent(m_rows.isEmpty() ? -1 : std::max(at, 0), true);
+}
+
+void Dataset::sortBy(const QStringList& fields, Qt::SortOrder order)
+{
+    if (isEditing() && !post())
+        return;
+    m_sortFields = fields;
+    m_sortOrder = order;
+    if (!isOpen())
+        return;
+    const double was = m_current >= 0 ? ordinal(m_rows[m_current]) : -1;
+    applyView();
+    Q_EMIT rowsReset();
+    int at = -1;
+    for (int r = 0; r < m_rows.size() && at < 0; ++r)
+        if (ordinal(m_rows[r]) == was)
+            at = r;
+    setCurrent(m_rows.isEmpty() ? -1 : std::max(at, 0), true);
+}
+
+Dataset::Bookmark Dataset::bookmark() const
+{
+    Bookmark b;
+    if (m_current < 0 || m_current >= m_rows.size())
+        return b;
+    const Row& row = m_rows[m_current];
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].key)
+            b.keys << storedValue(row, i);
+    b.ordinal = ordinal(row);
+    return b;
+}
+
+bool Dataset::gotoBookmark(const Bookmark& b)
+{
+    if (!isOpen() || !b.isValid())
+        return false;
+    if (!b.keys.isEmpty()) {
+        QStringList names;
+        for (const Field& f : std::as_const(m_fields))
+            if (f.key)
+                names << f.name;
+        return names.size() == b.keys.size() && locate(names, b.keys);
+    }
+    for (int r = 0; r < m_rows.size(); ++r)
+        if (ordinal(m_rows[r]) == b.ordinal)
+            return moveTo(r);
+    return false;
+}
+
+void Dataset::setMaster(Dataset* master, const QStringList& masterFields, const QStringList& detailFields)
+{
+    if (m_master) {
+        disconnect(m_master, nullptr, this, nullptr);
+        m_master->m_details.removeAll(this);
+    }
+    m_master = master;
+    m_masterFields = masterFields;
+    m_detailFields = detailFields.isEmpty() ? masterFields : detailFields;
+    m_masterKeys.clear();
+    if (!master)
+        return;
+    master->m_details.append(this);
+    connect(master, &Dataset::currentChanged, this, &Dataset::followMaster);
+    // A posted master row may carry a new key.
+    connect(master, &Dataset::rowChanged, this, [this](int row) {
+        if (m_master && row == m_master->recNo())
+            followMaster();
+    });
+}
+
+void Dataset::followMaster()
+{
+    if (!m_master)
+        return;
+    if (!m_master->isOpen()) {
+        // No rows to show; reading now could only fail (the connection may be closing).
+        if (isOpen()) {
+            cancel();
+            close();
+            m_waitingForMaster = true;
+        }
+        return;
+    }
+    if (m_waitingForMaster) {
+        m_waitingForMaster = false;
+        open();
+        return;
+    }
+    if (!isOpen())
+        return;
+    QVariantList keys;
+    for (const QString& k : std::as_const(m_masterFields))
+        keys << (m_master->isOpen() ? m_master->value(k) : QVariant());
+    if (joinedKey(keys) == joinedKey(m_masterKeys))
+        return;
+    // The master already posted its details before it moved; a row still pending here is one
+    // the master could not wait for (the master closed): it is dropped with the old rows.
+    if (isEditing())
+        cancel();
+    close();
+    open();
+}
+
+bool Dataset::postDetails()
+{
+    for (const QPointer<Dataset>& d : std::as_const(m_details)) {
+        if (d && d->m_master == this && d->isEditing() && !d->post()) {
+            m_lastError = d->lastError();
+            return false;
+        }
+    }
+    return true;
+}
+
 bool Dataset::refresh()
 {
     if (!isOpen())
         return open();
     if (isEditing() && !post())
+        return false;
+    if (!postDetails())
         return false;
     // Return to the same row by its key fields when there are any, else by position.
     QStringList keyNames;
@@ -386,8 +883,7 @@ bool Dataset::refresh()
         return false;
     }
     m_rows = std::move(rows);
-    for (Row& r : m_rows)
-        calculate(r);
+    afterRead();
     Q_EMIT rowsReset();
     m_current = -1;
     if (!keyNames.isEmpty() && locate(keyNames, keyValues))
@@ -422,6 +918,8 @@ bool Dataset::moveTo(int row)
     if (!isOpen() || m_rows.isEmpty())
         return false;
     if (isEditing() && !post())
+        return false;
+    if (!postDetails())
         return false;
     row = std::clamp(row, 0, int(m_rows.size()) - 1);
     m_eof = m_bof = false;
@@ -492,7 +990,7 @@ bool Dataset::locate(const QStringList& names, const QVariantList& values, Locat
     for (int r = 0; r < m_rows.size(); ++r) {
         bool match = true;
         for (int k = 0; k < idx.size() && match; ++k) {
-            const QVariant& have = m_rows[r][idx[k]];
+            const QVariant have = rowValue(m_rows[r], idx[k]);
             const Field& f = m_fields[idx[k]];
             if ((f.type == FieldType::String || f.type == FieldType::Text) && options.partialKey) {
                 match = have.toString().startsWith(wanted[k].toString(),
@@ -503,6 +1001,8 @@ bool Dataset::locate(const QStringList& names, const QVariantList& values, Locat
         }
         if (match) {
             if (isEditing() && !post())
+                return false;
+            if (r != m_current && !postDetails())
                 return false;
             m_eof = m_bof = false;
             setCurrent(r, true);
@@ -516,9 +1016,9 @@ QVariant Dataset::value(const QString& name) const
 {
     const int i = fieldIndex(name);
     const Row* row = currentRow();
-    if (i < 0 || !row || i >= row->size())
+    if (i < 0 || !row)
         return {};
-    return (*row)[i];
+    return rowValue(*row, i);
 }
 
 QVariant Dataset::value(int row, int i) const
@@ -526,8 +1026,8 @@ QVariant Dataset::value(int row, int i) const
     if (row < 0 || row >= m_rows.size() || i < 0 || i >= m_fields.size())
         return {};
     if (row == m_current && isEditing())
-        return i < m_buffer.size() ? m_buffer[i] : QVariant();
-    return m_rows[row][i];
+        return rowValue(m_buffer, i);
+    return rowValue(m_rows[row], i);
 }
 
 QVariant Dataset::oldValue(const QString& name) const
@@ -627,6 +1127,13 @@ bool Dataset::setValue(const QString& name, const QVariant& v)
         return false;
     }
     const Field& f = m_fields[i];
+    if (f.lookup) {
+        if (!isEditing()) {
+            m_lastError = makeError(DatasetError::Kind::State, QStringLiteral("Dataset not in edit or insert mode"), f.name);
+            return false;
+        }
+        return setLookupValue(i, v);
+    }
     if (f.calculated) {
         setCalculated(name, v);
         return true;
@@ -652,12 +1159,38 @@ bool Dataset::setValue(const QString& name, const QVariant& v)
                                 QStringLiteral("'%1' is not a valid %2").arg(v.toString(), QLatin1String(kind)), f.name);
         return false;
     }
+    // The database would refuse it on save, with an English message and the row half typed.
+    if (f.type == FieldType::String && f.size > 0 && converted.toString().size() > f.size
+        && qobject_cast<const TableDataset*>(this)) {
+        m_lastError = makeError(DatasetError::Kind::Validation,
+                                QStringLiteral("O campo \"%1\" aceita no máximo %2 caracteres (o texto tem %3).")
+                                    .arg(f.label.isEmpty() ? f.name : f.label)
+                                    .arg(f.size)
+                                    .arg(converted.toString().size()),
+                                f.name);
+        return false;
+    }
+    if (onValidate) {
+        QString message;
+        const Field copy = f;
+        if (!onValidate(*this, copy, converted, message)) {
+            m_lastError = makeError(DatasetError::Kind::Validation,
+                                    message.isEmpty() ? QStringLiteral("Valor inválido para o campo \"%1\".")
+                                                            .arg(copy.label.isEmpty() ? copy.name : copy.label)
+                                                      : message,
+                                    copy.name);
+            return false;
+        }
+    }
     if (m_buffer.size() <= i)
         m_buffer.resize(newRow().size());
     m_buffer[i] = converted;
     m_modified = true;
     calculate(m_buffer);
-    Q_EMIT fieldChanged(f.name);
+    const QString changed = m_fields[i].name;
+    Q_EMIT fieldChanged(changed);
+    if (onFieldChange)
+        onFieldChange(*this, changed);
     return true;
 }
 
@@ -698,11 +1231,20 @@ bool Dataset::beginNew(int at)
     }
     if (isEditing() && !post())
         return false;
+    if (!postDetails())
+        return false;
     at = std::clamp(at, 0, int(m_rows.size()));
     const Row blank = newRow();
+    Q_EMIT rowAboutToBeInserted(at);
     m_rows.insert(at, blank);
     Q_EMIT rowInserted(at);
     m_buffer = blank;
+    if (m_master && m_master->isOpen() && m_master->recNo() >= 0) {
+        // A new detail row belongs to the master's current row.
+        for (int k = 0; k < m_detailFields.size() && k < m_masterFields.size(); ++k)
+            if (const int i = fieldIndex(m_detailFields[k]); i >= 0 && !m_fields[i].calculated)
+                m_buffer[i] = fromSqlValue(m_fields[i], m_master->value(m_masterFields[k]));
+    }
     m_insertAt = at;
     m_modified = false;
     m_eof = m_bof = false;
@@ -788,14 +1330,19 @@ bool Dataset::post(ErrorPolicy policy)
     m_buffer.clear();
     m_modified = false;
     if (target != at) {
+        Q_EMIT rowAboutToBeRemoved(at);
         m_rows.removeAt(at);
         Q_EMIT rowRemoved(at);
         const int insertAt = std::clamp(target > at ? target - 1 : target, 0, int(m_rows.size()));
+        Q_EMIT rowAboutToBeInserted(insertAt);
         m_rows.insert(insertAt, stored);
         Q_EMIT rowInserted(insertAt);
         at = insertAt;
+        setOrdinal(at);
     } else {
         m_rows[at] = stored;
+        if (inserting)
+            setOrdinal(at);
     }
     setState(State::Browse);
     Q_EMIT rowChanged(at);
@@ -814,6 +1361,7 @@ void Dataset::cancel()
     m_modified = false;
     if (inserting) {
         const int at = m_current;
+        Q_EMIT rowAboutToBeRemoved(at);
         m_rows.removeAt(at);
         setState(State::Browse);
         Q_EMIT rowRemoved(at);
@@ -851,6 +1399,7 @@ bool Dataset::remove(ErrorPolicy policy)
         return false;
     }
     const int at = m_current;
+    Q_EMIT rowAboutToBeRemoved(at);
     m_rows.removeAt(at);
     Q_EMIT rowRemoved(at);
     m_eof = m_bof = m_rows.isEmpty();

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class Dataset;
 class DatasetModel;
 
 // What a field holds. Values travel as QVariant: String/Text -> QString, Integer -> qint64,
@@ -37,6 +39,16 @@ struct Field {
     QString label;
     QString displayFormat;    // e.g. "#,###,###,##0.00", "dd/mm/yyyy", "##0.0000"
     QString editMask;         // Qt input-mask syntax, e.g. "99/99/9999;_"
+    // Grids: hidden columns, and the width in characters (0: from the size and the label).
+    bool visible = true;
+    int displayWidth = 0;
+    // A look-up field shows lookupResultField of the row of lookupDataset whose lookupKeyFields
+    // hold the values of this row's keyFields; setting it picks that row and sets keyFields.
+    bool lookup = false;
+    QStringList keyFields;
+    Dataset* lookupDataset = nullptr;
+    QStringList lookupKeyFields;
+    QString lookupResultField;
 
     static Field make(const QString& name, FieldType type, int size = 0)
     {
@@ -57,7 +69,7 @@ struct Field {
 };
 
 struct DatasetError {
-    enum class Kind { None, DuplicateKey, RequiredField, RowNotFound, Database, Encoding, Conversion, State };
+    enum class Kind { None, DuplicateKey, RequiredField, RowNotFound, Database, Encoding, Conversion, State, Validation };
     Kind kind = Kind::None;
     QString message;     // for the user; never holds a password
     QString nativeCode;  // the database's error code, when it came from the database
@@ -66,6 +78,20 @@ struct DatasetError {
 
     bool isError() const { return kind != Kind::None; }
 };
+
+// A place in a dataset to come back to: the key values when the dataset has key fields (found
+// again after a refresh), else the row itself while the rows are not read again.
+struct DatasetBookmark {
+    QVariantList keys;
+    double ordinal = -1;
+    bool isValid() const { return !keys.isEmpty() || ordinal >= 0; }
+};
+
+// A large column not read with its row: read when the row is shown or its value asked for.
+struct DeferredValue {
+    bool operator==(const DeferredValue&) const { return true; }
+};
+Q_DECLARE_METATYPE(DeferredValue)
 
 struct DatasetLocateOptions {
     bool caseInsensitive = false;
@@ -103,6 +129,15 @@ public:
     void setRequired(const QString& name, bool required = true);
     // Overrides the type learnt from the database (e.g. a binary BLOB that is not text).
     void setFieldType(const QString& name, FieldType type);
+    // Grid columns: shown or not, width in characters, and the order of the shown ones (fields
+    // not listed are hidden).
+    void setFieldVisible(const QString& name, bool visible);
+    void setDisplayWidth(const QString& name, int characters);
+    void setDisplayFields(const QStringList& names);
+    QStringList displayFields() const;
+    // A look-up field (see Field::lookup); declared before opening, like calculated fields.
+    void addLookupField(const QString& name, FieldType type, const QStringList& keyFields, Dataset* lookupDataset,
+                        const QStringList& lookupKeyFields, const QString& resultField, int size = 0);
 
     // Runs whenever a row is read or an edited value changes; sets the calculated fields of the
     // current row with setCalculated().
@@ -118,6 +153,30 @@ public:
     std::function<void(Dataset&)> afterScroll;                 // the current row moved
     // A failed post: runs before the error goes on to the caller and the sink.
     std::function<void(Dataset&, const DatasetError&)> onPostError;
+    // Before an edited value is taken: may adjust it, or refuse it with a message for the user.
+    std::function<bool(Dataset&, const Field&, QVariant& value, QString& message)> onValidate;
+    // After an edited value was taken.
+    std::function<void(Dataset&, const QString& field)> onFieldChange;
+
+    // ---- master/detail -----------------------------------------------------------------------
+    // Reads the rows of the master's current row: the parameters named detailFields (default:
+    // the master's names) take the master's masterFields, the dataset reads again when they
+    // change, and a new row starts with them. The master does not leave a row while a pending
+    // detail row cannot be stored.
+    void setMaster(Dataset* master, const QStringList& masterFields, const QStringList& detailFields = {});
+    Dataset* master() const { return m_master; }
+
+    // ---- rows held in memory: filter, sort, bookmarks ------------------------------------------
+    // Rows for which the function says false are hidden (values read through value(name) are those
+    // of the row being tested); cleared by passing an empty function.
+    void setRowFilter(std::function<bool(const Dataset&)> accept);
+    bool isFiltered() const { return bool(m_rowFilter); }
+    // Orders the rows read by these fields (empty: back to the order they were read in).
+    void sortBy(const QStringList& fields, Qt::SortOrder order = Qt::AscendingOrder);
+    const QStringList& sortFields() const { return m_sortFields; }
+    using Bookmark = DatasetBookmark;
+    Bookmark bookmark() const;
+    bool gotoBookmark(const Bookmark& bookmark);
 
     // ---- lifecycle -------------------------------------------------------------------------
     // A failure is handed to the error sink unless the caller takes it itself (Quiet).
@@ -184,6 +243,9 @@ public:
     const DatasetError& lastError() const { return m_lastError; }
     // Where reported errors go (the application's translation into Portuguese texts).
     static void setErrorSink(std::function<void(const DatasetError&)> sink);
+    static void reportError(const DatasetError& error);
+    // Reads the large columns left unread on open, of one row or (-1) of every row.
+    bool readDeferred(int row = -1);
 
     DatasetModel* model();
 
@@ -195,6 +257,9 @@ Q_SIGNALS:
     void rowChanged(int row);                     // a stored row changed (post)
     void rowInserted(int row);
     void rowRemoved(int row);
+    // Just before a row enters or leaves the list (views pair them with rowInserted/rowRemoved).
+    void rowAboutToBeInserted(int row);
+    void rowAboutToBeRemoved(int row);
     // A post is about to store the row: editors bound to it write their pending value first and
     // may refuse (an out-of-range amount), which stops the post quietly with the row still edited.
     void updatingRecord(bool* proceed);
@@ -211,6 +276,8 @@ protected:
     virtual bool prepareFields(DatasetError&) { return true; }
     // Where a posted row goes in the list; default: where it was begun.
     virtual int placeForPostedRow(const Row& row, int begunAt) const;
+    // Fills the DeferredValue slots of these rows; kinds that leave columns unread do it.
+    virtual bool fetchDeferred(const QVector<Row*>&, DatasetError&) { return true; }
 
     // Stored fields first, in statement order; declared calculated fields follow, or shadow the
     // stored column of the same name.
@@ -222,6 +289,7 @@ protected:
     DatasetError makeError(DatasetError::Kind kind, const QString& message, const QString& field = {}) const;
 
     QVector<Row> m_rows;
+    QVector<Row> m_hidden;  // rows read but left out by the row filter
 
 private:
     const Row* currentRow() const;
@@ -231,6 +299,29 @@ private:
     void setCurrent(int row, bool force = false);
     bool beginNew(int at);
     bool checkRequired();
+    bool postDetails();
+    void followMaster();
+    void afterRead();
+    void applyView();
+    void setOrdinal(int at);
+    double ordinal(const Row& row) const;
+    QVariant lookupValue(const Row& row, int fieldIndex) const;
+    bool setLookupValue(int fieldIndex, const QVariant& value);
+    void resolveDeferred(const Row* row) const;
+    QVariant rowValue(const Row& row, int fieldIndex) const;
+    int m_ordinalSlot = 0;
+    QPointer<Dataset> m_master;
+    QStringList m_masterFields, m_detailFields;
+    QVariantList m_masterKeys;
+    bool m_waitingForMaster = false;  // closed with its master, opens again with it
+    QList<QPointer<Dataset>> m_details;
+    std::function<bool(const Dataset&)> m_rowFilter;
+    QStringList m_sortFields;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QStringList m_displayFields;
+    QHash<QString, bool> m_visible;
+    QHash<QString, int> m_widths;
+    mutable QHash<int, QHash<QString, QVariant>> m_lookupIndex;  // per look-up field: key text -> result
     DatasetError m_lastError;
     QVector<Field> m_fields;
     QHash<QString, int> m_fieldIndex;   // upper-case name -> index
@@ -276,6 +367,10 @@ public:
     bool isSingleRow() const { return m_singleRow; }
     const QString& orderBy() const { return m_orderBy; }
     QString selectStatement() const;
+    // Text and binary blobs are read for the rows shown or asked for, not on open (a log of many
+    // rows opens without reading its messages). Needs key fields; declared before opening.
+    void setDeferBlobs(bool defer) { m_deferBlobs = defer; }
+    bool defersBlobs() const { return m_deferBlobs && !m_keys.isEmpty(); }
 
 protected:
     bool prepareFields(DatasetError& error) override;
@@ -283,14 +378,17 @@ protected:
     bool storeInsert(Row& row, DatasetError& error) override;
     bool storeUpdate(const Row& old, Row& row, DatasetError& error) override;
     bool storeDelete(const Row& row, DatasetError& error) override;
+    bool fetchDeferred(const QVector<Row*>& rows, DatasetError& error) override;
 
 private:
+    bool isDeferredField(const Field& f) const;
     QString m_table;
     QStringList m_keys;
     QString m_where;
     QString m_orderBy;
     QString m_connection;
     bool m_singleRow = false;
+    bool m_deferBlobs = false;
 };
 
 // A select whose statement callers may replace before opening. Declared columns must be in
@@ -349,3 +447,7 @@ QVariant toSqlValue(const Field& field, const QVariant& value, bool* ok = nullpt
 QVariant fromSqlValue(const Field& field, const QVariant& value);
 // Compares two values of one field type; nulls first.
 int compareValues(const QVariant& a, const QVariant& b, bool caseInsensitive = false);
+// The same stored value (null only equals null, "" is not null, money exact).
+bool sameValue(const QVariant& a, const QVariant& b);
+// A value as text for matching keys (money exact, dates ISO).
+QString valueKeyText(const QVariant& v);

@@ -354,11 +354,16 @@ bool TableDataset::prepareFields(DatasetError& error)
     return true;
 }
 
+bool TableDataset::isDeferredField(const Field& f) const
+{
+    return defersBlobs() && (f.type == FieldType::Text || f.type == FieldType::Blob) && !f.calculated && !f.key;
+}
+
 QString TableDataset::selectStatement() const
 {
     QStringList cols;
     for (const Field& f : fields())
-        if (!f.calculated || f.shadowsColumn)
+        if ((!f.calculated || f.shadowsColumn) && !isDeferredField(f))
             cols << f.name;
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), m_table);
     if (!m_where.isEmpty())
@@ -380,10 +385,14 @@ bool TableDataset::fetchRows(QVector<Row>& rows, DatasetError& error)
         error = sqlError(q);
         return false;
     }
-    QVector<int> stored;
-    for (int i = 0; i < fields().size(); ++i)
-        if (!fields()[i].calculated || fields()[i].shadowsColumn)
+    QVector<int> stored, deferred;
+    for (int i = 0; i < fields().size(); ++i) {
+        if (isDeferredField(fields()[i]))
+            deferred << i;
+        else if (!fields()[i].calculated || fields()[i].shadowsColumn)
             stored << i;
+    }
+    const QVariant unread = QVariant::fromValue(DeferredValue{});
     while (q.next()) {
         Row row = newRow();
         for (int c = 0; c < stored.size(); ++c) {
@@ -391,6 +400,8 @@ bool TableDataset::fetchRows(QVector<Row>& rows, DatasetError& error)
             const QVariant v = fromSqlValue(storedField(fields()[i]), q.value(c));
             setStoredValue(row, i, v);
         }
+        for (int i : std::as_const(deferred))
+            row[i] = unread;
         rows.append(std::move(row));
     }
     if (q.lastError().isValid()) {
@@ -442,13 +453,25 @@ bool TableDataset::storeUpdate(const Row& old, Row& row, DatasetError& error)
     QSqlDatabase db;
     if (!connectionFor(m_connection, db, error))
         return false;
+    // Only the columns changed in this edit are written: a row read long ago (the settings row,
+    // read at login) must not put back the counters and dates that others stored since.
     QStringList sets, where;
     QVariantList values, keyValues;
     for (int i = 0; i < fields().size(); ++i) {
         const Field& f = fields()[i];
         if (f.calculated && !f.shadowsColumn)
             continue;
-        const QVariant v = f.shadowsColumn ? storedValue(old, i) : row[i];
+        if (f.key) {
+            where << f.name + QStringLiteral(" = ?");
+            keyValues << toSqlValue(storedField(f), storedValue(old, i));
+        }
+        if (f.shadowsColumn) {
+            setStoredValue(row, i, storedValue(old, i));
+            continue;
+        }
+        const QVariant v = row[i];
+        if (v.typeId() == qMetaTypeId<DeferredValue>() || sameValue(storedValue(old, i), v))
+            continue;
         bool ok = true;
         const QVariant sqlValue = toSqlValue(storedField(f), v, &ok);
         if (!ok) {
@@ -457,13 +480,9 @@ bool TableDataset::storeUpdate(const Row& old, Row& row, DatasetError& error)
         }
         sets << f.name + QStringLiteral(" = ?");
         values << sqlValue;
-        if (f.shadowsColumn)
-            setStoredValue(row, i, storedValue(old, i));
-        if (f.key) {
-            where << f.name + QStringLiteral(" = ?");
-            keyValues << toSqlValue(storedField(f), storedValue(old, i));
-        }
     }
+    if (sets.isEmpty())
+        return true;  // nothing changed: nothing to write
     if (where.isEmpty() && !m_singleRow) {
         error.kind = DatasetError::Kind::State;
         error.message = QStringLiteral("A tabela %1 não tem chave para alterar registros.").arg(m_table);
@@ -488,6 +507,81 @@ bool TableDataset::storeUpdate(const Row& old, Row& row, DatasetError& error)
         error.message = QStringLiteral("O registro não foi encontrado: foi alterado ou excluído por outro usuário.");
         return false;
     }
+    return true;
+}
+
+bool TableDataset::fetchDeferred(const QVector<Row*>& rows, DatasetError& error)
+{
+    if (rows.isEmpty())
+        return true;
+    QSqlDatabase db;
+    if (!connectionFor(m_connection, db, error))
+        return false;
+    QVector<int> keys, deferred;
+    QStringList columns;
+    for (int i = 0; i < fields().size(); ++i) {
+        const Field& f = fields()[i];
+        if (f.key) {
+            keys << i;
+            columns << f.name;
+        }
+    }
+    for (int i = 0; i < fields().size(); ++i)
+        if (isDeferredField(fields()[i])) {
+            deferred << i;
+            columns << fields()[i].name;
+        }
+    if (keys.isEmpty() || deferred.isEmpty())
+        return true;
+    auto keyOf = [&](const QVariantList& values) {
+        QStringList parts;
+        for (const QVariant& v : values)
+            parts << valueKeyText(v);
+        return parts.join(QChar(0x1f));
+    };
+    QHash<QString, QVector<Row*>> byKey;
+    QStringList alternatives;
+    QVariantList bound;
+    for (Row* row : rows) {
+        QVariantList values;
+        QStringList parts;
+        for (int k : std::as_const(keys)) {
+            values << storedValue(*row, k);
+            parts << fields()[k].name + QStringLiteral(" = ?");
+            bound << toSqlValue(storedField(fields()[k]), storedValue(*row, k));
+        }
+        byKey[keyOf(values)] << row;
+        alternatives << QLatin1Char('(') + parts.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                       .arg(columns.join(QStringLiteral(", ")), m_table, alternatives.join(QStringLiteral(" OR "))))) {
+        error = sqlError(q);
+        return false;
+    }
+    for (int i = 0; i < bound.size(); ++i)
+        q.bindValue(i, bound[i]);
+    if (!q.exec()) {
+        error = sqlError(q);
+        return false;
+    }
+    while (q.next()) {
+        QVariantList values;
+        for (int c = 0; c < keys.size(); ++c)
+            values << fromSqlValue(storedField(fields()[keys[c]]), q.value(c));
+        const auto found = byKey.constFind(keyOf(values));
+        if (found == byKey.constEnd())
+            continue;
+        for (Row* row : *found)
+            for (int c = 0; c < deferred.size(); ++c)
+                (*row)[deferred[c]] = fromSqlValue(fields()[deferred[c]], q.value(int(keys.size()) + c));
+    }
+    // A row deleted meanwhile has nothing to show.
+    for (Row* row : rows)
+        for (int i : std::as_const(deferred))
+            if ((*row)[i].typeId() == qMetaTypeId<DeferredValue>())
+                (*row)[i] = QVariant();
     return true;
 }
 
@@ -673,8 +767,9 @@ void MemoryTable::clear()
 
 bool MemoryTable::fetchRows(QVector<Row>& rows, DatasetError&)
 {
-    // Closing empties a memory table, so opening starts empty; a refresh keeps what it holds.
-    rows = m_rows;
+    // Closing empties a memory table, so opening starts empty; a refresh keeps what it holds,
+    // the rows a filter hides included.
+    rows = m_rows + m_hidden;
     return true;
 }
 

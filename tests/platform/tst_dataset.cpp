@@ -4,6 +4,8 @@
 #include "values/Formats.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -37,6 +39,15 @@ private Q_SLOTS:
     void gridShowsDataset();
     void displayPatterns_data();
     void displayPatterns();
+    void staleSaveWritesOnlyChangedColumns();
+    void gridEditorKeepsTheFieldsDecimals();
+    void gridRowsComeAndGoAsRowSignals();
+    void detailFollowsMasterAndCarriesItsKey();
+    void lookupFieldShowsAndSetsTheOtherDatasetsValue();
+    void filterAndSortOfRowsRead();
+    void bookmarks();
+    void blobsAreReadWhenAsked();
+    void lengthAndValidationHooks();
 };
 
 void TestDataset::insertEditDeleteAreStoredAtOnce()
@@ -362,6 +373,380 @@ void TestDataset::displayPatterns()
     QFETCH(QString, expected);
     QCOMPARE(Formats::display(value, pattern), expected);
     QCOMPARE(Formats::inputMask(QStringLiteral("!99/99/0000;1;_")), QStringLiteral("00/00/9999;_"));
+}
+
+namespace {
+
+TableDataset* settingsRow(QObject* parent, const QString& connection)
+{
+    auto* t = new TableDataset(QStringLiteral("CONFIGURA"), {}, parent);
+    t->setConnectionName(connection);
+    t->setSingleRow(true);
+    return t;
+}
+
+MemoryTable* people(QObject* parent)
+{
+    auto* m = new MemoryTable({Field::make(QStringLiteral("ID"), FieldType::Integer), Field::make(QStringLiteral("NOME"), FieldType::String, 20),
+                               Field::make(QStringLiteral("UNIDADE"), FieldType::Integer)},
+                              {}, parent);
+    return m;
+}
+
+void addRow(Dataset& d, const QVariantList& values)
+{
+    QVERIFY(d.append());
+    for (int i = 0; i < values.size(); ++i)
+        QVERIFY(d.setValue(d.fields()[i].name, values[i]));
+    QVERIFY2(d.post(), qPrintable(d.lastError().message));
+}
+
+QStringList column(Dataset& d, const QString& field)
+{
+    QStringList out;
+    for (int r = 0; r < d.recordCount(); ++r)
+        out << d.displayText(r, d.fieldIndex(field));
+    return out;
+}
+
+} // namespace
+
+// A row read long ago and saved now must not put back what others stored since: the settings
+// row read at login against a counter drawn and a mail date written by another program.
+void TestDataset::staleSaveWritesOnlyChangedColumns()
+{
+    TestDatabase db;
+    QSqlDatabase a = db.connect();
+    QSqlDatabase b = db.connect();
+    QVERIFY(db.exec(QStringLiteral("UPDATE CONFIGURA SET REGPRODUTO = 41, REGFORNECE = 7, DATAUEMAIL = '2026-01-01'")));
+    auto* settings = settingsRow(this, a.connectionName());
+    QVERIFY(settings->open());
+
+    QSqlQuery other(b);
+    QVERIFY(other.exec(QStringLiteral("UPDATE CONFIGURA SET REGPRODUTO = COALESCE(REGPRODUTO, 0) + 1 RETURNING REGPRODUTO")));
+    QVERIFY(other.next());
+    QCOMPARE(other.value(0).toInt(), 42);
+    QVERIFY(other.exec(QStringLiteral("UPDATE CONFIGURA SET DATAUEMAIL = '2026-05-20', REGFORNECE = 8")));
+
+    QVERIFY(settings->edit());
+    QVERIFY(settings->setValue(QStringLiteral("RAZAO"), QStringLiteral("Nova Razão")));
+    // Assigning the value as read is no change either.
+    QVERIFY(settings->setValue(QStringLiteral("REGFORNECE"), 7));
+    QVERIFY2(settings->post(), qPrintable(settings->lastError().message));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT REGPRODUTO FROM CONFIGURA")).toInt(), 42);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT REGFORNECE FROM CONFIGURA")).toInt(), 8);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT DATAUEMAIL FROM CONFIGURA")).toDate(), QDate(2026, 5, 20));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT RAZAO FROM CONFIGURA")).toString(), QStringLiteral("Nova Razão"));
+
+    // The same for a keyed table: the row found by its key as read, the other columns kept.
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO REGISTRO (ANO, CONTRATO, ENTIDADE, LEI, MOEDA) VALUES (2026, '1', 'E', 'L1', 'Real')")));
+    auto* t = contracts(this, a.connectionName());
+    QVERIFY(t->open());
+    QVERIFY(other.exec(QStringLiteral("UPDATE REGISTRO SET MOEDA = 'Dólar'")));
+    QVERIFY(t->edit());
+    QVERIFY(t->setValue(QStringLiteral("CONTRATO"), QStringLiteral("2")));
+    QVERIFY(t->setValue(QStringLiteral("LEI"), QStringLiteral("L2")));
+    QVERIFY(t->post());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT CONTRATO || LEI || MOEDA FROM REGISTRO")).toString(), QStringLiteral("2L2Dólar"));
+    // Nothing changed: nothing written, the row as others left it.
+    QVERIFY(other.exec(QStringLiteral("UPDATE REGISTRO SET LEI = 'L3'")));
+    QVERIFY(t->edit());
+    QVERIFY(t->post());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT LEI FROM REGISTRO")).toString(), QStringLiteral("L3"));
+}
+
+// Visiting a cell of a three-decimal column and leaving it must not round it to cents; a typed
+// value keeps its three decimals too.
+void TestDataset::gridEditorKeepsTheFieldsDecimals()
+{
+    TestDatabase db;
+    QSqlDatabase a = db.connect();
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO PRODCONTRATO (REGPRODUTO, ANO, CONTRATO, ENTIDADE, CODIGO, VALORUNIT, QUANTIDADE) "
+                                   "VALUES (1, 2026, '1', 'E', 'P1', 2.125, 10)")));
+    TableDataset t(QStringLiteral("PRODCONTRATO"), {QStringLiteral("REGPRODUTO")});
+    t.setConnectionName(a.connectionName());
+    QVERIFY(t.open());
+    QCOMPARE(t.field(QStringLiteral("VALORUNIT"))->scale, 3);
+    QTableView view;
+    view.setModel(t.model());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QModelIndex cell = t.model()->index(0, t.model()->column(QStringLiteral("VALORUNIT")));
+
+    const QList<QPair<QString, QString>> cases{{QString(), QStringLiteral("2.125")},  // open and close untouched
+                                               {QStringLiteral("3.375"), QStringLiteral("3.375")}};
+    for (const auto& [typed, stored] : cases) {
+        view.setCurrentIndex(cell);
+        view.edit(cell);
+        auto* editor = view.viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("2.125"));
+        if (!typed.isEmpty()) {
+            editor->selectAll();
+            QTest::keyClicks(editor, typed);
+        }
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!view.viewport()->findChild<QLineEdit*>() || !view.viewport()->findChild<QLineEdit*>()->isVisible());
+        QVERIFY(t.post());
+        QCOMPARE(Money::parse(db.scalar(QStringLiteral("SELECT VALORUNIT FROM PRODCONTRATO")).toString())->toPlainString(),
+                 Money::parse(stored)->toPlainString());
+        QCOMPARE(t.asMoney(QStringLiteral("VALORUNIT")).toPlainString(), Money::parse(stored)->toPlainString());
+        if (typed.isEmpty())
+            QCOMPARE(t.state(), Dataset::State::Browse);
+        QVERIFY(db.exec(QStringLiteral("UPDATE PRODCONTRATO SET VALORUNIT = 2.125")));
+        QVERIFY(t.refresh());
+    }
+}
+
+// A new or deleted row reaches views as rows inserted or removed, never as a reset, so a view
+// keeps its place.
+void TestDataset::gridRowsComeAndGoAsRowSignals()
+{
+    MemoryTable* m = people(this);
+    QVERIFY(m->open());
+    for (int i = 1; i <= 3; ++i)
+        addRow(*m, {i, QStringLiteral("P%1").arg(i), 1});
+    DatasetModel* model = m->model();
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+    QVERIFY(m->append());
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(inserted[0][1].toInt(), 3);
+    QCOMPARE(model->rowCount(), 4);
+    m->cancel();
+    QVERIFY(m->moveTo(1));
+    QVERIFY(m->remove());
+    QCOMPARE(removed.size(), 2);
+    QCOMPARE(removed[1][1].toInt(), 1);
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(reset.size(), 0);
+}
+
+void TestDataset::detailFollowsMasterAndCarriesItsKey()
+{
+    TestDatabase db;
+    QSqlDatabase a = db.connect();
+    for (const char* c : {"1", "2"})
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO REGISTRO (ANO, CONTRATO, ENTIDADE) VALUES (2026, ?, 'E')"), {QString::fromLatin1(c)}));
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO EVENTOS (ANO, CONTRATO, ENTIDADE, DATA, ASSUNTO) VALUES (2026, '1', 'E', '2026-01-01', 'Um')")));
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO EVENTOS (ANO, CONTRATO, ENTIDADE, DATA, ASSUNTO) VALUES (2026, '1', 'E', '2026-01-02', 'Dois')")));
+    auto* master = contracts(this, a.connectionName());
+    const QStringList key{QStringLiteral("ANO"), QStringLiteral("CONTRATO"), QStringLiteral("ENTIDADE")};
+    TableDataset events(QStringLiteral("EVENTOS"), key + QStringList{QStringLiteral("DATA"), QStringLiteral("ASSUNTO")});
+    events.setConnectionName(a.connectionName());
+    events.setFilterColumns(key);
+    events.setOrderBy(QStringLiteral("DATA"));
+    events.setRequired(QStringLiteral("ASSUNTO"));
+    events.setMaster(master, key);
+    QVERIFY(master->open());
+    QVERIFY(events.open());
+    QCOMPARE(column(events, QStringLiteral("ASSUNTO")), (QStringList{QStringLiteral("Um"), QStringLiteral("Dois")}));
+
+    master->next();
+    QCOMPARE(master->asString(QStringLiteral("CONTRATO")), QStringLiteral("2"));
+    QVERIFY(events.isEmpty());
+    QVERIFY(events.append());
+    QCOMPARE(events.asString(QStringLiteral("CONTRATO")), QStringLiteral("2"));
+    QCOMPARE(events.asInteger(QStringLiteral("ANO")), 2026);
+    QVERIFY(events.setValue(QStringLiteral("DATA"), QDate(2026, 2, 1)));
+    // A detail row that cannot be stored keeps the master where it is.
+    QVERIFY(!master->moveTo(0));
+    QCOMPARE(master->asString(QStringLiteral("CONTRATO")), QStringLiteral("2"));
+    QVERIFY(events.setValue(QStringLiteral("ASSUNTO"), QStringLiteral("Três")));
+    QVERIFY(master->moveTo(0));  // posts the detail first
+    QCOMPARE(db.scalar(QStringLiteral("SELECT CONTRATO FROM EVENTOS WHERE ASSUNTO = 'Três'")).toString(), QStringLiteral("2"));
+    QCOMPARE(events.recordCount(), 2);
+    master->last();
+    QCOMPARE(column(events, QStringLiteral("ASSUNTO")), QStringList{QStringLiteral("Três")});
+
+    // The master's key changed by a post: the detail reads the rows of the new key.
+    QVERIFY(master->edit());
+    QVERIFY(master->setValue(QStringLiteral("CONTRATO"), QStringLiteral("1")));
+    QVERIFY(master->setValue(QStringLiteral("ENTIDADE"), QStringLiteral("X")));
+    QVERIFY(master->post());
+    QVERIFY(events.isEmpty());
+    // Closed with its master, open again with it.
+    master->close();
+    QVERIFY(!events.isOpen());
+    QVERIFY(master->open());
+    QVERIFY(events.isOpen());
+    QCOMPARE(events.recordCount(), 2);
+}
+
+void TestDataset::lookupFieldShowsAndSetsTheOtherDatasetsValue()
+{
+    TestDatabase db;
+    QSqlDatabase a = db.connect();
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO MOEDA (DESCRICAO, SIMBOLO) VALUES ('Real', 'R$')")));
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO MOEDA (DESCRICAO, SIMBOLO) VALUES ('Dólar', 'US$')")));
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO REGISTRO (ANO, CONTRATO, ENTIDADE, MOEDA) VALUES (2026, '1', 'E', 'Real')")));
+    TableDataset currencies(QStringLiteral("MOEDA"), {QStringLiteral("DESCRICAO")});
+    currencies.setConnectionName(a.connectionName());
+    QVERIFY(currencies.open());
+    auto* t = contracts(this, a.connectionName());
+    t->addLookupField(QStringLiteral("SIMBOLOMOEDA"), FieldType::String, {QStringLiteral("MOEDA")}, &currencies,
+                      {QStringLiteral("DESCRICAO")}, QStringLiteral("SIMBOLO"), 4);
+    t->setFieldLabel(QStringLiteral("SIMBOLOMOEDA"), QStringLiteral("Símbolo"));
+    QVERIFY(t->open());
+    QCOMPARE(t->asString(QStringLiteral("SIMBOLOMOEDA")), QStringLiteral("R$"));
+    DatasetModel* model = t->model();
+    const QModelIndex cell = model->index(0, model->column(QStringLiteral("SIMBOLOMOEDA")));
+    QCOMPARE(cell.data().toString(), QStringLiteral("R$"));
+    QCOMPARE(cell.data(DatasetModel::LookupChoicesRole).toStringList(), (QStringList{QStringLiteral("R$"), QStringLiteral("US$")}));
+    QVERIFY(model->flags(cell) & Qt::ItemIsEditable);
+    // Choosing the shown value sets the key.
+    QVERIFY(model->setData(cell, QStringLiteral("US$")));
+    QCOMPARE(t->asString(QStringLiteral("MOEDA")), QStringLiteral("Dólar"));
+    QVERIFY(t->post());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT MOEDA FROM REGISTRO")).toString(), QStringLiteral("Dólar"));
+    QVERIFY(t->edit());
+    QVERIFY(!t->setValue(QStringLiteral("SIMBOLOMOEDA"), QStringLiteral("¥")));
+    QCOMPARE(t->lastError().message, QStringLiteral("\"¥\" não está na lista de Símbolo."));
+    t->cancel();
+    // A change of the other dataset shows at once.
+    QVERIFY(currencies.locate(QStringLiteral("DESCRICAO"), QStringLiteral("Dólar")));
+    QVERIFY(currencies.edit());
+    QVERIFY(currencies.setValue(QStringLiteral("SIMBOLO"), QStringLiteral("USD")));
+    QVERIFY(currencies.post());
+    QCOMPARE(cell.data().toString(), QStringLiteral("USD"));
+}
+
+void TestDataset::filterAndSortOfRowsRead()
+{
+    MemoryTable* m = people(this);
+    QVERIFY(m->open());
+    const QStringList names{QStringLiteral("Carla"), QStringLiteral("ana"), QStringLiteral("Bruno"), QStringLiteral("Alice")};
+    for (int i = 0; i < names.size(); ++i)
+        addRow(*m, {i + 1, names[i], 1});
+    QVERIFY(m->locate(QStringLiteral("NOME"), QStringLiteral("Bruno")));
+
+    m->sortBy({QStringLiteral("NOME")});
+    QCOMPARE(column(*m, QStringLiteral("NOME")), (QStringList{QStringLiteral("Alice"), QStringLiteral("ana"), QStringLiteral("Bruno"), QStringLiteral("Carla")}));
+    QCOMPARE(m->asString(QStringLiteral("NOME")), QStringLiteral("Bruno"));  // the same row stays current
+    DatasetModel* model = m->model();
+    model->sort(model->column(QStringLiteral("ID")), Qt::DescendingOrder);
+    QCOMPARE(column(*m, QStringLiteral("ID")), (QStringList{QStringLiteral("4"), QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1")}));
+
+    // Incremental search: the names that begin with what was typed.
+    m->setRowFilter([](const Dataset& d) { return d.asString(QStringLiteral("NOME")).startsWith(QLatin1String("a"), Qt::CaseInsensitive); });
+    QCOMPARE(column(*m, QStringLiteral("NOME")), (QStringList{QStringLiteral("Alice"), QStringLiteral("ana")}));
+    QCOMPARE(m->asString(QStringLiteral("NOME")), QStringLiteral("Alice"));
+    QVERIFY(m->refresh());  // a memory table keeps the rows a filter hides
+    QCOMPARE(m->recordCount(), 2);
+    m->sortBy({});
+    m->setRowFilter({});
+    QCOMPARE(column(*m, QStringLiteral("NOME")), names);
+    QCOMPARE(m->asString(QStringLiteral("NOME")), QStringLiteral("Alice"));
+    addRow(*m, {5, QStringLiteral("Zé"), 1});
+    m->sortBy({QStringLiteral("NOME")}, Qt::DescendingOrder);
+    m->sortBy({});
+    QCOMPARE(column(*m, QStringLiteral("NOME")), names + QStringList{QStringLiteral("Zé")});
+}
+
+void TestDataset::bookmarks()
+{
+    TestDatabase db;
+    QSqlDatabase a = db.connect();
+    for (const char* c : {"1", "2", "3"})
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO REGISTRO (ANO, CONTRATO, ENTIDADE) VALUES (2026, ?, 'E')"), {QString::fromLatin1(c)}));
+    auto* t = contracts(this, a.connectionName());
+    QVERIFY(t->open());
+    QVERIFY(t->moveTo(1));
+    const Dataset::Bookmark mark = t->bookmark();
+    QVERIFY(mark.isValid());
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO REGISTRO (ANO, CONTRATO, ENTIDADE) VALUES (2026, '0', 'E')")));
+    QVERIFY(t->refresh());
+    t->first();
+    QVERIFY(t->gotoBookmark(mark));
+    QCOMPARE(t->asString(QStringLiteral("CONTRATO")), QStringLiteral("2"));
+
+    MemoryTable* m = people(this);
+    QVERIFY(m->open());
+    for (int i = 1; i <= 3; ++i)
+        addRow(*m, {i, QStringLiteral("P%1").arg(i), 1});
+    QVERIFY(m->moveTo(2));
+    const Dataset::Bookmark row = m->bookmark();
+    m->sortBy({QStringLiteral("ID")}, Qt::DescendingOrder);
+    m->last();
+    QVERIFY(m->gotoBookmark(row));
+    QCOMPARE(m->asInteger(QStringLiteral("ID")), 3);
+}
+
+// A log opens without its texts: they are read for the rows asked for, and a save of another
+// column leaves an unread text alone.
+void TestDataset::blobsAreReadWhenAsked()
+{
+    TestDatabase db;
+    QSqlDatabase a = db.connect();
+    for (int i = 0; i < 120; ++i)
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO EMAILENVIADOS (DATA, EMAIL, TEXTO) VALUES (?, ?, ?)"),
+                        {QDateTime(QDate(2026, 1, 1), QTime(8, 0)).addSecs(i), QStringLiteral("a%1@x.com").arg(i),
+                         QStringLiteral("Mensagem nº %1").arg(i).toLatin1()}));
+    TableDataset log(QStringLiteral("EMAILENVIADOS"), {QStringLiteral("DATA"), QStringLiteral("EMAIL")});
+    log.setConnectionName(a.connectionName());
+    log.setOrderBy(QStringLiteral("DATA"));
+    log.setDeferBlobs(true);
+    QVERIFY(!log.selectStatement().contains(QStringLiteral("TEXTO")));
+    QVERIFY(log.open());
+    QCOMPARE(log.recordCount(), 120);
+    // Changed after the open: what is shown is what the table holds when the row is asked for.
+    QVERIFY(db.exec(QStringLiteral("UPDATE EMAILENVIADOS SET TEXTO = CAST('lido depois' AS BLOB SUB_TYPE 0) WHERE EMAIL = 'a5@x.com'")));
+    QCOMPARE(log.displayText(5, log.fieldIndex(QStringLiteral("TEXTO"))), QStringLiteral("lido depois"));
+    QCOMPARE(log.displayText(0, log.fieldIndex(QStringLiteral("TEXTO"))), QStringLiteral("Mensagem nº 0"));
+    QVERIFY(log.moveTo(100));
+    QVERIFY(log.edit());
+    QVERIFY(log.setValue(QStringLiteral("EMAIL"), QStringLiteral("novo@x.com")));
+    QVERIFY(log.post());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT TEXTO FROM EMAILENVIADOS WHERE EMAIL = 'novo@x.com'")).toByteArray(),
+             QByteArray("Mensagem n\xba 100"));
+    QCOMPARE(log.asString(QStringLiteral("TEXTO")), QStringLiteral("Mensagem nº 100"));
+    QVERIFY(log.edit());
+    QVERIFY(log.setValue(QStringLiteral("TEXTO"), QStringLiteral("Outro texto")));
+    QVERIFY(log.post());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT TEXTO FROM EMAILENVIADOS WHERE EMAIL = 'novo@x.com'")).toByteArray(), QByteArray("Outro texto"));
+    QVERIFY(log.readDeferred());
+    QCOMPARE(log.value(119, log.fieldIndex(QStringLiteral("TEXTO"))).toString(), QStringLiteral("Mensagem nº 119"));
+}
+
+void TestDataset::lengthAndValidationHooks()
+{
+    TestDatabase db;
+    QSqlDatabase a = db.connect();
+    auto* t = contracts(this, a.connectionName());
+    t->setFieldLabel(QStringLiteral("CONTRATO"), QStringLiteral("Contrato"));
+    QStringList changed;
+    t->onFieldChange = [&](Dataset&, const QString& f) { changed << f; };
+    t->onValidate = [](Dataset&, const Field& f, QVariant& v, QString& message) {
+        if (f.name == QLatin1String("ANO") && v.toLongLong() < 1900) {
+            message = QStringLiteral("Ano inválido.");
+            return false;
+        }
+        if (f.name == QLatin1String("LEI"))
+            v = v.toString().trimmed();
+        return true;
+    };
+    QVERIFY(t->open());
+    QVERIFY(t->append());
+    QVERIFY(!t->setValue(QStringLiteral("CONTRATO"), QString(19, QLatin1Char('9'))));
+    QCOMPARE(t->lastError().kind, DatasetError::Kind::Validation);
+    QCOMPARE(t->lastError().message, QStringLiteral("O campo \"Contrato\" aceita no máximo 18 caracteres (o texto tem 19)."));
+    QVERIFY(t->setValue(QStringLiteral("CONTRATO"), QString(18, QLatin1Char('9'))));
+    QVERIFY(!t->setValue(QStringLiteral("ANO"), 26));
+    QCOMPARE(t->lastError().message, QStringLiteral("Ano inválido."));
+    QVERIFY(t->setValue(QStringLiteral("ANO"), 2026));
+    QVERIFY(t->setValue(QStringLiteral("LEI"), QStringLiteral("  8.666  ")));
+    QCOMPARE(t->asString(QStringLiteral("LEI")), QStringLiteral("8.666"));
+    QCOMPARE(changed, (QStringList{QStringLiteral("CONTRATO"), QStringLiteral("ANO"), QStringLiteral("LEI")}));
+
+    // Through a grid the refusal reaches the user.
+    QList<DatasetError> reported;
+    Dataset::setErrorSink([&](const DatasetError& e) { reported << e; });
+    DatasetModel* model = t->model();
+    QVERIFY(!model->setData(model->index(t->recNo(), model->column(QStringLiteral("CONTRATO"))), QString(30, QLatin1Char('x'))));
+    Dataset::setErrorSink({});
+    QCOMPARE(reported.size(), 1);
+    QCOMPARE(reported[0].kind, DatasetError::Kind::Validation);
 }
 
 QTEST_MAIN(TestDataset)

@@ -1,0 +1,141 @@
+#include "DatasetGridBinding.h"
+
+#include "db/DatasetModel.h"
+#include "lookupcombo/XLookUp.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QTableView>
+
+DatasetGridBinding::DatasetGridBinding(QTableView* view, Dataset* dataset)
+    : QObject(view)
+    , m_view(view)
+    , m_dataset(dataset)
+{
+    view->setModel(dataset->model());
+    view->setItemDelegate(new DatasetItemDelegate(view));
+    applyColumns();
+    connect(dataset, &Dataset::currentChanged, this, &DatasetGridBinding::datasetMoved);
+    connect(dataset->model(), &QAbstractItemModel::modelReset, this, &DatasetGridBinding::applyColumns);
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex&) { viewMoved(current); });
+    datasetMoved(dataset->recNo());
+}
+
+void DatasetGridBinding::applyColumns()
+{
+    if (!m_view || !m_dataset)
+        return;
+    const QVector<Field>& fields = m_dataset->fields();
+    QHeaderView* header = m_view->horizontalHeader();
+    const QStringList shown = m_dataset->displayFields();
+    const int charWidth = m_view->fontMetrics().averageCharWidth();
+    for (int c = 0; c < fields.size(); ++c)
+        m_view->setColumnHidden(c, !shown.contains(fields[c].name));
+    for (int pos = 0; pos < shown.size(); ++pos) {
+        const int c = m_dataset->fieldIndex(shown[pos]);
+        if (c < 0)
+            continue;
+        const int from = header->visualIndex(c);
+        if (from != pos && from >= 0)
+            header->moveSection(from, pos);
+        const Field& f = fields[c];
+        int chars = f.displayWidth;
+        if (chars <= 0) {
+            // Wide enough for the title and for most values, never the whole width of a long text.
+            const int valueChars = f.type == FieldType::String ? std::min(f.size, 30)
+                                 : f.type == FieldType::Text || f.type == FieldType::Blob ? 30
+                                 : f.type == FieldType::Date ? 10
+                                 : f.type == FieldType::DateTime ? 16
+                                 : f.isNumeric() ? 14
+                                                 : 10;
+            chars = std::max(int(f.label.size()), valueChars);
+        }
+        m_view->setColumnWidth(c, chars * charWidth + 12);
+    }
+}
+
+void DatasetGridBinding::datasetMoved(int row)
+{
+    if (!m_view || !m_dataset || m_syncing)
+        return;
+    QAbstractItemModel* model = m_view->model();
+    if (row < 0 || row >= model->rowCount()) {
+        return;
+    }
+    const QModelIndex current = m_view->currentIndex();
+    if (current.isValid() && current.row() == row)
+        return;
+    int column = current.isValid() ? current.column() : -1;
+    if (column < 0 || m_view->isColumnHidden(column)) {
+        const QStringList shown = m_dataset->displayFields();
+        column = shown.isEmpty() ? 0 : std::max(0, m_dataset->fieldIndex(shown.first()));
+    }
+    m_syncing = true;
+    const QModelIndex target = model->index(row, column);
+    QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
+    if (m_view->selectionBehavior() == QAbstractItemView::SelectRows)
+        flags |= QItemSelectionModel::Rows;
+    m_view->selectionModel()->setCurrentIndex(target, flags);
+    m_view->scrollTo(target);
+    m_syncing = false;
+}
+
+void DatasetGridBinding::viewMoved(const QModelIndex& current)
+{
+    if (!m_dataset || m_syncing || !current.isValid() || current.row() == m_dataset->recNo())
+        return;
+    if (!m_dataset->moveTo(current.row())) {
+        // The dataset stays where it is (a pending row it could not store): so does the view.
+        const int row = m_dataset->recNo();
+        m_syncing = false;
+        QMetaObject::invokeMethod(this, [this, row] { datasetMoved(row); }, Qt::QueuedConnection);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QWidget* DatasetItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QStringList choices = index.data(DatasetModel::LookupChoicesRole).toStringList();
+    if (choices.isEmpty())
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QStringLiteral("lookupEditor"));
+    combo->addItem(QString());
+    combo->addItems(choices);
+    return combo;
+}
+
+void DatasetItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    if (auto* combo = qobject_cast<QComboBox*>(editor); combo && editor->objectName() == QLatin1String("lookupEditor")) {
+        combo->setCurrentIndex(std::max(0, combo->findText(index.data(Qt::EditRole).toString())));
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void DatasetItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    if (auto* combo = qobject_cast<QComboBox*>(editor); combo && editor->objectName() == QLatin1String("lookupEditor")) {
+        model->setData(index, combo->currentText());
+        return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool bindLookupField(XLookUp* combo, Dataset* dataset, const QString& lookupField)
+{
+    const Field* f = dataset ? dataset->field(lookupField) : nullptr;
+    if (!combo || !f || !f->lookup || !f->lookupDataset || f->keyFields.size() != 1 || f->lookupKeyFields.size() != 1)
+        return false;
+    combo->setListSource(f->lookupDataset);
+    combo->setKeyField(f->lookupKeyFields.first());
+    combo->setListField(f->lookupResultField);
+    combo->setDataSource(dataset);
+    combo->setDataField(f->keyFields.first());
+    return true;
+}

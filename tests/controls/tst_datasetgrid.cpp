@@ -1,0 +1,198 @@
+#include "TestDatabase.h"
+#include "databinding/DatasetGridBinding.h"
+#include "db/DatasetModel.h"
+#include "lookupcombo/XDBLookUp.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+MemoryTable* units(QObject* parent)
+{
+    auto* m = new MemoryTable({Field::make(QStringLiteral("CODIGO"), FieldType::Integer), Field::make(QStringLiteral("NOME"), FieldType::String, 30)},
+                              {QStringLiteral("CODIGO")}, parent);
+    m->open();
+    const QStringList names{QStringLiteral("Sede"), QStringLiteral("Filial Norte"), QStringLiteral("Filial Sul")};
+    for (int i = 0; i < names.size(); ++i) {
+        m->append();
+        m->setValue(QStringLiteral("CODIGO"), i + 1);
+        m->setValue(QStringLiteral("NOME"), names[i]);
+        m->post();
+    }
+    return m;
+}
+
+MemoryTable* staff(QObject* parent, Dataset* unitList)
+{
+    auto* m = new MemoryTable({Field::make(QStringLiteral("ID"), FieldType::Integer), Field::make(QStringLiteral("NOME"), FieldType::String, 30),
+                               Field::make(QStringLiteral("UNIDADE"), FieldType::Integer)},
+                              {}, parent);
+    m->addLookupField(QStringLiteral("NOMEUNIDADE"), FieldType::String, {QStringLiteral("UNIDADE")}, unitList,
+                      {QStringLiteral("CODIGO")}, QStringLiteral("NOME"), 30);
+    m->setFieldLabel(QStringLiteral("NOMEUNIDADE"), QStringLiteral("Unidade"));
+    m->open();
+    for (int i = 1; i <= 3; ++i) {
+        m->append();
+        m->setValue(QStringLiteral("ID"), i);
+        m->setValue(QStringLiteral("NOME"), QStringLiteral("Pessoa %1").arg(i));
+        m->setValue(QStringLiteral("UNIDADE"), i);
+        m->post();
+    }
+    m->first();
+    return m;
+}
+
+} // namespace
+
+class TestDatasetGrid : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void currentRowFollowsBothWays();
+    void currentRowAfterAppendDeleteAndRefresh();
+    void columnsFromFieldDefinitions();
+    void lookupFieldInGridAndCombo();
+};
+
+void TestDatasetGrid::currentRowFollowsBothWays()
+{
+    QTableView view;
+    MemoryTable* list = units(&view);
+    MemoryTable* people = staff(&view, list);
+    DatasetGridBinding::bind(&view, people);
+    view.resize(500, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(view.currentIndex().row(), 0);
+    people->last();
+    QCOMPARE(view.currentIndex().row(), 2);
+    view.setCurrentIndex(people->model()->index(1, 1));
+    QCOMPARE(people->recNo(), 1);
+    // A row that cannot be stored keeps both where they are.
+    people->setRequired(QStringLiteral("NOME"));
+    QVERIFY(people->edit());
+    QVERIFY(people->clearValue(QStringLiteral("NOME")));
+    Dataset::setErrorSink([](const DatasetError&) {});
+    view.setCurrentIndex(people->model()->index(0, 1));
+    Dataset::setErrorSink({});
+    QCOMPARE(people->recNo(), 1);
+    QTRY_COMPARE(view.currentIndex().row(), 1);
+    people->cancel();
+}
+
+void TestDatasetGrid::currentRowAfterAppendDeleteAndRefresh()
+{
+    TestDatabase db;
+    QSqlDatabase a = db.connect();
+    for (int i = 1; i <= 60; ++i)
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO MOEDA (DESCRICAO, SIMBOLO) VALUES (?, ?)"),
+                        {QStringLiteral("Moeda %1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("M%1").arg(i)}));
+    TableDataset t(QStringLiteral("MOEDA"), {QStringLiteral("DESCRICAO")});
+    t.setConnectionName(a.connectionName());
+    t.setOrderBy(QStringLiteral("DESCRICAO"));
+    QVERIFY(t.open());
+    QTableView view;
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    DatasetGridBinding::bind(&view, &t);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(t.moveTo(40));
+    QCOMPARE(view.currentIndex().row(), 40);
+    const int scrolled = view.verticalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+
+    // Append: the new row is current in the view, at the end.
+    QVERIFY(t.append());
+    QCOMPARE(view.currentIndex().row(), 60);
+    QVERIFY(t.setValue(QStringLiteral("DESCRICAO"), QStringLiteral("Moeda 99")));
+    QVERIFY(t.post());
+    QCOMPARE(view.currentIndex().row(), 60);
+    QCOMPARE(view.currentIndex().siblingAtColumn(0).data().toString(), QStringLiteral("Moeda 99"));
+
+    // Delete: the next row becomes current, the view does not jump to the top.
+    QVERIFY(t.moveTo(30));
+    const int before = view.verticalScrollBar()->value();
+    QVERIFY(t.remove());
+    QCOMPARE(view.currentIndex().row(), 30);
+    QCOMPARE(view.currentIndex().siblingAtColumn(0).data().toString(), QStringLiteral("Moeda 32"));
+    QVERIFY(qAbs(view.verticalScrollBar()->value() - before) <= 1);
+
+    // Refresh with a row added elsewhere before the current one: the same row stays current.
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO MOEDA (DESCRICAO) VALUES ('Moeda 00')")));
+    QVERIFY(t.refresh());
+    QCOMPARE(view.currentIndex().row(), 31);
+    QCOMPARE(view.currentIndex().siblingAtColumn(0).data().toString(), QStringLiteral("Moeda 32"));
+    QCOMPARE(view.selectionModel()->selectedRows().size(), 1);
+}
+
+void TestDatasetGrid::columnsFromFieldDefinitions()
+{
+    QTableView view;
+    MemoryTable* list = units(&view);
+    MemoryTable* people = staff(&view, list);
+    people->setDisplayFields({QStringLiteral("NOMEUNIDADE"), QStringLiteral("NOME")});
+    people->setDisplayWidth(QStringLiteral("NOME"), 40);
+    auto* binding = DatasetGridBinding::bind(&view, people);
+    Q_UNUSED(binding)
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    DatasetModel* model = people->model();
+    const int id = model->column(QStringLiteral("ID")), nome = model->column(QStringLiteral("NOME")),
+              unidade = model->column(QStringLiteral("NOMEUNIDADE"));
+    QVERIFY(view.isColumnHidden(id));
+    QVERIFY(view.isColumnHidden(model->column(QStringLiteral("UNIDADE"))));
+    QCOMPARE(view.horizontalHeader()->visualIndex(unidade), 0);
+    QCOMPARE(view.horizontalHeader()->visualIndex(nome), 1);
+    QCOMPARE(model->headerData(unidade, Qt::Horizontal).toString(), QStringLiteral("Unidade"));
+    QCOMPARE(view.columnWidth(nome), 40 * view.fontMetrics().averageCharWidth() + 12);
+    QCOMPARE(view.currentIndex().column(), unidade);  // the first column shown
+}
+
+void TestDatasetGrid::lookupFieldInGridAndCombo()
+{
+    QWidget window;
+    auto* view = new QTableView(&window);
+    auto* combo = new XDBLookUp(&window);
+    combo->setObjectName(QStringLiteral("cbUnidade"));
+    view->setGeometry(0, 0, 500, 200);
+    combo->setGeometry(0, 210, 200, 24);
+    MemoryTable* list = units(&window);
+    MemoryTable* people = staff(&window, list);
+    DatasetGridBinding::bind(view, people);
+    QVERIFY(bindLookupField(combo, people, QStringLiteral("NOMEUNIDADE")));
+    QVERIFY(!bindLookupField(combo, people, QStringLiteral("NOME")));
+    window.resize(520, 250);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(combo->text(), QStringLiteral("Sede"));
+
+    // In the grid: the cell's editor lists the units; choosing one sets the key.
+    const QModelIndex cell = people->model()->index(1, people->model()->column(QStringLiteral("NOMEUNIDADE")));
+    QCOMPARE(cell.data().toString(), QStringLiteral("Filial Norte"));
+    view->setCurrentIndex(cell);
+    QCOMPARE(combo->text(), QStringLiteral("Filial Norte"));
+    view->edit(cell);
+    auto* editor = view->viewport()->findChild<QComboBox*>(QStringLiteral("lookupEditor"));
+    QVERIFY(editor);
+    QCOMPARE(editor->currentText(), QStringLiteral("Filial Norte"));
+    editor->setCurrentIndex(editor->findText(QStringLiteral("Filial Sul")));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(people->asInteger(QStringLiteral("UNIDADE")), 3);
+    QCOMPARE(combo->text(), QStringLiteral("Filial Sul"));
+    QVERIFY(people->post());
+
+    // In the combo: a search on the shown names picks the unit.
+    QTest::keyClick(combo, Qt::Key_S);
+    QCOMPARE(people->asInteger(QStringLiteral("UNIDADE")), 1);
+    QCOMPARE(cell.data().toString(), QStringLiteral("Sede"));
+    QVERIFY(people->post());
+    window.grab().save(QStringLiteral("/tmp/datasetgrid_lookup.png"));
+}
+
+QTEST_MAIN(TestDatasetGrid)
+#include "tst_datasetgrid.moc"
