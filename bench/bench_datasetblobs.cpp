@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
@@ -96,13 +97,13 @@ Figures openLog(const QString& connection, const QString& table, bool defer)
             QTextStream(stderr) << log.lastError().message << "\n";
             return f;
         }
-        f.ms = double(t.nsecsElapsed()) / 1e6;
-        f.kib = residentKiB() - before;
-        f.rows = log.recordCount();
-        // What a grid shows first: the texts of the first rows only.
+        // And what a grid shows first: the texts of the first rows.
         if (log.fieldIndex(QStringLiteral("TEXTO")) >= 0)
             for (int r = 0; r < 30; ++r)
                 log.displayText(r, log.fieldIndex(QStringLiteral("TEXTO")));
+        f.ms = double(t.nsecsElapsed()) / 1e6;
+        f.kib = residentKiB() - before;
+        f.rows = log.recordCount();
     }
     return f;
 }
@@ -116,6 +117,17 @@ int main(int argc, char** argv)
     QString path;
     bool regenerate = false;
     const QStringList args = app.arguments();
+    if (args.size() == 5 && args[1] == QLatin1String("--measure")) {
+        // One opening, in this process: "milliseconds KiB rows" on the standard output.
+        QString error;
+        if (!Database::open(QStringLiteral("bench"), args[4], DatabaseCredentials::fromSettings(nullptr), &error).isOpen()) {
+            QTextStream(stderr) << error << "\n";
+            return 1;
+        }
+        const Figures f = openLog(QStringLiteral("bench"), args[2], args[3] == QLatin1String("1"));
+        QTextStream(stdout) << f.ms << ' ' << f.kib << ' ' << f.rows << "\n";
+        return 0;
+    }
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--rows") && i + 1 < args.size())
             rows = args[++i].toInt();
@@ -154,23 +166,42 @@ int main(int argc, char** argv)
         if (!fill(db, rows, textSize))
             return 1;
     }
-    // Warm the page cache for all three, so that the order of the runs does not count.
-    openLog(connection, QStringLiteral("LOGSEMTEXTO"), false);
-    openLog(connection, QStringLiteral("EMAILENVIADOS"), true);
+    db = QSqlDatabase();
+    Database::close(connection);
 
+    // Each opening runs in a process of its own, so that its memory is its own and not what an
+    // earlier opening left to the allocator; each twice, the first to warm the page cache.
+    auto measureApart = [&](const QString& table, bool defer) {
+        Figures f;
+        for (int pass = 0; pass < 2; ++pass) {
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--measure"), table, defer ? QStringLiteral("1") : QStringLiteral("0"), path});
+            child.waitForFinished(-1);
+            const QStringList parts = QString::fromLatin1(child.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (parts.size() == 3) {
+                f.ms = parts[0].toDouble();
+                f.kib = parts[1].toLongLong();
+                f.rows = parts[2].toInt();
+            }
+        }
+        return f;
+    };
     QTextStream out(stdout);
-    auto line = [&](const char* what, const Figures& f) {
-        out << QString::fromLatin1(what).leftJustified(44) << QString::number(f.rows).rightJustified(8) << " linhas "
+    auto line = [&](const QString& what, const Figures& f) {
+        out << what.leftJustified(44) << QString::number(f.rows).rightJustified(8) << " linhas "
             << QString::number(f.ms, 'f', 0).rightJustified(7) << " ms " << QString::number(f.kib / 1024.0, 'f', 1).rightJustified(8)
             << " MiB\n";
     };
-    const Figures plain = openLog(connection, QStringLiteral("LOGSEMTEXTO"), false);
-    const Figures deferred = openLog(connection, QStringLiteral("EMAILENVIADOS"), true);
-    const Figures eager = openLog(connection, QStringLiteral("EMAILENVIADOS"), false);
-    line("tabela sem texto", plain);
-    line("com texto, lido quando pedido", deferred);
-    line("com texto, lido na abertura (comparação)", eager);
-    out << "razão de tempo (lido quando pedido / sem texto): " << QString::number(deferred.ms / plain.ms, 'f', 2) << "\n";
-    Database::close(connection);
+    const Figures plain = measureApart(QStringLiteral("LOGSEMTEXTO"), false);
+    const Figures deferred = measureApart(QStringLiteral("EMAILENVIADOS"), true);
+    const Figures eager = measureApart(QStringLiteral("EMAILENVIADOS"), false);
+    line(QStringLiteral("tabela sem texto"), plain);
+    line(QStringLiteral("com texto, lido quando pedido"), deferred);
+    line(QStringLiteral("com texto, lido na abertura (comparação)"), eager);
+    if (plain.ms > 0)
+        out << "razão (lido quando pedido / sem texto): tempo " << QString::number(deferred.ms / plain.ms, 'f', 2)
+            << ", memória " << QString::number(plain.kib > 0 ? double(deferred.kib) / double(plain.kib) : 0, 'f', 2) << "\n";
     return 0;
 }
+

@@ -186,6 +186,9 @@ void TDM2::createRegisters()
     // The row must already exist: a new one is dropped as soon as it is begun.
     settings->onNewRecord = [](Dataset& d) { d.cancel(); };
 
+    // The sent-mail log only grows: its messages are read for the rows shown, not all on open.
+    table(QStringLiteral("TblEnvioEmail"))->setDeferBlobs(true);
+
     TableDataset* taxes = table(QStringLiteral("TblTributos"));
     taxes->setDisplayFormat(QStringLiteral("PERCENTUAL"), QStringLiteral("##0.00%"));
 

@@ -278,12 +278,12 @@ void Dataset::addLookupField(const QString& name, FieldType type, const QStringL
         connect(lookupDataset, &Dataset::rowChanged, this, drop);
         connect(lookupDataset, &Dataset::rowInserted, this, drop);
         connect(lookupDataset, &Dataset::rowRemoved, this, drop);
-        connect(lookupDataset, &QObject::destroyed, this, [this, drop] {
+        connect(lookupDataset, &QObject::destroyed, this, [this, lookupDataset, drop] {
             for (Field& x : m_fields)
-                if (x.lookup && x.lookupDataset == sender())
+                if (x.lookup && x.lookupDataset == lookupDataset)
                     x.lookupDataset = nullptr;
             for (Field& x : m_declaredCalcs)
-                if (x.lookup && x.lookupDataset == sender())
+                if (x.lookup && x.lookupDataset == lookupDataset)
                     x.lookupDataset = nullptr;
             drop();
         });
