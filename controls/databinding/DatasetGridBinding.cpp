@@ -29,7 +29,6 @@ void DatasetGridBinding::applyColumns()
     const QVector<Field>& fields = m_dataset->fields();
     QHeaderView* header = m_view->horizontalHeader();
     const QStringList shown = m_dataset->displayFields();
-    const int charWidth = m_view->fontMetrics().averageCharWidth();
     for (int c = 0; c < fields.size(); ++c)
         m_view->setColumnHidden(c, !shown.contains(fields[c].name));
     for (int pos = 0; pos < shown.size(); ++pos) {
@@ -51,8 +50,14 @@ void DatasetGridBinding::applyColumns()
                                                  : 10;
             chars = std::max(int(f.label.size()), valueChars);
         }
-        m_view->setColumnWidth(c, chars * charWidth + 12);
+        m_view->setColumnWidth(c, columnWidth(m_view->fontMetrics(), chars));
     }
+}
+
+int DatasetGridBinding::columnWidth(const QFontMetrics& metrics, int characters)
+{
+    const int perCharacter = std::max(metrics.averageCharWidth(), metrics.horizontalAdvance(QLatin1Char('0')));
+    return characters * perCharacter + 2 * metrics.horizontalAdvance(QLatin1Char(' ')) + 8;
 }
 
 void DatasetGridBinding::datasetMoved(int row)
@@ -91,6 +96,32 @@ void DatasetGridBinding::viewMoved(const QModelIndex& current)
         m_syncing = false;
         QMetaObject::invokeMethod(this, [this, row] { datasetMoved(row); }, Qt::QueuedConnection);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+DatasetFormBinding::DatasetFormBinding(QWidget* form, Dataset* dataset)
+    : QObject(form)
+    , m_dataset(dataset)
+    , m_mapper(new QDataWidgetMapper(this))
+{
+    m_mapper->setModel(dataset->model());
+    m_mapper->setSubmitPolicy(QDataWidgetMapper::AutoSubmit);
+    connect(dataset, &Dataset::currentChanged, this, [this](int row) { m_mapper->setCurrentIndex(row); });
+    // A reset of the rows leaves the mapper on no row; the dataset's row follows at once.
+    connect(dataset->model(), &QAbstractItemModel::modelReset, this, [this] {
+        if (m_dataset)
+            m_mapper->setCurrentIndex(m_dataset->recNo());
+    });
+}
+
+void DatasetFormBinding::addField(QWidget* editor, const QString& field)
+{
+    const int column = m_dataset ? m_dataset->fieldIndex(field) : -1;
+    if (column < 0)
+        return;
+    m_mapper->addMapping(editor, column);
+    m_mapper->setCurrentIndex(m_dataset->recNo());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include "db/Dataset.h"
 
+#include <QDataWidgetMapper>
+#include <QFontMetrics>
 #include <QObject>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -23,6 +25,8 @@ public:
     Dataset* dataset() const { return m_dataset; }
     // Lays the columns out again (after the fields' definitions changed).
     void applyColumns();
+    // The width of a column of so many characters (digits, the widest usual ones, included).
+    static int columnWidth(const QFontMetrics& metrics, int characters);
 
 private:
     void datasetMoved(int row);
@@ -31,6 +35,22 @@ private:
     QPointer<QTableView> m_view;
     QPointer<Dataset> m_dataset;
     bool m_syncing = false;
+};
+
+// The single-row form of a dataset: plain Qt editors (line edits, check boxes, combo boxes)
+// show the fields of the dataset's current row and follow it when it moves; a value typed and
+// left is written into the row (starting its edit), as the data-aware controls do.
+class DatasetFormBinding : public QObject {
+    Q_OBJECT
+public:
+    DatasetFormBinding(QWidget* form, Dataset* dataset);
+    // The editor shows and edits `field` (through its user property: text, checked, ...).
+    void addField(QWidget* editor, const QString& field);
+    QDataWidgetMapper* mapper() const { return m_mapper; }
+
+private:
+    QPointer<Dataset> m_dataset;
+    QDataWidgetMapper* m_mapper;
 };
 
 // Edits look-up fields with a list of the other dataset's values; other fields as usual.

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSqlQuery>
 #include <QTableView>
@@ -56,6 +57,7 @@ private Q_SLOTS:
     void currentRowAfterAppendDeleteAndRefresh();
     void columnsFromFieldDefinitions();
     void lookupFieldInGridAndCombo();
+    void masterGridDetailGridAndForm();
 };
 
 void TestDatasetGrid::currentRowFollowsBothWays()
@@ -149,7 +151,8 @@ void TestDatasetGrid::columnsFromFieldDefinitions()
     QCOMPARE(view.horizontalHeader()->visualIndex(unidade), 0);
     QCOMPARE(view.horizontalHeader()->visualIndex(nome), 1);
     QCOMPARE(model->headerData(unidade, Qt::Horizontal).toString(), QStringLiteral("Unidade"));
-    QCOMPARE(view.columnWidth(nome), 40 * view.fontMetrics().averageCharWidth() + 12);
+    QCOMPARE(view.columnWidth(nome), DatasetGridBinding::columnWidth(view.fontMetrics(), 40));
+    QVERIFY(view.columnWidth(nome) >= view.fontMetrics().horizontalAdvance(QString(40, QLatin1Char('0'))));
     QCOMPARE(view.currentIndex().column(), unidade);  // the first column shown
 }
 
@@ -192,6 +195,74 @@ void TestDatasetGrid::lookupFieldInGridAndCombo()
     QCOMPARE(cell.data().toString(), QStringLiteral("Sede"));
     QVERIFY(people->post());
     window.grab().save(QStringLiteral("/tmp/datasetgrid_lookup.png"));
+}
+
+// A window's usual arrangement: the contracts in one grid, the events of the current contract in
+// another, and a form on the contract.
+void TestDatasetGrid::masterGridDetailGridAndForm()
+{
+    TestDatabase db;
+    QSqlDatabase a = db.connect();
+    for (const char* c : {"1", "2"}) {
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO REGISTRO (ANO, CONTRATO, ENTIDADE, LEI) VALUES (2026, ?, 'E', ?)"),
+                        {QString::fromLatin1(c), QStringLiteral("Lei %1").arg(QLatin1String(c))}));
+        for (int d = 1; d <= (c == QByteArray("1") ? 3 : 1); ++d)
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO EVENTOS (ANO, CONTRATO, ENTIDADE, DATA, ASSUNTO) VALUES (2026, ?, 'E', ?, ?)"),
+                            {QString::fromLatin1(c), QDate(2026, 1, d), QStringLiteral("Evento %1").arg(d)}));
+    }
+    const QStringList key{QStringLiteral("ANO"), QStringLiteral("CONTRATO"), QStringLiteral("ENTIDADE")};
+    TableDataset contracts(QStringLiteral("REGISTRO"), key);
+    contracts.setConnectionName(a.connectionName());
+    contracts.setOrderBy(QStringLiteral("CONTRATO"));
+    contracts.setDisplayFields({QStringLiteral("CONTRATO"), QStringLiteral("LEI")});
+    TableDataset events(QStringLiteral("EVENTOS"), key + QStringList{QStringLiteral("DATA"), QStringLiteral("ASSUNTO")});
+    events.setConnectionName(a.connectionName());
+    events.setFilterColumns(key);
+    events.setOrderBy(QStringLiteral("DATA"));
+    events.setDisplayFields({QStringLiteral("DATA"), QStringLiteral("ASSUNTO")});
+    events.setMaster(&contracts, key);
+    QVERIFY(contracts.open());
+    QVERIFY(events.open());
+
+    QWidget window;
+    auto* contractGrid = new QTableView(&window);
+    auto* eventGrid = new QTableView(&window);
+    auto* lei = new QLineEdit(&window);
+    contractGrid->setGeometry(0, 0, 400, 150);
+    eventGrid->setGeometry(0, 160, 400, 150);
+    lei->setGeometry(0, 320, 200, 24);
+    DatasetGridBinding::bind(contractGrid, &contracts);
+    DatasetGridBinding::bind(eventGrid, &events);
+    auto* form = new DatasetFormBinding(&window, &contracts);
+    form->addField(lei, QStringLiteral("LEI"));
+    window.resize(420, 360);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(events.model()->rowCount(), 3);
+    QCOMPARE(lei->text(), QStringLiteral("Lei 1"));
+
+    // The user moves down in the contracts' grid: the events and the form follow.
+    contractGrid->setFocus();
+    QTest::keyClick(contractGrid, Qt::Key_Down);
+    QCOMPARE(contracts.asString(QStringLiteral("CONTRATO")), QStringLiteral("2"));
+    QCOMPARE(events.model()->rowCount(), 1);
+    QCOMPARE(eventGrid->currentIndex().row(), 0);
+    QCOMPARE(lei->text(), QStringLiteral("Lei 2"));
+
+    // Typed in the form and left: the contract row is edited; the next move stores it.
+    lei->setFocus();
+    lei->selectAll();
+    QTest::keyClicks(lei, QStringLiteral("Lei 14.133"));
+    eventGrid->setFocus();
+    QTRY_COMPARE(contracts.state(), Dataset::State::Edit);
+    QCOMPARE(contracts.asString(QStringLiteral("LEI")), QStringLiteral("Lei 14.133"));
+    contractGrid->setFocus();
+    QTest::keyClick(contractGrid, Qt::Key_Up);
+    QCOMPARE(contracts.state(), Dataset::State::Browse);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT LEI FROM REGISTRO WHERE CONTRATO = '2'")).toString(), QStringLiteral("Lei 14.133"));
+    QCOMPARE(lei->text(), QStringLiteral("Lei 1"));
+    QCOMPARE(events.model()->rowCount(), 3);
+    window.grab().save(QStringLiteral("/tmp/datasetgrid_masterdetail.png"));
 }
 
 QTEST_MAIN(TestDatasetGrid)
