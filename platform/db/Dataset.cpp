@@ -305,14 +305,16 @@ QVariant Dataset::lookupValue(const Row& row, int i) const
             keys << other->fieldIndex(k);
         const int result = other->fieldIndex(f.lookupResultField);
         if (result >= 0 && !keys.contains(-1)) {
-            for (const Row& r : std::as_const(other->m_rows)) {
-                QVariantList values;
-                for (int k : keys)
-                    values << other->rowValue(r, k);
-                const QString text = joinedKey(values);
-                if (!index.contains(text))
-                    index.insert(text, other->rowValue(r, result));
-            }
+            // Rows its filter hides are still there to be found.
+            for (const QVector<Row>* list : {&other->m_rows, &other->m_hidden})
+                for (const Row& r : *list) {
+                    QVariantList values;
+                    for (int k : keys)
+                        values << other->rowValue(r, k);
+                    const QString text = joinedKey(values);
+                    if (!index.contains(text))
+                        index.insert(text, other->rowValue(r, result));
+                }
         }
         it = m_lookupIndex.insert(i, index);
     }
@@ -826,8 +828,10 @@ void Dataset::followMaster()
     }
     if (m_waitingForMaster) {
         m_waitingForMaster = false;
-        open();
-        return;
+        if (!isOpen()) {
+            open();
+            return;
+        }
     }
     if (!isOpen())
         return;

@@ -572,6 +572,12 @@ void TestDataset::detailFollowsMasterAndCarriesItsKey()
     QVERIFY(master->open());
     QVERIFY(events.isOpen());
     QCOMPARE(events.recordCount(), 2);
+    // Opened by hand while its master is closed: empty, then the master's rows once it opens.
+    master->close();
+    QVERIFY(events.open());
+    QVERIFY(events.isEmpty());
+    QVERIFY(master->open());
+    QCOMPARE(events.recordCount(), 2);
 }
 
 void TestDataset::lookupFieldShowsAndSetsTheOtherDatasetsValue()
@@ -609,6 +615,10 @@ void TestDataset::lookupFieldShowsAndSetsTheOtherDatasetsValue()
     QVERIFY(currencies.edit());
     QVERIFY(currencies.setValue(QStringLiteral("SIMBOLO"), QStringLiteral("USD")));
     QVERIFY(currencies.post());
+    QCOMPARE(cell.data().toString(), QStringLiteral("USD"));
+    // A row the other dataset's filter hides is still found.
+    currencies.setRowFilter([](const Dataset& d) { return d.asString(QStringLiteral("DESCRICAO")) != QStringLiteral("Dólar"); });
+    QCOMPARE(currencies.recordCount(), 1);
     QCOMPARE(cell.data().toString(), QStringLiteral("USD"));
 }
 
