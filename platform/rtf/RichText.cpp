@@ -52,7 +52,11 @@ public:
 
     void text(const QString& text, const CharFormat& format) override
     {
-        m_cursor.insertText(text, charFormat(format));
+        const QTextCharFormat f = charFormat(format);
+        // A paragraph's own format (its list marker's font) is that of its first run.
+        if (m_cursor.atBlockStart() && m_cursor.block().length() <= 1)
+            m_cursor.setBlockCharFormat(f);
+        m_cursor.insertText(text, f);
         m_empty = false;
     }
 

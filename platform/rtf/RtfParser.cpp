@@ -384,8 +384,15 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param)
 
     // ---- text --------------------------------------------------------------------------------
     if (w == "par" || w == "sect" || w == "page" || w == "row" || w == "nestrow") {
+        m_cellPending = false;
         if (dest == Dest::Text)
             endParagraph();
+        return;
+    }
+    if (w == "cell" || w == "nestcell") {
+        // Cells are told apart by a tab; the last cell of a row adds none.
+        if (dest == Dest::Text)
+            m_cellPending = true;
         return;
     }
     if (w == "u") {
@@ -395,7 +402,7 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param)
         return;
     }
     static const struct { const char* word; char16_t ch; } specials[] = {
-        {"line", 0x2028}, {"tab", '\t'}, {"cell", '\t'}, {"nestcell", '\t'}, {"emdash", 0x2014},
+        {"line", 0x2028}, {"tab", '\t'}, {"emdash", 0x2014},
         {"endash", 0x2013}, {"bullet", 0x2022}, {"lquote", 0x2018}, {"rquote", 0x2019},
         {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003}, {"enspace", 0x2002},
         {"qmspace", 0x2005}};
@@ -517,6 +524,7 @@ void Parser::byteIn(char byte)
             return;
         if (!(m_state.chars == m_textFormat))
             flushText();
+        takePendingCell();
         const int cp = codePageNow();
         if (!m_bytes.isEmpty() && cp != m_bytesCodePage)
             flushBytes();
@@ -560,6 +568,7 @@ void Parser::charIn(QChar c)
             return;
         if (!(m_state.chars == m_textFormat))
             flushText();
+        takePendingCell();
         flushBytes();
         m_text.append(c);
         m_paragraphHasContent = true;
@@ -575,6 +584,15 @@ void Parser::charIn(QChar c)
     default:
         return;
     }
+}
+
+void Parser::takePendingCell()
+{
+    if (!m_cellPending)
+        return;
+    m_cellPending = false;
+    flushBytes();
+    m_text.append(QLatin1Char('\t'));
 }
 
 void Parser::flushBytes()

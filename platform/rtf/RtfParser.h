@@ -102,6 +102,7 @@ private:
     QString decode(const QByteArray& bytes, int codePage) const;
     void setDestination(Dest dest);
     void commitFont();
+    void takePendingCell();
 
     const QByteArray m_in;
     int m_pos = 0;
@@ -124,6 +125,7 @@ private:
     QString m_text;                  // decoded text of the current run
     CharFormat m_textFormat;
     bool m_paragraphHasContent = false;
+    bool m_cellPending = false;      // a cell ended: a tab goes before the next text
     QString m_listText;              // text of \listtext / \pntext: tells a bullet from a number
 };
 

@@ -1,8 +1,14 @@
 #include "TestDatabase.h"
 #include "binders/FieldBinders.h"
+#include "binders/RichTextBinder.h"
+#include "richedit/RichTextEdit.h"
+#include "rtf/RichText.h"
 #include "db/Dataset.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTextBlock>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QImage>
@@ -26,6 +32,7 @@ private Q_SLOTS:
     void readOnlyChangesNothing();
     void pictureAndMemoKeepTheirBytes();
     void codesOutsideTheListShowNothingChosen();
+    void richTextLoadsAndSavesRtf();
 
 private:
     struct Users : TableDataset {
@@ -271,6 +278,63 @@ void TestFieldBinders::codesOutsideTheListShowNothingChosen()
     port.click();
     QVERIFY(settings.post());
     QCOMPARE(db.scalar(QStringLiteral("SELECT PORTPOP FROM CONFIGURA")).toInt(), 1);
+}
+
+void TestFieldBinders::richTextLoadsAndSavesRtf()
+{
+    TestDatabase db;
+    QVERIFY(db.isValid());
+    QFile sample(QStringLiteral(VELMORA_RTF_FIXTURES "/richedit_sample.rtf"));
+    QVERIFY(sample.open(QIODevice::ReadOnly));
+    const QByteArray stored = sample.readAll();
+    QVERIFY(db.exec(QStringLiteral("UPDATE CONFIGURA SET ASSINATURA = ?"), {stored}));
+    TableDataset settings(QStringLiteral("CONFIGURA"), {});
+    settings.setConnectionName(db.connect().connectionName());
+    settings.setSingleRow(true);
+    QVERIFY(settings.open());
+
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* signature = new RichTextEdit;
+    layout->addWidget(signature);
+    Bind::richText(signature, &settings, QStringLiteral("ASSINATURA"));
+    window.resize(520, 260);
+    QCOMPARE(signature->document()->blockCount(), 6);
+    QCOMPARE(signature->document()->findBlockByNumber(1).begin().fragment().charFormat().fontWeight(), int(QFont::Bold));
+    QVERIFY(signature->document()->findBlockByNumber(3).textList());
+    QCOMPARE(settings.state(), Dataset::State::Browse);
+    window.grab().save(QDir::temp().filePath(QStringLiteral("velmora_richtextedit.png")));
+
+    // Typing starts editing; the post stores RTF that keeps the text and the formatting.
+    signature->moveCursor(QTextCursor::End);
+    QTest::keyClicks(signature, QStringLiteral(" fim"));
+    QCOMPARE(settings.state(), Dataset::State::Edit);
+    QVERIFY2(settings.post(), qPrintable(settings.lastError().message));
+    const QByteArray saved = db.scalar(QStringLiteral("SELECT ASSINATURA FROM CONFIGURA")).toByteArray();
+    QVERIFY(Rtf::isRtf(saved));
+    QCOMPARE(RichtToStr(saved), RichtToStr(stored) + QStringLiteral(" fim"));
+    QTextDocument back;
+    Rtf::read(saved, &back);
+    QCOMPARE(back.findBlockByNumber(1).begin().fragment().charFormat().fontWeight(), int(QFont::Bold));
+    QVERIFY(back.findBlockByNumber(4).textList());
+
+    // Plain text written by a plain memo shows as it is and is not rewritten unless changed.
+    QVERIFY(db.exec(QStringLiteral("UPDATE CONFIGURA SET ASSINATURA = ?"), {QByteArray("linha 1\r\nlinha \xE7")}));
+    QVERIFY(settings.refresh());
+    QCOMPARE(signature->toPlainText(), QStringLiteral("linha 1\nlinha ç"));
+    QVERIFY(settings.edit());
+    QVERIFY(settings.post());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT ASSINATURA FROM CONFIGURA")).toByteArray(), QByteArray("linha 1\r\nlinha \xE7"));
+
+    // An emptied editor stores null; a read-only dataset keeps the editor read-only.
+    signature->selectAll();
+    QTest::keyClick(signature, Qt::Key_Delete);
+    QVERIFY(settings.post());
+    QVERIFY(db.scalar(QStringLiteral("SELECT ASSINATURA FROM CONFIGURA")).isNull());
+    settings.close();
+    settings.setReadOnly(true);
+    QVERIFY(settings.open());
+    QVERIFY(signature->isReadOnly());
 }
 
 QTEST_MAIN(TestFieldBinders)

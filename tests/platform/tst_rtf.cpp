@@ -1,5 +1,10 @@
 #include "rtf/RichText.h"
 #include "rtf/RtfParser.h"
+#include "rtf/RtfWriter.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -31,6 +36,38 @@ QTextCharFormat formatOf(const QTextDocument& doc, const QString& text)
     return {};
 }
 
+// What a reader sees of a document: per paragraph its text, alignment, list and tab stops,
+// and per run its text and character format.
+QStringList signature(const QTextDocument& doc)
+{
+    QStringList out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextBlockFormat bf = b.blockFormat();
+        QString line = QStringLiteral("P align=%1 list=%2 indent=%3 left=%4 first=%5 tabs=")
+                           .arg(int(bf.alignment() & Qt::AlignHorizontal_Mask))
+                           .arg(b.textList() ? int(b.textList()->format().style()) : 0)
+                           .arg(b.textList() ? b.textList()->format().indent() : 0)
+                           .arg(bf.leftMargin())
+                           .arg(bf.textIndent());
+        for (const QTextOption::Tab& t : bf.tabPositions())
+            line += QString::number(t.position) + QLatin1Char(',');
+        out << line;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            out << QStringLiteral("  [%1] %2 %3pt b=%4 i=%5 u=%6 s=%7 fg=%8 bg=%9")
+                       .arg(it.fragment().text(), f.fontFamilies().toStringList().value(0))
+                       .arg(f.fontPointSize())
+                       .arg(f.fontWeight() >= QFont::DemiBold)
+                       .arg(f.fontItalic())
+                       .arg(f.fontUnderline())
+                       .arg(f.fontStrikeOut())
+                       .arg(f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color().name() : QString())
+                       .arg(f.hasProperty(QTextFormat::BackgroundBrush) ? f.background().color().name() : QString());
+        }
+    }
+    return out;
+}
+
 QStringList blocks(const QTextDocument& doc)
 {
     QStringList out;
@@ -49,6 +86,12 @@ private Q_SLOTS:
     void plainText_data();
     void plainText();
     void richEditSampleFormatting();
+    void libreOfficeFixtures_data();
+    void libreOfficeFixtures();
+    void roundTripKeepsTextAndFormat_data();
+    void roundTripKeepsTextAndFormat();
+    void writerEscapesText();
+    void libreOfficeReadsWhatIsWritten();
     void truncatedInputYieldsItsBeginning();
     void damagedInputNeverCrashes();
 };
@@ -92,7 +135,7 @@ void TestRtf::plainText_data()
                                                   "{\\listtext 2.\\tab}dois\\par")
                                            << QStringLiteral("um\r\ndois");
     QTest::newRow("table cells and rows") << doc("\\trowd\\cellx1000\\cellx2000 a\\cell b\\cell\\row c\\par")
-                                          << QStringLiteral("a\tb\t\r\nc");
+                                          << QStringLiteral("a\tb\r\nc");
     QTest::newRow("cyrillic font code page") << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial;}}"
                                                            "\\f1\\'c0\\'e1\\f0\\'e1}")
                                              << QStringLiteral("Абá");
@@ -154,6 +197,135 @@ void TestRtf::richEditSampleFormatting()
     QCOMPARE(value.blockFormat().tabPositions().first().position, 1440 / 15.0);
     QCOMPARE(formatOf(doc, QStringLiteral("R$")).foreground().color(), QColor(0, 0, 255));
     QCOMPARE(value.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft | Qt::AlignAbsolute);
+}
+
+void TestRtf::libreOfficeFixtures_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("formatting") << QStringLiteral("lo_formatting.rtf")
+                                << QStringLiteral("CONTRATO DE PRESTAÇÃO DE SERVIÇOS\r\n"
+                                                  "Objeto: manutenção preventiva e corretiva dos equipamentos, ao custo de € 1.250,00.\r\n"
+                                                  "Cláusula única – prazo ≥ 12 meses; fórmula α·β.\r\n"
+                                                  "Primeiro item\r\nSegundo item\r\nEtapa um\r\nEtapa dois\r\n"
+                                                  "São Paulo, 17 de dezembro de 2026\r\nDiretoria");
+    QTest::newRow("table") << QStringLiteral("lo_table.rtf")
+                           << QStringLiteral("Parcelas do contrato:\r\nParcela\tValor\r\n1ª\tR$ 500,00\r\nObservação final.");
+    QTest::newRow("rich-edit sample") << QStringLiteral("richedit_sample.rtf")
+                                      << QStringLiteral("Contrato de prestação de serviços\r\n"
+                                                        "Objeto: manutenção preventiva e corretiva.\r\n"
+                                                        "Cláusula única\r\nItem um\r\nItem dois\r\nValor:\tR$ 1.000,00 € €");
+}
+
+void TestRtf::libreOfficeFixtures()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, plain);
+    QCOMPARE(RichtToStr(fixture(file)), plain);
+    if (file != QLatin1String("lo_formatting.rtf"))
+        return;
+    QTextDocument doc;
+    Rtf::read(fixture(file), &doc);
+    QCOMPARE(doc.blockCount(), 8);
+    QCOMPARE(doc.findBlockByNumber(0).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QCOMPARE(formatOf(doc, QStringLiteral("CONTRATO")).fontWeight(), int(QFont::Bold));
+    QCOMPARE(formatOf(doc, QStringLiteral("CONTRATO")).fontFamilies().toStringList().value(0), QStringLiteral("Liberation Serif"));
+    QCOMPARE(formatOf(doc, QStringLiteral("CONTRATO")).fontPointSize(), 12.0);
+    QVERIFY(formatOf(doc, QStringLiteral("preventiva")).fontItalic());
+    QVERIFY(formatOf(doc, QStringLiteral("corretiva")).fontUnderline());
+    const QTextCharFormat clause = formatOf(doc, QStringLiteral("Cláusula"));
+    QCOMPARE(clause.foreground().color(), QColor(255, 0, 0));
+    QCOMPARE(clause.fontFamilies().toStringList().value(0), QStringLiteral("Liberation Sans"));
+    QCOMPARE(clause.fontPointSize(), 14.0);
+    QTextList* bullets = doc.findBlockByNumber(3).textList();
+    QTextList* numbers = doc.findBlockByNumber(5).textList();
+    QVERIFY(bullets && numbers && bullets != numbers);
+    QCOMPARE(bullets->count(), 2);
+    QCOMPARE(bullets->format().style(), QTextListFormat::ListDisc);
+    QCOMPARE(numbers->count(), 2);
+    QCOMPARE(numbers->format().style(), QTextListFormat::ListDecimal);
+    const QTextBlock signed_ = doc.lastBlock();
+    QCOMPARE(signed_.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight | Qt::AlignAbsolute);
+    QCOMPARE(signed_.text(), QStringLiteral("São Paulo, 17 de dezembro de 2026\u2028Diretoria"));
+}
+
+void TestRtf::roundTripKeepsTextAndFormat_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    for (const char* name : {"richedit_sample.rtf", "lo_formatting.rtf", "lo_table.rtf"})
+        QTest::newRow(name) << fixture(QString::fromLatin1(name));
+    QTest::newRow("escapes and empty paragraphs")
+        << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Courier New;}}{\\colortbl;\\red0\\green128\\blue0;}"
+                      "\\f0\\fs18 \\{a\\} \\\\ \\u945? \\u-10179?\\u-8694? \\'80\\par\\par"
+                      "\\pard\\qj\\li720\\fi-360\\ri144\\highlight1\\strike x\\strike0\\super 2\\nosupersub\\par"
+                      "\\pard{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec}um\\par{\\pntext 2.\\tab}dois\\par}");
+}
+
+void TestRtf::roundTripKeepsTextAndFormat()
+{
+    QFETCH(QByteArray, rtf);
+    QTextDocument first;
+    Rtf::read(rtf, &first);
+    const QByteArray written = Rtf::write(&first);
+    QVERIFY(Rtf::isRtf(written));
+    QTextDocument second;
+    Rtf::read(written, &second);
+    QCOMPARE(signature(second), signature(first));
+    QCOMPARE(RichtToStr(written), RichtToStr(rtf));
+    // Writing again changes nothing more.
+    QCOMPARE(Rtf::write(&second), written);
+}
+
+void TestRtf::writerEscapesText()
+{
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("{chave} \\ ação € α \U0001F60A\tfim"));
+    const QByteArray rtf = Rtf::write(&doc);
+    QVERIFY2(rtf.contains("\\{chave\\} \\\\ a\\'e7\\'e3o \\'80 \\u945? \\u-10179?\\u-8694?\\tab fim"), rtf.constData());
+    QVERIFY(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252"));
+    for (char c : rtf)
+        QVERIFY2(uchar(c) < 0x80, "the written RTF is plain ASCII");
+    QCOMPARE(RichtToStr(rtf), doc.toPlainText());
+}
+
+void TestRtf::libreOfficeReadsWhatIsWritten()
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        QSKIP("LibreOffice is not installed");
+    QTemporaryDir dir;
+    QTextDocument doc;
+    Rtf::read(fixture(QStringLiteral("richedit_sample.rtf")), &doc);
+    QTextCursor cursor(&doc);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("Grego α, {chaves} e \\barra\\"));
+    QFile out(dir.filePath(QStringLiteral("escrito.rtf")));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(Rtf::write(&doc));
+    out.close();
+
+    QProcess lo;
+    lo.setWorkingDirectory(dir.path());
+    lo.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                       QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):UTF8"),
+                       QStringLiteral("--outdir"), dir.path(), out.fileName()});
+    QVERIFY(lo.waitForFinished(180000));
+    QFile text(dir.filePath(QStringLiteral("escrito.txt")));
+    QVERIFY2(text.open(QIODevice::ReadOnly), lo.readAllStandardError().constData());
+    QString seen = QString::fromUtf8(text.readAll());
+    seen.remove(QChar(0xFEFF));
+    seen.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // LibreOffice writes list markers into plain text; the words and their order are what count.
+    seen.remove(QChar(0x2022)).remove(QChar(0xB7));
+    QStringList lines;
+    for (const QString& l : seen.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        lines << l.trimmed();
+    QCOMPARE(lines, (QStringList{QStringLiteral("Contrato de prestação de serviços"),
+                                 QStringLiteral("Objeto: manutenção preventiva e corretiva."),
+                                 QStringLiteral("Cláusula única"), QStringLiteral("Item um"), QStringLiteral("Item dois"),
+                                 QStringLiteral("Valor:\tR$ 1.000,00 € €"),
+                                 QStringLiteral("Grego α, {chaves} e \\barra\\")}));
 }
 
 void TestRtf::truncatedInputYieldsItsBeginning()
