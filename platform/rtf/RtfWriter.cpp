@@ -31,8 +31,8 @@ void appendText(QByteArray& out, QStringView text)
             out += "\\~";
         } else if (u >= 0x20 && u < 0x80) {
             out += char(u);
-        } else if (u < 0x20) {
-            continue;   // control characters have no place in the text
+        } else if (u < 0x20 || u == QChar::ObjectReplacementCharacter) {
+            continue;   // control characters and embedded objects (pictures) are not kept
         } else {
             const QByteArray bytes = encoder.encode(QStringView(&c, 1));
             if (!encoder.hasError() && bytes.size() == 1 && bytes != "?") {

@@ -279,13 +279,14 @@ void TestRtf::roundTripKeepsTextAndFormat()
 void TestRtf::writerEscapesText()
 {
     QTextDocument doc;
-    doc.setPlainText(QStringLiteral("{chave} \\ ação € α \U0001F60A\tfim"));
+    doc.setPlainText(QStringLiteral("{chave} \\ ação € α \U0001F60A\tfim\uFFFC"));
     const QByteArray rtf = Rtf::write(&doc);
     QVERIFY2(rtf.contains("\\{chave\\} \\\\ a\\'e7\\'e3o \\'80 \\u945? \\u-10179?\\u-8694?\\tab fim"), rtf.constData());
     QVERIFY(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252"));
     for (char c : rtf)
         QVERIFY2(uchar(c) < 0x80, "the written RTF is plain ASCII");
-    QCOMPARE(RichtToStr(rtf), doc.toPlainText());
+    // A picture pasted into the editor is not kept.
+    QCOMPARE(RichtToStr(rtf), QStringLiteral("{chave} \\ ação € α \U0001F60A\tfim"));
 }
 
 void TestRtf::libreOfficeReadsWhatIsWritten()
