@@ -1,6 +1,7 @@
 #include "binders/FieldBinders.h"
 
 #include "db/Dataset.h"
+#include "values/Win1252.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -159,7 +160,7 @@ bool ImageBinder::setImageData(const QByteArray& bytes)
     m_bytes = bytes;
     userChanged(true);
     // A link that could not start editing showed the field again.
-    if (!link()->isEditing() || dataset()->value(fieldName()).toByteArray() != bytes) {
+    if (!link()->isEditing() || m_bytes != bytes) {
         m_bytes = before;
         reload();
         return false;
@@ -169,8 +170,13 @@ bool ImageBinder::setImageData(const QByteArray& bytes)
 
 void ImageBinder::show(const QVariant& value)
 {
-    if (isLoading())
-        m_bytes = value.toByteArray();
+    if (isLoading()) {
+        // A text column hands its bytes over decoded from Windows-1252, which maps every byte.
+        if (value.typeId() == QMetaType::QString)
+            m_bytes = Win1252::encode(value.toString()).value_or(QByteArray());
+        else
+            m_bytes = value.toByteArray();
+    }
     QPixmap picture;
     if (!m_bytes.isEmpty() && picture.loadFromData(m_bytes))
         m_label->setPixmap(picture);
@@ -180,7 +186,10 @@ void ImageBinder::show(const QVariant& value)
 
 QVariant ImageBinder::widgetValue() const
 {
-    return m_bytes.isEmpty() ? QVariant() : QVariant(m_bytes);
+    if (m_bytes.isEmpty())
+        return {};
+    const Field* f = link()->field();
+    return f && f->type == FieldType::Text ? QVariant(Win1252::decode(m_bytes)) : QVariant(m_bytes);
 }
 
 // ---- memo --------------------------------------------------------------------------------------

@@ -66,9 +66,9 @@ private:
     const QVariantList m_values;
 };
 
-// A picture stored as the bytes of an image file (a Blob field: declare it with
-// Dataset::setFieldType(name, FieldType::Blob) before opening). The label shows it, or
-// nothing when the field is empty or holds no image Qt can read.
+// A picture stored as the bytes of an image file, in a Blob field or in a text blob (whose
+// Windows-1252 decoding keeps every byte). The label shows it, or nothing when the field is
+// empty or holds no image Qt can read.
 class ImageBinder : public FieldBinder {
     Q_OBJECT
 public:

@@ -30,6 +30,7 @@ private Q_SLOTS:
     void firstChangeOnAnEmptyTableKeepsWhatWasTyped();
     void readOnlyChangesNothing_data();
     void readOnlyChangesNothing();
+    void pictureAndMemoKeepTheirBytes_data();
     void pictureAndMemoKeepTheirBytes();
     void codesOutsideTheListShowNothingChosen();
     void richTextLoadsAndSavesRtf();
@@ -199,14 +200,23 @@ void TestFieldBinders::readOnlyChangesNothing()
     QCOMPARE(db.scalar(QStringLiteral("SELECT NOME || AAD FROM USUARIOS")).toString(), QStringLiteral("anaN"));
 }
 
+void TestFieldBinders::pictureAndMemoKeepTheirBytes_data()
+{
+    QTest::addColumn<bool>("declaredBinary");
+    QTest::newRow("binary field") << true;
+    QTest::newRow("text blob as read") << false;
+}
+
 void TestFieldBinders::pictureAndMemoKeepTheirBytes()
 {
+    QFETCH(bool, declaredBinary);
     TestDatabase db;
     QVERIFY(db.isValid());
     TableDataset settings(QStringLiteral("CONFIGURA"), {});
     settings.setConnectionName(db.connect().connectionName());
     settings.setSingleRow(true);
-    settings.setFieldType(QStringLiteral("LOGO"), FieldType::Blob);
+    if (declaredBinary)
+        settings.setFieldType(QStringLiteral("LOGO"), FieldType::Blob);
     QVERIFY(settings.open());
 
     QWidget window;
@@ -220,6 +230,7 @@ void TestFieldBinders::pictureAndMemoKeepTheirBytes()
 
     QImage image(24, 16, QImage::Format_RGB32);
     image.fill(QColor(200, 30, 40));
+    image.setPixel(3, 4, qRgb(0x81, 0x8D, 0x9D));   // bytes that Windows-1252 leaves undefined
     QByteArray bmp;
     QBuffer buffer(&bmp);
     QVERIFY(image.save(&buffer, "BMP"));
