@@ -1,10 +1,10 @@
 #include "ContractStatement.h"
 
-#include "StatementText.h"
 #include "calc/BalanceRules.h"
 #include "calc/BalanceSql.h"
 #include "data/ContractFields.h"
 #include "paths/DataFolder.h"
+#include "rtf/RichText.h"
 #include "startup/SharedState.h"
 #include "values/Clock.h"
 #include "values/Formats.h"
@@ -45,6 +45,16 @@ Money money(const QVariant& v)
     return Money::fromDecimalText(v.toString()).value_or(Money());
 }
 
+// The plain text of a stored text column (RTF or plain Windows-1252).
+QString plainText(const QVariant& stored)
+{
+    if (stored.isNull())
+        return {};
+    if (stored.typeId() == QMetaType::QString)
+        return RichtToStr(stored.toString());
+    return RichtToStr(stored.toByteArray());
+}
+
 bool isSet(const QVariant& v)
 {
     return !v.isNull() && !v.toString().isEmpty();
@@ -83,7 +93,7 @@ public:
     QString amount(const Money& m) const { return m_symbol + QLatin1Char(' ') + Formats::amount(m); }
     void wrapped(const QVariant& stored, int width, const QString& indent = {})
     {
-        for (const QString& run : wrap(StatementText::plainText(stored), width))
+        for (const QString& run : wrap(plainText(stored), width))
             m_lines << indent + run;
     }
     QStringList take() { return std::move(m_lines); }
@@ -390,7 +400,7 @@ std::optional<QStringList> lines(const QSqlDatabase& db, int ano, const QString&
             w.line(QStringLiteral("    Descrição       :"));
             w.wrapped(a["DESCRICAO"], 67, indent10);
         }
-        if (!StatementText::plainText(a["OBSERVACAO"]).isEmpty()) {
+        if (!plainText(a["OBSERVACAO"]).isEmpty()) {
             w.line(QStringLiteral("    Observações     :"));
             w.wrapped(a["OBSERVACAO"], 67, indent10);
         }
@@ -467,11 +477,11 @@ std::optional<QStringList> lines(const QSqlDatabase& db, int ano, const QString&
             w.line(QStringLiteral("Nat. Despesa: ") + text(n["NATUREZADESPESA"]) + QStringLiteral(" - Sub-item: ")
                    + text(n["SUBITEM"]));
         w.line(QStringLiteral("PI:           ") + text(n["PI"]));
-        if (!StatementText::plainText(n["DESCRICAO"]).isEmpty()) {
+        if (!plainText(n["DESCRICAO"]).isEmpty()) {
             w.line(QStringLiteral("Descrição:    "));
             w.wrapped(n["DESCRICAO"], 67, indent10);
         }
-        if (!StatementText::plainText(n["OBSERVACAO"]).isEmpty()) {
+        if (!plainText(n["OBSERVACAO"]).isEmpty()) {
             w.line(AjustaStr(QStringLiteral("Observações:"), 14));
             w.wrapped(n["OBSERVACAO"], 67, indent10);
         }

@@ -116,6 +116,8 @@ void TestStatement::fillRichContract()
         {"DESCRFORMA", ansi("Pagamento até o 5º dia útil.")},
         {"OBJETO", ansi(QStringLiteral("Manutenção predial preventiva e corretiva das unidades de saúde, com "
                                        "fornecimento de materiais <peças> & mão de obra.\r\nInclui plantão."))},
+        {"CRITERIOS", QByteArray("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Reajuste anual pelo "
+                                 "\\b IPCA\\b0 .\\par Base: \\'e9poca da proposta.\\par}")},
         {"DTAVISO", QDate(2026, 1, 15)}, {"DIASANTES", 30}, {"DESCRICAO", ansi("Avisar o gestor.")},
         {"OBSERVACAO", ansi("Contrato com garantia.")}}));
     QVERIFY(m_db.insert("COMPOSICAO2", {{"ANO", 2024}, {"CONTRATO", Contrato}, {"ENTIDADE", Entidade},
