@@ -608,4 +608,13 @@ bool GeraExtrato(SharedState& state, const QSqlDatabase& db, int ano, const QStr
     return true;
 }
 
+QString fileToSend(const SharedState& state)
+{
+    if (state.ConfigTipoArqEnvia == QStringLiteral("T"))
+        return state.CaminhoArquivo;
+    if (state.ConfigTipoArqEnvia == QStringLiteral("P"))
+        return state.CaminhoArquivoPDF;
+    return {};
+}
+
 } // namespace ContractStatement

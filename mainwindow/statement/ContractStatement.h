@@ -49,4 +49,8 @@ bool writePdf(const QStringList& lines, const QString& path, QString* error = nu
 bool GeraExtrato(SharedState& state, const QSqlDatabase& db, int ano, const QString& contrato,
                  const QString& entidade, QString* error = nullptr, const QString& folder = {});
 
+// The statement file that M15 opens and the statement mail attaches: Extrato.txt when
+// ConfigTipoArqEnvia is "T", Extrato.pdf when it is "P", nothing otherwise.
+QString fileToSend(const SharedState& state);
+
 } // namespace ContractStatement

@@ -314,6 +314,7 @@ void TestStatement::geraExtratoWritesFilesAndState()
     QVERIFY(pdf.contains(QStringLiteral("ANO/NÚMERO : 2024/001/2024")));
     QVERIFY(pdf.contains(QStringLiteral("Total p/ empenhar")));
     QVERIFY(pdf.trimmed().endsWith(QString(77, QLatin1Char('-'))));
+    QCOMPARE(ContractStatement::fileToSend(state), state.CaminhoArquivoPDF);
 
     // Text only: no PDF is written; the statement never makes a settings row.
     QVERIFY(m_db.exec(QStringLiteral("DELETE FROM CONFIGURA")));
@@ -322,6 +323,9 @@ void TestStatement::geraExtratoWritesFilesAndState()
     QVERIFY(ContractStatement::GeraExtrato(state, m_conn, 2024, Contrato, Entidade, &error, textOnly.path()));
     QVERIFY(QFile::exists(textOnly.path() + QStringLiteral("/Extrato.txt")));
     QVERIFY(!QFile::exists(textOnly.path() + QStringLiteral("/Extrato.pdf")));
+    QCOMPARE(ContractStatement::fileToSend(state), textOnly.path() + QStringLiteral("/Extrato.txt"));
+    state.ConfigTipoArqEnvia = QStringLiteral("X");
+    QCOMPARE(ContractStatement::fileToSend(state), QString());
     QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM CONFIGURA")).toInt(), 0);
     QVERIFY(m_db.exec(QStringLiteral("INSERT INTO CONFIGURA (RAZAO) VALUES ('EMPRESA MODELO')")));
 }
