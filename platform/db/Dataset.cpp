@@ -1087,7 +1087,7 @@ Money Dataset::asMoney(const QString& name) const
         return v.value<Money>();
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
         return Money::fromDouble(v.toDouble()).value_or(Money());
-    return Money::parse(v.toString()).value_or(Money());
+    return Money::fromDecimalText(v.toString()).value_or(Money());
 }
 
 QDate Dataset::asDate(const QString& name) const

@@ -42,6 +42,44 @@ std::optional<Money> Money::parse(QStringView text)
     return parse(text, QLatin1Char('.'), QLatin1Char(','));
 }
 
+std::optional<Money> Money::fromDecimalText(QStringView text)
+{
+    text = text.trimmed();
+    const qsizetype e = text.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive);
+    if (e < 0)
+        return parse(text);
+    bool ok = false;
+    const int exponent = text.mid(e + 1).toInt(&ok);
+    if (!ok || exponent > 40 || exponent < -40)
+        return std::nullopt;
+    QStringView mantissa = text.left(e);
+    QString sign;
+    if (mantissa.startsWith(QLatin1Char('-')) || mantissa.startsWith(QLatin1Char('+'))) {
+        if (mantissa.startsWith(QLatin1Char('-')))
+            sign = QStringLiteral("-");
+        mantissa = mantissa.mid(1);
+    }
+    const qsizetype dot = mantissa.indexOf(QLatin1Char('.'));
+    QString digits = mantissa.toString();
+    qsizetype point = dot < 0 ? digits.size() : dot;
+    if (dot >= 0)
+        digits.remove(dot, 1);
+    if (digits.isEmpty())
+        return std::nullopt;
+    for (const QChar c : digits) {
+        if (!c.isDigit())
+            return std::nullopt;
+    }
+    point += exponent;
+    if (point <= 0)
+        digits = QStringLiteral("0.") + QString(-point, QLatin1Char('0')) + digits;
+    else if (point >= digits.size())
+        digits += QString(point - digits.size(), QLatin1Char('0'));
+    else
+        digits.insert(point, QLatin1Char('.'));
+    return parse(QString(sign + digits));
+}
+
 std::optional<Money> Money::parse(QStringView text, QChar decimal, QChar thousands)
 {
     text = text.trimmed();

@@ -26,6 +26,10 @@ public:
     // e.g. "1,234.56", "-0.5", "12", ".25". Digits past the fourth decimal are rounded
     // half-even. Surrounding blanks are ignored; anything else gives nullopt.
     static std::optional<Money> parse(QStringView text);
+    // A number as the database driver writes NUMERIC values: plain ("150000.5") or, for values
+    // whose last digits are zeros, with a decimal exponent ("1e+05", "1.23e+08", "-2e+05").
+    // Exact: the digits are moved, never taken through a binary float.
+    static std::optional<Money> fromDecimalText(QStringView text);
     // Like parse(), with the separators swapped by the caller ("," decimal, "." thousands).
     static std::optional<Money> parse(QStringView text, QChar decimal, QChar thousands);
 

@@ -89,6 +89,14 @@ void TestDataset::insertEditDeleteAreStoredAtOnce()
     QVERIFY(t->post());
     QVERIFY(again->refresh());
     QCOMPARE(again->asMoney(QStringLiteral("TOTALCT")).format(), QStringLiteral("99.90"));
+    // Whole amounts come from the driver in exponent form ("1.23e+08") and still read exactly.
+    for (const QString& whole : {QStringLiteral("100000.00"), QStringLiteral("123000000.00")}) {
+        QVERIFY(t->edit());
+        t->setValue(QStringLiteral("TOTALCT"), whole);
+        QVERIFY(t->post());
+        QVERIFY(again->refresh());
+        QCOMPARE(again->asMoney(QStringLiteral("TOTALCT")), *Money::parse(whole));
+    }
 
     QVERIFY(t->remove());
     QVERIFY(t->isEmpty());

@@ -12,6 +12,8 @@ private Q_SLOTS:
     void parseAndFormat();
     void rejectsGarbage_data();
     void rejectsGarbage();
+    void databaseText_data();
+    void databaseText();
     void roundToCents_data();
     void roundToCents();
     void arithmetic();
@@ -64,6 +66,31 @@ void TestValues::rejectsGarbage()
 {
     QFETCH(QString, text);
     QVERIFY(!Money::parse(text).has_value());
+}
+
+// NUMERIC values as the database driver hands them over: whole values in exponent form.
+void TestValues::databaseText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("raw");
+    QTest::newRow("plain") << "150000.5" << qint64(1500005000);
+    QTest::newRow("whole") << "120000" << qint64(1200000000);
+    QTest::newRow("exponent") << "1e+05" << qint64(1000000000);
+    QTest::newRow("mantissa with decimals") << "1.23e+08" << qint64(1230000000000);
+    QTest::newRow("negative") << "-2e+05" << qint64(-2000000000);
+    QTest::newRow("negative exponent") << "1.5e-03" << qint64(15);
+    QTest::newRow("trillion") << "1e+12" << qint64(10000000000000000);
+}
+
+void TestValues::databaseText()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, raw);
+    const std::optional<Money> m = Money::fromDecimalText(text);
+    QVERIFY(m);
+    QCOMPARE(m->raw(), raw);
+    QVERIFY(!Money::fromDecimalText(QStringLiteral("1e+")));
+    QVERIFY(!Money::fromDecimalText(QStringLiteral("e+05")));
 }
 
 void TestValues::roundToCents_data()

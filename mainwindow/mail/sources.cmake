@@ -1,0 +1,5 @@
+# The main program's mail dispatcher over the shared mail job.
+target_sources(velmora_mainwindow PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/MainMail.cpp ${CMAKE_CURRENT_LIST_DIR}/MainMail.h
+)
+target_link_libraries(velmora_mainwindow PUBLIC velmora_mail)

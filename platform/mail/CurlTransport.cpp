@@ -1,0 +1,305 @@
+#include "CurlTransport.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QUrl>
+
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+
+namespace CurlTransport {
+
+namespace {
+
+constexpr long ConnectTimeoutSeconds = 30;
+// A transfer that moves less than one byte a second for this long is given up.
+constexpr long StallSeconds = 120;
+
+void initialiseCurl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct EasyDeleter {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct ListDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+struct MimeDeleter {
+    void operator()(curl_mime* m) const { curl_mime_free(m); }
+};
+using Easy = std::unique_ptr<CURL, EasyDeleter>;
+using List = std::unique_ptr<curl_slist, ListDeleter>;
+using Mime = std::unique_ptr<curl_mime, MimeDeleter>;
+
+void append(List& list, const QByteArray& line)
+{
+    curl_slist* grown = curl_slist_append(list.get(), line.constData());
+    if (grown) {
+        (void)list.release();
+        list.reset(grown);
+    }
+}
+
+void setTls(CURL* c, const QString& caFile)
+{
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, QFile::encodeName(caFile).constData());
+}
+
+void setCommon(CURL* c, char* errorBuffer)
+{
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, StallSeconds);
+}
+
+QString errorText(CURLcode code, const char* errorBuffer)
+{
+    const QString detail = QString::fromUtf8(errorBuffer).trimmed();
+    return detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : detail;
+}
+
+// An address that would break out of its header or envelope line is no address.
+bool plainAddress(const QString& address)
+{
+    if (address.trimmed().isEmpty())
+        return false;
+    for (const QChar c : address) {
+        if (c.unicode() < 0x20 || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char(',')
+            || c == QLatin1Char('"') || c.unicode() == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+// A header text: ASCII as it stands, anything else as an RFC 2047 encoded word.
+QByteArray headerText(const QString& text)
+{
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() >= 0x20 && c.unicode() < 0x7f;
+    if (ascii)
+        return text.toLatin1();
+    QString flat = text;
+    flat.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return "=?UTF-8?B?" + flat.toUtf8().toBase64() + "?=";
+}
+
+// An attachment's disposition: the name as a quoted string, or in the RFC 2231 form when it has
+// letters beyond ASCII.
+QByteArray attachmentDisposition(const QString& name)
+{
+    QByteArray plain = headerText(name);
+    if (!plain.startsWith("=?"))
+        return "Content-Disposition: attachment; filename=\"" + plain.replace('\\', "\\\\").replace('"', "\\\"") + '"';
+    return "Content-Disposition: attachment; filename*=UTF-8''" + QUrl::toPercentEncoding(name);
+}
+
+QByteArray quotedName(const QString& name)
+{
+    QByteArray text = headerText(name);
+    if (text.startsWith("=?"))
+        return text;
+    text.replace('\\', "\\\\").replace('"', "\\\"");
+    return '"' + text + '"';
+}
+
+// What the SMTP conversation tells: the server's last reply, and whether the message itself
+// had begun (MAIL FROM sent), which separates a refused connection or log-in from a refused
+// message. Only the server's lines are kept: the client's carry the log-in.
+struct Conversation {
+    QString lastReply;
+    bool messageBegun = false;
+};
+
+int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
+{
+    auto* conversation = static_cast<Conversation*>(user);
+    if (type == CURLINFO_HEADER_IN) {
+        const QString line = QString::fromUtf8(data, qsizetype(size)).trimmed();
+        if (!line.isEmpty())
+            conversation->lastReply = line;
+    } else if (type == CURLINFO_HEADER_OUT) {
+        if (size >= 9 && qstrnicmp(data, "MAIL FROM", 9) == 0)
+            conversation->messageBegun = true;
+    }
+    return 0;
+}
+
+size_t dropReply(char*, size_t size, size_t count, void*)
+{
+    return size * count;
+}
+
+QByteArray smtpUrl(const MailSettings& settings)
+{
+    QString host = settings.host.trimmed();
+    if (host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('[')))
+        host = QLatin1Char('[') + host + QLatin1Char(']');
+    QByteArray url = "smtps://" + QUrl::toAce(host);
+    if (url.size() == 8)  // toAce refuses what is not a host name; keep the text for the error
+        url = "smtps://" + host.toUtf8();
+    if (settings.port > 0)
+        url += ':' + QByteArray::number(settings.port);
+    return url;
+}
+
+} // namespace
+
+SmtpResult sendSmtp(const MailSettings& settings, const SmtpMessage& message)
+{
+    SmtpResult result;
+    if (!plainAddress(message.fromAddress)) {
+        result.error = QStringLiteral("Invalid sender address");
+        return result;
+    }
+    for (const QString& to : message.recipients) {
+        if (!plainAddress(to)) {
+            result.error = QStringLiteral("Invalid recipient address");
+            return result;
+        }
+    }
+    if (!message.replyTo.isEmpty() && !plainAddress(message.replyTo)) {
+        result.error = QStringLiteral("Invalid reply address");
+        return result;
+    }
+    for (const QString& path : message.attachments) {
+        if (!QFileInfo(path).isFile()) {
+            result.error = QStringLiteral("Attachment not found: ") + QFileInfo(path).fileName();
+            return result;
+        }
+    }
+
+    initialiseCurl();
+    Easy easy(curl_easy_init());
+    if (!easy) {
+        result.error = QStringLiteral("Out of memory");
+        return result;
+    }
+    CURL* c = easy.get();
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    setCommon(c, errorBuffer);
+    setTls(c, settings.caFile);
+
+    const QByteArray url = smtpUrl(settings);
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    const QByteArray user = settings.user.toUtf8();
+    const QByteArray password = settings.password.toUtf8();
+    if (!user.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+    }
+
+    const QByteArray from = '<' + message.fromAddress.trimmed().toUtf8() + '>';
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
+    List rcpt;
+    QByteArrayList toHeader;
+    for (const QString& to : message.recipients) {
+        const QByteArray address = '<' + to.trimmed().toUtf8() + '>';
+        append(rcpt, address);
+        toHeader << address;
+    }
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
+
+    List headers;
+    append(headers, "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1());
+    append(headers, "From: " + quotedName(message.fromName) + ' ' + from);
+    if (!message.replyTo.isEmpty())
+        append(headers, "Reply-To: <" + message.replyTo.trimmed().toUtf8() + '>');
+    if (!toHeader.isEmpty())
+        append(headers, "To: " + toHeader.join(", "));
+    append(headers, "Subject: " + headerText(message.subject));
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+
+    Mime mime(curl_mime_init(c));
+    curl_mimepart* body = curl_mime_addpart(mime.get());
+    curl_mime_data(body, message.htmlLatin1.constData(), size_t(message.htmlLatin1.size()));
+    curl_mime_type(body, "text/html; charset=ISO-8859-1");
+    curl_mime_encoder(body, "quoted-printable");
+    for (const QString& path : message.attachments) {
+        curl_mimepart* file = curl_mime_addpart(mime.get());
+        curl_mime_filedata(file, QFile::encodeName(path).constData());
+        curl_mime_filename(file, nullptr);   // named by the disposition below, whatever its letters
+        const QString name = QFileInfo(path).fileName();
+        const QByteArray type = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension).name().toLatin1();
+        curl_mime_type(file, type.constData());
+        List disposition;
+        append(disposition, attachmentDisposition(name));
+        curl_mime_headers(file, disposition.release(), 1);
+        curl_mime_encoder(file, "base64");
+    }
+    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+
+    Conversation conversation;
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, onDebug);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &conversation);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+
+    const CURLcode code = curl_easy_perform(c);
+    if (code == CURLE_OK) {
+        result.outcome = SmtpResult::Outcome::Sent;
+        return result;
+    }
+    if (code == CURLE_LOGIN_DENIED && !conversation.lastReply.isEmpty())
+        result.error = conversation.lastReply;
+    else
+        result.error = errorText(code, errorBuffer);
+    result.outcome = conversation.messageBegun ? SmtpResult::Outcome::SendFailed : SmtpResult::Outcome::ConnectionFailed;
+    return result;
+}
+
+PostResult postForm(const QString& url, const QList<QPair<QString, QString>>& fields, const QString& caFile)
+{
+    PostResult result;
+    initialiseCurl();
+    Easy easy(curl_easy_init());
+    if (!easy) {
+        result.error = QStringLiteral("Out of memory");
+        return result;
+    }
+    CURL* c = easy.get();
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    setCommon(c, errorBuffer);
+    setTls(c, caFile);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, 300L);
+
+    QByteArrayList pairs;
+    for (const auto& [name, value] : fields)
+        pairs << QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+    const QByteArray form = pairs.join('&');
+    const QByteArray address = url.trimmed().toUtf8();
+    curl_easy_setopt(c, CURLOPT_URL, address.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, long(form.size()));
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, form.constData());
+    List headers;
+    append(headers, "Content-Type: application/x-www-form-urlencoded");
+    append(headers, "Expect:");
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, dropReply);
+
+    const CURLcode code = curl_easy_perform(c);
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
+    if (code != CURLE_OK) {
+        result.error = errorText(code, errorBuffer);
+        return result;
+    }
+    result.ok = result.status >= 200 && result.status < 300;
+    if (!result.ok)
+        result.error = QStringLiteral("HTTP ") + QString::number(result.status);
+    return result;
+}
+
+} // namespace CurlTransport

@@ -1,0 +1,212 @@
+#include "MailPeers.h"
+#include "ModuleFixture.h"
+#include "data/DM2.h"
+#include "mail/MainMail.h"
+#include "startup/SharedState.h"
+
+#include <QTest>
+
+using namespace MailPeers;
+
+namespace {
+
+const QString Admin = QStringLiteral("admin@velmora.test");
+
+} // namespace
+
+// The main program's mail over the shared mail job and the settings row, end to end.
+class TestMainMail : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void smtpThroughSharedState();
+    void wrongPasswordIsToldAndFails();
+    void testsUsePendingOrStoredSettings();
+    void mailClientHandOff_data();
+    void mailClientHandOff();
+    void offlineIsTold();
+
+private:
+    void setSettings(const QString& password);
+    MainMail& mail();
+
+    QTemporaryDir m_home;
+    Certificate m_certificate;
+    SmtpPeer m_smtp;
+    PhpPeer m_php;
+    std::unique_ptr<ModuleFixture<TDM2>> m_fixture;
+    SharedState m_state;
+    std::unique_ptr<MainMail> m_mail;
+};
+
+void TestMainMail::initTestCase()
+{
+    // The data folder holds Pele.ini, which names the private server's certificate relatively.
+    qputenv("VELMORA_HOME", m_home.path().toUtf8());
+    QDir(m_home.path()).mkpath(QStringLiteral("certificados"));
+    m_certificate = makeCertificate(m_home.path() + QStringLiteral("/certificados"), QStringLiteral("servidor"),
+                                    QStringLiteral("127.0.0.1"));
+    QVERIFY(!m_certificate.cert.isEmpty());
+    QFile ini(m_home.path() + QStringLiteral("/Pele.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Email]\r\nCertificadoCA=certificados\\servidor.pem\r\n");
+    ini.close();
+    QVERIFY(m_smtp.start(m_certificate, QStringLiteral("remetente"), QStringLiteral("certa")));
+    QVERIFY(m_php.start());
+}
+
+void TestMainMail::cleanupTestCase()
+{
+    qunsetenv("VELMORA_HOME");
+}
+
+void TestMainMail::init()
+{
+    m_fixture = std::make_unique<ModuleFixture<TDM2>>();
+    QVERIFY(m_fixture->connect());
+    m_state = SharedState();
+    m_mail.reset();
+}
+
+void TestMainMail::cleanup()
+{
+    m_mail.reset();
+    m_fixture.reset();
+}
+
+MainMail& TestMainMail::mail()
+{
+    if (!m_mail) {
+        m_mail = std::make_unique<MainMail>(m_state, *m_fixture->dm, &m_fixture->prompter);
+        m_mail->dispatcher().isConnected = [] { return true; };
+    }
+    return *m_mail;
+}
+
+void TestMainMail::setSettings(const QString& password)
+{
+    QVERIFY(m_fixture->db.exec(
+        QStringLiteral("UPDATE CONFIGURA SET HOST = ?, PORT = ?, USEDID = ?, PASSWORD = ?, EMAILADMI = ?, SERVEPHP = ?"),
+        {QStringLiteral("127.0.0.1"), m_smtp.port(), QStringLiteral("remetente"), password, Admin, m_php.url()}));
+}
+
+void TestMainMail::smtpThroughSharedState()
+{
+    setSettings(QStringLiteral("certa"));
+    m_state.ConfigModoServe = QStringLiteral("SMTP");
+    m_state.Destinatarios = {QStringLiteral("gestor@velmora.test")};
+    m_state.CorpoEmail = QStringLiteral("Contratos vencidos:\r\n2024/001 <Entidade & Cia>");
+    m_state.FalhaEmail = true;
+    const qsizetype before = m_smtp.messages().size();
+    mail().ConexaoA();
+    QVERIFY2(!m_state.FalhaEmail, qPrintable(m_fixture->prompter.texts().join('\n')));
+    const QList<QJsonObject> all = m_smtp.messages();
+    QCOMPARE(all.size(), before + 1);
+    QCOMPARE(all.last().value("rcptTos").toArray().at(0).toString(), Admin);
+    QCOMPARE(all.last().value("rcptTos").toArray().at(1).toString(), QStringLiteral("gestor@velmora.test"));
+}
+
+void TestMainMail::wrongPasswordIsToldAndFails()
+{
+    setSettings(QStringLiteral("errada"));
+    m_state.ConfigModoServe = QStringLiteral("SMTP");
+    m_state.Destinatarios = {QStringLiteral("gestor@velmora.test")};
+    m_state.FalhaEmail = false;
+    mail().ConexaoA();
+    QVERIFY(m_state.FalhaEmail);
+    const auto& shown = m_fixture->prompter.shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().kind, QStringLiteral("warning"));
+    QCOMPARE(shown.first().text,
+             QStringLiteral("Erro na conexão e/ou autenticação: 535 5.7.8 Authentication credentials invalid"));
+}
+
+void TestMainMail::testsUsePendingOrStoredSettings()
+{
+    setSettings(QStringLiteral("errada"));
+    TableDataset* configura = m_fixture->openWith(QStringLiteral("TblConfigura"), {});
+    QVERIFY(configura);
+    // The mail settings window has the right password typed but not saved.
+    QVERIFY(configura->edit());
+    QVERIFY(configura->setValue(QStringLiteral("PASSWORD"), QStringLiteral("certa")));
+
+    m_state.ConfigModoServe = QStringLiteral("SMTP");
+    m_state.DestinatarioTeste = QStringLiteral("teste@velmora.test");
+    mail().ConexaoTeste();
+    QVERIFY2(!m_state.FalhaEmail, qPrintable(m_fixture->prompter.texts().join('\n')));
+    QVERIFY(configura->isEditing());
+    QCOMPARE(m_fixture->db.scalar(QStringLiteral("SELECT PASSWORD FROM CONFIGURA")).toString(), QStringLiteral("errada"));
+
+    // The script's test moves to the first row, which stores the pending values.
+    m_state.ConfigModoServe = QStringLiteral("PHP");
+    m_state.Destinatarios = {QStringLiteral("x@velmora.test"), QStringLiteral("y@velmora.test")};
+    m_state.AssuntoEmail = QStringLiteral("Teste");
+    m_state.CorpoEmail = QStringLiteral("Corpo");
+    m_php.clearRecord();
+    mail().ConexaoTeste();
+    QVERIFY(!m_state.FalhaEmail);
+    QVERIFY(!configura->isEditing());
+    QCOMPARE(m_fixture->db.scalar(QStringLiteral("SELECT PASSWORD FROM CONFIGURA")).toString(), QStringLiteral("certa"));
+    QCOMPARE(m_state.Destinatarios, QStringList{Admin});
+    QVERIFY(m_php.record().value("raw").toString().startsWith(QStringLiteral("destinatario=admin%40velmora.test&")));
+}
+
+void TestMainMail::mailClientHandOff_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("body");
+    QTest::newRow("OUTO taken") << "OUTO" << 0 << "<html><body>1 &lt; 2<br>\r\nfim</body></html>";
+    QTest::newRow("OUTO no client") << "OUTO" << 3 << "<html><body>1 &lt; 2<br>\r\nfim</body></html>";
+    QTest::newRow("LOOK taken") << "LOOK" << 0 << "1 < 2\r\nfim";
+}
+
+void TestMainMail::mailClientHandOff()
+{
+    QFETCH(QString, code);
+    QFETCH(int, exitCode);
+    QFETCH(QString, body);
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/Extrato.txt");
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    m_state.ConfigModoServe = code;
+    m_state.Destinatarios = {QStringLiteral("gestor@velmora.test")};
+    m_state.Anexos = {file};
+    m_state.AssuntoEmail = QStringLiteral("Extrato do contrato");
+    m_state.CorpoEmail = QStringLiteral("1 < 2\r\nfim");
+    QString program;
+    QStringList arguments;
+    mail().setMailClientRunner([&](const QString& p, const QStringList& a) {
+        program = p;
+        arguments = a;
+        return exitCode;
+    });
+    mail().ConexaoA();
+    QCOMPARE(m_state.FalhaEmail, exitCode != 0);
+    QCOMPARE(program, QStringLiteral("xdg-email"));
+    QCOMPARE(arguments, (QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"), m_state.AssuntoEmail,
+                                     QStringLiteral("--body"), body, QStringLiteral("--to"),
+                                     QStringLiteral("gestor@velmora.test"), QStringLiteral("--attach"), file}));
+}
+
+void TestMainMail::offlineIsTold()
+{
+    setSettings(QStringLiteral("certa"));
+    m_state.ConfigModoServe = QStringLiteral("SMTP");
+    m_state.FalhaEmail = false;
+    mail().dispatcher().isConnected = [] { return false; };
+    const qsizetype before = m_smtp.messages().size();
+    mail().ConexaoA();
+    QVERIFY(m_state.FalhaEmail);
+    QCOMPARE(m_fixture->prompter.texts(), QStringList{QStringLiteral("Verifique a conexão a internet em sua máquina")});
+    QCOMPARE(m_smtp.messages().size(), before);
+}
+
+QTEST_MAIN(TestMainMail)
+#include "tst_mainmail.moc"

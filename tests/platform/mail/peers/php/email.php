@@ -1,0 +1,11 @@
+<?php
+// Records the form it was posted, as the mail tests read it back.
+$record = [
+    'method' => $_SERVER['REQUEST_METHOD'],
+    'contentType' => $_SERVER['CONTENT_TYPE'] ?? '',
+    'raw' => file_get_contents('php://input'),
+    'post' => $_POST,
+    'files' => count($_FILES),
+];
+file_put_contents(__DIR__ . '/record.json', json_encode($record));
+echo 'ok';

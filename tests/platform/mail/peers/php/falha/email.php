@@ -1,0 +1,4 @@
+<?php
+// A mail script that fails.
+http_response_code(500);
+echo 'falhou';
