@@ -20,6 +20,8 @@ bool MainWindow::VerificaAtualizacao()
     update.onUpdating = [&](const QString& text) {
         wait = new WaitWindow(this);
         wait->ProgressBar1()->show();
+        // The long line must be in place before the window takes its size.
+        wait->Label1()->setText(text);
         wait->show();
         wait->MostraMensagem(text);
     };
