@@ -46,8 +46,9 @@ bool MainWindow::VerificaAtualizacao()
     }
     if (r.outcome != ProgramUpdate::Outcome::Installed)
         return false;
-    // The program file now holds the new version: start it and end this run.
-    QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+    // The program file now holds the new version: start it and end this run. Its path was taken
+    // before the rename, since the running image now answers to the backup's name.
+    QProcess::startDetached(update.programPath(), {}, update.settings().targets.folder);
     EncerraProcesso();
     return true;
 }

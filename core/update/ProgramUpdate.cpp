@@ -113,7 +113,7 @@ ProgramUpdate::Result ProgramUpdate::run()
     if (!ProgramVersion::compare(m_serverVersion, s.currentVersion))
         return {Outcome::Failed, QStringLiteral("A versão informada pelo servidor de atualização não é válida: \"%1\".").arg(m_serverVersion)};
     if (!ProgramVersion::isNewer(m_serverVersion, s.currentVersion))
-        return {Outcome::UpToDate};
+        return {Outcome::UpToDate, {}};
 
     if (onUpdating)
         onUpdating(QStringLiteral("Aguarde, existe uma versão mais recente, o sistema será atualizado!"));
@@ -173,7 +173,7 @@ ProgramUpdate::Result ProgramUpdate::update(FtpClient& ftp)
     QFile::remove(local(kArchive));
 
     // ExecutaAtualizaBase: started directly, without a shell, and not waited for.
-    Result done{Outcome::Installed};
+    Result done{Outcome::Installed, {}};
     const QString fieldProgram = local(s.targets.fieldProgramName);
     if (!QFileInfo::exists(fieldProgram))
         done.message = QStringLiteral("A atualização não trouxe o programa de atualização da base (%1).").arg(s.targets.fieldProgramName);

@@ -61,6 +61,9 @@ public:
     // The whole check, and the update when the server offers a newer version.
     Result run();
 
+    const Settings& settings() const { return m_settings; }
+    // The program file to start after an update (the running program's own path).
+    QString programPath() const { return m_settings.targets.folder + m_settings.targets.programName; }
     // The server's version from the last check ("" before one).
     const QString& serverVersion() const { return m_serverVersion; }
     // Size of the archive as the server reported it; -1 when it could not tell.
