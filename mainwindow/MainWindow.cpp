@@ -12,6 +12,7 @@
 #include "startup/LoginWindow.h"
 #include "startup/Session.h"
 #include "startup/WaitWindow.h"
+#include "update/ProgramVersion.h"
 #include "values/Clock.h"
 
 #include <QApplication>
@@ -51,7 +52,7 @@ MainWindow::MainWindow(Session& session, IniFile& ini, QWidget* parent)
     m_label47->setObjectName(QStringLiteral("Label47"));
     statusBar()->addWidget(m_label20, 1);
     statusBar()->addWidget(m_label47, 1);
-    auto* version = new QLabel(QStringLiteral("Versão ") + QStringLiteral(VELMORA_VERSION), this);
+    auto* version = new QLabel(QStringLiteral("Versão ") + ProgramVersion::VerificaVersaoArquivo(QStringLiteral("FileVersion")), this);
     version->setObjectName(QStringLiteral("Label65"));
     statusBar()->addPermanentWidget(version);
     buildMenus();
@@ -283,6 +284,8 @@ void MainWindow::startUp()
     say(wait, QStringLiteral("Verificando restrições..."));
     applyRestrictions();
     wait->close();
+    if (VerificaAtualizacao())
+        return;
 
     m_actions.value(QStringLiteral("Configurações de administração"))->setVisible(admin);
     m_label20->setText(s.NomeBase);

@@ -41,6 +41,9 @@ public:
     void applyRestrictions();
     // "Tem certeza que deseja encerrar o sistema ?", then closes on Yes.
     void Encerrar1Click();
+    // The update check of the start-up; true when a new version was installed and the
+    // program is restarting.
+    bool VerificaAtualizacao();
 
     QAction* action(const QString& caption) const { return m_actions.value(caption); }
     QMenu* menu(const QString& caption) const { return m_menus.value(caption); }

@@ -18,6 +18,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QStatusBar>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -81,6 +86,7 @@ private Q_SLOTS:
     void lockedLoginCannotBeClosed();
     void unopenableEntryLeavesLoginOpen();
     void updateQuestionAskedOnce();
+    void unreachableUpdateServerLetsStartUpGoOn();
 
 private:
     ScriptedPrompter m_prompter;
@@ -281,6 +287,37 @@ void TestStartup::updateQuestionAskedOnce()
     MainWindow w2(session, again);
     QVERIFY(m_prompter.texts().isEmpty());
     QCOMPARE(w2.state().OpcaoAcessaFTP, QStringLiteral("sim"));
+}
+
+void TestStartup::unreachableUpdateServerLetsStartUpGoOn()
+{
+    // A local port that nobody listens on.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    QVERIFY(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0);
+    QVERIFY(::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0);
+    ::close(fd);
+
+    TestDatabase db;
+    addUser(db, QStringLiteral("gestor"), QStringLiteral("s"), QStringLiteral("A"));
+    Installation inst({QStringLiteral("[Base Dados]"), QStringLiteral("Caminho00=") + db.path(), QStringLiteral("[Atualizado]"),
+                       QStringLiteral("AcessaFTP=sim"), QStringLiteral("Servidor=127.0.0.1"),
+                       QStringLiteral("Porta=") + QString::number(ntohs(a.sin_port)), QStringLiteral("Usuario=pub"),
+                       QStringLiteral("Senha=segredo-ftp")});
+    IniFile ini(inst.ini);
+    Session session(DatabaseCredentials::fromSettings(&ini));
+    MainWindow w(session, ini);
+    startAs(w, ini, QStringLiteral("gestor"), QStringLiteral("s"));
+    const QString status = w.statusBar()->currentMessage();
+    QVERIFY2(status.startsWith(QStringLiteral("Erro ao acessar o servidor de atualização: ")), qPrintable(status));
+    QVERIFY(!status.contains(QStringLiteral("segredo-ftp")));
+    // The rest of the start-up ran, and no box stopped it.
+    QCOMPARE(w.Label47()->text(), QStringLiteral("USUÁRIO: gestor"));
+    QVERIFY(m_prompter.texts().isEmpty());
+    QCOMPARE(w.findChild<QLabel*>(QStringLiteral("Label65"))->text(), QStringLiteral("Versão ") + QStringLiteral(VELMORA_VERSION));
 }
 
 QTEST_MAIN(TestStartup)
