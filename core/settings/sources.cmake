@@ -1,0 +1,4 @@
+# The settings window's routines and the window.
+target_sources(velmora_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/SettingsMaintenance.cpp ${CMAKE_CURRENT_LIST_DIR}/SettingsMaintenance.h
+)

@@ -1,0 +1,4 @@
+# Users, unit grants and passwords: the rules and their windows.
+target_sources(velmora_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/UserRules.cpp ${CMAKE_CURRENT_LIST_DIR}/UserRules.h
+)
