@@ -202,6 +202,26 @@ QString saveMessage(SaveResult result)
     return {};
 }
 
+bool deleteUser(TableDataset& users)
+{
+    if (users.isEditing())
+        users.cancel();
+    if (!users.isOpen() || users.isEmpty())
+        return false;
+    const QString name = users.asString(kNome);
+    QSqlDatabase db = QSqlDatabase::database(users.connectionName());
+    if (!db.transaction())
+        return false;
+    bool ok = users.remove(Dataset::ErrorPolicy::Quiet);
+    if (ok && otherPasswords(db, name, QString(), QString()).isEmpty())
+        ok = run(db, QStringLiteral("DELETE FROM RESTRITO where USUARIO = ?"), {name});
+    if (ok && db.commit())
+        return true;
+    db.rollback();
+    users.refresh();
+    return false;
+}
+
 int findUser(Dataset& users, const QString& name, const QString& typed)
 {
     if (!users.isOpen() || name.isEmpty() || typed.isEmpty())

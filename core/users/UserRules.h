@@ -48,6 +48,8 @@ enum class SaveResult { Saved, Duplicate, MissingPassword, Failed };
 // transaction; grants left under a name no user holds are dropped before a user takes that name.
 SaveResult saveUser(TableDataset& users, const QString& typedPassword);
 QString saveMessage(SaveResult result);  // "" for Saved
+// Deletes the current user row; his unit grants go with him unless another row holds his name.
+bool deleteUser(TableDataset& users);
 
 // The row of a user whose password is `typed`, or -1; the dataset is left where it was.
 int findUser(Dataset& users, const QString& name, const QString& typed);
