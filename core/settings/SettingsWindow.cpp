@@ -365,19 +365,23 @@ QWidget* SettingsWindow::generalPage()
     sl->addWidget(choose);
     switches->addWidget(screen);
 
-    auto* prefix = new QGroupBox(QStringLiteral("ROTINA PARA ALTERAR PREFIXOS DOS \nCAMINHOS DOS DOCUMENTOS DE CONTRATOS"), page);
+    // A group box title holds one line only: the two-line title is a label inside the panel.
+    auto* prefix = new QGroupBox(page);
     auto* pf = new QGridLayout(prefix);
+    auto* prefixTitle = new QLabel(QStringLiteral("ROTINA PARA ALTERAR PREFIXOS DOS \nCAMINHOS DOS DOCUMENTOS DE CONTRATOS"), prefix);
+    prefixTitle->setAlignment(Qt::AlignCenter);
+    pf->addWidget(prefixTitle, 0, 0, 1, 3);
     m_from = new QLineEdit(prefix);
     m_from->setObjectName(QStringLiteral("Edit2"));
     m_to = new QLineEdit(prefix);
     m_to->setObjectName(QStringLiteral("Edit3"));
     QPushButton* swap = pushButton(QStringLiteral("BitBtn9"), QStringLiteral("Troca"));
     connect(swap, &QPushButton::clicked, this, &SettingsWindow::trocaPrefixo);
-    pf->addWidget(caption(QStringLiteral("Trocar de"), prefix), 0, 0);
-    pf->addWidget(m_from, 0, 1);
-    pf->addWidget(caption(QStringLiteral("Para"), prefix), 1, 0);
-    pf->addWidget(m_to, 1, 1);
-    pf->addWidget(swap, 1, 2);
+    pf->addWidget(caption(QStringLiteral("Trocar de"), prefix), 1, 0);
+    pf->addWidget(m_from, 1, 1);
+    pf->addWidget(caption(QStringLiteral("Para"), prefix), 2, 0);
+    pf->addWidget(m_to, 2, 1);
+    pf->addWidget(swap, 2, 2);
     switches->addWidget(prefix);
     QPushButton* rtf = pushButton(QStringLiteral("BitBtn10"), QStringLiteral("Rotina de correção de caracteres RTF"));
     connect(rtf, &QPushButton::clicked, this, &SettingsWindow::corrigeRtf);

@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,23 @@
 using namespace Users;
 
 namespace {
+
+// The grid's own column titles ("Nome", "Tipo") over the users' model.
+class UserGridModel : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+            const QString name = QIdentityProxyModel::headerData(section, orientation, role).toString();
+            if (name == QStringLiteral("Tipo de usuário"))
+                return QStringLiteral("Tipo");
+            return name;
+        }
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+};
+
 const QString kNome = QStringLiteral("NOME");
 const QString kTipo = QStringLiteral("TIPO");
 const QStringList kTypes = {QStringLiteral("A"), QStringLiteral("O"), QStringLiteral("C")};
@@ -53,7 +71,9 @@ UsersWindow::UsersWindow(Session& session, QWidget* parent)
     auto* gridBox = new QGroupBox(QStringLiteral("USUÁRIOS CADASTRADOS"), this);
     m_grid = new QTableView(gridBox);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setModel(m_users->model());
+    auto* gridModel = new UserGridModel(m_grid);
+    gridModel->setSourceModel(m_users->model());
+    m_grid->setModel(gridModel);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
