@@ -20,6 +20,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QApplication>
+#include <QFocusEvent>
 #include <memory>
 
 namespace {
@@ -99,6 +101,7 @@ private Q_SLOTS:
     void unitGrantsInTheUsersWindow();
     void lastAdministratorKeepsTheWindowOpen();
     void newUserFromTheNavigator();
+    void renameThroughTheNameField();
     void passwordWindow();
 };
 
@@ -219,6 +222,20 @@ void TestSettingsWindows::maintenanceButtons()
     QCOMPARE(inst.db.scalar(QStringLiteral("select CONSIDERAAGPG * 10 + CONSIDERAEMBARQ from REGISTRO")).toInt(), 42);
     QCOMPARE(inst.prompter.shown().last().text, QStringLiteral("Define este padrão de cálculo para todos os contratos"));
     QCOMPARE(inst.prompter.shown().last().caption, QStringLiteral("Confirmação"));
+
+    // The RTF routine rewrites the line breaks of the contract in hand only.
+    QVERIFY(inst.db.exec(QStringLiteral("UPDATE REGISTRO SET OBJETO = ?"), {QByteArray("{\\rtf1 a\nb}")}));
+    QVERIFY(inst.db.insert(QStringLiteral("REGISTRO"), {{QStringLiteral("ANO"), 2025}, {QStringLiteral("CONTRATO"), QStringLiteral("2")},
+                                                         {QStringLiteral("ENTIDADE"), QStringLiteral("Sumida")},
+                                                         {QStringLiteral("OBJETO"), QByteArray("x\ny")}}));
+    Dataset* contracts = inst.session->DM()->dataset(QStringLiteral("tblRegistros"));
+    contracts->setParam(QStringLiteral("ANO"), 2025);
+    contracts->setParam(QStringLiteral("CONTRATO"), QStringLiteral("1"));
+    contracts->setParam(QStringLiteral("ENTIDADE"), QStringLiteral("Sumida"));
+    QVERIFY(contracts->open());
+    w.button(QStringLiteral("BitBtn10"))->click();
+    QCOMPARE(inst.db.scalar(QStringLiteral("select OBJETO from REGISTRO where CONTRATO = '1'")).toByteArray(), QByteArray("{\\rtf1 a\r\nb}"));
+    QCOMPARE(inst.db.scalar(QStringLiteral("select OBJETO from REGISTRO where CONTRATO = '2'")).toByteArray(), QByteArray("x\ny"));
 }
 
 void TestSettingsWindows::windowsNotBuiltAreDisabled()
@@ -310,6 +327,41 @@ void TestSettingsWindows::newUserFromTheNavigator()
     QVERIFY(PasswordHash::verify(QStringLiteral("segredo"),
                                  inst.db.scalar(QStringLiteral("select SENHA from USUARIOS where NOME = 'novo'")).toString()));
     QVERIFY(w.passwordEdit()->text().isEmpty());
+}
+
+void TestSettingsWindows::renameThroughTheNameField()
+{
+    Installation inst;
+    inst.user(QStringLiteral("adm"), QStringLiteral("1"), QStringLiteral("A"));
+    inst.user(QStringLiteral("bia"), QStringLiteral("2"), QStringLiteral("O"));
+    inst.user(QStringLiteral("op"), QStringLiteral("3"), QStringLiteral("O"));
+    QVERIFY(inst.db.insert(QStringLiteral("UNIDADENEGOCIO"), {{QStringLiteral("UNIDADE"), QStringLiteral("Sul")}}));
+    inst.login(QStringLiteral("adm"), QStringLiteral("A"));
+    UsersWindow w(*inst.session);
+    w.show();
+    TableDataset* users = w.users();
+    QVERIFY(users->locate(QStringLiteral("NOME"), QStringLiteral("op")));
+    w.Restrito();
+    unitItem(w, QStringLiteral("Sul"))->setCheckState(Qt::Checked);
+    auto typeName = [&](const QString& name) {
+        QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
+        QApplication::sendEvent(w.nameEdit(), &in);
+        w.nameEdit()->setText(name);
+        QApplication::sendEvent(w.nameEdit(), &out);
+    };
+    // Into a name another user holds, without the password typed: refused, and the window
+    // moves to the user named as typed.
+    typeName(QStringLiteral("bia"));
+    QCOMPARE(inst.prompter.texts().last(), QStringLiteral("Usuário já cadastrado"));
+    QCOMPARE(users->asString(QStringLiteral("NOME")), QStringLiteral("bia"));
+    QCOMPARE(inst.db.scalar(QStringLiteral("select count(*) from USUARIOS where NOME = 'op'")).toInt(), 1);
+    // A free name: the user and his grant move together.
+    QVERIFY(users->locate(QStringLiteral("NOME"), QStringLiteral("op")));
+    typeName(QStringLiteral("operador"));
+    QCOMPARE(inst.db.scalar(QStringLiteral("select count(*) from USUARIOS where NOME = 'operador'")).toInt(), 1);
+    QCOMPARE(inst.grants(QStringLiteral("operador")), QStringList{QStringLiteral("Sul")});
+    QVERIFY(inst.grants(QStringLiteral("op")).isEmpty());
+    QCOMPARE(unitItem(w, QStringLiteral("Sul"))->checkState(), Qt::Checked);
 }
 
 void TestSettingsWindows::passwordWindow()
