@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -158,8 +159,9 @@ UsersWindow::UsersWindow(Session& session, QWidget* parent)
     resize(1100, 560);
 
     connect(m_users, &Dataset::currentChanged, this, [this] { selectCurrentRow(); });
-    connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        if (index.row() == m_users->recNo())
+    // Mouse and keys in the grid move the users' row, and the rights follow it.
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& index) {
+        if (!index.isValid() || index.row() == m_users->recNo())
             return;
         if (!saveCurrent()) {
             selectCurrentRow();

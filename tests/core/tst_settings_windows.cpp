@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTableView>
 #include <QTest>
 #include <QApplication>
 #include <QFocusEvent>
@@ -279,6 +280,12 @@ void TestSettingsWindows::unitGrantsInTheUsersWindow()
     QCOMPARE(inst.grants(QStringLiteral("op")), QStringList{QStringLiteral("Sul")});
     unitItem(w, QStringLiteral("Sul"))->setCheckState(Qt::Unchecked);
     QVERIFY(inst.grants(QStringLiteral("op")).isEmpty());
+    // Keys in the grid move the row too.
+    QTest::keyClick(w.grid(), Qt::Key_Up);
+    QCOMPARE(users->asString(QStringLiteral("NOME")), QStringLiteral("adm"));
+    QTest::keyClick(w.grid(), Qt::Key_Down);
+    QCOMPARE(users->asString(QStringLiteral("NOME")), QStringLiteral("op"));
+    QCOMPARE(unitItem(w, QStringLiteral("Sul"))->checkState(), Qt::Unchecked);
     // Made an administrator, he gets every right at once.
     w.typeGroup()->button(0)->click();
     QCOMPARE(users->asString(QStringLiteral("TIPO")), QStringLiteral("A"));
