@@ -13,6 +13,8 @@
 #include "startup/Session.h"
 #include "startup/WaitWindow.h"
 #include "update/ProgramVersion.h"
+#include "settings/SettingsWindow.h"
+#include "users/PasswordWindow.h"
 #include "values/Clock.h"
 
 #include <QApplication>
@@ -203,6 +205,30 @@ void MainWindow::buildMenus()
                    {"Configurações de administração", "Configuraesdeadministrao1"},
                    {"Substituição de Gestores de Contratos", "SubstituiodeGestoresdeContratos1"},
                    {"Exclusão de contratos em lote", "Exclusodecontratosemlote1"}});
+    // Built items: enabled, and opening their window.
+    auto built = [this](const QString& caption, std::function<void()> open) {
+        QAction* a = m_actions.value(caption);
+        m_built.insert(caption, true);
+        a->setEnabled(true);
+        a->setToolTip(QString());
+        a->setStatusTip(QString());
+        connect(a, &QAction::triggered, this, std::move(open));
+    };
+    built(QStringLiteral("Configurações de senha"), [this] {
+        PasswordWindow w(m_session, this);
+        w.exec();
+    });
+    built(QStringLiteral("Configurações de administração"), [this] {
+        const QString skin = state().NomePele;
+        if (!SettingsWindow::open(m_session, m_ini, this))
+            return;
+        if (state().NomePele != skin)
+            MudaPele();
+        VerConfiguracao();
+        if (Dataset* contracts = m_session.DM()->dataset(QStringLiteral("tblRegistros")))
+            if (contracts->isOpen() && !contracts->isEmpty() && !contracts->isEditing())
+                contracts->refresh();
+    });
     QMenu* sobre = top(QStringLiteral("Sobre"), QStringLiteral("Sobre1"));
     QAction* about = addItem(sobre, QStringLiteral("Sobre..."), QStringLiteral("Sobre2"), true);
     connect(about, &QAction::triggered, this, [this] {

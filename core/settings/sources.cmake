@@ -1,0 +1,5 @@
+# The settings window's routines and the window.
+target_sources(velmora_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/SettingsMaintenance.cpp ${CMAKE_CURRENT_LIST_DIR}/SettingsMaintenance.h
+  ${CMAKE_CURRENT_LIST_DIR}/SettingsWindow.cpp ${CMAKE_CURRENT_LIST_DIR}/SettingsWindow.h
+)

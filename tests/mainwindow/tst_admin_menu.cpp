@@ -1,0 +1,101 @@
+#include "MainWindow.h"
+#include "ScriptedPrompter.h"
+#include "TestDatabase.h"
+#include "db/DatabaseCreator.h"
+#include "ini/IniFile.h"
+#include "startup/LoginWindow.h"
+#include "startup/Session.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// The main window of an administrator, started on a fresh database.
+struct AdminRun {
+    TestDatabase db;
+    QTemporaryDir home;
+    std::unique_ptr<IniFile> ini;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<MainWindow> window;
+
+    AdminRun()
+    {
+        qputenv("VELMORA_HOME", home.path().toUtf8());
+        QSqlDatabase c = db.connect();
+        DatabaseCreator::addAdministrator(c, QStringLiteral("gestor"), QStringLiteral("Senha 1"));
+        QFile f(home.filePath(QStringLiteral("Pele.ini")));
+        f.open(QIODevice::WriteOnly);
+        f.write(QStringLiteral("[Base Dados]\nCaminho00=%1\nNome00=Teste\n[Atualizado]\nAcessaFTP=não\n").arg(db.path()).toUtf8());
+        f.close();
+        ini = std::make_unique<IniFile>(f.fileName());
+        session = std::make_unique<Session>(DatabaseCredentials::fromSettings(ini.get()));
+        window = std::make_unique<MainWindow>(*session, *ini);
+        window->runLogin = [this](MainWindow& mw) {
+            LoginWindow login(mw.session(), *ini, &mw);
+            login.show();
+            login.userEdit()->setText(QStringLiteral("gestor"));
+            login.passwordEdit()->setText(QStringLiteral("Senha 1"));
+            login.loginButton()->click();
+        };
+        window->EncerraProcesso = [] { QFAIL("must not end"); };
+        window->startUp();
+    }
+    ~AdminRun()
+    {
+        window.reset();
+        session.reset();
+        qunsetenv("VELMORA_HOME");
+    }
+};
+
+// Triggers a menu item whose window is modal and reports the window that opened (closed by its "Fecha").
+QString openAndClose(QAction* action)
+{
+    QString seen;
+    QTimer::singleShot(0, [&seen] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            seen = d->objectName();
+            if (auto* close = d->findChild<QPushButton*>(QStringLiteral("BitBtn1")))
+                close->click();
+            else
+                d->reject();
+        }
+    });
+    action->trigger();
+    return seen;
+}
+
+} // namespace
+
+class TestAdminMenu : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { Prompter::setInstance(&m_prompter); }
+    void cleanup() { Prompter::setInstance(nullptr); }
+    void administratorOpensSettingsAndPassword();
+
+private:
+    ScriptedPrompter m_prompter;
+};
+
+void TestAdminMenu::administratorOpensSettingsAndPassword()
+{
+    AdminRun run;
+    QAction* settings = run.window->action(QStringLiteral("Configurações de administração"));
+    QAction* password = run.window->action(QStringLiteral("Configurações de senha"));
+    QVERIFY(settings->isEnabled() && settings->isVisible());
+    QVERIFY(password->isEnabled());
+    QCOMPARE(openAndClose(settings), QStringLiteral("TForm13"));
+    QCOMPARE(openAndClose(password), QStringLiteral("TForm95"));
+    QVERIFY(m_prompter.texts().isEmpty());
+}
+
+QTEST_MAIN(TestAdminMenu)
+#include "tst_admin_menu.moc"
