@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -236,7 +238,7 @@ int ReportRenderer::paginate(QPagedPaintDevice* device)
 {
     m_device = device;
     m_metrics->entries.clear();
-    m_fitted.clear();
+    m_shaped.clear();
     m_dpmm = device->logicalDpiX() / 25.4;
     m_pageWidth = device->width();
     m_pageHeight = device->height();
@@ -275,29 +277,66 @@ int ReportRenderer::paginate(QPagedPaintDevice* device)
     return pageCount();
 }
 
-QString ReportRenderer::fitted(const QString& text, const QFont& f, double width) const
+void ReportRenderer::drawLine(QVector<QGlyphRun>& glyphs, const QFont& f, const QRectF& r, Qt::Alignment align,
+                              const QString& text) const
 {
-    // Single-line values are cut at their frame as the old reports did; most values repeat
-    // (names, types), so each is measured once.
-    const QString key = QString::number(f.pointSizeF()) + (f.bold() ? u'b' : u'n') + QString::number(int(width)) + u'|' + text;
-    auto it = m_fitted.constFind(key);
-    if (it != m_fitted.constEnd())
-        return *it;
-    QString out = text;
-    for (const Metrics::Entry& e : m_metrics->entries)
-        if (e.font == f) {
-            if (e.metrics.horizontalAdvance(text) > width) {
-                int n = text.size();
-                while (n > 0 && e.metrics.horizontalAdvance(text.left(n)) > width)
-                    --n;
-                out = text.left(n);
-            }
-            break;
+    if (text.isEmpty())
+        return;
+    // One line of text is shaped once and drawn as glyphs: most texts repeat on every row
+    // (captions, names, types), and shaping is what costs. A value wider than its frame is cut
+    // at the frame, as the old reports did.
+    const QString key = QString::number(f.pointSizeF()) + (f.bold() ? u'b' : u'n') + QString::number(int(r.width())) + u'|' + text;
+    auto it = m_shaped.constFind(key);
+    if (it == m_shaped.constEnd()) {
+        QString shown = text;
+        const QFontMetricsF fm(f, m_device);
+        if (fm.horizontalAdvance(shown) > r.width()) {
+            int n = shown.size();
+            while (n > 0 && fm.horizontalAdvance(shown.left(n)) > r.width())
+                --n;
+            shown = shown.left(n);
         }
-    if (m_fitted.size() > 100000)
-        m_fitted.clear();
-    m_fitted.insert(key, out);
-    return out;
+        QTextLayout layout(shown, f, m_device);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid())
+            line.setLineWidth(1e9);
+        layout.endLayout();
+        Shaped shaped;
+        shaped.runs = layout.glyphRuns();
+        shaped.width = line.isValid() ? line.naturalTextWidth() : 0;
+        if (m_shaped.size() > 50000)
+            m_shaped.clear();
+        it = m_shaped.insert(key, shaped);
+    }
+    double x = r.left();
+    if (align & Qt::AlignRight)
+        x = r.right() - it->width;
+    else if (align & Qt::AlignHCenter)
+        x = r.left() + (r.width() - it->width) / 2;
+    // The glyphs of a band are gathered per font and drawn in one go: each drawing call has a
+    // cost of its own on the PDF device, whatever the number of glyphs.
+    for (const QGlyphRun& run : it->runs) {
+        QGlyphRun* into = nullptr;
+        for (QGlyphRun& g : glyphs)
+            if (g.rawFont() == run.rawFont()) {
+                into = &g;
+                break;
+            }
+        if (!into) {
+            glyphs.append(QGlyphRun());
+            into = &glyphs.last();
+            into->setRawFont(run.rawFont());
+        }
+        QVector<quint32> indexes = into->glyphIndexes();
+        QVector<QPointF> positions = into->positions();
+        indexes += run.glyphIndexes();
+        const QPointF offset(x, r.top());
+        for (const QPointF& at : run.positions())
+            positions.append(at + offset);
+        into->setGlyphIndexes(indexes);
+        into->setPositions(positions);
+    }
 }
 
 double ReportRenderer::drawBand(QPainter& p, const ReportBand& band, double y, double height, int row, int first, int last) const
@@ -309,6 +348,7 @@ double ReportRenderer::drawBand(QPainter& p, const ReportBand& band, double y, d
         p.fillRect(QRectF(left, y, m_pageWidth, mm(band.ruleAbove)), Qt::black);
     double at = y + mm(band.ruleAbove) + mm(band.padding);
     const double captionPoints = qMax(5.0, band.pointSize * kCaptionRatio);
+    QVector<QGlyphRun> glyphs;
     for (const ReportLine& line : band.lines) {
         bool hasCaption = false;
         double tallest = 0;
@@ -323,27 +363,30 @@ double ReportRenderer::drawBand(QPainter& p, const ReportBand& band, double y, d
         double captionHeight = 0;
         if (hasCaption) {
             const QFont cf = font(captionPoints, false);
-            p.setFont(cf);
             captionHeight = itemHeight(ReportItem(), QString(), captionPoints);
             for (const ReportItem& item : line.items)
                 if (!item.caption.isEmpty())
-                    p.drawText(QRectF(left + mm(item.left), at, mm(item.width), captionHeight),
-                               int(item.align) | Qt::AlignVCenter | Qt::TextDontClip,
-                               fitted(item.caption, cf, mm(item.width)));
+                    drawLine(glyphs, cf, QRectF(left + mm(item.left), at, mm(item.width), captionHeight), item.align, item.caption);
         }
         for (int i = 0; i < line.items.size(); ++i) {
             const ReportItem& item = line.items[i];
             const double points = item.pointSize > 0 ? item.pointSize : band.pointSize;
             const QFont f = font(points, item.bold);
-            p.setFont(f);
             const QRectF r(left + mm(item.left), at + captionHeight, mm(item.width), tallest);
-            if (item.grows)
+            if (item.grows && texts[i].contains(QLatin1Char('\n'))) {
+                p.setFont(f);
                 p.drawText(r, int(item.align) | Qt::AlignTop | Qt::TextWordWrap, texts[i]);
-            else
-                p.drawText(r, int(item.align) | Qt::AlignTop | Qt::TextDontClip, fitted(texts[i], f, r.width()));
+            } else if (item.grows && QFontMetricsF(f, m_device).horizontalAdvance(texts[i]) > r.width()) {
+                p.setFont(f);
+                p.drawText(r, int(item.align) | Qt::AlignTop | Qt::TextWordWrap, texts[i]);
+            } else {
+                drawLine(glyphs, f, r, item.align, texts[i]);
+            }
         }
         at += captionHeight + tallest;
     }
+    for (const QGlyphRun& g : glyphs)
+        p.drawGlyphRun(QPointF(0, 0), g);
     if (band.ruleBelow > 0)
         p.fillRect(QRectF(left, y + height - mm(band.ruleBelow), m_pageWidth, mm(band.ruleBelow)), Qt::black);
     return y + height;
@@ -402,8 +445,7 @@ bool ReportRenderer::render(QPagedPaintDevice* device)
         const int end = page + 1 < pageCount() ? m_pageStarts[page + 1] : int(m_blocks.size());
         for (int i = m_pageStarts[page]; i < end; ++i) {
             const Block& b = m_blocks[i];
-            const int last = b.kind == Block::Detail || b.kind == Block::Header ? b.row : b.row;
-            y = drawBand(p, bandOf(b), y, b.height, b.row, b.first, last);
+            y = drawBand(p, bandOf(b), y, b.height, b.row, b.first, b.row);
         }
     }
     return p.end();

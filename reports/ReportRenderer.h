@@ -3,6 +3,7 @@
 #include "ReportLayout.h"
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QHash>
 #include <QVector>
 #include <functional>
@@ -54,7 +55,8 @@ private:
     void drawPageHeader(QPainter& p, int page) const;
     double drawBand(QPainter& p, const ReportBand& band, double y, double height, int row, int first, int last) const;
     const ReportBand& bandOf(const Block& b) const;
-    QString fitted(const QString& text, const QFont& font, double width) const;
+    void drawLine(QVector<QGlyphRun>& glyphs, const QFont& font, const QRectF& rect, Qt::Alignment align,
+                  const QString& text) const;
 
     ReportLayout m_layout;
     const Dataset& m_data;
@@ -67,7 +69,11 @@ private:
     QVector<Block> m_blocks;
     QVector<int> m_pageStarts;   // first block of each page
     QVector<int> m_groupFields;  // field index per group level
-    mutable QHash<QString, QString> m_fitted;
+    struct Shaped {
+        QList<QGlyphRun> runs;
+        double width = 0;
+    };
+    mutable QHash<QString, Shaped> m_shaped;   // single lines already shaped, by font, width and text
     std::unique_ptr<Metrics> m_metrics;
 };
 
