@@ -22,6 +22,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <ctime>
 
 namespace {
 
@@ -39,6 +40,14 @@ double millis(F&& f)
     t.start();
     f();
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+// CPU time of this process, ms: the machine may be shared, and wall time then says little.
+double cpuMillis()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 // Resident and peak memory of this process, kB.
@@ -127,19 +136,22 @@ int main(int argc, char** argv)
         const QString pdf = dir.filePath(QStringLiteral("fases.pdf"));
         int pages = 0;
         double renderMs = 0;
+        double renderCpuMs = 0;
         QPair<qint64, qint64> beforeRender, afterRender;
         setReportPreviewHandler([&](ReportRenderer& r, QWidget*) {
             beforeRender = memory();
+            const double cpu = cpuMillis();
             renderMs = millis([&] {
                 if (!r.writePdf(pdf))
                     status = 1;
             });
+            renderCpuMs = cpuMillis() - cpu;
             afterRender = memory();
             pages = r.pageCount();
             return true;
         });
 
-        QVector<double> ours, bare, ratios, render;
+        QVector<double> ours, bare, ratios, render, renderCpu;
         qint64 rows = 0;
         for (int run = 0; run < o.runs; ++run) {
             const double b = millis([&] {
@@ -166,12 +178,14 @@ int main(int argc, char** argv)
             bare << b;
             ratios << ourMs / b;
             render << renderMs;
+            renderCpu << renderCpuMs;
         }
         setReportPreviewHandler({});
         out << "Phases listing to PDF: " << rows << " rows, " << pages << " pages, "
             << QFileInfo(pdf).size() / 1024 << " kB; " << o.runs << " runs\n";
         out << "  our code (filter + rows + layout + PDF): " << QString::number(median(ours) / 1000.0, 'f', 2) << " s"
-            << "   (of which layout + PDF " << QString::number(median(render) / 1000.0, 'f', 2) << " s; target < 5 s)\n";
+            << "   (of which layout + PDF " << QString::number(median(render) / 1000.0, 'f', 2) << " s, "
+            << QString::number(median(renderCpu) / 1000.0, 'f', 2) << " s of CPU; target < 5 s)\n";
         out << "  bare select of the same rows:            " << QString::number(median(bare) / 1000.0, 'f', 2) << " s\n";
         out << "  ratio our/bare (median of runs):         " << QString::number(median(ratios), 'f', 1) << "\n";
         out << "  memory while writing the PDF: " << beforeRender.first / 1024 << " MB resident before, "

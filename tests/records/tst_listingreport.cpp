@@ -87,6 +87,7 @@ private Q_SLOTS:
     void exportLayoutsReadBackCellByCell_data();
     void exportLayoutsReadBackCellByCell();
     void exportOfNoRowsKeepsTitlesAndHeadings();
+    void anotherListingIsADeclaration();
 
 private:
     std::unique_ptr<ContractPhasesReport> window(const QString& user, const QString& type);
@@ -568,6 +569,67 @@ void TestListingReport::exportOfNoRowsKeepsTitlesAndHeadings()
     QCOMPARE(cells.value("J4").value, QStringLiteral("Fase"));
     QVERIFY(!cells.contains(QStringLiteral("A5")));
     QVERIFY(m_prompter.texts().isEmpty());
+}
+
+// A listing of its own made of nothing but a declaration: its filter, statement, report and sheet.
+void TestListingReport::anotherListingIsADeclaration()
+{
+    QVERIFY(m_db.exec(QStringLiteral("update REGISTRO set TOTALCT = 1234.5 where CONTRATO = '001/2025'")));
+    QVERIFY(m_db.exec(QStringLiteral("update REGISTRO set TOTALCT = 100 where CONTRATO <> '001/2025'")));
+    ListingDeclaration d;
+    d.formName = QStringLiteral("TFormTeste");
+    d.caption = QStringLiteral("Relação de contratos por tipo");
+    d.panelTitle = QStringLiteral("RELAÇÃO DE CONTRATOS POR TIPO");
+    d.queryName = QStringLiteral("qContratos");
+    d.select = QStringLiteral("select ANO, CONTRATO, ENTIDADE, TIPO, UNIDADENEGOCIO, TOTALCT from REGISTRO");
+    d.where = QStringLiteral(" where (1 = 1) ");
+    d.order = QStringLiteral(" order by TIPO, CONTRATO");
+    d.filters = {ListingFilter::list(QStringLiteral("ComboBox1"), QStringLiteral("Tipo de contrato"), QStringLiteral("Todos os tipos"),
+                                     QStringLiteral("select TIPO from TIPO order by tipo"), QStringLiteral(" and TIPO = :vTipo"),
+                                     QStringLiteral("vTipo"), 5, QStringLiteral("SpeedButton1"))};
+    d.restriction = UnitRestriction::Everyone;
+    d.restrictionClause = QStringLiteral(" and UNIDADENEGOCIO in (SELECT UNIDADENEGOCIO FROM RESTRITO where USUARIO = :USUARIO) ");
+    d.report.title = QStringLiteral("CONTRATOS POR TIPO");
+    d.report.headings = ReportBand::of({ReportItem::label(QStringLiteral("Contrato"), 0, 40),
+                                        ReportItem::label(QStringLiteral("Valor"), 60, 40).right()});
+    ReportGroup type;
+    type.field = QStringLiteral("TIPO");
+    type.header = ReportBand::of({ReportItem::value(QStringLiteral("TIPO"), 0, 100).bolded()});
+    type.footer = ReportBand::of({ReportItem::sum(QStringLiteral("Total do tipo:"), QStringLiteral("TOTALCT"), 40, 60)});
+    d.report.groups = {type};
+    d.report.detail = ReportBand::of({ReportItem::value(QStringLiteral("CONTRATO"), 0, 40),
+                                      ReportItem::value(QStringLiteral("TOTALCT"), 60, 40).formatted(QStringLiteral("#,###,###,##0.00")).right()});
+    d.report.summary = ReportBand::of({ReportItem::count(QStringLiteral("Total de registros:"), QStringLiteral("CONTRATO"), 0, 60)});
+    d.sheetTitle = QStringLiteral("Contratos por tipo");
+    d.sheetColumns = {{QStringLiteral("CONTRATO"), QStringLiteral("Contrato"), SheetValue::Text, {}},
+                      {QStringLiteral("TOTALCT"), QStringLiteral("Valor"), SheetValue::Money, {}}};
+
+    m_state = SharedState();
+    m_state.UsuarioNome = QStringLiteral("MARIA");
+    m_state.UsuarioTipo = QStringLiteral("A");
+    ListingReportWindow w(d, m_state, m_connection);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.objectName(), QStringLiteral("TFormTeste"));
+    QCOMPARE(w.list(QStringLiteral("ComboBox1"))->count(), 3);
+
+    const QString path = m_dir.filePath(QStringLiteral("tipos.pdf"));
+    setReportPreviewHandler([&](ReportRenderer& r, QWidget*) { return r.writePdf(path); });
+    QVERIFY(w.Imprime());
+    const QString text = ReadBack::pdfText(path);
+    // Restricted for administrators too: MARIA's units hold the first two contracts only.
+    for (const char* expected : {"CONTRATOS POR TIPO", "Período: todos", "OBRAS", "SERVICOS", "Total do tipo: 1,234.50",
+                                 "Total do tipo: 100.00", "Total de registros: 2"})
+        QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+    QVERIFY(!text.contains(QStringLiteral("003/2026")));
+
+    const QString sheet = w.Exporta();
+    const auto cells = ReadBack::xlsxCells(sheet);
+    QCOMPARE(cells.value("A2").value, QStringLiteral("Contratos por tipo"));
+    QCOMPARE(cells.value("B4").value, QStringLiteral("Valor"));
+    QCOMPARE(cells.value("A5").value, QStringLiteral("002/2025"));
+    QVERIFY(cells.value("B6").number);
+    QCOMPARE(cells.value("B6").value.toDouble(), 1234.5);
 }
 
 QTEST_MAIN(TestListingReport)
