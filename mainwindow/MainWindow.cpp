@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "ContractPhasesReport.h"
 #include "Prompter.h"
 #include "data/DM.h"
 #include "excelexport/ExcelExport.h"
@@ -166,6 +167,16 @@ void MainWindow::buildMenus()
                       {"Relação de contratos x local de arquivamento", "re4laodecontratosxlocaldearquivamento1"},
                       {"Relação de informações de contratos de importação", "Relaodeimportaes1"},
                       {"Gerador de relatório", "Geradorderelatrio1"}});
+    if (QAction* phases = m_actions.value(QStringLiteral("Relação de contratos x fases"))) {
+        m_built.insert(phases->text(), true);
+        phases->setEnabled(true);
+        phases->setToolTip(QString());
+        phases->setStatusTip(QString());
+        connect(phases, &QAction::triggered, this, [this] {
+            ContractPhasesReport window(state(), m_session.DM()->connectionName(), this);
+            window.exec();
+        });
+    }
     items(rel, {{"Entidades contratuais", "Entidadescontratuais2"}, {"Eventos contratuais", "Eventoscontratuais1"},
                 {"Garantias contratuais", "garantiascontratuais1"}, {"Multas contratuais", "Multascontratuais1"}});
     QMenu* notas = sub(rel, QStringLiteral("Notas de Empenho"));

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QHash>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QXmlStreamReader>
+
+// Reading back what the programs write: the text of a PDF (pdftotext) and the cells of an .xlsx.
+namespace ReadBack {
+
+// The PDF's text in reading layout; pages are separated by form feeds. Empty on failure.
+inline QString pdfText(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path,
+                                          QStringLiteral("-")});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+inline QByteArray zipEntry(const QString& archive, const QString& entry)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, entry});
+    if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0)
+        return {};
+    return unzip.readAllStandardOutput();
+}
+
+struct Cell {
+    bool number = false;   // a number (dates are numbers with a date format)
+    QString value;         // the text, or the number as written
+    int style = 0;
+};
+
+// "A1" -> cell of the first sheet.
+inline QHash<QString, Cell> xlsxCells(const QString& path)
+{
+    QStringList shared;
+    {
+        QXmlStreamReader r(zipEntry(path, QStringLiteral("xl/sharedStrings.xml")));
+        QString text;
+        while (!r.atEnd()) {
+            r.readNext();
+            if (r.isStartElement() && r.name() == u"si")
+                text.clear();
+            else if (r.isStartElement() && r.name() == u"t")
+                text += r.readElementText();
+            else if (r.isEndElement() && r.name() == u"si")
+                shared << text;
+        }
+    }
+    QHash<QString, Cell> cells;
+    QXmlStreamReader r(zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QString ref;
+    Cell cell;
+    QString type;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement() && r.name() == u"c") {
+            ref = r.attributes().value(QLatin1String("r")).toString();
+            type = r.attributes().value(QLatin1String("t")).toString();
+            cell = Cell();
+            cell.style = r.attributes().value(QLatin1String("s")).toInt();
+        } else if (r.isStartElement() && r.name() == u"v") {
+            const QString v = r.readElementText();
+            cell.number = type.isEmpty() || type == u"n";
+            cell.value = type == u"s" ? shared.value(v.toInt()) : v;
+            cells.insert(ref, cell);
+        }
+    }
+    return cells;
+}
+
+} // namespace ReadBack
