@@ -120,12 +120,13 @@ bool AlertCommands::openRenewals()
     return opened;
 }
 
-void AlertCommands::Verificarlembretes1Click()
+void AlertCommands::Verificarlembretes1Click(bool selectionFresh)
 {
     auto* wait = new WaitWindow(m_owner);
     wait->show();
     wait->MostraMensagem(QStringLiteral("Verificando contratos vencidos para alertas..."));
-    mostravencido();
+    if (!selectionFresh || !m_selection)
+        mostravencido();
     if (m_selection) {
         if (const std::optional<AlertThresholds> t = thresholds()) {
             m_selection->setCount(m_session.state.QuantidadeAlertas);
@@ -172,8 +173,10 @@ void AlertCommands::runAtStartup()
     }
     if (s.ConfigVerAvisoInicio == QLatin1String("S"))
         Lembretesprogramados1Click();
+    // The lists selected a moment ago are what a second selection would give (the notice only
+    // reads), so on a large database the start-up does not pay for the selection twice.
     if (s.ConfigLembreteInicio == QLatin1String("S"))
-        Verificarlembretes1Click();
+        Verificarlembretes1Click(true);
 }
 
 // ---- "Atenção" --------------------------------------------------------------------------------

@@ -29,7 +29,8 @@ public:
     // The selection with this user's restriction; the lists stay open for the dashboard.
     // "Configure exibição." when the settings row is missing.
     void mostravencido();
-    void Verificarlembretes1Click();
+    // `selectionFresh`: the lists were selected just before; only the payment days and renewals run.
+    void Verificarlembretes1Click(bool selectionFresh = false);
     void Lembretesprogramados1Click();
     // Start-up steps: alerts, renewals notice, "Verificar alertas", as the settings ask.
     void runAtStartup();

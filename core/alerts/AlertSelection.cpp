@@ -375,23 +375,30 @@ bool GeraApostilamento(const QString& connectionName, const QDate& today, QueryD
                        const std::function<void(const QString&)>& log)
 {
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-    // One transaction: another program running the same marking never sees every flag cleared.
+    const QString pending = QStringLiteral(
+        "(R.ATIVO <> 1) and (extract(year from R.DTINICIO) <> extract(year from R.DTFINAL)) "
+        "and (extract(year from R.DTINICIO) <> ?) and (extract(year from R.DTFINAL) > ?) "
+        "and not exists (select 1 from APOSTILAMENTO A where A.REFERENTE = ? and A.ANO = R.ANO "
+        "and A.CONTRATO = R.CONTRATO and A.ENTIDADE = R.ENTIDADE)");
+    const QVariantList values{today.year(), today.year(), QString::number(today.year())};
+    // Only the flags that change are written: rewriting every contract on each run leaves thousands
+    // of record versions behind for every reader to clean up. One transaction, so that another program
+    // marking at the same time never sees a half-marked table.
     bool ok = db.transaction();
     QSqlQuery q(db);
-    ok = ok && q.exec(QStringLiteral("UPDATE REGISTRO SET GA = 'N'"));
+    auto run = [&](const QString& sql) {
+        if (!ok || !q.prepare(sql))
+            return false;
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        return q.exec();
+    };
+    ok = run(QStringLiteral("UPDATE REGISTRO R SET GA = 'N' WHERE (R.GA is distinct from 'N') and not (coalesce(")
+             + pending + QStringLiteral(", false))"));
     if (!ok && log)
         log(QStringLiteral("Gravação apostilamento na tabela de registro"));
     if (ok) {
-        ok = q.prepare(QStringLiteral(
-                 "UPDATE REGISTRO R SET GA = 'S' WHERE (R.ATIVO <> 1) "
-                 "and (extract(year from R.DTINICIO) <> extract(year from R.DTFINAL)) "
-                 "and (extract(year from R.DTINICIO) <> ?) and (extract(year from R.DTFINAL) > ?) "
-                 "and not exists (select 1 from APOSTILAMENTO A where A.REFERENTE = ? and A.ANO = R.ANO "
-                 "and A.CONTRATO = R.CONTRATO and A.ENTIDADE = R.ENTIDADE)"));
-        q.addBindValue(today.year());
-        q.addBindValue(today.year());
-        q.addBindValue(QString::number(today.year()));
-        ok = ok && q.exec();
+        ok = run(QStringLiteral("UPDATE REGISTRO R SET GA = 'S' WHERE (R.GA is distinct from 'S') and ") + pending);
         if (!ok && log)
             log(QStringLiteral("Registro de apostilamento na tabela de registro"));
     }
