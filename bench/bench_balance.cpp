@@ -7,6 +7,7 @@
 // run of the same size and seed.
 
 #include "BenchOptions.h"
+#include "BenchTiming.h"
 #include "calc/ContractBalance.h"
 #include "db/Database.h"
 #include "db/Dataset.h"
@@ -17,84 +18,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 
-namespace {
-
-double median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const qsizetype n = v.size();
-    return n == 0 ? 0.0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0);
-}
-
-template<typename F>
-double millis(F&& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-// Runs statements and touches every value of every row: the least any reader of them does.
-qint64 readAll(const QSqlDatabase& db, const QStringList& statements)
-{
-    qint64 values = 0;
-    for (const QString& sql : statements) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.exec(sql)) {
-            QTextStream(stderr) << "SQL falhou: " << sql << "\n";
-            return -1;
-        }
-        const int columns = q.record().count();
-        while (q.next())
-            for (int c = 0; c < columns; ++c)
-                values += q.value(c).isNull() ? 0 : 1;
-    }
-    return values;
-}
-
-struct Pair {
-    QVector<double> ours, bare;
-    // Each run of ours against the run of the bare SQL next to it, so that a drift of the machine's
-    // speed during the measurement cancels out; the median of those ratios.
-    double ratio() const
-    {
-        QVector<double> r;
-        for (qsizetype i = 0; i < ours.size() && i < bare.size(); ++i)
-            r << ours[i] / bare[i];
-        return median(r);
-    }
-};
-
-template<typename Ours, typename Bare>
-Pair measure(int runs, Ours&& ours, Bare&& bare)
-{
-    ours();  // warm-up: the pages in the cache for both
-    bare();
-    Pair p;
-    for (int i = 0; i < runs; ++i) {
-        // Alternate the order so neither side always runs on a cache the other just warmed.
-        if (i % 2 == 0) {
-            p.ours << millis(ours);
-            p.bare << millis(bare);
-        } else {
-            p.bare << millis(bare);
-            p.ours << millis(ours);
-        }
-    }
-    return p;
-}
-
-QString range(const QVector<double>& v)
-{
-    return QStringLiteral("median %1 ms (min %2, max %3)")
-        .arg(median(v), 0, 'f', 1)
-        .arg(*std::min_element(v.begin(), v.end()), 0, 'f', 1)
-        .arg(*std::max_element(v.begin(), v.end()), 0, 'f', 1);
-}
-
-} // namespace
+using namespace bench;
 
 int main(int argc, char** argv)
 {

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "AlertCommands.h"
 #include "ContractPhasesReport.h"
 #include "Prompter.h"
 #include "data/DM.h"
@@ -59,6 +60,7 @@ MainWindow::MainWindow(Session& session, IniFile& ini, QWidget* parent)
     version->setObjectName(QStringLiteral("Label65"));
     statusBar()->addPermanentWidget(version);
     buildMenus();
+    wireAlertCommands();
 
     runLogin = [](MainWindow& w) {
         LoginWindow login(w.session(), w.m_ini, &w);
@@ -82,6 +84,7 @@ MainWindow::MainWindow(Session& session, IniFile& ini, QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    m_alerts.reset();
     Dataset::setErrorSink({});
     ExcelExport::setErrorSink({});
 }
@@ -89,6 +92,35 @@ MainWindow::~MainWindow()
 SharedState& MainWindow::state() const
 {
     return m_session.state;
+}
+
+void MainWindow::setCommand(const QString& caption, std::function<void()> handler)
+{
+    QAction* a = m_actions.value(caption);
+    if (!a)
+        return;
+    m_built.insert(caption, true);
+    a->setEnabled(true);
+    a->setToolTip(QString());
+    a->setStatusTip(QString());
+    connect(a, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+}
+
+void MainWindow::wireAlertCommands()
+{
+    m_alerts = std::make_unique<AlertCommands>(m_session, this);
+    // The dashboard is not part of the program yet: say so under its own caption.
+    m_alerts->openDashboard = [this] {
+        if (Prompter* p = m_session.prompter())
+            p->information(kNotYet, QStringLiteral("Mostra contratos e eventos vencidos e à vencer"));
+    };
+    m_alerts->showEditPage = [this] { m_notebook->setCurrentIndex(1); };
+    setCommand(QStringLiteral("Verificar alertas"), [this] { m_alerts->Verificarlembretes1Click(); });
+    setCommand(QStringLiteral("Lembretes programados"), [this] { m_alerts->Lembretesprogramados1Click(); });
+    setCommand(QStringLiteral("Contratos com informações incompletas"), [this] {
+        IncompleteContractsWindow window(m_session, {}, this);
+        window.exec();
+    });
 }
 
 QAction* MainWindow::addItem(QMenu* menu, const QString& caption, const QString& handler, bool built)
@@ -327,6 +359,7 @@ void MainWindow::startUp()
     m_actions.value(QStringLiteral("Configurações de administração"))->setVisible(admin);
     m_label20->setText(s.NomeBase);
     m_label47->setText(QStringLiteral("USUÁRIO: ") + s.UsuarioNome);
+    m_alerts->runAtStartup();
     m_notebook->setCurrentIndex(0);
 }
 

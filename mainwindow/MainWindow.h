@@ -5,7 +5,9 @@
 #include <QHash>
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 
+class AlertCommands;
 class IniFile;
 class QAction;
 class QLabel;
@@ -45,6 +47,10 @@ public:
     // program is restarting.
     bool VerificaAtualizacao();
 
+    // Makes a built command available and runs `handler` when it is chosen.
+    void setCommand(const QString& caption, std::function<void()> handler);
+    AlertCommands& alerts() const { return *m_alerts; }
+
     QAction* action(const QString& caption) const { return m_actions.value(caption); }
     QMenu* menu(const QString& caption) const { return m_menus.value(caption); }
     QLabel* Label20() const { return m_label20; }
@@ -59,6 +65,7 @@ protected:
 
 private:
     void buildMenus();
+    void wireAlertCommands();
     QAction* addItem(QMenu* menu, const QString& caption, const QString& handler, bool built = false);
     void loadSkin();
     void openTables(WaitWindow* wait);
@@ -76,4 +83,5 @@ private:
     QStackedWidget* m_notebook;
     QStringList m_startupMessages;
     bool m_started = false;
+    std::unique_ptr<AlertCommands> m_alerts;
 };

@@ -805,15 +805,17 @@ int MemoryTable::placeForPostedRow(const Row& row, int begunAt) const
 {
     if (m_index.isEmpty())
         return begunAt;
-    // Among the other rows, after the last one that does not sort above this one.
-    int pos = 0;
-    for (int r = 0; r < m_rows.size(); ++r) {
-        if (r == begunAt)
-            continue;
-        if (!lessByIndex(row, m_rows[r]))
-            pos = r + 1;
+    // Among the other rows (sorted), after the last one that does not sort above this one; a binary
+    // search, as tables filled row by row (the alert lists) hold thousands of rows.
+    const int others = int(m_rows.size()) - (begunAt >= 0 && begunAt < m_rows.size() ? 1 : 0);
+    auto actual = [&](int i) { return begunAt >= 0 && i >= begunAt && begunAt < m_rows.size() ? i + 1 : i; };
+    int lo = 0, hi = others;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (lessByIndex(row, m_rows[actual(mid)]))
+            hi = mid;
         else
-            break;
+            lo = mid + 1;
     }
-    return pos;
+    return lo == 0 ? 0 : actual(lo - 1) + 1;
 }

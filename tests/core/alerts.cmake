@@ -1,0 +1,1 @@
+velmora_add_test(tst_alertselection SOURCES tst_alertselection.cpp LIBS velmora_core)
