@@ -5,6 +5,7 @@
 #include "data/DM2.h"
 #include "data/DM3.h"
 #include "paths/DataFolder.h"
+#include "signals/TerminationSignals.h"
 
 Session::Session(const DatabaseCredentials& credentials, QObject* parent)
     : QObject(parent)
@@ -67,6 +68,8 @@ bool Session::ConectaBases()
             state.EncerrarAplicacao = true;
         }
     }
+    // Opening the embedded engine puts its own handlers on the termination signals.
+    TerminationSignals::reinstall();
     return !state.EncerrarAplicacao;
 }
 
