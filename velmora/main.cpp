@@ -12,6 +12,8 @@
 
 int main(int argc, char** argv)
 {
+    // Before any thread exists, so that every thread inherits the block (see TerminationSignals).
+    TerminationSignals::blockInAllThreads();
     QApplication app(argc, argv);
     // The program's formats are fixed ("dd/mm/yyyy", "." decimal, "," thousands) and do not
     // follow the machine's locale; the values layer formats with them explicitly.

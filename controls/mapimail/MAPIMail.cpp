@@ -1,5 +1,7 @@
 #include "mapimail/MAPIMail.h"
 
+#include "signals/TerminationSignals.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -12,6 +14,7 @@ int runMailProgram(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setChildProcessModifier(&TerminationSignals::unblockInChild);
     process.start(program, arguments);
     if (!process.waitForStarted())
         return -1;

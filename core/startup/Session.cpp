@@ -5,7 +5,6 @@
 #include "data/DM2.h"
 #include "data/DM3.h"
 #include "paths/DataFolder.h"
-#include "signals/TerminationSignals.h"
 
 Session::Session(const DatabaseCredentials& credentials, QObject* parent)
     : QObject(parent)
@@ -68,8 +67,6 @@ bool Session::ConectaBases()
             state.EncerrarAplicacao = true;
         }
     }
-    // Opening the embedded engine puts its own handlers on the termination signals.
-    TerminationSignals::reinstall();
     return !state.EncerrarAplicacao;
 }
 

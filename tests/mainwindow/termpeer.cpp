@@ -22,6 +22,8 @@
 
 int main(int argc, char** argv)
 {
+    // Before any thread exists, so that every thread inherits the block (see TerminationSignals).
+    TerminationSignals::blockInAllThreads();
     QApplication app(argc, argv);
     const QString phase = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("login");
     ScriptedPrompter prompter;
@@ -42,6 +44,7 @@ int main(int argc, char** argv)
             QSqlQuery q(session.DM()->database());
             const bool alive = q.exec(QStringLiteral("select 1 from RDB$DATABASE")) && q.next();
             std::printf("database %s\n", alive ? "answers" : "gone");
+            std::fflush(stdout);
         });
         QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, closeAll);
 
@@ -60,7 +63,7 @@ int main(int argc, char** argv)
                                    : login && login->connectedEntry() >= 0;
             if (ready && !said) {
                 said = true;
-                std::printf("handlers %s\n", TerminationSignals::handlersInPlace() ? "ours" : "not ours");
+                std::printf("signals %s\n", TerminationSignals::signalsBlocked() ? "blocked" : "not blocked");
                 std::printf("ready\n");
                 std::fflush(stdout);
             }

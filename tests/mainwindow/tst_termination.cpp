@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 #include "db/DatabaseCreator.h"
+#include "signals/TerminationSignals.h"
 
 #include <QFile>
 #include <QProcess>
@@ -8,6 +9,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <pthread.h>
 
 // A program asked to end by a signal closes as its user would close the main window: the
 // databases are closed, the event loop ends and the process leaves normally. Run on the
@@ -18,6 +20,7 @@ class TestTermination : public QObject {
 private Q_SLOTS:
     void closesOnSignal_data();
     void closesOnSignal();
+    void childProgramsMayStillBeEnded();
 };
 
 void TestTermination::closesOnSignal_data()
@@ -64,8 +67,9 @@ void TestTermination::closesOnSignal()
     while (!out.contains("ready\n") && peer.state() == QProcess::Running && peer.waitForReadyRead(120000))
         out += peer.readAllStandardOutput();
     QVERIFY2(out.contains("ready\n"), out.constData());
-    // The database engine is loaded and connected by now; the handlers are ours again.
-    QVERIFY2(out.contains("handlers ours\n"), out.constData());
+    // The database engine is loaded and connected by now; the signals are still blocked, so
+    // that none of its handlers can take them.
+    QVERIFY2(out.contains("signals blocked\n"), out.constData());
 
     QCOMPARE(::kill(pid_t(peer.processId()), signalNumber), 0);
     QVERIFY2(peer.waitForFinished(120000), "still running after the signal");
@@ -80,6 +84,31 @@ void TestTermination::closesOnSignal()
     // left for a user who is not there.
     const QByteArray expected = "closed rc=0 window=closed user=" + user.toUtf8() + " connected=no prompts=0";
     QVERIFY2(out.contains(expected), (out + err).constData());
+}
+
+void TestTermination::childProgramsMayStillBeEnded()
+{
+    // The programs block the signals in all their threads; a program they start (the mail
+    // client, a viewer) must not inherit that, or it would ignore being asked to end.
+    auto blockedInChild = [](bool unblock) {
+        QProcess child;
+        if (unblock)
+            child.setChildProcessModifier(&TerminationSignals::unblockInChild);
+        child.start(QStringLiteral("grep"), {QStringLiteral("SigBlk"), QStringLiteral("/proc/self/status")});
+        child.waitForFinished();
+        const QByteArray line = child.readAllStandardOutput();
+        const quint64 mask = line.mid(line.indexOf(':') + 1).trimmed().toULongLong(nullptr, 16);
+        return mask & ((1ull << (SIGTERM - 1)) | (1ull << (SIGINT - 1)) | (1ull << (SIGHUP - 1)));
+    };
+    sigset_t previous;
+    pthread_sigmask(SIG_SETMASK, nullptr, &previous);
+    TerminationSignals::blockInAllThreads();
+    QVERIFY(TerminationSignals::signalsBlocked());
+    const quint64 inherited = blockedInChild(false);
+    const quint64 unblocked = blockedInChild(true);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    QVERIFY(inherited != 0);   // what happens without it
+    QCOMPARE(unblocked, 0ull);
 }
 
 QTEST_GUILESS_MAIN(TestTermination)
