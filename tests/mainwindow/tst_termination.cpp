@@ -49,6 +49,9 @@ void TestTermination::closesOnSignal()
         QSqlDatabase c = db.connect();
         QVERIFY(DatabaseCreator::addAdministrator(c, QStringLiteral("ana"), QStringLiteral("s")));
     }
+    // The program is then the database's only user, as on a desk: its close is the last detach.
+    for (const QString& name : QSqlDatabase::connectionNames())
+        QSqlDatabase::database(name, false).close();
     QTemporaryDir home;
     QFile ini(home.filePath(QStringLiteral("Pele.ini")));
     QVERIFY(ini.open(QIODevice::WriteOnly));
