@@ -64,7 +64,10 @@ MainWindow::MainWindow(Session& session, IniFile& ini, QWidget* parent)
 
     runLogin = [](MainWindow& w) {
         LoginWindow login(w.session(), w.m_ini, &w);
-        login.exec();
+        // Whatever ended the login without a user (the window, a database, a signal), the
+        // program does not go on.
+        if (login.exec() != QDialog::Accepted)
+            w.state().EncerrarAplicacao = true;
     };
     EncerraProcesso = [this] {
         m_session.FechaBases();

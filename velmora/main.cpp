@@ -3,6 +3,7 @@
 #include "MessageBoxPrompter.h"
 #include "ini/IniFile.h"
 #include "paths/DataFolder.h"
+#include "signals/TerminationSignals.h"
 #include "startup/Session.h"
 #include "startup/SplashWindow.h"
 
@@ -11,6 +12,8 @@
 
 int main(int argc, char** argv)
 {
+    // Before any thread exists, so that every thread inherits the block (see TerminationSignals).
+    TerminationSignals::blockInAllThreads();
     QApplication app(argc, argv);
     // The program's formats are fixed ("dd/mm/yyyy", "." decimal, "," thousands) and do not
     // follow the machine's locale; the values layer formats with them explicitly.
@@ -24,6 +27,13 @@ int main(int argc, char** argv)
     Session session(DatabaseCredentials::fromSettings(&ini));
     MainWindow window(session, ini);
     prompter.setParent(&window);
+    // kill, Ctrl+C or a closed session: closed as the user closes the main window, without
+    // the question (the login window too, which then ends the program).
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, [&window] {
+        window.close();
+        QCoreApplication::exit(0);
+    });
     {
         SplashWindow splash;
         splash.run();

@@ -1,6 +1,11 @@
 #include "extenso/VexnoExtenso.h"
 
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -115,6 +120,39 @@ QString inWords(const Amount& a)
 // Largest amount that has words: the billions group has three digits.
 constexpr std::int64_t MaxCents = 999'999'999'999'99;
 
+// Whole cents of a binary amount, rounded once, half to even, from the shortest decimal that
+// reads back as the same double: 0.01499 is one cent and 2.675 (as typed) is 2.68, neither
+// going through a third or fourth decimal first. The sign is dropped; nullopt when out of range.
+std::optional<std::int64_t> centsOf(double amount)
+{
+    if (!std::isfinite(amount))
+        return std::nullopt;
+    amount = std::fabs(amount);
+    if (amount >= 1e13)
+        return std::nullopt;
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, amount, std::chars_format::fixed);
+    if (ec != std::errc())
+        return std::nullopt;
+    const std::string_view text(buffer, std::size_t(end - buffer));
+    const auto point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    std::int64_t cents = 0;
+    for (char c : whole)
+        cents = cents * 10 + (c - '0');
+    for (std::size_t i = 0; i < 2; ++i)
+        cents = cents * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+    if (fraction.size() > 2) {
+        const std::string_view rest = fraction.substr(2);
+        const bool pastHalf = rest[0] > '5' || (rest[0] == '5' && rest.find_first_not_of('0', 1) != std::string_view::npos);
+        const bool half = rest[0] == '5' && !pastHalf;
+        if (pastHalf || (half && cents % 2 != 0))
+            ++cents;
+    }
+    return cents;
+}
+
 } // namespace
 
 VexnoExtenso::VexnoExtenso(QObject* parent)
@@ -144,8 +182,9 @@ void VexnoExtenso::setMoedaSingular(const QString& name)
 
 void VexnoExtenso::setValor(double amount)
 {
+    // Kept as given: a detour through four decimals would round a second time.
     m_valor = amount;
-    m_exact = Money::fromDouble(amount);
+    m_exact.reset();
     recompute();
 }
 
@@ -158,12 +197,17 @@ void VexnoExtenso::setValor(const Money& amount)
 
 void VexnoExtenso::recompute()
 {
-    setExtenso(m_exact ? ValorPorExtenso(*m_exact, m_moedaSingular, m_moedaPlural) : QString());
+    setExtenso(m_exact ? ValorPorExtenso(*m_exact, m_moedaSingular, m_moedaPlural)
+                       : ValorPorExtenso(m_valor, m_moedaSingular, m_moedaPlural));
 }
 
 QString VexnoExtenso::ValorPorExtenso(const Money& amount, const QString& moedaSingular, const QString& moedaPlural)
 {
-    const std::int64_t cents = amount.abs().roundedToCents().raw() / (Money::Scale / 100);
+    return wordsOfCents(amount.abs().roundedToCents().raw() / (Money::Scale / 100), moedaSingular, moedaPlural);
+}
+
+QString VexnoExtenso::wordsOfCents(std::int64_t cents, const QString& moedaSingular, const QString& moedaPlural)
+{
     if (cents > MaxCents)
         return {};
     Amount a;
@@ -176,8 +220,6 @@ QString VexnoExtenso::ValorPorExtenso(const Money& amount, const QString& moedaS
 
 QString VexnoExtenso::ValorPorExtenso(double amount, const QString& moedaSingular, const QString& moedaPlural)
 {
-    const auto exact = Money::fromDouble(amount);
-    if (!exact)
-        return {};
-    return ValorPorExtenso(*exact, moedaSingular, moedaPlural);
+    const auto cents = centsOf(amount);
+    return cents ? wordsOfCents(*cents, moedaSingular, moedaPlural) : QString();
 }

@@ -30,8 +30,9 @@ public:
     // The same for an exact amount (no detour through a binary float).
     void setValor(const Money& amount);
 
-    // The words for an amount. The amount is rounded to cents once (half to even, as every
-    // amount of the program) and every group is read from those cents; the sign is dropped.
+    // The words for an amount. The amount is rounded to cents once, straight from the value
+    // given (half to even, as every amount of the program), and every group is read from those
+    // cents; the sign is dropped. A double is taken as the shortest decimal that reads back as it.
     // Amounts of a trillion or more lie outside the program's amounts and give an empty text.
     static QString ValorPorExtenso(const Money& amount, const QString& moedaSingular, const QString& moedaPlural);
     static QString ValorPorExtenso(double amount, const QString& moedaSingular, const QString& moedaPlural);
@@ -41,10 +42,11 @@ Q_SIGNALS:
 
 private:
     void recompute();
+    static QString wordsOfCents(std::int64_t cents, const QString& moedaSingular, const QString& moedaPlural);
 
     QString m_extenso;
     QString m_moedaPlural;
     QString m_moedaSingular;
     double m_valor = 0.0;
-    std::optional<Money> m_exact = Money();   // empty when the double has no exact amount
+    std::optional<Money> m_exact = Money();   // set when the amount was given exact
 };

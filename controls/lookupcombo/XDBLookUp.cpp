@@ -6,15 +6,16 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
-#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <QStylePainter>
 
 XDBLookUp::XDBLookUp(QWidget* parent)
     : XLookUp(parent)
 {
-    setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    setLineWidth(2);
-    setBackgroundRole(QPalette::Base);
-    setAutoFillBackground(true);
+    // The style draws the whole box, frame included, as it draws a combo box.
+    setFrameStyle(QFrame::NoFrame);
+    setAttribute(Qt::WA_Hover);
     resize(145, height());
     fixHeight();
     m_dataList = new XPopupDataList(this);
@@ -26,30 +27,68 @@ XDBLookUp::~XDBLookUp() = default;
 
 QSize XDBLookUp::sizeHint() const
 {
-    return {145, fontMetrics().height() + 2 * frameWidth() + 4};
+    return {145, lineEditHeight()};
 }
 
 QSize XDBLookUp::minimumSizeHint() const
 {
-    return {buttonWidth() + 2 * frameWidth() + 4, sizeHint().height()};
+    return {buttonWidth() + 20, lineEditHeight()};
+}
+
+int XDBLookUp::lineEditHeight() const
+{
+    // As a line edit of the same font and style works out its height, so that the box lines up
+    // with the edits beside it whatever the style.
+    QStyleOptionFrame frame;
+    frame.initFrom(this);
+    frame.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, this);
+    frame.midLineWidth = 0;
+    frame.state |= QStyle::State_Sunken;
+    constexpr int verticalMargin = 1;
+    const int text = std::max(fontMetrics().height(), 14) + 2 * verticalMargin;
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &frame, QSize(100, text), this).height();
 }
 
 void XDBLookUp::fixHeight()
 {
-    // Whatever height is asked for, the box is one line of its font high.
-    setFixedHeight(fontMetrics().height() + 2 * frameWidth() + 4);
+    // Whatever height is asked for, the box is as high as a line edit of its font.
+    setFixedHeight(lineEditHeight());
+}
+
+void XDBLookUp::initStyleOption(QStyleOptionComboBox* option) const
+{
+    option->initFrom(this);
+    option->editable = true;   // a text field with a drop-down button, like the edits beside it
+    option->frame = true;
+    option->subControls = QStyle::SC_All;
+    if (m_pressed || m_listVisible) {
+        option->activeSubControls = QStyle::SC_ComboBoxArrow;
+        option->state |= QStyle::State_Sunken;
+    }
+    if (m_listVisible)
+        option->state |= QStyle::State_On;
+    if (!ListActive())
+        option->activeSubControls = QStyle::SC_None;
+}
+
+QRect XDBLookUp::editFieldRect() const
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
 }
 
 int XDBLookUp::buttonWidth() const
 {
-    return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this).width();
 }
 
 void XDBLookUp::CreateSortButton()
 {
     m_sortButton = new LookupSortButton(this);
     connect(m_sortButton, &QAbstractButton::clicked, this, &XDBLookUp::OrdenacaoClick);
-    m_sortButton->setGeometry(contentsRect().left() + width() - 35, contentsRect().top(), 14, height() - 4);
     SortGlyphChanged(QImage(QStringLiteral(":/ORDENACAO")));
     placeSortButton();
 }
@@ -64,16 +103,18 @@ void XDBLookUp::placeSortButton()
 {
     if (!m_sortButton)
         return;
-    m_sortButton->setGeometry(contentsRect().left() + width() - 35, contentsRect().top(), 15, height() - 4);
+    // At the right end of the text field, just before the drop-down button.
+    const QRect field = editFieldRect();
+    m_sortButton->setGeometry(field.right() - SortButtonWidth + 1, field.top(), SortButtonWidth, field.height());
     m_sortButton->setVisible(listField().contains(QLatin1Char(';')));
 }
 
 QRect XDBLookUp::textRect() const
 {
-    const QRect client = contentsRect();
-    const int right = m_sortButton && !m_sortButton->isHidden() ? client.width() - buttonWidth() - 15
-                                                                : client.width() - buttonWidth() - 1;
-    return QRect(QPoint(client.left() + 1, client.top() + 1), QPoint(client.left() + right - 1, client.bottom() - 1));
+    QRect field = editFieldRect();
+    if (m_sortButton && !m_sortButton->isHidden())
+        field.setRight(m_sortButton->geometry().left() - 1);
+    return field;
 }
 
 void XDBLookUp::UpdateListFields()
@@ -96,17 +137,18 @@ void XDBLookUp::ListLinkDataChanged()
     KeyValueChanged();
 }
 
-void XDBLookUp::paintEvent(QPaintEvent* event)
+void XDBLookUp::paintEvent(QPaintEvent*)
 {
-    QFrame::paintEvent(event);
-    QPainter p(this);
+    QStylePainter p(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    p.drawComplexControl(QStyle::CC_ComboBox, option);
+
     const QPalette& pal = palette();
-    const QRect client = contentsRect();
     const QRect text = textRect();
     const bool highlighted = hasFocus() && !m_listVisible;
-    p.fillRect(client, pal.color(QPalette::Base));
     if (highlighted)
-        p.fillRect(text, pal.color(QPalette::Highlight));
+        p.fillRect(text.adjusted(1, 1, -1, -1), pal.color(QPalette::Highlight));
     QColor ink = pal.color(highlighted ? QPalette::HighlightedText : QPalette::Text);
     if (!isEnabled())
         ink = pal.color(QPalette::Disabled, QPalette::Text);
@@ -121,24 +163,8 @@ void XDBLookUp::paintEvent(QPaintEvent* event)
         align = Qt::AlignRight;
         inner = text.adjusted(0, 0, -3, 0);
     }
-    p.drawText(inner, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, m_text);
-
-    QStyleOptionButton button;
-    button.initFrom(this);
-    button.rect = QRect(client.right() - buttonWidth() + 1, client.top(), buttonWidth(), client.height());
-    button.state &= ~QStyle::State_HasFocus;
-    if (m_pressed)
-        button.state |= QStyle::State_Sunken;
-    else
-        button.state |= QStyle::State_Raised;
-    if (!ListActive())
-        button.state &= ~QStyle::State_Enabled;
-    style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &button, &p, this);
-    QStyleOption arrow = button;
-    arrow.rect = button.rect.adjusted(3, 3, -3, -3);
-    if (m_pressed)
-        arrow.rect.translate(1, 1);
-    style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, &p, this);
+    p.drawText(inner, int(align | Qt::AlignVCenter) | Qt::TextSingleLine,
+               fontMetrics().elidedText(m_text, align == Qt::AlignRight ? Qt::ElideLeft : Qt::ElideRight, inner.width()));
 }
 
 void XDBLookUp::DropDown()
@@ -307,7 +333,7 @@ void XDBLookUp::focusOutEvent(QFocusEvent* event)
 void XDBLookUp::changeEvent(QEvent* event)
 {
     XLookUp::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         fixHeight();
         placeSortButton();
     }

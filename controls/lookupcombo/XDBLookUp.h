@@ -2,8 +2,11 @@
 
 #include "lookupcombo/XLookUp.h"
 
+class QStyleOptionComboBox;
+
 // Data-aware lookup combo box: shows the chosen row's field in the closed box and drops down
-// a list of several columns. A small sort button inside the box (shown when ListField names
+// a list of several columns. The style draws it as an editable combo box, as high as a line
+// edit, so that it lines up with the edits beside it. A small sort button inside the box (shown when ListField names
 // more than one field) moves the first shown field to the end and opens the list.
 class XDBLookUp : public XLookUp {
     Q_OBJECT
@@ -32,6 +35,7 @@ public:
     LookupSortButton* sortButton() const { return m_sortButton; }
     // Width of the drop-down button at the right of the box.
     int buttonWidth() const;
+    static constexpr int SortButtonWidth = 15;
     // Where the closed box draws its text.
     QRect textRect() const;
 
@@ -67,6 +71,9 @@ private:
     void SortGlyphChanged(const QImage& bitmap);
     void placeSortButton();
     void fixHeight();
+    int lineEditHeight() const;
+    void initStyleOption(QStyleOptionComboBox* option) const;
+    QRect editFieldRect() const;
     void listMouseUp(bool insideList);
     void listHidden();
 

@@ -5,8 +5,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QStyle>
+#include <QStyleOption>
+#include <QScrollBar>
 
 namespace {
 
@@ -679,6 +680,7 @@ LookupSortButton::LookupSortButton(QWidget* parent)
     : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);
 }
 
 void LookupSortButton::setGlyph(const QImage& strip)
@@ -690,30 +692,18 @@ void LookupSortButton::setGlyph(const QImage& strip)
 void LookupSortButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const QPalette& pal = palette();
-    const QRect r = rect();
-    p.fillRect(r, pal.color(QPalette::Button));
-    if (!isDown()) {
-        // Raised, two pixels: light outer and inner top-left, dark bottom-right.
-        p.setPen(pal.color(QPalette::Light));
-        p.drawLine(r.topLeft(), r.topRight());
-        p.drawLine(r.topLeft(), r.bottomLeft());
-        p.setPen(pal.color(QPalette::Midlight));
-        p.drawLine(r.left() + 1, r.top() + 1, r.right() - 1, r.top() + 1);
-        p.drawLine(r.left() + 1, r.top() + 1, r.left() + 1, r.bottom() - 1);
-        p.setPen(pal.color(QPalette::Shadow));
-        p.drawLine(r.bottomLeft(), r.bottomRight());
-        p.drawLine(r.topRight(), r.bottomRight());
-        p.setPen(pal.color(QPalette::Dark));
-        p.drawLine(r.left() + 1, r.bottom() - 1, r.right() - 1, r.bottom() - 1);
-        p.drawLine(r.right() - 1, r.top() + 1, r.right() - 1, r.bottom() - 1);
-    } else {
-        p.setPen(pal.color(QPalette::Dark));
-        p.drawRect(r.adjusted(0, 0, -1, -1));
+    // A tool button of the current style: flat on the text field, raised under the mouse,
+    // sunken while pressed.
+    QStyleOption option;
+    option.initFrom(this);
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    if (isDown() || hovered) {
+        option.state |= isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
+        style()->drawPrimitive(QStyle::PE_PanelButtonTool, &option, &p, this);
     }
     const BitButton::GlyphState state = !isEnabled() ? BitButton::bsDisabled
                                         : isDown()   ? BitButton::bsDown
                                                      : BitButton::bsUp;
-    m_glyph.draw(p, r, isDown() ? QPoint(1, 1) : QPoint(0, 0), QString(), BitButton::blGlyphLeft, -1, 4, state,
-                 true, pal);
+    m_glyph.draw(p, rect(), isDown() ? QPoint(1, 1) : QPoint(0, 0), QString(), BitButton::blGlyphLeft, -1, 4, state,
+                 true, palette());
 }

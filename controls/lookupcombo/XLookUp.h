@@ -183,7 +183,8 @@ private:
 };
 
 // The small button of the combo that turns the order of the shown fields: a speed button (it
-// never takes the focus) drawn with a raised two-pixel frame while it is up.
+// never takes the focus) drawn as a flat tool button of the current style, with the sort glyph
+// (an arrow up over an arrow down).
 class LookupSortButton : public QAbstractButton {
     Q_OBJECT
 public:

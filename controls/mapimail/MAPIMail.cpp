@@ -1,9 +1,12 @@
 #include "mapimail/MAPIMail.h"
 
+#include "signals/TerminationSignals.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
+#include <QUrl>
 
 namespace {
 
@@ -11,6 +14,7 @@ int runMailProgram(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setChildProcessModifier(&TerminationSignals::unblockInChild);
     process.start(program, arguments);
     if (!process.waitForStarted())
         return -1;
@@ -81,23 +85,27 @@ QVector<MAPIMail::Attachment> MAPIMail::messageAttachments() const
 
 QStringList MAPIMail::mailArguments() const
 {
-    // Every text goes as the value of an option, which the mail program encodes into the
-    // mailto address itself; nothing is left for it to read as an option or an address.
+    // Subject, body, copies and attachments go as values of the mail program's options, which
+    // it encodes into the mailto address itself. The main recipients go as one mailto address
+    // list, each address percent-encoded by us (the program passes a mailto argument on as it
+    // is), so that no address can add a field, split into two or be read as an option.
     QStringList args{QStringLiteral("--utf8")};
     if (!m_subject.isEmpty())
         args << QStringLiteral("--subject") << m_subject;
     if (!m_body.isEmpty())
         args << QStringLiteral("--body") << m_body;
+    QStringList to;
     for (const Recipient& r : messageRecipients()) {
         switch (r.recipClass) {
-        case MapiCc: args << QStringLiteral("--cc"); break;
-        case MapiBcc: args << QStringLiteral("--bcc"); break;
-        default: args << QStringLiteral("--to"); break;
+        case MapiCc: args << QStringLiteral("--cc") << r.address; break;
+        case MapiBcc: args << QStringLiteral("--bcc") << r.address; break;
+        default: to << QString::fromLatin1(QUrl::toPercentEncoding(r.address, QByteArrayLiteral("@"))); break;
         }
-        args << r.address;
     }
     for (const Attachment& a : messageAttachments())
         args << QStringLiteral("--attach") << QFileInfo(a.pathName).absoluteFilePath();
+    if (!to.isEmpty())
+        args << QStringLiteral("mailto:") + to.join(QLatin1Char(','));
     return args;
 }
 

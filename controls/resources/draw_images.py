@@ -58,8 +58,9 @@ def traffic_light(lit):
 
 
 def sort_glyph():
-    """8 x 4: two 4 x 4 images side by side (normal, disabled): a small up/down diamond."""
-    shape = [".XX.", "XXXX", "XXXX", ".XX."]
+    """14 x 7: two 7 x 7 images side by side (normal, disabled): an arrow up over an arrow down,
+    the sign of a sortable column."""
+    shape = ["...X...", "..XXX..", ".XXXXX.", ".......", ".XXXXX.", "..XXX..", "...X..."]
     img = []
     for row in shape:
         line = [GLYPH if c == "X" else KEY for c in row]

@@ -126,10 +126,22 @@ void LoginWindow::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
+    // The connection and its error boxes wait until the window is on the screen at its size
+    // and exec() runs its loop, so that ending the window there ends exec() too.
+    QMetaObject::invokeMethod(this, &LoginWindow::prepare, Qt::QueuedConnection);
+}
+
+void LoginWindow::prepare()
+{
+    if (!isVisible())
+        return;   // left before it came to this
     m_session.state.EncerrarAplicacao = false;
     verbases();
     abrindo(entryNumberOf(m_list->currentText()));
+    if (!isVisible())
+        return;
     m_user->setFocus();
+    Q_EMIT ready();
 }
 
 bool LoginWindow::abrindo(int entry)
@@ -181,8 +193,18 @@ void LoginWindow::openUsersAndSettings()
 
 void LoginWindow::AcessaSistema()
 {
+    Prompter* p = m_session.prompter();
+    if (m_connected < 0) {
+        // No database behind the list's entry: nothing to check the user against, and no
+        // attempt to count.
+        if (p)
+            p->warning(QStringLiteral("A base de dados escolhida não está aberta. Escolha outra base de dados na lista."));
+        if (m_list->isVisible())
+            m_list->setFocus();
+        return;
+    }
     Dataset* users = m_session.DM2()->dataset(QStringLiteral("TblUsuarios"));
-    const bool ok = users && m_connected >= 0 && checkLogin(*users, m_user->text(), m_password->text());
+    const bool ok = users && checkLogin(*users, m_user->text(), m_password->text());
     if (ok) {
         setTicks(true);
         SharedState& s = m_session.state;
@@ -194,7 +216,6 @@ void LoginWindow::AcessaSistema()
         accept();
         return;
     }
-    Prompter* p = m_session.prompter();
     if (p)
         p->warning(QStringLiteral("Usuário ou senha inválidos."));
     ++m_failures;

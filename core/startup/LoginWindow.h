@@ -38,6 +38,10 @@ public Q_SLOTS:
     void AcessaSistema();
     void EncerraAplicacao();
 
+Q_SIGNALS:
+    // Shown and connected to the first entry (or told why not) and still open: ready for a user.
+    void ready();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -45,6 +49,8 @@ protected:
     void reject() override;
 
 private:
+    // The work of the first showing: the database list and the connection to its first entry.
+    void prepare();
     void chooseFromList();
     void openUsersAndSettings();
     void setTicks(bool visible);

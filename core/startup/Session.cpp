@@ -4,6 +4,7 @@
 #include "data/DM.h"
 #include "data/DM2.h"
 #include "data/DM3.h"
+#include "paths/DataFolder.h"
 
 Session::Session(const DatabaseCredentials& credentials, QObject* parent)
     : QObject(parent)
@@ -38,6 +39,16 @@ bool Session::ConectaBases()
 {
     state.EncerrarAplicacao = false;
     FechaBases();
+    if (DataFolder::isWindowsPath(state.CaminhoBase)) {
+        // A path of the old Windows installation: the database client would take the drive
+        // letter for a server's name and go looking for it on the network.
+        if (Prompter* p = prompter())
+            p->error(QStringLiteral("O caminho da base de dados \"%1\" é de uma instalação Windows e não é válido "
+                                    "neste computador. Corrija-o no arquivo Pele.ini.")
+                         .arg(state.CaminhoBase));
+        state.EncerrarAplicacao = true;
+        return false;
+    }
     const struct {
         DataModule* module;
         const char* message;

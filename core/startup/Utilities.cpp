@@ -1,6 +1,7 @@
 #include "Utilities.h"
 
 #include "Prompter.h"
+#include "signals/TerminationSignals.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +13,7 @@ namespace {
 int runDetachedOpen(const QString& program, const QStringList& arguments)
 {
     QProcess p;
+    p.setChildProcessModifier(&TerminationSignals::unblockInChild);
     p.start(program, arguments);
     if (!p.waitForStarted(10000))
         return -2;

@@ -31,10 +31,13 @@ WaitWindow::WaitWindow(QWidget* owner)
     layout->addWidget(m_progress);
 }
 
-void WaitWindow::showEvent(QShowEvent* event)
+void WaitWindow::setVisible(bool visible)
 {
-    QDialog::showEvent(event);
-    QApplication::processEvents();
+    QDialog::setVisible(visible);
+    // Only once the window is on the screen at its size: the caller's long work follows at once,
+    // and until its first message this is the window's one chance to be drawn.
+    if (visible)
+        QApplication::processEvents();
 }
 
 void WaitWindow::MostraMensagem(const QString& text)

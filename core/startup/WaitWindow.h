@@ -18,8 +18,7 @@ public:
     QLabel* Label3() const { return m_label3; }
     QProgressBar* ProgressBar1() const { return m_progress; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    void setVisible(bool visible) override;
 
 private:
     QLabel* m_label1;

@@ -49,10 +49,19 @@ bool isServerLocation(const QString& location)
     return !host.contains(QLatin1Char('\\')) && !host.startsWith(QLatin1Char('/'));
 }
 
+bool isWindowsPath(const QString& location)
+{
+    const QString value = location.trimmed();
+    if (value.startsWith(QLatin1String("\\\\")))
+        return true;
+    // A one-letter "host" is a drive, whatever follows its colon ("C:x.fdb" is relative to a drive).
+    return value.size() >= 2 && value[0].isLetter() && value[0].unicode() < 128 && value[1] == QLatin1Char(':');
+}
+
 QString resolve(const QString& iniValue)
 {
     const QString value = iniValue.trimmed();
-    if (value.isEmpty() || isServerLocation(value))
+    if (value.isEmpty() || isServerLocation(value) || isWindowsPath(value))
         return value;
     QString local = value;
     local.replace(QLatin1Char('\\'), QLatin1Char('/'));

@@ -12,8 +12,12 @@ QString path();
 QString iniPath();
 // A path as written in Pele.ini ("Dados\VELMORA.FDB", "/srv/x.fdb", "server:C:\x.fdb"):
 // backslashes become "/" for local files and a relative one is taken from the data folder.
-// Server locations are returned unchanged, since the path belongs to the server's machine.
+// Server locations are returned unchanged, since the path belongs to the server's machine, and
+// so are Windows paths (see isWindowsPath), which name no file here.
 QString resolve(const QString& iniPath);
+// Whether a location is a path of a Windows machine: a drive ("C:\Dados\X.FDB", "C:/x", "C:X.FDB")
+// or a network share ("\\servidor\dados\x.fdb"), as older Pele.ini files hold them.
+bool isWindowsPath(const QString& location);
 // Whether a database location names a Firebird server ("host:path" or "host/port:path").
 bool isServerLocation(const QString& location);
 

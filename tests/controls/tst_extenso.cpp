@@ -61,6 +61,15 @@ void TestExtenso::words_data()
     QTest::newRow("1.999") << 1.999 << "DOIS REAIS";
     QTest::newRow("0.999") << 0.999 << "UM REAL";
     QTest::newRow("0.994") << 0.994 << "NOVENTA E NOVE CENTAVOS";
+    // Rounded once from the value given, never first to four decimals and then to cents.
+    QTest::newRow("0.01499") << 0.01499 << "UM CENTAVO";
+    QTest::newRow("0.0149999") << 0.0149999 << "UM CENTAVO";
+    QTest::newRow("1.994999") << 1.994999 << "UM REAL E NOVENTA E NOVE CENTAVOS";
+    QTest::newRow("12.34499") << 12.34499 << "DOZE REAIS E TRINTA E QUATRO CENTAVOS";
+    QTest::newRow("half cent up to even") << 0.015 << "DOIS CENTAVOS";
+    QTest::newRow("half cent down to even") << 0.025 << "DOIS CENTAVOS";
+    QTest::newRow("computed 0.1 + 0.2") << 0.1 + 0.2 << "TRINTA CENTAVOS";
+    QTest::newRow("a trace") << 1e-20 << QString();
     QTest::newRow("negative") << -1250.75 << "UM MIL E DUZENTOS E CINQUENTA REAIS E SETENTA E CINCO CENTAVOS";
     QTest::newRow("negative cent") << -0.01 << "UM CENTAVO";
     QTest::newRow("a trillion has no words") << 1e12 << QString();

@@ -3,7 +3,13 @@
 #include "db/Dataset.h"
 #include "values/Money.h"
 
+#include <QComboBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QLineEdit>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -100,6 +106,7 @@ private Q_SLOTS:
     void readOnlyChangesNothing();
     void arrowsWithListClosed();
     void fourteenRowsAndFixedHeight();
+    void looksLikeTheEditsBeside();
     void opensAboveNearScreenBottom();
     void alignment_data();
     void alignment();
@@ -147,13 +154,17 @@ void TestLookupCombo::sortButtonRotatesListField()
     auto list = contractList(fiveContracts());
     ComboOnWindow w(list.get(), listField);
     QCOMPARE(w.combo->sortButton()->isVisible(), buttonShown);
-    // Its glyph: "ORDENACAO", two 4 x 4 images side by side.
+    // Its glyph: "ORDENACAO", two 7 x 7 images side by side (an arrow up over an arrow down).
     QCOMPARE(w.combo->sortButton()->glyph().numGlyphs(), 2);
-    QCOMPARE(w.combo->sortButton()->glyph().glyphSize(), QSize(4, 4));
+    QCOMPARE(w.combo->sortButton()->glyph().glyphSize(), QSize(7, 7));
     QVERIFY(w.combo->sortButton()->focusPolicy() == Qt::NoFocus);
     if (buttonShown) {
-        QCOMPARE(w.combo->sortButton()->geometry().left(), w.combo->contentsRect().left() + w.combo->width() - 35);
-        QCOMPARE(w.combo->sortButton()->height(), w.combo->height() - 4);
+        // At the right end of the text, just before the drop-down button, as high as the text field.
+        const QRect sort = w.combo->sortButton()->geometry();
+        QCOMPARE(sort.width(), XDBLookUp::SortButtonWidth);
+        QVERIFY(sort.right() < w.combo->width() - w.combo->buttonWidth());
+        QVERIFY(sort.right() >= w.combo->width() - w.combo->buttonWidth() - 8);
+        QVERIFY(sort.top() > 0 && sort.bottom() < w.combo->height() - 1);
         QTest::mouseClick(w.combo->sortButton(), Qt::LeftButton);
     } else {
         w.combo->OrdenacaoClick();
@@ -180,7 +191,7 @@ void TestLookupCombo::textBesideSortButtonStartsLeft()
     QCOMPARE(one.combo->text(), QStringLiteral("5"));
     QCOMPARE(two.combo->text(), QStringLiteral("5"));
     // The text stops short of the sort button where there is one.
-    QCOMPARE(one.combo->textRect().right() - two.combo->textRect().right(), 14);
+    QCOMPARE(one.combo->textRect().right() - two.combo->textRect().right(), XDBLookUp::SortButtonWidth);
 
     auto inkBox = [](XDBLookUp* combo) {
         const QImage image = combo->grab().toImage();
@@ -341,10 +352,18 @@ void TestLookupCombo::fourteenRowsAndFixedHeight()
     ComboOnWindow w(list.get(), QStringLiteral("Ano;Contrato"));
     QCOMPARE(w.combo->dropDownRows(), 14);
     QCOMPARE(w.combo->width(), 200);
-    const int lineHeight = w.combo->fontMetrics().height();
-    QCOMPARE(w.combo->height(), lineHeight + 2 * w.combo->frameWidth() + 4);
+    // As high as a line edit of its font, whatever height is asked for.
+    QLineEdit edit;
+    edit.setFont(w.combo->font());
+    const int lineHeight = edit.sizeHint().height();
+    QCOMPARE(w.combo->height(), lineHeight);
     w.combo->resize(200, 100);
-    QCOMPARE(w.combo->height(), lineHeight + 2 * w.combo->frameWidth() + 4);
+    QCOMPARE(w.combo->height(), lineHeight);
+    QFont big = w.combo->font();
+    big.setPointSize(big.pointSize() * 2);
+    w.combo->setFont(big);
+    edit.setFont(big);
+    QCOMPARE(w.combo->height(), edit.sizeHint().height());
 
     w.combo->DropDown();
     XPopupDataList* popup = w.combo->dropDownList();
@@ -361,6 +380,67 @@ void TestLookupCombo::fourteenRowsAndFixedHeight()
     QCOMPARE(popup->rowCount(), 5);
     QCOMPARE(popup->width(), 260);
     w.combo->CloseUp(false);
+}
+
+void TestLookupCombo::looksLikeTheEditsBeside()
+{
+    // A form row of a line edit, a combo box and the lookup combo, as the report windows have
+    // them: the three the same height, the lookup drawn by the style like the combo box.
+    auto list = contractList(fiveContracts());
+    QWidget form;
+    form.setObjectName(QStringLiteral("form"));
+    auto* layout = new QFormLayout(&form);
+    auto* edit = new QLineEdit(QStringLiteral("Texto digitado"), &form);
+    auto* combo = new QComboBox(&form);
+    combo->setEditable(true);
+    combo->addItem(QStringLiteral("005/2024"));
+    auto* lookup = new XDBLookUp(&form);
+    lookup->setListSource(list.get());
+    lookup->setKeyField(QStringLiteral("CONTRATO"));
+    lookup->setListField(QStringLiteral("Contrato;Ano"));
+    lookup->setKeyValue(QStringLiteral("005/2024"));
+    auto* single = new XDBLookUp(&form);
+    single->setListSource(list.get());
+    single->setKeyField(QStringLiteral("CONTRATO"));
+    single->setListField(QStringLiteral("Descricao"));
+    single->setKeyValue(QStringLiteral("005/2024"));
+    layout->addRow(QStringLiteral("Edição"), edit);
+    layout->addRow(QStringLiteral("Combo"), combo);
+    layout->addRow(QStringLiteral("Contrato"), lookup);
+    layout->addRow(QStringLiteral("Descrição"), single);
+    form.resize(420, form.sizeHint().height());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(lookup->height(), edit->height());
+    QCOMPARE(single->height(), edit->height());
+    QCOMPARE(lookup->width(), edit->width());
+    QCOMPARE(lookup->buttonWidth(), [&] {
+        QStyleOptionComboBox o;
+        o.initFrom(combo);
+        o.editable = true;
+        o.frame = true;
+        return combo->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxArrow, combo).width();
+    }());
+    const QImage image = form.grab().toImage();
+    image.save(QDir::temp().filePath(QStringLiteral("velmora_lookupcombo.png")));
+
+    // The drop-down button is drawn as the combo box draws its own: the same pixels, column by
+    // column, at the right end of both.
+    const QImage comboImage = combo->grab().toImage();
+    const QImage lookupImage = lookup->grab().toImage();
+    QCOMPARE(lookupImage.size(), comboImage.size());
+    const int arrowLeft = lookup->width() - lookup->buttonWidth();
+    for (int x = arrowLeft; x < lookup->width(); ++x)
+        for (int y = 0; y < lookup->height(); ++y)
+            QVERIFY2(lookupImage.pixel(x, y) == comboImage.pixel(x, y), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+    // The sort glyph is drawn: dark pixels in the sort button.
+    const QRect sort = lookup->sortButton()->geometry();
+    int ink = 0;
+    for (int x = sort.left(); x <= sort.right(); ++x)
+        for (int y = sort.top(); y <= sort.bottom(); ++y)
+            if (qGray(lookupImage.pixel(x, y)) < 64)
+                ++ink;
+    QVERIFY(ink >= 9);
 }
 
 void TestLookupCombo::opensAboveNearScreenBottom()

@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 
 class TestMapiMail : public QObject {
@@ -22,6 +25,9 @@ private Q_SLOTS:
     void errorTexts_data();
     void errorTexts();
     void defaults();
+    void mainRecipientsAsMailtoList_data();
+    void mainRecipientsAsMailtoList();
+    void desktopMailProgramTakesTheList();
     void realRunnerPassesArgumentsUntouched_data();
     void realRunnerPassesArgumentsUntouched();
 
@@ -113,12 +119,13 @@ void TestMapiMail::argumentList()
         "--utf8",
         "--subject", "Quorvane - Extrato do contrato n. 12; rm -rf ~",
         "--body", "<html><body>Prezado gestor, segue o extrato & anexos $(id)</body></html>",
-        "--to", "gestor@orgao.gov.br",
         "--cc", "fiscal@orgao.gov.br",
         "--bcc", "arquivo@orgao.gov.br",
-        "--to", "outro@orgao.gov.br?cc=x@y",
         "--attach", QFileInfo(m_fileA).absoluteFilePath(),
         "--attach", m_fileB,
+        // The main recipients: one mailto list, each address percent-encoded, so that an
+        // address cannot add a field of its own.
+        "mailto:gestor@orgao.gov.br,outro@orgao.gov.br%3Fcc%3Dx@y",
     };
     QCOMPARE(arguments, expected);
 }
@@ -229,6 +236,82 @@ void TestMapiMail::defaults()
     QVERIFY(!mail.requestReceipt());
     QVERIFY(mail.recipients().isEmpty());
     QCOMPARE(MAPIMail::MapiErrorMessage(3), QStringLiteral("MAPI Error 3: Logon failure"));
+}
+
+void TestMapiMail::mainRecipientsAsMailtoList_data()
+{
+    QTest::addColumn<QStringList>("recipients");
+    QTest::addColumn<QString>("mailto");   // empty: no mailto argument at all
+    QTest::newRow("one") << QStringList{"a@x.br"} << "mailto:a@x.br";
+    QTest::newRow("two in order") << QStringList{"b@x.br", "a@x.br"} << "mailto:b@x.br,a@x.br";
+    QTest::newRow("copies only") << QStringList{"cc:a@x.br", "bcc:b@x.br"} << QString();
+    QTest::newRow("comma inside an address") << QStringList{"\"Silva, Ana\" <ana@x.br>"}
+                                             << "mailto:%22Silva%2C%20Ana%22%20%3Cana@x.br%3E";
+    QTest::newRow("field smuggled in") << QStringList{"a@x.br&body=oi", "b@x.br#c"}
+                                       << "mailto:a@x.br%26body%3Doi,b@x.br%23c";
+    QTest::newRow("accents and percent") << QStringList{"joão%41@x.br"} << "mailto:jo%C3%A3o%2541@x.br";
+    QTest::newRow("a dash inside is fine") << QStringList{"a-b@x.br"} << "mailto:a-b@x.br";
+}
+
+void TestMapiMail::mainRecipientsAsMailtoList()
+{
+    QFETCH(QStringList, recipients);
+    QFETCH(QString, mailto);
+    MAPIMail mail;
+    QStringList arguments;
+    mail.setProcessRunner([&](const QString&, const QStringList& a) {
+        arguments = a;
+        return 0;
+    });
+    mail.setRecipients(recipients);
+    QVERIFY(mail.Send());
+    QVERIFY(!arguments.contains(QStringLiteral("--to")));
+    const QStringList mailtos = arguments.filter(QRegularExpression(QStringLiteral("^mailto:")));
+    if (mailto.isEmpty()) {
+        QVERIFY(mailtos.isEmpty());
+        return;
+    }
+    QCOMPARE(mailtos, QStringList{mailto});
+    QCOMPARE(arguments.last(), mailto);
+    // What the client reads back is what was written in Recipients.
+    QStringList decoded;
+    for (const QString& part : mailto.mid(7).split(QLatin1Char(',')))
+        decoded << QUrl::fromPercentEncoding(part.toUtf8());
+    QCOMPARE(decoded, recipients);
+}
+
+void TestMapiMail::desktopMailProgramTakesTheList()
+{
+    // The desktop's own mail program, with its hook first on the PATH recording the mailto
+    // address it would hand to the mail client.
+    const QString real = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+    if (real.isEmpty())
+        QSKIP("xdg-email is not installed");
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    const QString record = bin.filePath(QStringLiteral("mailto"));
+    QFile hook(bin.filePath(QStringLiteral("xdg-email-hook.sh")));
+    QVERIFY(hook.open(QIODevice::WriteOnly));
+    hook.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n").arg(record).toUtf8());
+    hook.close();
+    QVERIFY(hook.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+
+    MAPIMail mail;
+    mail.setSubject(QStringLiteral("Extrato"));
+    mail.setRecipients({QStringLiteral("gestor@orgao.gov.br"), QStringLiteral("cc:fiscal@orgao.gov.br"),
+                        QStringLiteral("outro@orgao.gov.br")});
+    const bool sent = mail.Send();
+    qputenv("PATH", path);
+    QVERIFY(sent);
+    QFile f(record);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString uri = QString::fromUtf8(f.readAll());
+    QVERIFY2(uri.startsWith(QStringLiteral("mailto:gestor@orgao.gov.br,outro@orgao.gov.br?")), qPrintable(uri));
+    QVERIFY2(uri.contains(QStringLiteral("cc=fiscal@orgao.gov.br")), qPrintable(uri));
+    QVERIFY2(uri.contains(QStringLiteral("subject=Extrato")), qPrintable(uri));
+    QVERIFY2(!uri.contains(QStringLiteral("to=")), qPrintable(uri));
 }
 
 void TestMapiMail::realRunnerPassesArgumentsUntouched_data()

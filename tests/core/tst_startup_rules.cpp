@@ -24,6 +24,7 @@ private Q_SLOTS:
     void databaseList_data();
     void databaseList();
     void login();
+    void everyLoginCostsOneHash();
     void closesExpiredContracts();
     void settingsCopy();
     void execFileMessages_data();
@@ -181,6 +182,61 @@ void TestStartupRules::login()
     QVERIFY(PasswordHash::isHash(stored));
     QVERIFY(u.reopen());
     QVERIFY(checkLogin(u, QStringLiteral("velho"), QStringLiteral("abc 1")));
+}
+
+namespace {
+// Counts the hash verifications of a login check and the hashes they were given.
+struct HashCount {
+    static inline int calls = 0;
+    static inline QStringList hashes;
+    static bool verify(const QString& password, const QString& stored)
+    {
+        ++calls;
+        hashes << stored;
+        return PasswordHash::verify(password, stored);
+    }
+};
+} // namespace
+
+void TestStartupRules::everyLoginCostsOneHash()
+{
+    TestDatabase db;
+    QSqlDatabase c = db.connect();
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO USUARIOS (NOME, SENHA, TIPO) VALUES ('ana', ?, 'O')"),
+                    {PasswordHash::make(QStringLiteral("Segredo"))}));
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO USUARIOS (NOME, SENHA, TIPO) VALUES ('velho', 'abc 1', 'A')")));
+    TableDataset u(QStringLiteral("USUARIOS"), {QStringLiteral("NOME"), QStringLiteral("SENHA")});
+    u.setConnectionName(c.connectionName());
+    QVERIFY(u.open());
+
+    // A known name and an unknown one must take the same work, or the time of the answer
+    // tells which names exist.
+    const struct {
+        const char* name;
+        const char* password;
+        bool accepted;
+    } cases[] = {
+        {"ana", "Segredo", true},
+        {"ana", "errada", false},
+        {"desconhecido", "Segredo", false},
+        {"ANA", "Segredo", false},
+        {"", "Segredo", false},
+        {"velho", "abc", false},
+        {"velho", "abc 1", true},   // typed password of an older database, rewritten as a hash
+        {"velho", "abc 1", true},
+    };
+    for (const auto& k : cases) {
+        HashCount::calls = 0;
+        HashCount::hashes.clear();
+        const bool accepted = checkLogin(u, QString::fromUtf8(k.name), QString::fromUtf8(k.password), HashCount::verify);
+        const QByteArray what = QByteArray(k.name) + '/' + k.password;
+        QVERIFY2(accepted == k.accepted, what.constData());
+        QVERIFY2(HashCount::calls == 1, what.constData());
+        QVERIFY2(PasswordHash::isHash(HashCount::hashes.value(0)), what.constData());
+        QVERIFY2(HashCount::hashes.value(0).section(QLatin1Char('$'), 1, 1)
+                     == PasswordHash::make(QStringLiteral("x")).section(QLatin1Char('$'), 1, 1),
+                 what.constData());
+    }
 }
 
 void TestStartupRules::closesExpiredContracts()

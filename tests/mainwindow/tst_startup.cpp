@@ -7,13 +7,17 @@
 #include "ini/IniFile.h"
 #include "startup/LoginWindow.h"
 #include "startup/Session.h"
+#include "startup/WaitWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -23,6 +27,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -56,13 +62,37 @@ void typeLogin(LoginWindow& w, const QString& user, const QString& password)
     QTest::mouseClick(w.loginButton(), Qt::LeftButton);
 }
 
+// Runs the login window as the program does, through exec(), doing `steps` once it is shown
+// and connected. A window that never ends would hang the test: after a long while it is ended
+// and the test fails.
+int execLogin(LoginWindow& login, const std::function<void()>& steps = {})
+{
+    QObject::connect(&login, &LoginWindow::ready, &login, [&steps] {
+        if (steps)
+            steps();
+    }, Qt::SingleShotConnection);
+    bool hung = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, &login, [&] {
+        hung = true;
+        login.done(QDialog::Rejected);
+    });
+    watchdog.start(120000);
+    const int result = login.exec();
+    if (hung) {
+        QTest::qFail("the login window did not end", __FILE__, __LINE__);
+        return -1;
+    }
+    return result;
+}
+
 // Runs the whole start-up of a main window on `db`, logging in as `user`; it must not end.
 void startAs(MainWindow& w, IniFile& ini, const QString& user, const QString& password)
 {
     w.runLogin = [&ini, user, password](MainWindow& mw) {
         LoginWindow login(mw.session(), ini, &mw);
-        login.show();
-        typeLogin(login, user, password);
+        execLogin(login, [&] { typeLogin(login, user, password); });
     };
     w.EncerraProcesso = [] { QFAIL("must not end"); };
     w.startUp();
@@ -85,11 +115,30 @@ private Q_SLOTS:
     void threeFailuresEndTheProgram();
     void lockedLoginCannotBeClosed();
     void unopenableEntryLeavesLoginOpen();
+    void singleUnopenableEntryEndsTheProgram_data();
+    void singleUnopenableEntryEndsTheProgram();
+    void waitWindowShowsAtItsSize();
     void updateQuestionAskedOnce();
     void unreachableUpdateServerLetsStartUpGoOn();
 
 private:
-    ScriptedPrompter m_prompter;
+    // Runs onShow at every message, to look at the screen at that moment.
+    struct WatchingPrompter : ScriptedPrompter {
+        std::function<void()> onShow;
+        void warning(const QString& text, const QString& caption = {}) override
+        {
+            ScriptedPrompter::warning(text, caption);
+            if (onShow)
+                onShow();
+        }
+        void error(const QString& text, const QString& caption = {}) override
+        {
+            ScriptedPrompter::error(text, caption);
+            if (onShow)
+                onShow();
+        }
+    };
+    WatchingPrompter m_prompter;
 };
 
 void TestStartup::wholeSequenceLogsInAndFillsState()
@@ -106,11 +155,12 @@ void TestStartup::wholeSequenceLogsInAndFillsState()
     QString company;
     w.runLogin = [&](MainWindow& mw) {
         LoginWindow login(mw.session(), ini, &mw);
-        login.show();
-        QVERIFY(login.databaseList()->isHidden());  // one entry: no list
-        company = login.companyLabel()->text();
-        typeLogin(login, QStringLiteral("gestor"), QStringLiteral("Senha 1"));
-        QCOMPARE(login.result(), int(QDialog::Accepted));
+        const int result = execLogin(login, [&] {
+            QVERIFY(login.databaseList()->isHidden());  // one entry: no list
+            company = login.companyLabel()->text();
+            typeLogin(login, QStringLiteral("gestor"), QStringLiteral("Senha 1"));
+        });
+        QCOMPARE(result, int(QDialog::Accepted));
     };
     bool ended = false;
     w.EncerraProcesso = [&] { ended = true; };
@@ -184,12 +234,13 @@ void TestStartup::threeFailuresEndTheProgram()
     {
         // Two failures and then the right password log in.
         LoginWindow login(session, ini);
-        login.show();
-        typeLogin(login, QStringLiteral("ana"), QStringLiteral("errada"));
-        QVERIFY(login.userEdit()->text().isEmpty());
-        typeLogin(login, QStringLiteral("Ana"), QStringLiteral("certa"));
-        typeLogin(login, QStringLiteral("ana"), QStringLiteral("certa"));
-        QCOMPARE(login.result(), int(QDialog::Accepted));
+        const int result = execLogin(login, [&] {
+            typeLogin(login, QStringLiteral("ana"), QStringLiteral("errada"));
+            QVERIFY(login.userEdit()->text().isEmpty());
+            typeLogin(login, QStringLiteral("Ana"), QStringLiteral("certa"));
+            typeLogin(login, QStringLiteral("ana"), QStringLiteral("certa"));
+        });
+        QCOMPARE(result, int(QDialog::Accepted));
         QCOMPARE(session.state.UsuarioNome, QStringLiteral("ana"));
     }
     m_prompter.clear();
@@ -198,9 +249,10 @@ void TestStartup::threeFailuresEndTheProgram()
     w.EncerraProcesso = [&] { ++ended; };
     w.runLogin = [&](MainWindow& mw) {
         LoginWindow login(mw.session(), ini, &mw);
-        login.show();
-        for (int i = 0; i < 3; ++i)
-            typeLogin(login, QStringLiteral("ana"), QStringLiteral("certa "));
+        execLogin(login, [&] {
+            for (int i = 0; i < 3; ++i)
+                typeLogin(login, QStringLiteral("ana"), QStringLiteral("certa "));
+        });
         QVERIFY(!login.isVisible());
     };
     w.startUp();
@@ -247,27 +299,110 @@ void TestStartup::unopenableEntryLeavesLoginOpen()
     IniFile ini(inst.ini);
     Session session(DatabaseCredentials::fromSettings(&ini));
     LoginWindow login(session, ini);
-    login.show();
-    QCOMPARE(m_prompter.texts(), (QStringList{QStringLiteral("Base de dados geral não pode ser aberta!"),
-                                              QStringLiteral("Base de dados cadastramentos não pode ser aberta!"),
-                                              QStringLiteral("Base de dados licitações não pode ser aberta!")}));
-    QVERIFY(login.isVisible());
-    QVERIFY(login.databaseList()->isVisible());
-    login.databaseList()->setCurrentIndex(1);
-    Q_EMIT login.databaseList()->activated(1);
-    QCOMPARE(login.connectedEntry(), 42);
-    typeLogin(login, QStringLiteral("ana"), QStringLiteral("s"));
-    QCOMPARE(login.result(), int(QDialog::Accepted));
+    const QString notOpen = QStringLiteral("A base de dados escolhida não está aberta. Escolha outra base de dados na lista.");
+    const int result = execLogin(login, [&] {
+        QCOMPARE(m_prompter.texts(), (QStringList{QStringLiteral("Base de dados geral não pode ser aberta!"),
+                                                  QStringLiteral("Base de dados cadastramentos não pode ser aberta!"),
+                                                  QStringLiteral("Base de dados licitações não pode ser aberta!")}));
+        QVERIFY(login.isVisible());
+        QVERIFY(login.databaseList()->isVisible());
+        QVERIFY(!session.state.EncerrarAplicacao);
+        login.grab().save(QDir::temp().filePath(QStringLiteral("velmora_login.png")));
+        // The right user and password on the entry that did not open: told so, and not counted,
+        // however often.
+        m_prompter.clear();
+        for (int i = 0; i < 3; ++i)
+            typeLogin(login, QStringLiteral("ana"), QStringLiteral("s"));
+        QCOMPARE(m_prompter.texts(), (QStringList{notOpen, notOpen, notOpen}));
+        QCOMPARE(login.failedAttempts(), 0);
+        QVERIFY(login.isVisible());
+        login.databaseList()->setCurrentIndex(1);
+        Q_EMIT login.databaseList()->activated(1);
+        QCOMPARE(login.connectedEntry(), 42);
+        typeLogin(login, QStringLiteral("ana"), QStringLiteral("s"));
+    });
+    QCOMPARE(result, int(QDialog::Accepted));
     QCOMPARE(session.state.NomeBase, QStringLiteral("Boa"));
+    QVERIFY(!session.state.EncerrarAplicacao);
+}
 
-    // With a single entry that cannot be opened there is nothing to choose: the program ends.
-    Installation only({QStringLiteral("[Base Dados]"), QStringLiteral("Caminho00=/nao/existe/x.fdb")});
-    IniFile ini2(only.ini);
-    Session other(DatabaseCredentials::fromSettings(&ini2));
-    LoginWindow single(other, ini2);
-    single.show();
-    QVERIFY(!single.isVisible());
-    QVERIFY(other.state.EncerrarAplicacao);
+void TestStartup::singleUnopenableEntryEndsTheProgram_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("texts");
+    const QStringList modules{QStringLiteral("Base de dados geral não pode ser aberta!"),
+                              QStringLiteral("Base de dados cadastramentos não pode ser aberta!"),
+                              QStringLiteral("Base de dados licitações não pode ser aberta!")};
+    auto windows = [](const QString& path) {
+        return QStringList{QStringLiteral("O caminho da base de dados \"%1\" é de uma instalação Windows e não é "
+                                          "válido neste computador. Corrija-o no arquivo Pele.ini.").arg(path)};
+    };
+    QTest::newRow("missing file") << "/nao/existe/x.fdb" << modules;
+    QTest::newRow("fresh install") << "" << modules;   // the default Dados\VELMORA.FDB, not there
+    QTest::newRow("windows drive") << "C:\\Dados\\X.FDB" << windows(QStringLiteral("C:\\Dados\\X.FDB"));
+    QTest::newRow("windows share") << "\\\\servidor\\dados\\x.fdb" << windows(QStringLiteral("\\\\servidor\\dados\\x.fdb"));
+}
+
+void TestStartup::singleUnopenableEntryEndsTheProgram()
+{
+    // The main window's own login (exec), as the program runs it: the login window must end,
+    // and with it the program, while the main window is still blocked by it.
+    QFETCH(QString, path);
+    QFETCH(QStringList, texts);
+    QStringList lines{QStringLiteral("[Atualizado]"), QStringLiteral("AcessaFTP=não")};
+    if (!path.isEmpty())
+        lines << QStringLiteral("[Base Dados]") << QStringLiteral("Caminho00=") + path;
+    Installation inst(lines);
+    IniFile ini(inst.ini);
+    Session session(DatabaseCredentials::fromSettings(&ini));
+    MainWindow w(session, ini);
+
+    // What was on the screen when each message came: the login window, modal, at its size.
+    struct Seen {
+        QString modal;
+        bool visible = false;
+        bool fullSize = false;
+    };
+    QList<Seen> seen;
+    m_prompter.onShow = [&seen] {
+        QWidget* modal = QApplication::activeModalWidget();
+        Seen s;
+        if (modal) {
+            s.modal = modal->objectName();
+            s.visible = modal->isVisible();
+            const QSize hint = modal->minimumSizeHint();
+            s.fullSize = modal->width() >= hint.width() && modal->height() >= hint.height();
+        }
+        seen << s;
+    };
+    int ended = 0;
+    w.EncerraProcesso = [&] { ++ended; };
+    bool hung = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, &w, [&] {
+        hung = true;
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->done(QDialog::Rejected);
+    });
+    watchdog.start(120000);
+    // Shown as the program shows it: the start-up follows the first showing.
+    w.show();
+    QTRY_VERIFY_WITH_TIMEOUT(ended > 0 || hung, 120000);
+    m_prompter.onShow = {};
+    QVERIFY2(!hung, "the login window's exec() did not return");
+    QCOMPARE(ended, 1);
+    QVERIFY(session.state.EncerrarAplicacao);
+    QVERIFY(session.state.UsuarioNome.isEmpty());
+    QVERIFY(w.startupMessages().isEmpty());   // nothing of the start-up ran
+    QCOMPARE(m_prompter.texts(), texts);
+    QCOMPARE(seen.size(), texts.size());
+    for (const Seen& s : seen) {
+        QCOMPARE(s.modal, QStringLiteral("TForm6"));
+        QVERIFY(s.visible);
+        QVERIFY(s.fullSize);
+    }
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestStartup::updateQuestionAskedOnce()
@@ -318,6 +453,24 @@ void TestStartup::unreachableUpdateServerLetsStartUpGoOn()
     QCOMPARE(w.Label47()->text(), QStringLiteral("USUÁRIO: gestor"));
     QVERIFY(m_prompter.texts().isEmpty());
     QCOMPARE(w.findChild<QLabel*>(QStringLiteral("Label65"))->text(), QStringLiteral("Versão ") + QStringLiteral(VELMORA_VERSION));
+}
+
+void TestStartup::waitWindowShowsAtItsSize()
+{
+    QWidget owner;
+    auto* wait = new WaitWindow(&owner);
+    QPointer<WaitWindow> guard(wait);
+    wait->show();
+    // Shown and laid out before the caller's long work begins.
+    QVERIFY(wait->isVisible());
+    QVERIFY(wait->width() >= wait->minimumSizeHint().width());
+    QVERIFY(wait->height() >= wait->minimumSizeHint().height());
+    QCOMPARE(wait->Label1()->text(), QStringLiteral("Verificando..."));
+    wait->MostraMensagem(QStringLiteral("Abrindo tabela X"));
+    QCOMPARE(wait->Label1()->text(), QStringLiteral("Abrindo tabela X"));
+    wait->grab().save(QDir::temp().filePath(QStringLiteral("velmora_wait.png")));
+    wait->close();
+    QTRY_VERIFY(guard.isNull());   // frees itself
 }
 
 QTEST_MAIN(TestStartup)

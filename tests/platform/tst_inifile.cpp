@@ -121,6 +121,11 @@ void TestIniFile::dataFolderResolution_data()
     QTest::newRow("server") << "servidor:/srv/a.fdb" << "servidor:/srv/a.fdb";
     QTest::newRow("server with port") << "servidor/3051:C:\\bases\\a.fdb" << "servidor/3051:C:\\bases\\a.fdb";
     QTest::newRow("empty") << "" << "";
+    // Paths of a Windows machine name no file here: kept as written, for the message.
+    QTest::newRow("windows drive") << "C:\\Dados\\X.FDB" << "C:\\Dados\\X.FDB";
+    QTest::newRow("windows drive, slashes") << "d:/bases/a.fdb" << "d:/bases/a.fdb";
+    QTest::newRow("windows drive-relative") << "C:X.FDB" << "C:X.FDB";
+    QTest::newRow("windows share") << "\\\\servidor\\dados\\x.fdb" << "\\\\servidor\\dados\\x.fdb";
 }
 
 void TestIniFile::dataFolderResolution()

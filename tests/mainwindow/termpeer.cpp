@@ -1,0 +1,84 @@
+// A main program for the termination tests: the main window, its session and the login as
+// velmora runs them, with the termination signals wired the same way, and a scripted prompter
+// instead of message boxes. Prints "ready" when it waits at the login window ("login") or has
+// logged in and started up ("work"), "database answers" when the database still works as the
+// request to end arrives, then "closed ..." once its event loop has ended.
+#include "MainWindow.h"
+#include "ScriptedPrompter.h"
+#include "data/DM.h"
+#include "ini/IniFile.h"
+#include "paths/DataFolder.h"
+#include "signals/TerminationSignals.h"
+#include "startup/LoginWindow.h"
+#include "startup/Session.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTimer>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    // Before any thread exists, so that every thread inherits the block (see TerminationSignals).
+    TerminationSignals::blockInAllThreads();
+    QApplication app(argc, argv);
+    const QString phase = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("login");
+    ScriptedPrompter prompter;
+    Prompter::setInstance(&prompter);
+    IniFile ini(DataFolder::iniPath());
+    Session session(DatabaseCredentials::fromSettings(&ini));
+    bool closed = false;
+    {
+        MainWindow window(session, ini);
+        TerminationSignals termination;
+        auto closeAll = [&window] {
+            window.close();
+            QCoreApplication::exit(0);
+        };
+        // First, whether the database still answers when the request reaches the program: what
+        // the close does with pending edits needs it.
+        QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, [&session] {
+            QSqlQuery q(session.DM()->database());
+            const bool alive = q.exec(QStringLiteral("select 1 from RDB$DATABASE")) && q.next();
+            std::printf("database %s\n", alive ? "answers" : "gone");
+            std::fflush(stdout);
+        });
+        QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, closeAll);
+
+        bool said = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* login = qobject_cast<LoginWindow*>(QApplication::activeModalWidget());
+            if (phase == QLatin1String("work") && login && login->connectedEntry() >= 0) {
+                login->userEdit()->setText(QStringLiteral("ana"));
+                login->passwordEdit()->setText(QStringLiteral("s"));
+                login->loginButton()->click();
+                return;
+            }
+            const bool ready = phase == QLatin1String("work")
+                                   ? window.Label47()->text().startsWith(QStringLiteral("USUÁRIO: ")) && !login
+                                   : login && login->connectedEntry() >= 0;
+            if (ready && !said) {
+                said = true;
+                std::printf("signals %s\n", TerminationSignals::signalsBlocked() ? "blocked" : "not blocked");
+                std::printf("ready\n");
+                std::fflush(stdout);
+            }
+        });
+        watch.start(20);
+        window.show();
+        const int rc = app.exec();
+        closed = !window.isVisible();
+        std::printf("closed rc=%d window=%s user=%s connected=%s prompts=%d\n", rc, closed ? "closed" : "open",
+                    qPrintable(session.state.UsuarioNome), session.DM()->database().isOpen() ? "yes" : "no",
+                    int(prompter.texts().size()));
+        for (const QString& text : prompter.texts())
+            std::printf("told: %s\n", qPrintable(text));
+        std::fflush(stdout);
+    }
+    Prompter::setInstance(nullptr);
+    return 0;
+}
