@@ -215,10 +215,12 @@ int main(int argc, char** argv)
         MainWindow w(session, settings);
         w.runLogin = [&settings](MainWindow& mw) {
             LoginWindow login(mw.session(), settings, &mw);
-            login.show();
-            login.userEdit()->setText(QStringLiteral("bench"));
-            login.passwordEdit()->setText(QStringLiteral("bench-senha"));
-            login.loginButton()->click();
+            QObject::connect(&login, &LoginWindow::ready, &login, [&login] {
+                login.userEdit()->setText(QStringLiteral("bench"));
+                login.passwordEdit()->setText(QStringLiteral("bench-senha"));
+                login.loginButton()->click();
+            }, Qt::SingleShotConnection);
+            login.exec();
         };
         w.EncerraProcesso = [&status] { status = 1; };
         startups << millis([&] { w.startUp(); });

@@ -1,3 +1,4 @@
+#include "LoginDriver.h"
 #include "MainWindow.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
@@ -39,10 +40,7 @@ struct AdminRun {
         window = std::make_unique<MainWindow>(*session, *ini);
         window->runLogin = [this](MainWindow& mw) {
             LoginWindow login(mw.session(), *ini, &mw);
-            login.show();
-            login.userEdit()->setText(QStringLiteral("gestor"));
-            login.passwordEdit()->setText(QStringLiteral("Senha 1"));
-            login.loginButton()->click();
+            loginAs(login, QStringLiteral("gestor"), QStringLiteral("Senha 1"));
         };
         window->EncerraProcesso = [] { QFAIL("must not end"); };
         window->startUp();

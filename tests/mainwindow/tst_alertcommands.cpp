@@ -1,6 +1,7 @@
 // The main window's alert commands: start-up alerts, the renewals notice and the list of contracts
 // with incomplete data, on a real database through the real start-up.
 #include "AlertCommands.h"
+#include "LoginDriver.h"
 #include "MainWindow.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
@@ -47,23 +48,20 @@ void startAs(MainWindow& w, IniFile& ini, const QString& user, const QString& pa
 {
     w.runLogin = [&ini, user, password](MainWindow& mw) {
         LoginWindow login(mw.session(), ini, &mw);
-        login.show();
-        login.userEdit()->setText(user);
-        login.passwordEdit()->setText(password);
-        QTest::mouseClick(login.loginButton(), Qt::LeftButton);
+        loginAs(login, user, password);
     };
     w.EncerraProcesso = [] { QFAIL("must not end"); };
     w.startUp();
 }
 
-// Runs `onModal` on the next modal window that opens, then presses Esc on it.
-void whenModalOpens(std::function<void(QWidget*)> onModal, QStringList* seen)
+// Runs `onModal` on the next modal window named `name` that opens, then presses Esc on it.
+void whenModalOpens(const QString& name, std::function<void(QWidget*)> onModal, QStringList* seen)
 {
     auto* timer = new QTimer;
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, onModal, seen] {
+    QObject::connect(timer, &QTimer::timeout, [timer, name, onModal, seen] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
+        if (!modal || modal->objectName() != name)
             return;
         timer->stop();
         timer->deleteLater();
@@ -118,6 +116,7 @@ void TestAlertCommands::startupRunsAlertsAndRenewalsNotice()
     QStringList modals;
     QHash<QString, QString> shown;
     whenModalOpens(
+        QStringLiteral("TForm156"),
         [&shown](QWidget* notice) {
             for (const char* name : {"DTAVISO", "CONTRATO", "DIASANTES", "ENTIDADE", "UNIDADENEGOCIO"})
                 shown.insert(QLatin1String(name), notice->findChild<QLabel*>(QLatin1String(name))->text());

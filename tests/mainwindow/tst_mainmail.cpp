@@ -191,8 +191,8 @@ void TestMainMail::mailClientHandOff()
     QCOMPARE(m_state.FalhaEmail, exitCode != 0);
     QCOMPARE(program, QStringLiteral("xdg-email"));
     QCOMPARE(arguments, (QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"), m_state.AssuntoEmail,
-                                     QStringLiteral("--body"), body, QStringLiteral("--to"),
-                                     QStringLiteral("gestor@velmora.test"), QStringLiteral("--attach"), file}));
+                                     QStringLiteral("--body"), body, QStringLiteral("--attach"), file,
+                                     QStringLiteral("mailto:gestor@velmora.test")}));
 }
 
 void TestMainMail::offlineIsTold()

@@ -1,3 +1,4 @@
+#include "LoginDriver.h"
 #include "MainWindow.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
@@ -52,39 +53,6 @@ void addUser(TestDatabase& db, const QString& name, const QString& password, con
     QSqlDatabase c = db.connect();
     QVERIFY(DatabaseCreator::addAdministrator(c, name, password));
     QVERIFY(db.exec(QStringLiteral("UPDATE USUARIOS SET TIPO = ? WHERE NOME = ?"), {type, name}));
-}
-
-// Types into the login window and presses "Acessa sistema".
-void typeLogin(LoginWindow& w, const QString& user, const QString& password)
-{
-    w.userEdit()->setText(user);
-    w.passwordEdit()->setText(password);
-    QTest::mouseClick(w.loginButton(), Qt::LeftButton);
-}
-
-// Runs the login window as the program does, through exec(), doing `steps` once it is shown
-// and connected. A window that never ends would hang the test: after a long while it is ended
-// and the test fails.
-int execLogin(LoginWindow& login, const std::function<void()>& steps = {})
-{
-    QObject::connect(&login, &LoginWindow::ready, &login, [&steps] {
-        if (steps)
-            steps();
-    }, Qt::SingleShotConnection);
-    bool hung = false;
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, &login, [&] {
-        hung = true;
-        login.done(QDialog::Rejected);
-    });
-    watchdog.start(120000);
-    const int result = login.exec();
-    if (hung) {
-        QTest::qFail("the login window did not end", __FILE__, __LINE__);
-        return -1;
-    }
-    return result;
 }
 
 // Runs the whole start-up of a main window on `db`, logging in as `user`; it must not end.
