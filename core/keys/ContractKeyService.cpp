@@ -15,7 +15,7 @@ QVariantList keyValues(const ContractKey& k)
     return {k.ano, k.contrato, k.entidade};
 }
 
-// The contract row leads a key change so that a clash on REGISTRO's primary key (a contract
+// Every key table but REGISTRO. The contract row leads a key change so that a clash on REGISTRO's primary key (a contract
 // stored with the new key by another workstation meanwhile) stops the change before any child
 // moves; for a deletion it goes last, after the rows that belong to it.
 QStringList childTables(const QStringList& tables)
