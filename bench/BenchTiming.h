@@ -29,7 +29,18 @@ inline double millis(F&& f)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-// Runs statements and touches every value of every row: the least any reader of them does.
+// Touches every value of every row of an executed query: the least any reader of it does.
+inline qint64 readRows(QSqlQuery& q)
+{
+    qint64 values = 0;
+    const int columns = q.record().count();
+    while (q.next())
+        for (int c = 0; c < columns; ++c)
+            values += q.value(c).isNull() ? 0 : 1;
+    return values;
+}
+
+// Runs statements and reads every value of their rows; -1 when one fails.
 inline qint64 readAll(const QSqlDatabase& db, const QStringList& statements)
 {
     qint64 values = 0;
@@ -40,10 +51,7 @@ inline qint64 readAll(const QSqlDatabase& db, const QStringList& statements)
             QTextStream(stderr) << "SQL falhou: " << sql << "\n";
             return -1;
         }
-        const int columns = q.record().count();
-        while (q.next())
-            for (int c = 0; c < columns; ++c)
-                values += q.value(c).isNull() ? 0 : 1;
+        values += readRows(q);
     }
     return values;
 }

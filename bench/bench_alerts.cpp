@@ -57,10 +57,7 @@ qint64 runBare(const QSqlDatabase& db, const QVector<AlertSelection::Statement>&
             QTextStream(stderr) << "SQL falhou: " << q.lastError().text() << "\n" << s.sql << "\n";
             return -1;
         }
-        const int columns = q.record().count();
-        while (q.next())
-            for (int c = 0; c < columns; ++c)
-                values += q.value(c).isNull() ? 0 : 1;
+        values += readRows(q);
     }
     return values;
 }
@@ -122,24 +119,7 @@ int main(int argc, char** argv)
         t.tempoIndica = 10;
         t.antecedeNF = 10;
         t.mantemAviso = 14;
-        AlertDatasets lists;
-        lists.qMostraCV = dm.qMostraCV;
-        lists.QMostraEV = dm.QMostraEV;
-        lists.QMostraVGV = dm.QMostraVGV;
-        lists.qMostraCA = dm.qMostraCA;
-        lists.qMostraEA = dm.qMostraEA;
-        lists.QMostraVG = dm.QMostraVG;
-        lists.qMostraRecurso = dm.qMostraRecurso;
-        lists.qMostraRecursoI = dm.qMostraRecursoI;
-        lists.qMostraPG = dm.qMostraPG;
-        lists.qPrograma = dm.qPrograma;
-        lists.qMostraCI = dm.qMostraCI;
-        lists.qMostraCS = dm.qMostraCS;
-        lists.qMostraInd = dm.qMostraInd;
-        lists.qDocNao = dm.qDocNao;
-        lists.qMostraRenova = dm.qMostraRenova;
-        lists.TblIndicaAux = dm.TblIndicaAux;
-        lists.TblAlertaPagto = dm2.dataset(QStringLiteral("TblAlertaPagto"));
+        const AlertDatasets lists = contractModuleLists(dm, dm2, nullptr);
         AlertSelection selection(lists, dm.connectionName());
 
         QVector<AlertSelection::Statement> bare;

@@ -8,6 +8,7 @@
 // (up to --rows) and later runs reuse them.
 
 #include "BenchOptions.h"
+#include "BenchTiming.h"
 #include "ContractPhasesReport.h"
 #include "ReportRenderer.h"
 #include "db/Database.h"
@@ -24,23 +25,9 @@
 #include <algorithm>
 #include <ctime>
 
+using namespace bench;
+
 namespace {
-
-double median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const qsizetype n = v.size();
-    return n == 0 ? 0.0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0);
-}
-
-template<typename F>
-double millis(F&& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 // CPU time of this process, ms: the machine may be shared, and wall time then says little.
 double cpuMillis()

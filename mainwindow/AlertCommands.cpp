@@ -31,30 +31,6 @@ struct BusyCursor {
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-AlertDatasets contractModuleLists(TDM& dm, TDM2& dm2, QueryDataset* qRegistro)
-{
-    AlertDatasets d;
-    d.qMostraCV = dm.qMostraCV;
-    d.QMostraEV = dm.QMostraEV;
-    d.QMostraVGV = dm.QMostraVGV;
-    d.qMostraCA = dm.qMostraCA;
-    d.qMostraEA = dm.qMostraEA;
-    d.QMostraVG = dm.QMostraVG;
-    d.qMostraRecurso = dm.qMostraRecurso;
-    d.qMostraRecursoI = dm.qMostraRecursoI;
-    d.qMostraPG = dm.qMostraPG;
-    d.qPrograma = dm.qPrograma;
-    d.qMostraCI = dm.qMostraCI;
-    d.qMostraCS = dm.qMostraCS;
-    d.qMostraInd = dm.qMostraInd;
-    d.qDocNao = dm.qDocNao;
-    d.qMostraRenova = dm.qMostraRenova;
-    d.qRegistro = qRegistro;
-    d.TblIndicaAux = dm.TblIndicaAux;
-    d.TblAlertaPagto = dm2.dataset(QStringLiteral("TblAlertaPagto"));
-    return d;
-}
-
 } // namespace
 
 AlertCommands::AlertCommands(Session& session, QWidget* owner)

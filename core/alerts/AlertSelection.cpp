@@ -1,5 +1,8 @@
 #include "AlertSelection.h"
 
+#include "data/DM.h"
+#include "data/DM2.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -72,6 +75,30 @@ std::optional<AlertThresholds> readAlertThresholds(Dataset& configura)
     t.mantemAviso = intOf(configura, "MANTEMAVISO");
     t.geraApostilamento = configura.asString(QStringLiteral("GERAAPOSTILAMENTO")) == QLatin1String("S");
     return t;
+}
+
+AlertDatasets contractModuleLists(TDM& dm, TDM2& dm2, QueryDataset* qRegistro)
+{
+    AlertDatasets d;
+    d.qMostraCV = dm.qMostraCV;
+    d.QMostraEV = dm.QMostraEV;
+    d.QMostraVGV = dm.QMostraVGV;
+    d.qMostraCA = dm.qMostraCA;
+    d.qMostraEA = dm.qMostraEA;
+    d.QMostraVG = dm.QMostraVG;
+    d.qMostraRecurso = dm.qMostraRecurso;
+    d.qMostraRecursoI = dm.qMostraRecursoI;
+    d.qMostraPG = dm.qMostraPG;
+    d.qPrograma = dm.qPrograma;
+    d.qMostraCI = dm.qMostraCI;
+    d.qMostraCS = dm.qMostraCS;
+    d.qMostraInd = dm.qMostraInd;
+    d.qDocNao = dm.qDocNao;
+    d.qMostraRenova = dm.qMostraRenova;
+    d.qRegistro = qRegistro;
+    d.TblIndicaAux = dm.TblIndicaAux;
+    d.TblAlertaPagto = dm2.dataset(QStringLiteral("TblAlertaPagto"));
+    return d;
 }
 
 AlertSelection::AlertSelection(AlertDatasets datasets, QString connectionName, AlertSelectionOptions options)

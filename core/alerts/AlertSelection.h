@@ -64,6 +64,12 @@ struct AlertDatasets {
     Dataset* TblAlertaPagto = nullptr;
 };
 
+class TDM;
+class TDM2;
+// The lists as the contract and register modules hold them (the payment-day table is the register
+// module's); `qRegistro` is the caller's, as each program keeps its own.
+AlertDatasets contractModuleLists(TDM& dm, TDM2& dm2, QueryDataset* qRegistro);
+
 class AlertSelection {
 public:
     AlertSelection(AlertDatasets datasets, QString connectionName, AlertSelectionOptions options = {});

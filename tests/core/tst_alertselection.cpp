@@ -45,30 +45,7 @@ struct Run {
         qRegistro.setConnectionName(f.dm->connectionName());
     }
 
-    AlertDatasets lists()
-    {
-        TDM& dm = *f.dm;
-        AlertDatasets d;
-        d.qMostraCV = dm.qMostraCV;
-        d.QMostraEV = dm.QMostraEV;
-        d.QMostraVGV = dm.QMostraVGV;
-        d.qMostraCA = dm.qMostraCA;
-        d.qMostraEA = dm.qMostraEA;
-        d.QMostraVG = dm.QMostraVG;
-        d.qMostraRecurso = dm.qMostraRecurso;
-        d.qMostraRecursoI = dm.qMostraRecursoI;
-        d.qMostraPG = dm.qMostraPG;
-        d.qPrograma = dm.qPrograma;
-        d.qMostraCI = dm.qMostraCI;
-        d.qMostraCS = dm.qMostraCS;
-        d.qMostraInd = dm.qMostraInd;
-        d.qDocNao = dm.qDocNao;
-        d.qMostraRenova = dm.qMostraRenova;
-        d.qRegistro = &qRegistro;
-        d.TblIndicaAux = dm.TblIndicaAux;
-        d.TblAlertaPagto = dm2.dataset(QStringLiteral("TblAlertaPagto"));
-        return d;
-    }
+    AlertDatasets lists() { return contractModuleLists(*f.dm, dm2, &qRegistro); }
 
     AlertSelection select(const AlertThresholds& t, AlertSelectionOptions options = {})
     {

@@ -1,6 +1,7 @@
 // The main window's alert commands: start-up alerts, the renewals notice and the list of contracts
 // with incomplete data, on a real database through the real start-up.
 #include "AlertCommands.h"
+#include "Installation.h"
 #include "LoginDriver.h"
 #include "MainWindow.h"
 #include "ScriptedPrompter.h"
@@ -29,19 +30,6 @@ namespace {
 
 const QDate kToday(2026, 3, 20);
 
-struct Installation {
-    QTemporaryDir dir;
-    QString ini;
-    explicit Installation(const QString& database)
-    {
-        qputenv("VELMORA_HOME", dir.path().toUtf8());
-        ini = dir.path() + QStringLiteral("/Pele.ini");
-        QFile f(ini);
-        f.open(QIODevice::WriteOnly);
-        f.write(QStringLiteral("[Base Dados]\nCaminho00=%1\n[Atualizado]\nAcessaFTP=não\n").arg(database).toUtf8());
-    }
-    ~Installation() { qunsetenv("VELMORA_HOME"); }
-};
 
 // Logs `user` in through the real login window during the real start-up.
 void startAs(MainWindow& w, IniFile& ini, const QString& user, const QString& password)
@@ -109,7 +97,8 @@ void TestAlertCommands::startupRunsAlertsAndRenewalsNotice()
                                    "DIASANTES, ATIVO, DESCRICAO) VALUES (2026, '12/2026', 'Alfa', 'Sede', '2026-01-01', "
                                    "'2026-12-31', ?, 5, 0, ?)"),
                     {kToday.addDays(5), QByteArray("Renovar a loca\xe7\xe3o do pr\xe9" "dio")}));
-    Installation inst(db.path());
+    Installation inst({QStringLiteral("[Base Dados]"), QStringLiteral("Caminho00=") + db.path(),
+                       QStringLiteral("[Atualizado]"), QStringLiteral("AcessaFTP=não")});
     IniFile ini(inst.ini);
     Session session(DatabaseCredentials::fromSettings(&ini));
     MainWindow w(session, ini);
@@ -148,7 +137,8 @@ void TestAlertCommands::noSettingsRowSaysConfigure()
         QSqlDatabase c = db.connect();
         QVERIFY(DatabaseCreator::addAdministrator(c, QStringLiteral("gestor"), QStringLiteral("s")));
     }
-    Installation inst(db.path());
+    Installation inst({QStringLiteral("[Base Dados]"), QStringLiteral("Caminho00=") + db.path(),
+                       QStringLiteral("[Atualizado]"), QStringLiteral("AcessaFTP=não")});
     IniFile ini(inst.ini);
     Session session(DatabaseCredentials::fromSettings(&ini));
     MainWindow w(session, ini);

@@ -1,3 +1,4 @@
+#include "Installation.h"
 #include "LoginDriver.h"
 #include "MainWindow.h"
 #include "ScriptedPrompter.h"
@@ -33,20 +34,6 @@
 
 namespace {
 
-// A data folder with Pele.ini pointing at the test database.
-struct Installation {
-    QTemporaryDir dir;
-    QString ini;
-    explicit Installation(const QStringList& lines)
-    {
-        qputenv("VELMORA_HOME", dir.path().toUtf8());
-        ini = dir.path() + QStringLiteral("/Pele.ini");
-        QFile f(ini);
-        f.open(QIODevice::WriteOnly);
-        f.write(lines.join(QLatin1Char('\n')).toUtf8());
-    }
-    ~Installation() { qunsetenv("VELMORA_HOME"); }
-};
 
 void addUser(TestDatabase& db, const QString& name, const QString& password, const QString& type)
 {
