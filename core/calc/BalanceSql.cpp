@@ -22,7 +22,7 @@ Money moneyOf(const QVariant& v)
         return {};
     switch (v.typeId()) {
     case QMetaType::QString:
-        return Money::parse(v.toString()).value_or(Money());
+        return Money::fromDatabaseText(v.toString()).value_or(Money());
     case QMetaType::Double:
     case QMetaType::Float:
         return Money::fromDouble(v.toDouble()).value_or(Money());
@@ -31,7 +31,7 @@ Money moneyOf(const QVariant& v)
     case QMetaType::Short:
         return Money::fromInt(v.toLongLong());
     default:
-        return Money::parse(v.toString()).value_or(Money());
+        return Money::fromDatabaseText(v.toString()).value_or(Money());
     }
 }
 

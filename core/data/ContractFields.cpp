@@ -31,7 +31,7 @@ Money toMoney(const QVariant& v)
     case QMetaType::ULongLong:
         return Money::fromInt(v.toLongLong());
     default:
-        return Money::parse(v.toString()).value_or(Money());
+        return Money::fromDatabaseText(v.toString()).value_or(Money());
     }
 }
 

@@ -135,7 +135,7 @@ std::optional<Money> readAmount(const QVariant& v)
     case QMetaType::ULongLong:
         return Money::fromInt(v.toLongLong());
     default:
-        return Money::parse(v.toString());
+        return Money::fromDatabaseText(v.toString());
     }
 }
 

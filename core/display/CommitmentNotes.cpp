@@ -22,7 +22,7 @@ std::optional<Money> moneyOrEmpty(const QVariant& v)
         return std::nullopt;
     if (v.typeId() == QMetaType::Double)
         return Money::fromDouble(v.toDouble());
-    return Money::parse(v.toString());
+    return Money::fromDatabaseText(v.toString());
 }
 
 QVariant anoValue(const ContractKey& key)

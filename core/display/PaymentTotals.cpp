@@ -13,7 +13,7 @@ Money moneyValue(const QVariant& v)
         return {};
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
         return Money::fromDouble(v.toDouble()).value_or(Money());
-    return Money::parse(v.toString()).value_or(Money());
+    return Money::fromDatabaseText(v.toString()).value_or(Money());
 }
 
 PaymentSums sumsAt(const QSqlQuery& q, int at)

@@ -247,7 +247,7 @@ QVariant fromSqlValue(const Field& field, const QVariant& v)
         else if (v.toString().trimmed().isEmpty())
             return {};
         else
-            m = Money::parse(v.toString());
+            m = Money::fromDatabaseText(v.toString());
         return m ? QVariant::fromValue(*m) : QVariant();
     }
     case FieldType::Date:

@@ -42,6 +42,17 @@ std::optional<Money> Money::parse(QStringView text)
     return parse(text, QLatin1Char('.'), QLatin1Char(','));
 }
 
+std::optional<Money> Money::fromDatabaseText(QStringView text)
+{
+    if (std::optional<Money> m = parse(text))
+        return m;
+    if (!text.contains(u'e') && !text.contains(u'E'))
+        return std::nullopt;
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    return ok ? fromDouble(d) : std::nullopt;
+}
+
 std::optional<Money> Money::parse(QStringView text, QChar decimal, QChar thousands)
 {
     text = text.trimmed();

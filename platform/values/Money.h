@@ -26,6 +26,10 @@ public:
     // e.g. "1,234.56", "-0.5", "12", ".25". Digits past the fourth decimal are rounded
     // half-even. Surrounding blanks are ignored; anything else gives nullopt.
     static std::optional<Money> parse(QStringView text);
+    // A NUMERIC as the database driver hands it over: plain text as parse() takes it, or the
+    // exponent form the driver gives round amounts ("1e+05" for 100000), which holds few enough
+    // digits to pass through a double exactly.
+    static std::optional<Money> fromDatabaseText(QStringView text);
     // Like parse(), with the separators swapped by the caller ("," decimal, "." thousands).
     static std::optional<Money> parse(QStringView text, QChar decimal, QChar thousands);
 

@@ -15,10 +15,41 @@ private Q_SLOTS:
     void roundToCents_data();
     void roundToCents();
     void arithmetic();
+    void databaseText_data();
+    void databaseText();
     void dates();
     void win1252();
     void passwordHash();
 };
+
+void TestValues::databaseText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<qint64>("raw");
+    // The driver hands round NUMERIC amounts over in exponent form.
+    QTest::newRow("plain") << "250000" << true << qint64(2500000000);
+    QTest::newRow("exponent") << "1e+05" << true << qint64(1000000000);
+    QTest::newRow("exponent with decimals") << "2.5e+06" << true << qint64(25000000000);
+    QTest::newRow("negative exponent") << "-3e+06" << true << qint64(-30000000000);
+    QTest::newRow("decimals") << "20833.33" << true << qint64(208333300);
+    QTest::newRow("garbage") << "12abc" << false << qint64(0);
+    QTest::newRow("empty") << "" << false << qint64(0);
+}
+
+void TestValues::databaseText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(qint64, raw);
+    const std::optional<Money> m = Money::fromDatabaseText(text);
+    QCOMPARE(m.has_value(), valid);
+    if (valid)
+        QCOMPARE(m->raw(), raw);
+    // What a user types is not read in exponent form.
+    if (text.contains(QLatin1Char('e')))
+        QVERIFY(!Money::parse(text));
+}
 
 void TestValues::parseAndFormat_data()
 {
