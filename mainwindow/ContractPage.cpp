@@ -54,6 +54,9 @@ QLabel* valueBox(Dataset* d, const QString& field, const QString& name = {})
     l->setFrameShape(QFrame::StyledPanel);
     l->setFrameShadow(QFrame::Sunken);
     l->setMinimumHeight(22);
+    // A long value is cut rather than widening the page past the screen.
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    l->setMinimumWidth(60);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     l->setStyleSheet(QStringLiteral("QLabel { background: white; padding: 1px 4px; }"));
     FieldBinding::label(l, d, field);
@@ -64,7 +67,7 @@ QLabel* amountBox(Dataset* d, const QString& field, const QString& name = {})
 {
     QLabel* l = valueBox(d, field, name);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setMinimumWidth(110);
+    l->setMinimumWidth(95);
     return l;
 }
 
@@ -337,9 +340,9 @@ QWidget* ContractPages::buildShowPage(QWidget* page)
     docs->addWidget(m_combo3, 1);
     docs->addWidget(notYet(QStringLiteral("Ver "), QStringLiteral("sBitBtn36")));
     g->addLayout(docs, row, 3, 1, 3);
-    g->setColumnStretch(1, 1);
-    g->setColumnStretch(3, 1);
-    g->setColumnStretch(5, 1);
+    g->setColumnStretch(1, 3);
+    g->setColumnStretch(3, 2);
+    g->setColumnStretch(5, 3);
     middle->addWidget(data, 3);
 
     // The payment totals of the contract, by share.

@@ -31,6 +31,11 @@ bool isS(const QString& v)
 
 } // namespace
 
+QString ContractDisplay::countStatement()
+{
+    return QStringLiteral("SELECT COUNT(CASE WHEN ATIVO <> 1 THEN 1 END), COUNT(CASE WHEN ATIVO = 1 THEN 1 END) FROM REGISTRO");
+}
+
 const QVector<ContractChild>& contractChildren()
 {
     static const QVector<ContractChild> children{
@@ -212,13 +217,13 @@ bool ContractDisplay::TotalizaPagamentos()
 
 void ContractDisplay::countContracts(DisplayStatus& s)
 {
+    // Both counters in one pass over the contracts: counting is a scan of the whole table.
     QSqlQuery q(m_session.DM()->database());
     q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("Select count(*) as Total from Registro where ativo<>1")) && q.next())
-        s.ativos = q.value(0).toString();
-    q.finish();
-    if (q.exec(QStringLiteral("Select count(*) as Total from Registro where ativo=1")) && q.next())
-        s.encerrados = q.value(0).toString();
+    if (q.exec(countStatement()) && q.next()) {
+        s.ativos = QString::number(q.value(0).toLongLong());
+        s.encerrados = QString::number(q.value(1).toLongLong());
+    }
 }
 
 bool ContractDisplay::typeUsesShipments(const QString& tipo)

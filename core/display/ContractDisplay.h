@@ -84,6 +84,9 @@ public:
     void setUnlocked(bool unlocked) { m_unlocked = unlocked; }
     bool mayWrite() const;
 
+    // Active (phase other than 1) and closed (phase 1) contracts, in one statement.
+    static QString countStatement();
+
 Q_SIGNALS:
     void statusChanged(const DisplayStatus& status);
     void notesChanged(const NoteBalance& balance);
