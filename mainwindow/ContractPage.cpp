@@ -705,7 +705,28 @@ QFrame* ContractPages::buildCompositionPanel(QWidget* page)
     Dataset* c = m_session.DM()->tblComposicao;
     QFrame* f = panel(page, QStringLiteral("Panel14"), QStringLiteral("COMPOSIÇÃO DO VALOR CONTRATUAL"), {88, 112, 913, 393});
     auto* l = static_cast<QVBoxLayout*>(f->layout());
+    const QList<QPair<QString, QString>> columns{
+        {QStringLiteral("CODIGOUNIDADE"), QStringLiteral("Código UGR")},
+        {QStringLiteral("UNIDADEGESTORA"), QStringLiteral("Unidade Gestora Referência")},
+        {QStringLiteral("ITEM"), QStringLiteral("Item")},
+        {QStringLiteral("VALORI"), QStringLiteral("Valor original")},
+        {QStringLiteral("VALORA"), QStringLiteral("Valor contratual")},
+    };
+    for (const auto& [field, label] : columns)
+        c->setFieldLabel(field, label);
     QTableView* g = grid(c, QStringLiteral("SMDBGrid5"));
+    auto arrange = [g, c, columns] {
+        auto* model = c->model();
+        for (int i = 0; i < columns.size(); ++i) {
+            const int col = model->column(columns[i].first);
+            if (col >= 0)
+                g->horizontalHeader()->moveSection(g->horizontalHeader()->visualIndex(col), i);
+        }
+        if (const int unit = model->column(QStringLiteral("UNIDADEGESTORA")); unit >= 0)
+            g->setColumnWidth(unit, 260);
+    };
+    arrange();
+    connect(c, &Dataset::rowsReset, g, arrange);
     l->addWidget(g, 1);
     auto* form = new QGridLayout;
     form->addWidget(caption(QStringLiteral("Item")), 0, 0);

@@ -446,10 +446,4 @@ void calculatePaymentSumsTotal(Dataset& sums, const QString& totalField, const Q
 void calculateAvailabilityRow(Dataset& d)
 {
     d.setCalculated(kIrf, realizationIndex(d.asMoney(QStringLiteral("Utilizado")), d.asMoney(QStringLiteral("Contratual"))));
-    // Each T is the unit's share plus the entity's, added exactly.
-    for (const char* share : {"Agendados", "Registrados", "Pagos"}) {
-        const QString name = QLatin1String(share);
-        const Money t = d.asMoney(name + QLatin1Char('U')) + d.asMoney(name + QLatin1Char('E'));
-        d.setCalculated(name + QLatin1Char('T'), t.toDouble());
-    }
 }

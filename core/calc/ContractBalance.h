@@ -107,5 +107,5 @@ void calculatePaymentSumsTotal(Dataset& sums, const QString& totalField, const Q
 
 // ---- DM.TblDisponiveis ---------------------------------------------------------------------------
 
-// IRF of a row of the availability table from its Utilizado and Contratual, and the T sums (unit plus entity).
+// IRF of a row of the availability table from its Utilizado and Contratual.
 void calculateAvailabilityRow(Dataset& disponiveis);

@@ -177,5 +177,9 @@ bool writeAvailability(Dataset& d, const QVariant& ano, const QString& contrato,
     // The table keeps floating-point columns; each figure is converted once, from its exact value.
     for (const auto& [field, value] : values)
         d.setValue(QLatin1String(field), value.toDouble());
+    // The T sums are the table's calculated fields; the filler sets them, added exactly.
+    d.setCalculated(QStringLiteral("AgendadosT"), a.agendadosT.toDouble());
+    d.setCalculated(QStringLiteral("RegistradosT"), a.registradosT.toDouble());
+    d.setCalculated(QStringLiteral("PagosT"), a.pagosT.toDouble());
     return d.post(Dataset::ErrorPolicy::Quiet);
 }
