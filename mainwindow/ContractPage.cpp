@@ -1,6 +1,7 @@
 #include "ContractPage.h"
 
 #include "FieldBinding.h"
+#include "binders/FieldBinders.h"
 #include "Prompter.h"
 #include "data/DM.h"
 #include "db/DatasetModel.h"
@@ -104,8 +105,8 @@ QLineEdit* lineEdit(Dataset* d, const QString& field, const QString& name)
 {
     auto* e = new QLineEdit;
     e->setObjectName(name);
-    e->setReadOnly(true);
-    FieldBinding::lineEdit(e, d, field);
+    // Locked: the page's contract is edited only once it is unlocked.
+    (new LineEditBinder(e, d, field))->setReadOnly(true);
     return e;
 }
 
@@ -394,8 +395,7 @@ QWidget* ContractPages::buildShowPage(QWidget* page)
         auto* l = new QVBoxLayout(m_tabObjeto);
         auto* memo = new QPlainTextEdit;
         memo->setObjectName(QStringLiteral("DBRichEdit1"));
-        memo->setReadOnly(true);
-        FieldBinding::memo(memo, r, QStringLiteral("OBJETO"));
+        (new MemoBinder(memo, r, QStringLiteral("OBJETO")))->setReadOnly(true);
         l->addWidget(memo);
     }
     m_pageControl2->addTab(m_tabObjeto, QStringLiteral("Objeto"));
@@ -405,8 +405,7 @@ QWidget* ContractPages::buildShowPage(QWidget* page)
         auto* l = new QVBoxLayout(obs);
         auto* memo = new QPlainTextEdit;
         memo->setObjectName(QStringLiteral("DBRichEdit2"));
-        memo->setReadOnly(true);
-        FieldBinding::memo(memo, r, QStringLiteral("OBSERVACAO"));
+        (new MemoBinder(memo, r, QStringLiteral("OBSERVACAO")))->setReadOnly(true);
         l->addWidget(memo);
     }
     m_pageControl2->addTab(obs, QStringLiteral("Observações"));
@@ -790,9 +789,8 @@ QFrame* ContractPages::buildRemindersPanel(QWidget* page)
     l->addWidget(new QLabel(QStringLiteral("Mensagem")));
     auto* memo = new QPlainTextEdit;
     memo->setObjectName(QStringLiteral("DBMemo3"));
-    memo->setReadOnly(true);
     memo->setToolTip(QStringLiteral("Informe, neste campo, informações pertinentes quanto a renovação do contrato."));
-    FieldBinding::memo(memo, r, QStringLiteral("DESCRICAO"));
+    (new MemoBinder(memo, r, QStringLiteral("DESCRICAO")))->setReadOnly(true);
     l->addWidget(memo, 1);
     auto* close = new QPushButton(QStringLiteral("Fecha"));
     close->setObjectName(QStringLiteral("SpeedButton3"));
@@ -819,7 +817,7 @@ QFrame* ContractPages::buildBalancePanel(QWidget* page)
         group->addButton(b, i);
         ol->addWidget(b);
     }
-    FieldBinding::radioGroup(group, r, QStringLiteral("CONSIDERAAGPG"));
+    new RadioGroupBinder(group, r, QStringLiteral("CONSIDERAAGPG"), {0, 1, 2, 3, 4, 5});
     l->addWidget(options);
     auto* ship = new QGroupBox(QStringLiteral("Opção em caso de importação?"));
     ship->setObjectName(QStringLiteral("DBRadioGroup2"));
@@ -833,12 +831,12 @@ QFrame* ContractPages::buildBalancePanel(QWidget* page)
         shipGroup->addButton(b, i);
         sl->addWidget(b);
     }
-    FieldBinding::radioGroup(shipGroup, r, QStringLiteral("CONSIDERAEMBARQ"));
+    new RadioGroupBinder(shipGroup, r, QStringLiteral("CONSIDERAEMBARQ"), {0, 1, 2});
     l->addWidget(ship);
     m_grossBox = new QCheckBox(QStringLiteral("Considerar valor bruto (pagamento)"));
     m_grossBox->setObjectName(QStringLiteral("DBCheckBox1"));
     m_grossBox->setEnabled(false);
-    FieldBinding::checkBox(m_grossBox, r, QStringLiteral("CONSIDERABRUTO"));
+    new CheckBoxBinder(m_grossBox, r, QStringLiteral("CONSIDERABRUTO"), QStringLiteral("S"), QStringLiteral("N"));
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_grossBox);
     bottom->addStretch();
