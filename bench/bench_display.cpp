@@ -68,7 +68,7 @@ qint64 readAll(const QSqlDatabase& db, const QString& sql, const QVariantList& v
     while (q.next())
         for (int c = 0; c < columns; ++c)
             n += q.value(c).isNull() ? 0 : 1;
-    // --detail: the statements that take longest, to see where the time goes.
+    // BENCH_DISPLAY_DETAIL set: the statements that take longest, to see where the time goes.
     if (qEnvironmentVariableIsSet("BENCH_DISPLAY_DETAIL") && timer.nsecsElapsed() > 2000000)
         QTextStream(stderr) << timer.nsecsElapsed() / 1000000 << " ms " << sql.left(90) << "\n";
     return n;
