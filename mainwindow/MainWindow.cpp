@@ -2,6 +2,7 @@
 
 #include "AlertCommands.h"
 #include "ContractPhasesReport.h"
+#include "ContractPage.h"
 #include "Prompter.h"
 #include "data/DM.h"
 #include "excelexport/ExcelExport.h"
@@ -61,6 +62,15 @@ MainWindow::MainWindow(Session& session, IniFile& ini, QWidget* parent)
     statusBar()->addPermanentWidget(version);
     buildMenus();
     wireAlertCommands();
+    m_display = new ContractDisplay(session, this);
+    m_pages = new ContractPages(m_notebook, session, *m_display, this);
+    m_pages->onEditar = [this] {
+        m_notebook->setCurrentIndex(1);
+        m_display->senaforo();
+        m_display->CalculaTotaisEmpenho();
+    };
+    m_pages->onEncerrar = [this] { Encerrar1Click(); };
+    connect(m_display, &ContractDisplay::statusChanged, this, &MainWindow::applyDisplayMenus);
 
     runLogin = [](MainWindow& w) {
         LoginWindow login(w.session(), w.m_ini, &w);
@@ -338,6 +348,7 @@ void MainWindow::startUp()
     SharedState& s = state();
     if (QScreen* screen = QApplication::primaryScreen())
         setGeometry(screen->availableGeometry());
+    m_pages->clearDocumentCombos();
 
     runLogin(*this);
     const bool admin = s.UsuarioTipo == QLatin1String("A");
@@ -353,6 +364,9 @@ void MainWindow::startUp()
     say(wait, QStringLiteral("Verificando configurações..."));
     VerConfiguracao();
     openContractList();
+    // The contract on screen; the commitment-note totals are those the page's lock recomputes.
+    m_display->senaforo();
+    m_display->CalculaTotaisEmpenho();
     say(wait, QStringLiteral("Verificando restrições..."));
     applyRestrictions();
     wait->close();
@@ -434,6 +448,33 @@ void MainWindow::openContractList()
     }
 }
 
+bool MainWindow::MostraContrato()
+{
+    QString error;
+    if (!m_display->MostraContrato(&error)) {
+        if (Prompter* p = m_session.prompter())
+            p->error(translateError(error));
+        return false;
+    }
+    m_display->CalculaTotaisEmpenho();
+    m_notebook->setCurrentIndex(1);
+    return true;
+}
+
+void MainWindow::MostraUltimoContrato()
+{
+    if (m_display->MostraUltimoContrato())
+        m_display->CalculaTotaisEmpenho();
+}
+
+void MainWindow::applyDisplayMenus(const DisplayStatus& s)
+{
+    if (QAction* a = m_actions.value(QStringLiteral("Relação de informações de contratos de importação")))
+        a->setVisible(s.embarque);
+    m_menus.value(QStringLiteral("Licitação"))->menuAction()->setVisible(s.licitacao);
+    m_menus.value(QStringLiteral("Notas de Empenho"))->menuAction()->setVisible(s.notaEmpenho);
+}
+
 void MainWindow::setAccess(const QString& caption, const ControlAccess& access)
 {
     // Only the rights that hide something change visibility; the others leave what the settings
@@ -477,7 +518,10 @@ void MainWindow::Encerrar1Click()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // Every change was committed when it was made: closing only disconnects.
+    // Every change was committed when it was made; a contract row still edited (the page's
+    // panels write into it) is saved first.
+    if (Dataset* contract = m_session.DM()->dataset(QStringLiteral("tblRegistros")); contract && contract->isModified())
+        contract->post(Dataset::ErrorPolicy::Quiet);
     m_session.FechaBases();
     QMainWindow::closeEvent(event);
 }

@@ -8,6 +8,9 @@
 #include <memory>
 
 class AlertCommands;
+class ContractDisplay;
+class ContractPages;
+struct DisplayStatus;
 class IniFile;
 class QAction;
 class QLabel;
@@ -56,6 +59,12 @@ public:
     QLabel* Label20() const { return m_label20; }
     QLabel* Label47() const { return m_label47; }
     QStackedWidget* Notebook1() const { return m_notebook; }
+    ContractDisplay* contractDisplay() const { return m_display; }
+    ContractPages* contractPages() const { return m_pages; }
+    // Opens the contract of AnoAtual, ContratoAtual, EntidadeAtual on the page "Edita".
+    bool MostraContrato();
+    // Shows the last contract of the user's business units.
+    void MostraUltimoContrato();
     // Messages the start-up showed on the wait window, in order (for the log and tests).
     const QStringList& startupMessages() const { return m_startupMessages; }
 
@@ -72,6 +81,7 @@ private:
     void openContractList();
     void say(WaitWindow* wait, const QString& text);
     void setAccess(const QString& caption, const ControlAccess& access);
+    void applyDisplayMenus(const DisplayStatus& status);
 
     Session& m_session;
     IniFile& m_ini;
@@ -81,6 +91,8 @@ private:
     QLabel* m_label20;
     QLabel* m_label47;
     QStackedWidget* m_notebook;
+    ContractDisplay* m_display = nullptr;
+    ContractPages* m_pages = nullptr;
     QStringList m_startupMessages;
     bool m_started = false;
     std::unique_ptr<AlertCommands> m_alerts;

@@ -1,8 +1,7 @@
 // The main window's alert commands: start-up alerts, the renewals notice and the list of contracts
 // with incomplete data, on a real database through the real start-up.
 #include "AlertCommands.h"
-#include "Installation.h"
-#include "LoginDriver.h"
+#include "LoginFixture.h"
 #include "MainWindow.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
@@ -30,17 +29,6 @@ namespace {
 
 const QDate kToday(2026, 3, 20);
 
-
-// Logs `user` in through the real login window during the real start-up.
-void startAs(MainWindow& w, IniFile& ini, const QString& user, const QString& password)
-{
-    w.runLogin = [&ini, user, password](MainWindow& mw) {
-        LoginWindow login(mw.session(), ini, &mw);
-        loginAs(login, user, password);
-    };
-    w.EncerraProcesso = [] { QFAIL("must not end"); };
-    w.startUp();
-}
 
 // Runs `onModal` on the next modal window named `name` that opens, then presses Esc on it.
 void whenModalOpens(const QString& name, std::function<void(QWidget*)> onModal, QStringList* seen)

@@ -1,5 +1,4 @@
-#include "Installation.h"
-#include "LoginDriver.h"
+#include "LoginFixture.h"
 #include "MainWindow.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
@@ -32,28 +31,6 @@
 #include <QTimer>
 #include <functional>
 
-namespace {
-
-
-void addUser(TestDatabase& db, const QString& name, const QString& password, const QString& type)
-{
-    QSqlDatabase c = db.connect();
-    QVERIFY(DatabaseCreator::addAdministrator(c, name, password));
-    QVERIFY(db.exec(QStringLiteral("UPDATE USUARIOS SET TIPO = ? WHERE NOME = ?"), {type, name}));
-}
-
-// Runs the whole start-up of a main window on `db`, logging in as `user`; it must not end.
-void startAs(MainWindow& w, IniFile& ini, const QString& user, const QString& password)
-{
-    w.runLogin = [&ini, user, password](MainWindow& mw) {
-        LoginWindow login(mw.session(), ini, &mw);
-        execLogin(login, [&] { typeLogin(login, user, password); });
-    };
-    w.EncerraProcesso = [] { QFAIL("must not end"); };
-    w.startUp();
-}
-
-} // namespace
 
 class TestStartup : public QObject {
     Q_OBJECT

@@ -12,11 +12,11 @@ private Q_SLOTS:
     void parseAndFormat();
     void rejectsGarbage_data();
     void rejectsGarbage();
-    void databaseText_data();
-    void databaseText();
     void roundToCents_data();
     void roundToCents();
     void arithmetic();
+    void databaseText_data();
+    void databaseText();
     void dates();
     void win1252();
     void passwordHash();
@@ -91,6 +91,10 @@ void TestValues::databaseText()
     QCOMPARE(m->raw(), raw);
     QVERIFY(!Money::fromDecimalText(QStringLiteral("1e+")));
     QVERIFY(!Money::fromDecimalText(QStringLiteral("e+05")));
+    QVERIFY(!Money::fromDecimalText(QStringLiteral("12abc")));
+    QVERIFY(!Money::fromDecimalText(QString()));
+    // What a user types is not read in exponent form.
+    QVERIFY(!Money::parse(u"1e+05"));
 }
 
 void TestValues::roundToCents_data()

@@ -1,0 +1,1008 @@
+#include "ContractPage.h"
+
+#include "FieldBinding.h"
+#include "binders/FieldBinders.h"
+#include "Prompter.h"
+#include "data/DM.h"
+#include "db/DatasetModel.h"
+#include "dateedit/DBDateEdit.h"
+#include "display/CompositionRules.h"
+#include "numedit/DBNumEdit.h"
+#include "numedit/NumEdit.h"
+#include "startup/Session.h"
+#include "trafficlight/StopLightSensor.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kNotYet = QStringLiteral("Esta função ainda não está disponível nesta versão do programa.");
+
+QString rgbSheet(const Rgb& c)
+{
+    return QStringLiteral("rgb(%1, %2, %3)").arg(c.r).arg(c.g).arg(c.b);
+}
+
+void paint(QWidget* w, const Rgb& c)
+{
+    w->setStyleSheet(QStringLiteral("background-color: %1;").arg(rgbSheet(c)));
+}
+
+// A read-only value box of the summary page.
+QLabel* valueBox(Dataset* d, const QString& field, const QString& name = {})
+{
+    auto* l = new QLabel;
+    l->setObjectName(name.isEmpty() ? QStringLiteral("lbl") + field : name);
+    l->setFrameShape(QFrame::StyledPanel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setMinimumHeight(22);
+    // A long value is cut rather than widening the page past the screen.
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    l->setMinimumWidth(60);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    l->setStyleSheet(QStringLiteral("QLabel { background: white; padding: 1px 4px; }"));
+    FieldBinding::label(l, d, field);
+    return l;
+}
+
+QLabel* amountBox(Dataset* d, const QString& field, const QString& name = {})
+{
+    QLabel* l = valueBox(d, field, name);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setMinimumWidth(95);
+    return l;
+}
+
+QLabel* caption(const QString& text)
+{
+    auto* l = new QLabel(text);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+TXDBNumEdit* numEdit(Dataset* d, const QString& field, const QString& name)
+{
+    auto* e = new TXDBNumEdit;
+    e->setObjectName(name);
+    e->setDataSource(d);
+    e->setDataField(field);
+    e->setDataReadOnly(true);
+    e->setMinimumWidth(110);
+    return e;
+}
+
+TXDBDateEdit* dateEdit(Dataset* d, const QString& field, const QString& name)
+{
+    auto* e = new TXDBDateEdit;
+    e->setObjectName(name);
+    e->setDataSource(d);
+    e->setDataField(field);
+    e->setDataReadOnly(true);
+    e->setMinimumWidth(100);
+    return e;
+}
+
+QLineEdit* lineEdit(Dataset* d, const QString& field, const QString& name)
+{
+    auto* e = new QLineEdit;
+    e->setObjectName(name);
+    // Locked: the page's contract is edited only once it is unlocked.
+    (new LineEditBinder(e, d, field))->setReadOnly(true);
+    return e;
+}
+
+QTableView* grid(Dataset* d, const QString& name)
+{
+    auto* v = new QTableView;
+    v->setObjectName(name);
+    v->setModel(d->model());
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->verticalHeader()->setDefaultSectionSize(20);
+    v->verticalHeader()->hide();
+    v->horizontalHeader()->setStretchLastSection(true);
+    // The contract key is the same on every row of a contract's records.
+    const int n = d->model()->columnCount();
+    for (int c = 0; c < n; ++c) {
+        const QString h = d->fields().value(c).name.toUpper();
+        if (h == QLatin1String("ANO") || h == QLatin1String("CONTRATO") || h == QLatin1String("ENTIDADE"))
+            v->hideColumn(c);
+    }
+    QObject::connect(d, &Dataset::rowsReset, v, [v, d] {
+        for (int c = 0; c < d->model()->columnCount(); ++c) {
+            const QString h = d->fields().value(c).name.toUpper();
+            v->setColumnHidden(c, h == QLatin1String("ANO") || h == QLatin1String("CONTRATO") || h == QLatin1String("ENTIDADE"));
+        }
+    });
+    return v;
+}
+
+QWidget* scrolled(QWidget* page, QWidget* content)
+{
+    auto* area = new QScrollArea(page);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidget(content);
+    auto* l = new QVBoxLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(area);
+    return content;
+}
+
+// A pop-up panel of the page: in front of it, at its place, hidden until its command.
+QFrame* panel(QWidget* page, const QString& name, const QString& title, const QRect& geometry)
+{
+    auto* f = new QFrame(page);
+    f->setObjectName(name);
+    f->setFrameShape(QFrame::Panel);
+    f->setFrameShadow(QFrame::Raised);
+    f->setLineWidth(2);
+    f->setAutoFillBackground(true);
+    f->setGeometry(geometry);
+    auto* l = new QVBoxLayout(f);
+    auto* t = new QLabel(title, f);
+    t->setAlignment(Qt::AlignCenter);
+    t->setStyleSheet(QStringLiteral("QLabel { background: rgb(0, 64, 128); color: white; font-weight: bold; padding: 3px; }"));
+    l->addWidget(t);
+    f->hide();
+    return f;
+}
+
+// Runs a handler when a control receives the focus (the page's "enter" events).
+class EnterFilter : public QObject {
+public:
+    EnterFilter(QWidget* control, std::function<void()> handler)
+        : QObject(control)
+        , m_handler(std::move(handler))
+    {
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            m_handler();
+        return false;
+    }
+
+private:
+    std::function<void()> m_handler;
+};
+
+void onEnter(QWidget* control, std::function<void()> handler)
+{
+    new EnterFilter(control, std::move(handler));
+}
+
+} // namespace
+
+ContractPages::ContractPages(QStackedWidget* notebook, Session& session, ContractDisplay& display, QObject* parent)
+    : QObject(parent)
+    , m_notebook(notebook)
+    , m_session(session)
+    , m_display(display)
+{
+    buildShowPage(notebook->widget(0));
+    buildEditPage(notebook->widget(1));
+    buildListPage(notebook->widget(2));
+    connect(&display, &ContractDisplay::statusChanged, this, &ContractPages::applyStatus);
+    connect(&display, &ContractDisplay::notesChanged, this, &ContractPages::applyNotes);
+}
+
+Dataset* ContractPages::contract() const
+{
+    return m_session.DM()->tblRegistros;
+}
+
+QPushButton* ContractPages::notYet(const QString& text, const QString& name)
+{
+    auto* b = new QPushButton(text);
+    b->setObjectName(name);
+    b->setEnabled(false);
+    b->setToolTip(kNotYet);
+    return b;
+}
+
+QWidget* ContractPages::buildShowPage(QWidget* page)
+{
+    TDM* dm = m_session.DM();
+    Dataset* r = dm->tblRegistros;
+    auto* content = scrolled(page, new QWidget);
+    auto* root = new QVBoxLayout(content);
+
+    // Title, counters, traffic light and the page's buttons.
+    auto* top = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("CONTRATO"));
+    title->setStyleSheet(QStringLiteral("QLabel { font-size: 16pt; font-weight: bold; color: rgb(0, 64, 128); }"));
+    top->addWidget(title);
+    top->addSpacing(20);
+    auto* ativos = new QLabel(QStringLiteral("0"));
+    ativos->setObjectName(QStringLiteral("Label97"));
+    auto* encerrados = new QLabel(QStringLiteral("0"));
+    encerrados->setObjectName(QStringLiteral("Label98"));
+    m_activeCounters << ativos;
+    m_closedCounters << encerrados;
+    top->addWidget(new QLabel(QStringLiteral("Ativos:")));
+    top->addWidget(ativos);
+    top->addSpacing(10);
+    top->addWidget(new QLabel(QStringLiteral("Encerrados:")));
+    top->addWidget(encerrados);
+    top->addSpacing(20);
+    m_light = new StopLightSensor;
+    m_light->setObjectName(QStringLiteral("StopLightSensor1"));
+    top->addWidget(m_light);
+    top->addStretch();
+    auto* editar = new QPushButton(QStringLiteral("Editar"));
+    editar->setObjectName(QStringLiteral("sBitBtn37"));
+    connect(editar, &QPushButton::clicked, this, [this] {
+        if (onEditar)
+            onEditar();
+    });
+    top->addWidget(editar);
+    top->addWidget(notYet(QStringLiteral("Novo (Ins)"), QStringLiteral("sBitBtn4")));
+    top->addWidget(notYet(QStringLiteral("Filtro\nLocalizador"), QStringLiteral("sBitBtn29")));
+    top->addWidget(notYet(QStringLiteral("Buscar"), QStringLiteral("sBitBtn33")));
+    top->addWidget(notYet(QStringLiteral("Protocolo"), QStringLiteral("sBitBtn51")));
+    auto* encerra = new QPushButton(QStringLiteral("Encerra (End)"));
+    encerra->setObjectName(QStringLiteral("sBitBtn21"));
+    connect(encerra, &QPushButton::clicked, this, [this] {
+        if (onEncerrar)
+            onEncerrar();
+    });
+    top->addWidget(encerra);
+    root->addLayout(top);
+
+    auto* middle = new QHBoxLayout;
+    // The contract's data.
+    auto* data = new QGroupBox(QStringLiteral("Dados do contrato"));
+    auto* g = new QGridLayout(data);
+    g->setHorizontalSpacing(6);
+    g->setVerticalSpacing(4);
+    int row = 0;
+    g->addWidget(caption(QStringLiteral("Ano")), row, 0);
+    g->addWidget(valueBox(r, QStringLiteral("ANO")), row, 1);
+    g->addWidget(caption(QStringLiteral("Número")), row, 2);
+    g->addWidget(valueBox(r, QStringLiteral("CONTRATO")), row, 3);
+    g->addWidget(caption(QStringLiteral("Fase")), row, 4);
+    g->addWidget(valueBox(r, QStringLiteral("FASE")), row, 5);
+    ++row;
+    g->addWidget(caption(QStringLiteral("Entidade")), row, 0);
+    g->addWidget(valueBox(r, QStringLiteral("ENTIDADE")), row, 1, 1, 3);
+    g->addWidget(caption(QStringLiteral("Tipo")), row, 4);
+    g->addWidget(valueBox(r, QStringLiteral("TIPOE")), row, 5);
+    ++row;
+    g->addWidget(caption(QStringLiteral("Unidade de Negócio")), row, 0);
+    g->addWidget(valueBox(r, QStringLiteral("UNIDADENEGOCIO")), row, 1, 1, 3);
+    g->addWidget(caption(QStringLiteral("Local")), row, 4);
+    g->addWidget(valueBox(r, QStringLiteral("LOCAL")), row, 5);
+    ++row;
+    g->addWidget(caption(QStringLiteral("Vigência: De")), row, 0);
+    g->addWidget(valueBox(r, QStringLiteral("DTINICIO")), row, 1);
+    g->addWidget(caption(QStringLiteral("a")), row, 2);
+    g->addWidget(valueBox(r, QStringLiteral("DTFINAL")), row, 3);
+    g->addWidget(caption(QStringLiteral("Dt da Celebração")), row, 4);
+    g->addWidget(valueBox(r, QStringLiteral("DATACELEBRA")), row, 5);
+    ++row;
+    g->addWidget(caption(QStringLiteral("Tempo")), row, 0);
+    g->addWidget(valueBox(r, QStringLiteral("TEMPO")), row, 1);
+    g->addWidget(caption(QStringLiteral("Restante")), row, 2);
+    g->addWidget(valueBox(r, QStringLiteral("RESTA")), row, 3);
+    g->addWidget(caption(QStringLiteral("Moeda")), row, 4);
+    g->addWidget(valueBox(r, QStringLiteral("MOEDA")), row, 5);
+    ++row;
+    g->addWidget(caption(QStringLiteral("Vl original")), row, 0);
+    g->addWidget(amountBox(r, QStringLiteral("VLCONTINICIAL")), row, 1);
+    g->addWidget(caption(QStringLiteral("Valor contratual")), row, 2);
+    g->addWidget(amountBox(r, QStringLiteral("TOTALCT")), row, 3);
+    g->addWidget(caption(QStringLiteral("Tipo de contrato")), row, 4);
+    g->addWidget(valueBox(r, QStringLiteral("TIPO")), row, 5);
+    ++row;
+    g->addWidget(caption(QStringLiteral("Vl Prev pg mensal")), row, 0);
+    g->addWidget(amountBox(r, QStringLiteral("VLINICIAL")), row, 1);
+    g->addWidget(caption(QStringLiteral("Multa Rescisória")), row, 2);
+    g->addWidget(amountBox(r, QStringLiteral("MULTARESC")), row, 3);
+    g->addWidget(caption(QStringLiteral("Natureza da despesa")), row, 4);
+    g->addWidget(valueBox(r, QStringLiteral("NATUREZADESP")), row, 5);
+    ++row;
+    g->addWidget(caption(QStringLiteral("Valor unidade")), row, 0);
+    g->addWidget(amountBox(r, QStringLiteral("VALORU")), row, 1);
+    g->addWidget(caption(QStringLiteral("Valor entidade")), row, 2);
+    g->addWidget(amountBox(r, QStringLiteral("VALORI")), row, 3);
+    g->addWidget(caption(QStringLiteral("Forma de pagamento")), row, 4);
+    g->addWidget(valueBox(r, QStringLiteral("FORMAREM")), row, 5);
+    ++row;
+    g->addWidget(caption(QStringLiteral("Processo nº")), row, 0);
+    g->addWidget(valueBox(r, QStringLiteral("PROCESSO2")), row, 1, 1, 3);
+    ++row;
+    g->addWidget(caption(QStringLiteral("Documentos")), row, 0);
+    m_combo3 = new QComboBox;
+    m_combo3->setObjectName(QStringLiteral("ComboBox3"));
+    m_combo3->setEditable(true);
+    auto* docs = new QHBoxLayout;
+    docs->addWidget(m_combo3, 1);
+    docs->addWidget(notYet(QStringLiteral("Ver "), QStringLiteral("sBitBtn36")));
+    g->addLayout(docs, row, 1, 1, 5);
+    g->setColumnStretch(1, 3);
+    g->setColumnStretch(3, 2);
+    g->setColumnStretch(5, 3);
+    middle->addWidget(data, 3);
+
+    // The payment totals of the contract, by share.
+    Dataset* t = dm->TblDisponiveis;
+    auto* totals = new QGroupBox(QStringLiteral("Totais de pagamentos"));
+    totals->setObjectName(QStringLiteral("gbTotais"));
+    auto* tg = new QGridLayout(totals);
+    tg->setVerticalSpacing(4);
+    const QStringList heads{QStringLiteral("Unidade"), QStringLiteral("Entidade"), QStringLiteral("Total")};
+    for (int c = 0; c < heads.size(); ++c) {
+        auto* h = new QLabel(heads[c]);
+        h->setAlignment(Qt::AlignCenter);
+        h->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
+        tg->addWidget(h, 0, c + 1);
+    }
+    const QList<QPair<QString, QString>> shares{{QStringLiteral("Agendados"), QStringLiteral("Agendados")},
+                                                {QStringLiteral("Pagos"), QStringLiteral("Pagos")},
+                                                {QStringLiteral("Registrados"), QStringLiteral("Registrados")}};
+    int tr = 1;
+    for (const auto& [label, field] : shares) {
+        tg->addWidget(caption(label), tr, 0);
+        tg->addWidget(amountBox(t, field + QLatin1Char('U')), tr, 1);
+        tg->addWidget(amountBox(t, field + QLatin1Char('E')), tr, 2);
+        tg->addWidget(amountBox(t, field + QLatin1Char('T')), tr, 3);
+        ++tr;
+    }
+    tg->addWidget(caption(QStringLiteral("Programados")), tr, 0);
+    tg->addWidget(amountBox(t, QStringLiteral("Programados")), tr++, 3);
+    tg->addWidget(caption(QStringLiteral("Empenhados")), tr, 0);
+    tg->addWidget(amountBox(t, QStringLiteral("Empenhados")), tr++, 3);
+    tg->addWidget(caption(QStringLiteral("Valor contratual")), tr, 0);
+    tg->addWidget(amountBox(t, QStringLiteral("Contratual")), tr++, 3);
+    tg->addWidget(caption(QStringLiteral("Utilizado")), tr, 0);
+    tg->addWidget(amountBox(t, QStringLiteral("Utilizado")), tr++, 3);
+    tg->addWidget(caption(QStringLiteral("Disponível")), tr, 0);
+    QLabel* disponivel = amountBox(t, QStringLiteral("Disponivel"));
+    disponivel->setStyleSheet(QStringLiteral("QLabel { background: %1; padding: 1px 4px; font-weight: bold; }").arg(rgbSheet(kTotalHighlight)));
+    tg->addWidget(disponivel, tr++, 3);
+    tg->setRowStretch(tr, 1);
+    middle->addWidget(totals, 2);
+    root->addLayout(middle);
+
+    // Object, remarks, additional data and tenders.
+    m_pageControl2 = new QTabWidget;
+    m_pageControl2->setObjectName(QStringLiteral("PageControl2"));
+    m_tabObjeto = new QWidget;
+    m_tabObjeto->setObjectName(QStringLiteral("TabSheet7"));
+    {
+        auto* l = new QVBoxLayout(m_tabObjeto);
+        auto* memo = new QPlainTextEdit;
+        memo->setObjectName(QStringLiteral("DBRichEdit1"));
+        (new MemoBinder(memo, r, QStringLiteral("OBJETO")))->setReadOnly(true);
+        l->addWidget(memo);
+    }
+    m_pageControl2->addTab(m_tabObjeto, QStringLiteral("Objeto"));
+    auto* obs = new QWidget;
+    obs->setObjectName(QStringLiteral("TabSheet8"));
+    {
+        auto* l = new QVBoxLayout(obs);
+        auto* memo = new QPlainTextEdit;
+        memo->setObjectName(QStringLiteral("DBRichEdit2"));
+        (new MemoBinder(memo, r, QStringLiteral("OBSERVACAO")))->setReadOnly(true);
+        l->addWidget(memo);
+    }
+    m_pageControl2->addTab(obs, QStringLiteral("Observações"));
+    m_tabAdicionais = new QWidget;
+    m_tabAdicionais->setObjectName(QStringLiteral("TabSheet15"));
+    {
+        auto* l = new QGridLayout(m_tabAdicionais);
+        l->addWidget(caption(QStringLiteral("Notas de empenho")), 0, 0);
+        m_combo2 = new QComboBox;
+        m_combo2->setObjectName(QStringLiteral("ComboBox2"));
+        m_combo2->setEditable(true);
+        m_combo2->setMinimumWidth(220);
+        l->addWidget(m_combo2, 0, 1);
+        l->addWidget(caption(QStringLiteral("Modalidade")), 0, 2);
+        l->addWidget(valueBox(r, QStringLiteral("MODALIDADELICITA")), 0, 3);
+        l->addWidget(caption(QStringLiteral("Licitação nº")), 1, 0);
+        l->addWidget(valueBox(r, QStringLiteral("NUMEROLICITA")), 1, 1);
+        l->addWidget(caption(QStringLiteral("Edital")), 1, 2);
+        l->addWidget(valueBox(r, QStringLiteral("EDITAL")), 1, 3);
+        l->addWidget(caption(QStringLiteral("Publicação nº")), 2, 0);
+        l->addWidget(valueBox(r, QStringLiteral("PUB_NUMERO")), 2, 1);
+        l->addWidget(caption(QStringLiteral("Data da publicação")), 2, 2);
+        l->addWidget(valueBox(r, QStringLiteral("PUB_DATA")), 2, 3);
+        l->addWidget(caption(QStringLiteral("Lei")), 3, 0);
+        l->addWidget(valueBox(r, QStringLiteral("LEI")), 3, 1);
+        l->addWidget(caption(QStringLiteral("Dia base pagto")), 3, 2);
+        l->addWidget(valueBox(r, QStringLiteral("DIABASEPAGTO")), 3, 3);
+        l->setColumnStretch(1, 1);
+        l->setColumnStretch(3, 1);
+        l->setRowStretch(4, 1);
+    }
+    m_pageControl2->addTab(m_tabAdicionais, QStringLiteral("Inf. adicionais"));
+    m_tabLicitacoes = new QWidget;
+    m_tabLicitacoes->setObjectName(QStringLiteral("TabSheet18"));
+    {
+        auto* l = new QVBoxLayout(m_tabLicitacoes);
+        l->addWidget(grid(m_display.qLicita(), QStringLiteral("SMDBGrid4")));
+    }
+    m_pageControl2->addTab(m_tabLicitacoes, QStringLiteral("Licitações"));
+    m_pageControl2->setMinimumHeight(160);
+    root->addWidget(m_pageControl2, 1);
+    return content;
+}
+
+QWidget* ContractPages::buildEditPage(QWidget* page)
+{
+    TDM* dm = m_session.DM();
+    Dataset* r = dm->tblRegistros;
+    auto* content = scrolled(page, new QWidget);
+    auto* root = new QVBoxLayout(content);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Ano")));
+    QLineEdit* ano = lineEdit(r, QStringLiteral("ANO"), QStringLiteral("DBEdit2"));
+    ano->setMaximumWidth(60);
+    top->addWidget(ano);
+    top->addWidget(new QLabel(QStringLiteral("Número")));
+    QLineEdit* numero = lineEdit(r, QStringLiteral("CONTRATO"), QStringLiteral("DBEdit1"));
+    numero->setMaximumWidth(170);
+    top->addWidget(numero);
+    top->addWidget(new QLabel(QStringLiteral("Entidade - ")));
+    top->addWidget(lineEdit(r, QStringLiteral("ENTIDADE"), QStringLiteral("DBEdit10")), 2);
+    top->addWidget(new QLabel(QStringLiteral("Unidade de Negócio -")));
+    top->addWidget(lineEdit(r, QStringLiteral("UNIDADENEGOCIO"), QStringLiteral("DBEdit11")), 1);
+    m_phasePanel = new QLabel;
+    m_phasePanel->setObjectName(QStringLiteral("sPanel17"));
+    m_phasePanel->setAlignment(Qt::AlignCenter);
+    m_phasePanel->setMinimumWidth(170);
+    m_phasePanel->setFrameShape(QFrame::Panel);
+    m_phasePanel->setFrameShadow(QFrame::Raised);
+    m_phasePanel->setAutoFillBackground(true);
+    paint(m_phasePanel, phaseColour(std::nullopt));
+    top->addWidget(m_phasePanel);
+    root->addLayout(top);
+
+    auto* counters = new QHBoxLayout;
+    auto* ativos = new QLabel(QStringLiteral("0"));
+    ativos->setObjectName(QStringLiteral("Label70"));
+    auto* encerrados = new QLabel(QStringLiteral("0"));
+    encerrados->setObjectName(QStringLiteral("Label85"));
+    m_activeCounters << ativos;
+    m_closedCounters << encerrados;
+    counters->addWidget(new QLabel(QStringLiteral("Ativos:")));
+    counters->addWidget(ativos);
+    counters->addWidget(new QLabel(QStringLiteral("Encerrados:")));
+    counters->addWidget(encerrados);
+    counters->addSpacing(20);
+    counters->addWidget(new QLabel(QStringLiteral("Documentos")));
+    m_combo1 = new QComboBox;
+    m_combo1->setObjectName(QStringLiteral("ComboBox1"));
+    m_combo1->setEditable(true);
+    m_combo1->setMinimumWidth(200);
+    counters->addWidget(m_combo1);
+    counters->addStretch();
+    auto* composition = new QPushButton(QStringLiteral("_"));
+    composition->setObjectName(QStringLiteral("sBitBtn35"));
+    composition->setToolTip(QStringLiteral("Cadastramento da composição do valor contratual"));
+    connect(composition, &QPushButton::clicked, this, &ContractPages::sBitBtn35Click);
+    counters->addWidget(composition);
+    auto* reminders = new QToolButton;
+    reminders->setObjectName(QStringLiteral("SpeedButton8"));
+    reminders->setText(QStringLiteral("Avisos"));
+    reminders->setToolTip(QStringLiteral("Registra informações de renovação do contrato, lembrete para pagamento, etc"));
+    connect(reminders, &QToolButton::clicked, this, &ContractPages::SpeedButton8Click);
+    counters->addWidget(reminders);
+    auto* calc = new QPushButton(QStringLiteral("Cálculos Disponíveis"));
+    calc->setObjectName(QStringLiteral("sBitBtn47"));
+    connect(calc, &QPushButton::clicked, this, &ContractPages::M30);
+    counters->addWidget(calc);
+    m_importButton = notYet(QStringLiteral("Importação"), QStringLiteral("sBitBtn5"));
+    m_apostilleButton = notYet(QStringLiteral("Apostilamento"), QStringLiteral("sBitBtn23"));
+    m_noteButton = notYet(QStringLiteral("Nota de Empenho"), QStringLiteral("sBitBtn19"));
+    counters->addWidget(m_importButton);
+    counters->addWidget(m_apostilleButton);
+    counters->addWidget(m_noteButton);
+    root->addLayout(counters);
+
+    auto* middle = new QHBoxLayout;
+    auto* form = new QGroupBox(QStringLiteral("Contrato"));
+    auto* g = new QGridLayout(form);
+    g->setVerticalSpacing(4);
+    int row = 0;
+    auto pair = [&](int col, const QString& text, QWidget* w, int span = 1) {
+        g->addWidget(caption(text), row, col);
+        g->addWidget(w, row, col + 1, 1, span);
+    };
+    pair(0, QStringLiteral("Tipo"), lineEdit(r, QStringLiteral("TIPO"), QStringLiteral("DBEdit3")));
+    pair(2, QStringLiteral("Local"), lineEdit(r, QStringLiteral("LOCAL"), QStringLiteral("DBEdit4")));
+    ++row;
+    pair(0, QStringLiteral("Início"), dateEdit(r, QStringLiteral("DTINICIO"), QStringLiteral("DBDateEdit2")));
+    pair(2, QStringLiteral("Término"), dateEdit(r, QStringLiteral("DTFINAL"), QStringLiteral("DBDateEdit3")));
+    ++row;
+    TXDBDateEdit* celebra = dateEdit(r, QStringLiteral("DATACELEBRA"), QStringLiteral("DBDateEdit1"));
+    onEnter(celebra, [this] { DBDateEdit1Enter(); });
+    pair(0, QStringLiteral("Dt da Celebração"), celebra);
+    {
+        auto* process = new QHBoxLayout;
+        process->addWidget(lineEdit(r, QStringLiteral("PROCESSO2"), QStringLiteral("DBEdit7")), 1);
+        auto* clear = new QToolButton;
+        clear->setObjectName(QStringLiteral("SpeedButton11"));
+        clear->setText(QStringLiteral("X"));
+        clear->setEnabled(false);
+        connect(clear, &QToolButton::clicked, this, &ContractPages::SpeedButton11Click);
+        process->addWidget(clear);
+        g->addWidget(caption(QStringLiteral("Processo nº")), row, 2);
+        g->addLayout(process, row, 3);
+    }
+    ++row;
+    pair(0, QStringLiteral("Moeda"), lineEdit(r, QStringLiteral("MOEDA"), QStringLiteral("DBEdit5")));
+    pair(2, QStringLiteral("Natureza da despesa"), lineEdit(r, QStringLiteral("NATUREZADESP"), QStringLiteral("DBEdit6")));
+    ++row;
+    pair(0, QStringLiteral("Vl original"), numEdit(r, QStringLiteral("VLCONTINICIAL"), QStringLiteral("XDBNumEdit1")));
+    pair(2, QStringLiteral("Valor contratual"), numEdit(r, QStringLiteral("TOTALCT"), QStringLiteral("XDBNumEdit2")));
+    ++row;
+    pair(0, QStringLiteral("Vl Prev pg mensal"), numEdit(r, QStringLiteral("VLINICIAL"), QStringLiteral("XDBNumEdit3")));
+    pair(2, QStringLiteral("Multa Rescisória"), numEdit(r, QStringLiteral("MULTARESC"), QStringLiteral("XDBNumEdit4")));
+    ++row;
+    pair(0, QStringLiteral("Valor unidade"), numEdit(r, QStringLiteral("VALORU"), QStringLiteral("XDBNumEdit5")));
+    pair(2, QStringLiteral("Valor entidade"), numEdit(r, QStringLiteral("VALORI"), QStringLiteral("XDBNumEdit13")));
+    ++row;
+    pair(0, QStringLiteral("Forma de pagamento"), lineEdit(r, QStringLiteral("FORMAREM"), QStringLiteral("DBEdit8")));
+    pair(2, QStringLiteral("IRF %"), numEdit(r, QStringLiteral("IRF"), QStringLiteral("XDBNumEdit14")));
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+    middle->addWidget(form, 3);
+
+    auto* right = new QVBoxLayout;
+    m_totalsBevel = new QGroupBox(QStringLiteral("TOTAIS AGENDADOS"));
+    m_totalsBevel->setObjectName(QStringLiteral("SMBevel2"));
+    auto* tg = new QGridLayout(m_totalsBevel);
+    tg->setVerticalSpacing(3);
+    const QList<std::tuple<QString, QString, QString>> totals{
+        {QStringLiteral("Agendados"), QStringLiteral("TOTAGENDADOS"), TotalEdits::Agendados},
+        {QStringLiteral("Programados"), QStringLiteral("TOTPROG"), TotalEdits::Programados},
+        {QStringLiteral("Pagos"), QStringLiteral("TOTPAGO"), TotalEdits::Pagos},
+        {QStringLiteral("Registrados"), QStringLiteral("TOTREGISTRADOS"), TotalEdits::Registrados},
+    };
+    int tr = 0;
+    for (const auto& [text, field, name] : totals) {
+        tg->addWidget(caption(text), tr, 0);
+        TXDBNumEdit* e = numEdit(r, field, name);
+        m_totalEdits << e;
+        tg->addWidget(e, tr++, 1);
+    }
+    tg->addWidget(caption(QStringLiteral("Disponível")), tr, 0);
+    m_available = numEdit(r, QStringLiteral("VALOR"), TotalEdits::Disponivel);
+    tg->addWidget(m_available, tr++, 1);
+    right->addWidget(m_totalsBevel);
+
+    m_importPanel = new QFrame;
+    m_importPanel->setObjectName(QStringLiteral("Panel9"));
+    m_importPanel->setFrameShape(QFrame::StyledPanel);
+    {
+        auto* l = new QGridLayout(m_importPanel);
+        auto* t = new QLabel(QStringLiteral("IMPORTAÇÃO"));
+        t->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
+        l->addWidget(t, 0, 0, 1, 2);
+        l->addWidget(caption(QStringLiteral("Embarques")), 1, 0);
+        TXDBNumEdit* e10 = numEdit(r, QStringLiteral("TOTEMBARQUE"), TotalEdits::Embarques);
+        TXDBNumEdit* e11 = numEdit(r, QStringLiteral("TOTEMBARQUEP"), TotalEdits::EmbarquesPagos);
+        m_totalEdits << e10 << e11;
+        l->addWidget(e10, 1, 1);
+        l->addWidget(caption(QStringLiteral("Embarques pagos")), 2, 0);
+        l->addWidget(e11, 2, 1);
+        l->addWidget(caption(QStringLiteral("Prev. Últ. Emb")), 3, 0);
+        TXDBDateEdit* prev = dateEdit(r, QStringLiteral("PREVULTEMBARQ"), QStringLiteral("XDBDateEdit7"));
+        onEnter(prev, [this] { XDBDateEdit7Enter(); });
+        l->addWidget(prev, 3, 1);
+    }
+    m_importPanel->hide();
+    right->addWidget(m_importPanel);
+
+    m_notesPanel = new QFrame;
+    m_notesPanel->setObjectName(QStringLiteral("Panel12"));
+    m_notesPanel->setFrameShape(QFrame::StyledPanel);
+    {
+        auto* l = new QGridLayout(m_notesPanel);
+        auto* t = new QLabel(QStringLiteral("NOTAS DE EMPENHO"));
+        t->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
+        l->addWidget(t, 0, 0, 1, 2);
+        l->addWidget(caption(QStringLiteral("Empenhado")), 1, 0);
+        TXDBNumEdit* e23 = numEdit(r, QStringLiteral("TOTALEMPENHADO"), TotalEdits::Empenhados);
+        m_totalEdits << e23;
+        l->addWidget(e23, 1, 1);
+        l->addWidget(caption(QStringLiteral("Para empenhar")), 2, 0);
+        l->addWidget(numEdit(r, QStringLiteral("TOTALPARAEMPENHAR"), QStringLiteral("XDBNumEdit24")), 2, 1);
+        l->addWidget(caption(QStringLiteral("Saldo à pagar")), 3, 0);
+        m_saldo = new TXNumEdit;
+        m_saldo->setObjectName(QStringLiteral("XNumEdit1"));
+        m_saldo->setReadOnly(true);
+        l->addWidget(m_saldo, 3, 1);
+    }
+    m_notesPanel->hide();
+    right->addWidget(m_notesPanel);
+    right->addStretch();
+    middle->addLayout(right, 1);
+    root->addLayout(middle);
+
+    // The contract's records.
+    m_pageControl1 = new QTabWidget;
+    m_pageControl1->setObjectName(QStringLiteral("PageControl1"));
+    const QList<std::tuple<const char*, Dataset*, const char*>> records{
+        {"Aditivos", dm->tblAditivos, "grdAditivos"},
+        {"Eventos", dm->TblEventos, "grdEventos"},
+        {"Reajustes", dm->TblReajustes, "grdReajustes"},
+        {"Recursos", dm->tblRecursos, "grdRecursos"},
+        {"Pagamentos", dm->TblPagamentos, "grdPagamentos"},
+        {"Multas", dm->TblMultas, "grdMultas"},
+        {"Avaliação", dm->TblAnalise, "grdAnalise"},
+        {"Garantias", dm->tblGarantias, "grdGarantias"},
+        {"Apostilamento", dm->TblApostilamento, "grdApostilamento"},
+        {"Programação", dm->TblProgramaPG, "grdProgramaPG"},
+        {"Notas de empenho", m_display.TblNotas(), "grdNotas"},
+        {"Gestores/Fiscais", dm->tblGestorContrato, "grdGestores"},
+        {"Contatos", dm->TblContatoReg, "grdContatos"},
+        {"Documentos", dm->TblDocContrato, "grdDocumentos"},
+        {"Embarques", dm->TblEmbarque, "grdEmbarques"},
+        {"Produtos", dm->TblProdContrato, "grdProdutos"},
+    };
+    for (const auto& [text, dataset, name] : records) {
+        QWidget* tab = grid(dataset, QLatin1String(name));
+        m_pageControl1->addTab(tab, QString::fromUtf8(text));
+        if (qstrcmp(text, "Apostilamento") == 0)
+            m_tabApostilamento = tab;
+    }
+    m_pageControl1->setMinimumHeight(180);
+    root->addWidget(m_pageControl1, 1);
+
+    m_compositionPanel = buildCompositionPanel(page);
+    m_remindersPanel = buildRemindersPanel(page);
+    m_balancePanel = buildBalancePanel(page);
+    return content;
+}
+
+void ContractPages::buildListPage(QWidget* page)
+{
+    auto* l = new QVBoxLayout(page);
+    auto* top = new QHBoxLayout;
+    auto* ativos = new QLabel(QStringLiteral("0"));
+    ativos->setObjectName(QStringLiteral("Label92"));
+    auto* encerrados = new QLabel(QStringLiteral("0"));
+    encerrados->setObjectName(QStringLiteral("Label93"));
+    m_activeCounters << ativos;
+    m_closedCounters << encerrados;
+    top->addWidget(new QLabel(QStringLiteral("Ativos:")));
+    top->addWidget(ativos);
+    top->addWidget(new QLabel(QStringLiteral("Encerrados:")));
+    top->addWidget(encerrados);
+    top->addStretch();
+    l->addLayout(top);
+    l->addStretch();
+}
+
+QFrame* ContractPages::buildCompositionPanel(QWidget* page)
+{
+    Dataset* c = m_session.DM()->tblComposicao;
+    QFrame* f = panel(page, QStringLiteral("Panel14"), QStringLiteral("COMPOSIÇÃO DO VALOR CONTRATUAL"), {88, 112, 913, 393});
+    auto* l = static_cast<QVBoxLayout*>(f->layout());
+    const QList<QPair<QString, QString>> columns{
+        {QStringLiteral("CODIGOUNIDADE"), QStringLiteral("Código UGR")},
+        {QStringLiteral("UNIDADEGESTORA"), QStringLiteral("Unidade Gestora Referência")},
+        {QStringLiteral("ITEM"), QStringLiteral("Item")},
+        {QStringLiteral("VALORI"), QStringLiteral("Valor original")},
+        {QStringLiteral("VALORA"), QStringLiteral("Valor contratual")},
+    };
+    for (const auto& [field, label] : columns)
+        c->setFieldLabel(field, label);
+    QTableView* g = grid(c, QStringLiteral("SMDBGrid5"));
+    auto arrange = [g, c, columns] {
+        auto* model = c->model();
+        for (int i = 0; i < columns.size(); ++i) {
+            const int col = model->column(columns[i].first);
+            if (col >= 0)
+                g->horizontalHeader()->moveSection(g->horizontalHeader()->visualIndex(col), i);
+        }
+        if (const int unit = model->column(QStringLiteral("UNIDADEGESTORA")); unit >= 0)
+            g->setColumnWidth(unit, 260);
+    };
+    arrange();
+    connect(c, &Dataset::rowsReset, g, arrange);
+    l->addWidget(g, 1);
+    auto* form = new QGridLayout;
+    form->addWidget(caption(QStringLiteral("Item")), 0, 0);
+    form->addWidget(lineEdit(c, QStringLiteral("ITEM"), QStringLiteral("DBEdit40")), 0, 1);
+    form->addWidget(caption(QStringLiteral("Vl Original")), 0, 2);
+    TXDBNumEdit* vi = numEdit(c, QStringLiteral("VALORI"), QStringLiteral("XDBNumEdit30"));
+    form->addWidget(vi, 0, 3);
+    form->addWidget(caption(QStringLiteral("Vl contratual")), 0, 4);
+    TXDBNumEdit* va = numEdit(c, QStringLiteral("VALORA"), QStringLiteral("XDBNumEdit31"));
+    form->addWidget(va, 0, 5);
+    m_compositionValues = {vi, va};
+    form->addWidget(caption(QStringLiteral("Unidade de Negócio de Referência")), 1, 0);
+    auto* unit = new QHBoxLayout;
+    unit->addWidget(lineEdit(c, QStringLiteral("UNIDADEGESTORA"), QStringLiteral("DBEdit41")), 1);
+    auto* pick = new QToolButton;
+    pick->setObjectName(QStringLiteral("SpeedButton34"));
+    pick->setText(QStringLiteral("I"));
+    pick->setEnabled(false);
+    pick->setToolTip(kNotYet);
+    unit->addWidget(pick);
+    form->addLayout(unit, 1, 1, 1, 5);
+    l->addLayout(form);
+    auto* buttons = new QHBoxLayout;
+    m_compositionNew = new QPushButton(QStringLiteral("Nova"));
+    m_compositionNew->setObjectName(QStringLiteral("sButton1"));
+    m_compositionDelete = new QPushButton(QStringLiteral("Exclui"));
+    m_compositionDelete->setObjectName(QStringLiteral("sButton2"));
+    auto* close = new QPushButton(QStringLiteral("Fecha"));
+    close->setObjectName(QStringLiteral("sButton3"));
+    // The print runs on the report layer, which this version does not have yet.
+    QPushButton* print = notYet(QStringLiteral("Imprime"), QStringLiteral("sButton4"));
+    connect(m_compositionNew, &QPushButton::clicked, this, &ContractPages::sButton1Click);
+    connect(m_compositionDelete, &QPushButton::clicked, this, &ContractPages::sButton2Click);
+    connect(close, &QPushButton::clicked, this, &ContractPages::sButton3Click);
+    buttons->addWidget(m_compositionNew);
+    buttons->addWidget(m_compositionDelete);
+    buttons->addStretch();
+    buttons->addWidget(print);
+    buttons->addWidget(close);
+    l->addLayout(buttons);
+    return f;
+}
+
+QFrame* ContractPages::buildRemindersPanel(QWidget* page)
+{
+    Dataset* r = contract();
+    QFrame* f = panel(page, QStringLiteral("Panel7"), QStringLiteral("AVISOS E LEMBRETES"), {119, 119, 346, 274});
+    auto* l = static_cast<QVBoxLayout*>(f->layout());
+    auto* g = new QGridLayout;
+    g->addWidget(caption(QStringLiteral("Dt aviso ou lembrete")), 0, 0);
+    g->addWidget(dateEdit(r, QStringLiteral("DTAVISO"), QStringLiteral("XDBDateEdit5")), 0, 1);
+    auto* days = new QHBoxLayout;
+    days->addWidget(new QLabel(QStringLiteral("Avisar ")));
+    TXDBNumEdit* n = numEdit(r, QStringLiteral("DIASANTES"), QStringLiteral("XDBNumEdit15"));
+    n->setMinimumWidth(60);
+    days->addWidget(n);
+    days->addWidget(new QLabel(QStringLiteral("dias antes")));
+    days->addStretch();
+    g->addLayout(days, 1, 0, 1, 2);
+    l->addLayout(g);
+    l->addWidget(new QLabel(QStringLiteral("Mensagem")));
+    auto* memo = new QPlainTextEdit;
+    memo->setObjectName(QStringLiteral("DBMemo3"));
+    memo->setToolTip(QStringLiteral("Informe, neste campo, informações pertinentes quanto a renovação do contrato."));
+    (new MemoBinder(memo, r, QStringLiteral("DESCRICAO")))->setReadOnly(true);
+    l->addWidget(memo, 1);
+    auto* close = new QPushButton(QStringLiteral("Fecha"));
+    close->setObjectName(QStringLiteral("SpeedButton3"));
+    connect(close, &QPushButton::clicked, this, &ContractPages::SpeedButton3Click);
+    l->addWidget(close, 0, Qt::AlignRight);
+    return f;
+}
+
+QFrame* ContractPages::buildBalancePanel(QWidget* page)
+{
+    Dataset* r = contract();
+    QFrame* f = panel(page, QStringLiteral("Panel10"), QStringLiteral("CONFIGURAÇÃO DO CÁLC. VL DISPONÍVEL"), {264, 192, 345, 246});
+    auto* l = static_cast<QVBoxLayout*>(f->layout());
+    auto* options = new QGroupBox(QStringLiteral("Qual opção p/ cálculo do valor disponível do contrato?"));
+    options->setObjectName(QStringLiteral("DBRadioGroup1"));
+    auto* ol = new QVBoxLayout(options);
+    ol->setSpacing(0);
+    auto* group = new QButtonGroup(options);
+    const QStringList agpg{QStringLiteral("Pagamentos agendados"), QStringLiteral("Pagamentos realizados"),
+                           QStringLiteral("Pagamentos programados"), QStringLiteral("Pagamentos programados e pagos"),
+                           QStringLiteral("Pagamentos registrados"), QStringLiteral("Pagamentos empenhados")};
+    for (int i = 0; i < agpg.size(); ++i) {
+        auto* b = new QRadioButton(agpg[i]);
+        group->addButton(b, i);
+        ol->addWidget(b);
+    }
+    new RadioGroupBinder(group, r, QStringLiteral("CONSIDERAAGPG"), {0, 1, 2, 3, 4, 5});
+    l->addWidget(options);
+    auto* ship = new QGroupBox(QStringLiteral("Opção em caso de importação?"));
+    ship->setObjectName(QStringLiteral("DBRadioGroup2"));
+    auto* sl = new QVBoxLayout(ship);
+    sl->setSpacing(0);
+    auto* shipGroup = new QButtonGroup(ship);
+    const QStringList embarq{QStringLiteral("Conforme acima indicada"), QStringLiteral("Embarques programados"),
+                             QStringLiteral("Embarques programados e pagos")};
+    for (int i = 0; i < embarq.size(); ++i) {
+        auto* b = new QRadioButton(embarq[i]);
+        shipGroup->addButton(b, i);
+        sl->addWidget(b);
+    }
+    new RadioGroupBinder(shipGroup, r, QStringLiteral("CONSIDERAEMBARQ"), {0, 1, 2});
+    l->addWidget(ship);
+    m_grossBox = new QCheckBox(QStringLiteral("Considerar valor bruto (pagamento)"));
+    m_grossBox->setObjectName(QStringLiteral("DBCheckBox1"));
+    m_grossBox->setEnabled(false);
+    new CheckBoxBinder(m_grossBox, r, QStringLiteral("CONSIDERABRUTO"), QStringLiteral("S"), QStringLiteral("N"));
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_grossBox);
+    bottom->addStretch();
+    auto* close = new QPushButton(QStringLiteral("Fecha"));
+    close->setObjectName(QStringLiteral("SpeedButton2"));
+    connect(close, &QPushButton::clicked, this, &ContractPages::SpeedButton2Click);
+    bottom->addWidget(close);
+    l->addLayout(bottom);
+    f->resize(f->sizeHint().expandedTo(QSize(345, 246)));
+    return f;
+}
+
+void ContractPages::setComboItems(QComboBox* combo, const QStringList& items, const QString& text)
+{
+    const QSignalBlocker block(combo);
+    combo->clear();
+    combo->addItems(items);
+    combo->setCurrentIndex(items.isEmpty() ? -1 : 0);
+    combo->setEditText(text);
+}
+
+void ContractPages::clearDocumentCombos()
+{
+    setComboItems(m_combo1, {}, {});
+    setComboItems(m_combo3, {}, {});
+}
+
+void ContractPages::applyStatus(const DisplayStatus& s)
+{
+    for (QLabel* l : m_activeCounters)
+        l->setText(s.ativos);
+    for (QLabel* l : m_closedCounters)
+        l->setText(s.encerrados);
+    for (TXDBNumEdit* e : m_totalEdits)
+        paint(e, s.highlighted.contains(e->objectName()) ? kTotalHighlight : kTotalPlain);
+    paint(m_available, kTotalHighlight);
+    m_light->setState(static_cast<StopLightSensor::TStopLights>(int(s.light)));
+    m_importButton->setVisible(s.embarque);
+    m_apostilleButton->setVisible(s.apostilamento);
+    m_pageControl1->setTabVisible(m_pageControl1->indexOf(m_tabApostilamento), s.apostilamento);
+    m_noteButton->setVisible(s.notaEmpenho);
+    m_notesPanel->setVisible(s.notaEmpenho);
+    m_pageControl2->setTabVisible(m_pageControl2->indexOf(m_tabAdicionais), s.infAdicionais);
+    m_pageControl2->setCurrentWidget(s.infAdicionais ? m_tabAdicionais : m_tabObjeto);
+    m_pageControl2->setTabVisible(m_pageControl2->indexOf(m_tabLicitacoes), s.licitacao);
+    if (s.balanceCaption)
+        m_totalsBevel->setTitle(*s.balanceCaption);
+    paint(m_phasePanel, s.phaseBackground);
+    if (s.phaseCaption)
+        m_phasePanel->setText(*s.phaseCaption);
+    m_importPanel->setVisible(s.contractShown && s.importPanel);
+    if (s.contractShown) {
+        const QString first = s.documentPaths.value(0);
+        setComboItems(m_combo1, s.documentPaths, first);
+        setComboItems(m_combo3, s.documentPaths, first);
+    }
+    setComboItems(m_combo2, s.noteLines, s.noteText);
+}
+
+void ContractPages::applyNotes(const NoteBalance& notes)
+{
+    m_saldo->setMoneyValue(notes.saldo());
+}
+
+// ---- panels ---------------------------------------------------------------------------------
+
+void ContractPages::sBitBtn35Click()
+{
+    const bool writable = !m_locked && m_session.state.UsuarioTipo != QLatin1String("C");
+    m_compositionNew->setEnabled(writable);
+    m_compositionDelete->setEnabled(writable);
+    for (TXDBNumEdit* e : m_compositionValues)
+        e->setDataReadOnly(!writable);
+    m_compositionPanel->show();
+    m_compositionPanel->raise();
+}
+
+void ContractPages::sButton1Click()
+{
+    Dataset* r = contract();
+    CompositionContract c{r->value(QStringLiteral("ANO")), r->asString(QStringLiteral("CONTRATO")),
+                          r->asString(QStringLiteral("ENTIDADE")), r->asString(QStringLiteral("UNIDADENEGOCIO"))};
+    if (newCompositionRow(*m_session.DM()->tblComposicao, c))
+        if (QWidget* item = m_compositionPanel->findChild<QWidget*>(QStringLiteral("DBEdit40")))
+            item->setFocus();
+}
+
+void ContractPages::sButton2Click()
+{
+    Dataset* comp = m_session.DM()->tblComposicao;
+    Prompter* p = Prompter::instance();
+    if (!comp->isOpen() || comp->isEmpty()) {
+        if (p)
+            p->information(QStringLiteral("Nenhum registro para excluir"));
+        return;
+    }
+    if (p && p->confirm(QStringLiteral("Vai excluir este item ?"), QStringLiteral("Confirmação")))
+        comp->remove();
+}
+
+void ContractPages::sButton3Click()
+{
+    Dataset* r = contract();
+    CompositionContract c{r->value(QStringLiteral("ANO")), r->asString(QStringLiteral("CONTRATO")),
+                          r->asString(QStringLiteral("ENTIDADE")), r->asString(QStringLiteral("UNIDADENEGOCIO"))};
+    closeComposition(*m_session.DM()->tblComposicao, c, m_locked);
+    m_compositionPanel->hide();
+}
+
+void ContractPages::SpeedButton8Click()
+{
+    Dataset* r = contract();
+    // The settings' notice days fill an empty field, but never on behalf of a consultation user.
+    if (r->isOpen() && !r->isEmpty() && r->isNull(QStringLiteral("DIASANTES"))
+        && m_session.state.UsuarioTipo != QLatin1String("C") && (r->isEditing() || r->edit()))
+        r->setValue(QStringLiteral("DIASANTES"), m_session.state.ConfigAntecedeNF);
+    m_remindersPanel->show();
+    m_remindersPanel->raise();
+}
+
+void ContractPages::SpeedButton3Click()
+{
+    m_remindersPanel->hide();
+}
+
+void ContractPages::M30()
+{
+    if (m_session.state.UsuarioTipo == QLatin1String("C")) {
+        if (Prompter* p = Prompter::instance())
+            p->information(QStringLiteral("Sem permissão para acessar este módulo"));
+        return;
+    }
+    m_grossBox->setEnabled(true);
+    m_balancePanel->show();
+    m_balancePanel->raise();
+}
+
+void ContractPages::SpeedButton2Click()
+{
+    m_balancePanel->hide();
+    m_display.senaforo();
+}
+
+void ContractPages::DBDateEdit1Enter()
+{
+    Dataset* r = contract();
+    if (m_locked || !r->isOpen() || r->isEmpty() || !r->isNull(QStringLiteral("DATACELEBRA")))
+        return;
+    if (r->isEditing() || r->edit())
+        r->setValue(QStringLiteral("DATACELEBRA"), r->value(QStringLiteral("DTINICIO")));
+}
+
+void ContractPages::XDBDateEdit7Enter()
+{
+    Dataset* r = contract();
+    if (m_locked || !r->isEditing() || !r->isNull(QStringLiteral("PREVULTEMBARQ")) || r->isNull(QStringLiteral("DTFINAL")))
+        return;
+    r->setValue(QStringLiteral("PREVULTEMBARQ"), r->asDate(QStringLiteral("DTFINAL")).addDays(-25));
+}
+
+void ContractPages::SpeedButton11Click()
+{
+    Dataset* r = contract();
+    if (m_locked || !r->isOpen() || r->isEmpty())
+        return;
+    if (r->isEditing() || r->edit())
+        r->clearValue(QStringLiteral("PROCESSO2"));
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "display/ContractDisplay.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+class QWidget;
+class Session;
+class StopLightSensor;
+class TXDBNumEdit;
+class TXNumEdit;
+
+// The contract pages of the main window's notebook: "Mostra" (the read-only summary), "Edita"
+// (the contract with its totals, panels and records) and the counters of "Lista". Controls are
+// bound to the contract module's datasets; what is derived from the row comes from
+// ContractDisplay as a DisplayStatus and is only applied here.
+class ContractPages : public QObject {
+    Q_OBJECT
+public:
+    ContractPages(QStackedWidget* notebook, Session& session, ContractDisplay& display, QObject* parent = nullptr);
+
+    void applyStatus(const DisplayStatus& status);
+    void applyNotes(const NoteBalance& notes);
+    // Empties the two document combos (start-up).
+    void clearDocumentCombos();
+
+    // The panels of the "Edita" page.
+    void sBitBtn35Click();   // composition panel
+    void sButton1Click();    // "Nova"
+    void sButton2Click();    // "Exclui"
+    void sButton3Click();    // "Fecha" of the composition
+    void SpeedButton8Click();  // "AVISOS E LEMBRETES"
+    void SpeedButton3Click();  // its "Fecha"
+    void M30();                // "CONFIGURAÇÃO DO CÁLC. VL DISPONÍVEL"
+    void SpeedButton2Click();  // its "Fecha"
+    // Field defaults on entering an empty field.
+    void DBDateEdit1Enter();   // DATACELEBRA from DTINICIO
+    void XDBDateEdit7Enter();  // PREVULTEMBARQ from DTFINAL minus 25 days
+    void SpeedButton11Click(); // clears PROCESSO2
+
+    // Whether the contract page is locked (its data-aware controls read-only).
+    bool locked() const { return m_locked; }
+
+    // Page buttons that belong to the main window.
+    std::function<void()> onEditar;
+    std::function<void()> onEncerrar;
+
+private:
+    QWidget* buildShowPage(QWidget* page);
+    QWidget* buildEditPage(QWidget* page);
+    void buildListPage(QWidget* page);
+    QFrame* buildCompositionPanel(QWidget* page);
+    QFrame* buildRemindersPanel(QWidget* page);
+    QFrame* buildBalancePanel(QWidget* page);
+    QPushButton* notYet(const QString& caption, const QString& name);
+    Dataset* contract() const;
+    void setComboItems(QComboBox* combo, const QStringList& items, const QString& text);
+
+    QStackedWidget* m_notebook;
+    Session& m_session;
+    ContractDisplay& m_display;
+    bool m_locked = true;
+    QList<QLabel*> m_activeCounters, m_closedCounters;
+    StopLightSensor* m_light = nullptr;
+    QComboBox* m_combo1 = nullptr;
+    QComboBox* m_combo2 = nullptr;
+    QComboBox* m_combo3 = nullptr;
+    QLabel* m_phasePanel = nullptr;
+    QGroupBox* m_totalsBevel = nullptr;
+    QList<TXDBNumEdit*> m_totalEdits;
+    TXDBNumEdit* m_available = nullptr;
+    TXNumEdit* m_saldo = nullptr;
+    QFrame* m_importPanel = nullptr;
+    QFrame* m_notesPanel = nullptr;
+    QTabWidget* m_pageControl1 = nullptr;
+    QTabWidget* m_pageControl2 = nullptr;
+    QWidget* m_tabAdicionais = nullptr;
+    QWidget* m_tabObjeto = nullptr;
+    QWidget* m_tabLicitacoes = nullptr;
+    QWidget* m_tabApostilamento = nullptr;
+    QPushButton* m_importButton = nullptr;
+    QPushButton* m_apostilleButton = nullptr;
+    QPushButton* m_noteButton = nullptr;
+    QFrame* m_compositionPanel = nullptr;
+    QFrame* m_remindersPanel = nullptr;
+    QFrame* m_balancePanel = nullptr;
+    QPushButton* m_compositionNew = nullptr;
+    QPushButton* m_compositionDelete = nullptr;
+    QList<TXDBNumEdit*> m_compositionValues;
+    QCheckBox* m_grossBox = nullptr;
+};

@@ -1,0 +1,1 @@
+velmora_add_test(tst_contractdisplay SOURCES tst_contractdisplay.cpp LIBS velmora_core)

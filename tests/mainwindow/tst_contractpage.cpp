@@ -1,0 +1,301 @@
+#include "ContractPage.h"
+#include "LoginFixture.h"
+#include "MainWindow.h"
+#include "ScriptedPrompter.h"
+#include "data/DM.h"
+#include "numedit/DBNumEdit.h"
+#include "numedit/NumEdit.h"
+#include "startup/Session.h"
+#include "trafficlight/StopLightSensor.h"
+#include "values/Clock.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStringEncoder>
+#include <QTabWidget>
+
+namespace {
+
+const QDate kToday(2026, 3, 10);
+
+// Text blobs hold Windows-1252 bytes.
+QByteArray blobText(const QString& text)
+{
+    QStringEncoder encode("windows-1252");
+    return encode(text);
+}
+
+void insertContract(TestDatabase& db)
+{
+    QVERIFY(db.exec(QStringLiteral("UPDATE CONFIGURA SET AVISO2 = 30, VERNOTAEMPENHO = 'S', VERABAADICIONAIS = 'S', "
+                                   "VERLICITACAO = 'N', ANTECEDENF = 12, BRINDE = 'N', STATUSENCERRA = 'N'")));
+    QVERIFY(db.insert(QStringLiteral("ENTIDADE"), {{QStringLiteral("ENTIDADE"), QStringLiteral("Construtora Horizonte Ltda")},
+                                                 {QStringLiteral("TIPO"), QStringLiteral("Empresa")}}));
+    // The list of contracts is not ordered: the rich one is stored last, so it is the one shown.
+    QVERIFY(db.insert(QStringLiteral("REGISTRO"), {{QStringLiteral("ANO"), 2024}, {QStringLiteral("CONTRATO"), QStringLiteral("3/2024")},
+                                                 {QStringLiteral("ENTIDADE"), QStringLiteral("Outra")}, {QStringLiteral("ATIVO"), 1}}));
+    QVERIFY(db.insert(QStringLiteral("REGISTRO"), {
+        {QStringLiteral("ANO"), 2026}, {QStringLiteral("CONTRATO"), QStringLiteral("014/2026")},
+        {QStringLiteral("ENTIDADE"), QStringLiteral("Construtora Horizonte Ltda")}, {QStringLiteral("TIPO"), QStringLiteral("Obras")},
+        {QStringLiteral("OBJETO"), blobText(QStringLiteral("Reforma e ampliação da escola municipal Vila Nova."))},
+        {QStringLiteral("OBSERVACAO"), blobText(QStringLiteral("Medições mensais até o dia 5."))},
+        {QStringLiteral("DTINICIO"), QDate(2026, 1, 15)}, {QStringLiteral("DTFINAL"), kToday.addDays(20)},
+        {QStringLiteral("DATACELEBRA"), QDate(2026, 1, 10)}, {QStringLiteral("ATIVO"), 0},
+        {QStringLiteral("LOCAL"), QStringLiteral("Vila Nova")}, {QStringLiteral("UNIDADENEGOCIO"), QStringLiteral("Secretaria de Obras")},
+        {QStringLiteral("TOTALCT"), QStringLiteral("250000")}, {QStringLiteral("VLCONTINICIAL"), QStringLiteral("240000")},
+        {QStringLiteral("VLINICIAL"), QStringLiteral("20833.33")}, {QStringLiteral("MULTARESC"), 5000.0},
+        {QStringLiteral("NATUREZADESP"), QStringLiteral("Obras e instalações")}, {QStringLiteral("VALORU"), QStringLiteral("150000")},
+        {QStringLiteral("VALORI"), QStringLiteral("100000")}, {QStringLiteral("FORMAREM"), QStringLiteral("Mensal")},
+        {QStringLiteral("PROCESSO2"), QStringLiteral("23000.001234/2026-11")}, {QStringLiteral("MOEDA"), QStringLiteral("REAL")},
+        {QStringLiteral("CONSIDERAAGPG"), 1}, {QStringLiteral("CONSIDERABRUTO"), QStringLiteral("S")}}));
+    const QVariantMap key{{QStringLiteral("ANO"), 2026}, {QStringLiteral("CONTRATO"), QStringLiteral("014/2026")},
+                          {QStringLiteral("ENTIDADE"), QStringLiteral("Construtora Horizonte Ltda")}};
+    auto with = [&](QVariantMap row) {
+        for (auto it = key.begin(); it != key.end(); ++it)
+            row.insert(it.key(), it.value());
+        return row;
+    };
+    const QList<std::tuple<const char*, const char*, const char*, QDate, QDate>> payments{
+        {"101", "U", "30000", QDate(2026, 2, 1), QDate(2026, 2, 10)},
+        {"102", "E", "20000", QDate(2026, 2, 15), QDate(2026, 2, 25)},
+        {"103", "U", "25000", QDate(2026, 3, 1), QDate()},
+    };
+    for (const auto& [nf, modo, valor, agendado, pagto] : payments)
+        QVERIFY(db.insert(QStringLiteral("PAGAMENTOS"), with({{QStringLiteral("NOTAFISCAL"), QLatin1String(nf)}, {QStringLiteral("SEQ"), 1},
+                                                            {QStringLiteral("NUMORDEM"), QStringLiteral("1")}, {QStringLiteral("DATA"), agendado},
+                                                            {QStringLiteral("MODOUE"), QLatin1String(modo)}, {QStringLiteral("VALOR"), QLatin1String(valor)},
+                                                            {QStringLiteral("AGENDADO"), agendado},
+                                                            {QStringLiteral("PAGTO"), pagto.isValid() ? QVariant(pagto) : QVariant()}})));
+    QVERIFY(db.insert(QStringLiteral("NOTAEMPENHO"), with({{QStringLiteral("NUMERO"), QStringLiteral("2026NE000101")}, {QStringLiteral("DATA"), QDate(2026, 1, 20)},
+                                                         {QStringLiteral("EVENTO"), QStringLiteral("Criação")}, {QStringLiteral("VALOR"), QStringLiteral("120000")}})));
+    QVERIFY(db.insert(QStringLiteral("NOTAEMPENHO"), with({{QStringLiteral("NUMERO"), QStringLiteral("2026NE000155")}, {QStringLiteral("DATA"), QDate(2026, 2, 18)},
+                                                         {QStringLiteral("EVENTO"), QStringLiteral("Reforço")}, {QStringLiteral("VALOR"), QStringLiteral("30000")}})));
+    QVERIFY(db.insert(QStringLiteral("PAGEMPENHO"), with({{QStringLiteral("NOTAFISCAL"), QStringLiteral("101")}, {QStringLiteral("EMPENHO"), QStringLiteral("2026NE000101")},
+                                                        {QStringLiteral("DATA"), QDate(2026, 2, 10)}, {QStringLiteral("VALOR"), QStringLiteral("30000")}})));
+    for (const char* d : {"Contrato assinado", "Edital"})
+        QVERIFY(db.insert(QStringLiteral("CAMINHOS"), with({{QStringLiteral("DESCRICAO"), QLatin1String(d)}})));
+    QVERIFY(db.insert(QStringLiteral("ADITIVOS"), with({{QStringLiteral("ADITIVO"), QStringLiteral("1º TA")}, {QStringLiteral("DTINICIO"), QDate(2026, 2, 1)},
+                                                      {QStringLiteral("VLADITIVO"), QStringLiteral("10000")}, {QStringLiteral("TIPO"), QStringLiteral("V")}})));
+    QVERIFY(db.insert(QStringLiteral("EVENTOS"), with({{QStringLiteral("DATA"), QDate(2026, 1, 16)}, {QStringLiteral("ASSUNTO"), QStringLiteral("Ordem de início")}})));
+}
+
+template <class W>
+W* child(QWidget& w, const char* name)
+{
+    W* c = w.findChild<W*>(QLatin1String(name));
+    if (!c)
+        qWarning("no child %s", name);
+    return c;
+}
+
+QString text(QWidget& w, const char* name)
+{
+    QLabel* l = child<QLabel>(w, name);
+    return l ? l->text() : QStringLiteral("<none>");
+}
+
+// Saves what the user sees when VELMORA_GRAB_DIR names a folder.
+void grab(QWidget& w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("VELMORA_GRAB_DIR");
+    if (!dir.isEmpty())
+        w.grab().save(QDir(dir).filePath(name));
+}
+
+struct LoggedIn {
+    TestDatabase db;
+    std::unique_ptr<Installation> inst;
+    std::unique_ptr<IniFile> ini;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<MainWindow> w;
+
+    explicit LoggedIn(const QString& type)
+    {
+        addUser(db, QStringLiteral("gestor"), QStringLiteral("Senha 1"), type);
+        insertContract(db);
+        if (type != QLatin1String("A")) {
+            db.exec(QStringLiteral("DELETE FROM RESTRITO"));
+            db.insert(QStringLiteral("RESTRITO"), {{QStringLiteral("USUARIO"), QStringLiteral("gestor")},
+                                                   {QStringLiteral("UNIDADENEGOCIO"), QStringLiteral("Secretaria de Obras")}});
+        }
+        inst = std::make_unique<Installation>(QStringList{QStringLiteral("[Base Dados]"), QStringLiteral("Caminho00=") + db.path(),
+                                                          QStringLiteral("[Atualizado]"), QStringLiteral("AcessaFTP=não")});
+        ini = std::make_unique<IniFile>(inst->ini);
+        session = std::make_unique<Session>(DatabaseCredentials::fromSettings(ini.get()));
+        w = std::make_unique<MainWindow>(*session, *ini);
+        w->resize(1280, 720);
+        startAs(*w, *ini, QStringLiteral("gestor"), QStringLiteral("Senha 1"));
+        w->resize(1280, 720);
+        w->show();
+        QCoreApplication::processEvents();
+    }
+};
+
+} // namespace
+
+class TestContractPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        Prompter::setInstance(&m_prompter);
+        m_prompter.clear();
+        Clock::setFixed(QDateTime(kToday, QTime(9, 0)));
+    }
+    void cleanup()
+    {
+        Clock::setFixed({});
+        Prompter::setInstance(nullptr);
+    }
+    void showPageAfterLogin();
+    void editPageStatus();
+    void panels();
+    void consultationUser();
+
+private:
+    ScriptedPrompter m_prompter;
+};
+
+void TestContractPage::showPageAfterLogin()
+{
+    LoggedIn app(QStringLiteral("A"));
+    MainWindow& w = *app.w;
+    QCOMPARE(w.Notebook1()->currentIndex(), 0);
+    QWidget& mostra = *w.Notebook1()->widget(0);
+    QCOMPARE(mostra.objectName(), QStringLiteral("Mostra"));
+    grab(w, QStringLiteral("mostra.png"));
+
+    QCOMPARE(text(mostra, "lblANO"), QStringLiteral("2026"));
+    QCOMPARE(text(mostra, "lblCONTRATO"), QStringLiteral("014/2026"));
+    QCOMPARE(text(mostra, "lblENTIDADE"), QStringLiteral("Construtora Horizonte Ltda"));
+    QCOMPARE(text(mostra, "lblTIPOE"), QStringLiteral("E"));
+    QCOMPARE(text(mostra, "lblUNIDADENEGOCIO"), QStringLiteral("Secretaria de Obras"));
+    QCOMPARE(text(mostra, "lblDTINICIO"), QStringLiteral("15/01/2026"));
+    QCOMPARE(text(mostra, "lblDTFINAL"), QStringLiteral("30/03/2026"));
+    QCOMPARE(text(mostra, "lblTEMPO"), QStringLiteral("74 dias"));
+    QCOMPARE(text(mostra, "lblRESTA"), QStringLiteral("20"));
+    QCOMPARE(text(mostra, "lblTOTALCT"), QStringLiteral("250,000.00"));
+    QCOMPARE(text(mostra, "lblVLINICIAL"), QStringLiteral("20,833.33"));
+    QCOMPARE(text(mostra, "lblVALORI"), QStringLiteral("100,000.00"));
+    QCOMPARE(text(mostra, "lblMULTARESC"), QStringLiteral("5,000.00"));
+    QCOMPARE(text(mostra, "lblPROCESSO2"), QStringLiteral("23000.001234/2026-11"));
+    QCOMPARE(text(mostra, "lblFASE"), QStringLiteral("Contrato ATIVO"));
+    QCOMPARE(text(mostra, "Label97"), QStringLiteral("1"));
+    QCOMPARE(text(mostra, "Label98"), QStringLiteral("1"));
+    // Payment totals by share (gross: the contract says "S").
+    QCOMPARE(text(mostra, "lblPagosU"), QStringLiteral("30,000.00"));
+    QCOMPARE(text(mostra, "lblPagosE"), QStringLiteral("20,000.00"));
+    QCOMPARE(text(mostra, "lblPagosT"), QStringLiteral("50,000.00"));
+    QCOMPARE(text(mostra, "lblAgendadosT"), QStringLiteral("25,000.00"));
+    QCOMPARE(text(mostra, "lblRegistradosT"), QStringLiteral("75,000.00"));
+    QCOMPARE(text(mostra, "lblEmpenhados"), QStringLiteral("150,000.00"));
+    QCOMPARE(text(mostra, "lblUtilizado"), QStringLiteral("50,000.00"));
+    QCOMPARE(text(mostra, "lblDisponivel"), QStringLiteral("200,000.00"));
+
+    QCOMPARE(child<StopLightSensor>(mostra, "StopLightSensor1")->state(), StopLightSensor::slYELLOW);
+    QCOMPARE(child<QComboBox>(mostra, "ComboBox3")->currentText(), QStringLiteral("Contrato assinado"));
+    QCOMPARE(child<QComboBox>(mostra, "ComboBox3")->count(), 2);
+    QCOMPARE(child<QComboBox>(mostra, "ComboBox2")->currentText(), QStringLiteral("18/02/2026 - Nº 2026NE000155"));
+    auto* tabs = child<QTabWidget>(mostra, "PageControl2");
+    QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("TabSheet15"));
+    QVERIFY(!tabs->isTabVisible(tabs->indexOf(child<QWidget>(mostra, "TabSheet18"))));
+    QCOMPARE(child<QPlainTextEdit>(mostra, "DBRichEdit1")->toPlainText(), QStringLiteral("Reforma e ampliação da escola municipal Vila Nova."));
+    QVERIFY(m_prompter.texts().isEmpty());
+}
+
+void TestContractPage::editPageStatus()
+{
+    LoggedIn app(QStringLiteral("A"));
+    MainWindow& w = *app.w;
+    QWidget& edita = *w.Notebook1()->widget(1);
+    child<QPushButton>(*w.Notebook1()->widget(0), "sBitBtn37")->click();
+    QCOMPARE(w.Notebook1()->currentIndex(), 1);
+    QCoreApplication::processEvents();
+    grab(w, QStringLiteral("edita.png"));
+
+    auto* phase = child<QLabel>(edita, "sPanel17");
+    QCOMPARE(phase->text(), QStringLiteral("Contrato ATIVO"));
+    QVERIFY(phase->styleSheet().contains(QStringLiteral("rgb(192, 220, 192)")));
+    QCOMPARE(child<QGroupBox>(edita, "SMBevel2")->title(), QStringLiteral("TOTAIS REALIZADOS"));
+    // The paid total is the one the balance counts.
+    QVERIFY(child<QWidget>(edita, "XDBNumEdit7")->styleSheet().contains(QStringLiteral("rgb(143, 183, 207)")));
+    for (const char* plain : {"XDBNumEdit6", "XDBNumEdit9", "XDBNumEdit12", "XDBNumEdit23"})
+        QVERIFY2(child<QWidget>(edita, plain)->styleSheet().contains(QStringLiteral("rgb(255, 248, 179)")), plain);
+    QCOMPARE(child<TXDBNumEdit>(edita, "XDBNumEdit8")->text().trimmed(), QStringLiteral("200,000.00"));
+    QVERIFY(child<QWidget>(edita, "Panel12")->isVisible());
+    QVERIFY(!child<QWidget>(edita, "Panel9")->isVisible());
+    // "Saldo à pagar": 150,000.00 committed less 30,000.00 paid against the notes.
+    QCOMPARE(child<TXNumEdit>(edita, "XNumEdit1")->moneyValue(), *Money::parse(u"120000"));
+    QCOMPARE(child<QComboBox>(edita, "ComboBox1")->currentText(), QStringLiteral("Contrato assinado"));
+    QCOMPARE(child<QLabel>(edita, "Label70")->text(), QStringLiteral("1"));
+    QCOMPARE(w.contractDisplay()->TblNotas()->recordCount(), 3);
+}
+
+void TestContractPage::panels()
+{
+    LoggedIn app(QStringLiteral("A"));
+    MainWindow& w = *app.w;
+    w.Notebook1()->setCurrentIndex(1);
+    QWidget& edita = *w.Notebook1()->widget(1);
+    ContractPages& pages = *w.contractPages();
+    Dataset* r = app.session->DM()->tblRegistros;
+
+    // The composition panel of a locked contract: no new or deleted rows, values read-only.
+    pages.sBitBtn35Click();
+    QVERIFY(child<QWidget>(edita, "Panel14")->isVisible());
+    QVERIFY(!child<QPushButton>(edita, "sButton1")->isEnabled());
+    QVERIFY(!child<QPushButton>(edita, "sButton2")->isEnabled());
+    QVERIFY(child<TXDBNumEdit>(edita, "XDBNumEdit31")->isDataReadOnly());
+    QVERIFY(!child<QPushButton>(edita, "sButton4")->isEnabled());
+    grab(w, QStringLiteral("composicao.png"));
+    pages.sButton3Click();
+    QVERIFY(!child<QWidget>(edita, "Panel14")->isVisible());
+    QCOMPARE(app.db.scalar(QStringLiteral("SELECT COUNT(*) FROM COMPOSICAO2")).toInt(), 0);
+
+    // Reminders: an empty notice-days field takes the settings' value.
+    QVERIFY(r->isNull(QStringLiteral("DIASANTES")));
+    pages.SpeedButton8Click();
+    QVERIFY(child<QWidget>(edita, "Panel7")->isVisible());
+    QCOMPARE(r->asInteger(QStringLiteral("DIASANTES")), 12);
+    pages.SpeedButton3Click();
+
+    // Balance options: another option recomputes the display when the panel closes.
+    pages.M30();
+    QVERIFY(child<QWidget>(edita, "Panel10")->isVisible());
+    QVERIFY(child<QWidget>(edita, "DBCheckBox1")->isEnabled());
+    grab(w, QStringLiteral("calculo.png"));
+    QVERIFY(r->isEditing());
+    r->setValue(QStringLiteral("CONSIDERAAGPG"), 4);
+    pages.SpeedButton2Click();
+    QCOMPARE(child<QGroupBox>(edita, "SMBevel2")->title(), QStringLiteral("TOTAIS REGISTRADOS"));
+    QCOMPARE(app.session->DM()->TblDisponiveis->asMoney(QStringLiteral("Utilizado")), *Money::parse(u"75000"));
+    QVERIFY(child<QWidget>(edita, "XDBNumEdit12")->styleSheet().contains(QStringLiteral("rgb(143, 183, 207)")));
+
+    // Closing the program saves what the panels changed.
+    w.close();
+    QCOMPARE(app.db.scalar(QStringLiteral("SELECT CONSIDERAAGPG FROM REGISTRO WHERE ANO = 2026")).toInt(), 4);
+    QCOMPARE(app.db.scalar(QStringLiteral("SELECT DIASANTES FROM REGISTRO WHERE ANO = 2026")).toInt(), 12);
+}
+
+void TestContractPage::consultationUser()
+{
+    LoggedIn app(QStringLiteral("C"));
+    MainWindow& w = *app.w;
+    QCOMPARE(w.state().ContratoAtual, QStringLiteral("014/2026"));
+    ContractPages& pages = *w.contractPages();
+    pages.M30();
+    QCOMPARE(m_prompter.texts(), QStringList{QStringLiteral("Sem permissão para acessar este módulo")});
+    QVERIFY(!w.findChild<QWidget*>(QStringLiteral("Panel10"))->isVisible());
+    pages.SpeedButton8Click();
+    QVERIFY(app.session->DM()->tblRegistros->isNull(QStringLiteral("DIASANTES")));
+    w.close();
+    QVERIFY(app.db.scalar(QStringLiteral("SELECT ATUALIZADOEM FROM REGISTRO WHERE ANO = 2026")).isNull());
+}
+
+QTEST_MAIN(TestContractPage)
+#include "tst_contractpage.moc"
