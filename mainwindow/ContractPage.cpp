@@ -10,6 +10,8 @@
 #include "numedit/DBNumEdit.h"
 #include "numedit/NumEdit.h"
 #include "startup/Session.h"
+#include "startup/Utilities.h"
+#include "statement/ContractStatement.h"
 #include "trafficlight/StopLightSensor.h"
 
 #include <QButtonGroup>
@@ -516,6 +518,10 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
     calc->setObjectName(QStringLiteral("sBitBtn47"));
     connect(calc, &QPushButton::clicked, this, &ContractPages::M30);
     counters->addWidget(calc);
+    auto* statement = new QPushButton(QStringLiteral("Extrato"));
+    statement->setObjectName(QStringLiteral("sBitBtn42"));
+    connect(statement, &QPushButton::clicked, this, &ContractPages::sBitBtn42Click);
+    counters->addWidget(statement);
     m_importButton = notYet(QStringLiteral("Importação"), QStringLiteral("sBitBtn5"));
     m_apostilleButton = notYet(QStringLiteral("Apostilamento"), QStringLiteral("sBitBtn23"));
     m_noteButton = notYet(QStringLiteral("Nota de Empenho"), QStringLiteral("sBitBtn19"));
@@ -678,6 +684,7 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
     m_compositionPanel = buildCompositionPanel(page);
     m_remindersPanel = buildRemindersPanel(page);
     m_balancePanel = buildBalancePanel(page);
+    m_statementPanel = buildStatementPanel(page);
     return content;
 }
 
@@ -797,6 +804,35 @@ QFrame* ContractPages::buildRemindersPanel(QWidget* page)
     close->setObjectName(QStringLiteral("SpeedButton3"));
     connect(close, &QPushButton::clicked, this, &ContractPages::SpeedButton3Click);
     l->addWidget(close, 0, Qt::AlignRight);
+    return f;
+}
+
+QFrame* ContractPages::buildStatementPanel(QWidget* page)
+{
+    QFrame* f = panel(page, QStringLiteral("Panel11"), QStringLiteral("EXTRATO"), {312, 136, 281, 177});
+    auto* l = static_cast<QVBoxLayout*>(f->layout());
+    auto* action = new QGroupBox(QStringLiteral("Ação"));
+    action->setObjectName(QStringLiteral("RadioGroup1"));
+    auto* al = new QVBoxLayout(action);
+    auto* toFile = new QRadioButton(QStringLiteral("Extrato para arquivo"));
+    toFile->setObjectName(QStringLiteral("extratoArquivo"));
+    toFile->setChecked(true);
+    auto* toMail = new QRadioButton(QStringLiteral("Mensagem e extrato para e-mail"));
+    toMail->setObjectName(QStringLiteral("extratoEmail"));
+    al->addWidget(toFile);
+    al->addWidget(toMail);
+    l->addWidget(action);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* run = new QPushButton(QStringLiteral("Ação"));
+    run->setObjectName(QStringLiteral("sButton7"));
+    connect(run, &QPushButton::clicked, this, &ContractPages::sButton7Click);
+    auto* close = new QPushButton(QStringLiteral("Fecha"));
+    close->setObjectName(QStringLiteral("sButton6"));
+    connect(close, &QPushButton::clicked, this, &ContractPages::sButton6Click);
+    buttons->addWidget(run);
+    buttons->addWidget(close);
+    l->addLayout(buttons);
     return f;
 }
 
@@ -956,6 +992,59 @@ void ContractPages::SpeedButton8Click()
         r->setValue(QStringLiteral("DIASANTES"), m_session.state.ConfigAntecedeNF);
     m_remindersPanel->show();
     m_remindersPanel->raise();
+}
+
+void ContractPages::sBitBtn42Click()
+{
+    Dataset* r = contract();
+    if (!r->isOpen() || r->isEmpty())
+        return;
+    m_statementPanel->show();
+    m_statementPanel->raise();
+}
+
+void ContractPages::sButton6Click()
+{
+    m_statementPanel->hide();
+}
+
+void ContractPages::sButton7Click()
+{
+    m_statementPanel->hide();
+    const auto* toFile = m_statementPanel->findChild<QRadioButton*>(QStringLiteral("extratoArquivo"));
+    if (toFile && toFile->isChecked())
+        M15();
+    else
+        M16();
+}
+
+void ContractPages::M15()
+{
+    Dataset* r = contract();
+    // A statement that cannot be written leaves the previous files; the one at hand is still shown.
+    ContractStatement::GeraExtrato(m_session.state, m_session.DM()->database(), int(r->asInteger(QStringLiteral("ANO"))),
+                                   r->asString(QStringLiteral("CONTRATO")), r->asString(QStringLiteral("ENTIDADE")));
+    const QString file = ContractStatement::fileToSend(m_session.state);
+    if (!file.isEmpty())
+        ExecFile(file, openRunner);
+}
+
+void ContractPages::M16()
+{
+    SharedState& s = m_session.state;
+    if (s.UsuarioTipo == QLatin1String("C")) {
+        if (Prompter* p = Prompter::instance())
+            p->information(QStringLiteral("Sem permissão para acessar este módulo"));
+        return;
+    }
+    Dataset* r = contract();
+    ContractStatement::GeraExtrato(s, m_session.DM()->database(), int(r->asInteger(QStringLiteral("ANO"))),
+                                   r->asString(QStringLiteral("CONTRATO")), r->asString(QStringLiteral("ENTIDADE")));
+    s.AnoAtual = int(r->asInteger(QStringLiteral("ANO")));
+    s.ContratoAtual = r->asString(QStringLiteral("CONTRATO"));
+    s.EntidadeAtual = r->asString(QStringLiteral("ENTIDADE"));
+    if (openStatementMail)
+        openStatementMail();
 }
 
 void ContractPages::SpeedButton3Click()

@@ -48,6 +48,16 @@ public:
     void DBDateEdit1Enter();   // DATACELEBRA from DTINICIO
     void XDBDateEdit7Enter();  // PREVULTEMBARQ from DTFINAL minus 25 days
     void SpeedButton11Click(); // clears PROCESSO2
+    // The "EXTRATO" panel: the statement to a file (M15) or to the statement mail (M16).
+    void sBitBtn42Click();
+    void sButton7Click();      // "Ação"
+    void sButton6Click();      // "Fecha"
+    void M15();
+    void M16();
+    // Opens the statement mail window once the statement is written (the window registry's job).
+    std::function<void()> openStatementMail;
+    // How files are opened (tests replace it).
+    std::function<int(const QString& program, const QStringList& arguments)> openRunner;
 
     // Whether the contract page is locked (its data-aware controls read-only).
     bool locked() const { return m_locked; }
@@ -63,6 +73,7 @@ private:
     QFrame* buildCompositionPanel(QWidget* page);
     QFrame* buildRemindersPanel(QWidget* page);
     QFrame* buildBalancePanel(QWidget* page);
+    QFrame* buildStatementPanel(QWidget* page);
     QPushButton* notYet(const QString& caption, const QString& name);
     Dataset* contract() const;
     void setComboItems(QComboBox* combo, const QStringList& items, const QString& text);
@@ -95,6 +106,7 @@ private:
     QFrame* m_compositionPanel = nullptr;
     QFrame* m_remindersPanel = nullptr;
     QFrame* m_balancePanel = nullptr;
+    QFrame* m_statementPanel = nullptr;
     QPushButton* m_compositionNew = nullptr;
     QPushButton* m_compositionDelete = nullptr;
     QList<TXDBNumEdit*> m_compositionValues;

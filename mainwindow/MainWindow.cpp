@@ -70,6 +70,11 @@ MainWindow::MainWindow(Session& session, IniFile& ini, QWidget* parent)
         m_display->CalculaTotaisEmpenho();
     };
     m_pages->onEncerrar = [this] { Encerrar1Click(); };
+    // The statement mail window is not part of the program yet: say so under its own caption.
+    m_pages->openStatementMail = [this] {
+        if (Prompter* p = m_session.prompter())
+            p->information(kNotYet, QStringLiteral("Envio de extrato e mensagens para gestores/fiscais e contatos"));
+    };
     connect(m_display, &ContractDisplay::statusChanged, this, &MainWindow::applyDisplayMenus);
 
     runLogin = [](MainWindow& w) {
