@@ -5,10 +5,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipfileinfo.h>
+#include <zip.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -43,10 +42,61 @@ QString safeRelativePath(const QString& name, bool* dir)
     return parts.join(QLatin1Char('/'));
 }
 
+struct ZipCloser {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+using Zip = std::unique_ptr<zip_t, ZipCloser>;
+
+struct ZipFileCloser {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+Zip openZip(const QString& path)
+{
+    // libzip takes an empty file for an empty archive; it is a failed download, not a release.
+    if (QFileInfo(path).size() == 0)
+        return {};
+    int code = 0;
+    return Zip(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code));
+}
+
+struct EntryInfo {
+    QString name;
+    quint32 externalAttr = 0;
+};
+
+bool entryInfo(zip_t* zip, zip_uint64_t index, EntryInfo* info)
+{
+    const char* name = zip_get_name(zip, index, ZIP_FL_ENC_GUESS);
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attr = 0;
+    if (!name || zip_file_get_external_attributes(zip, index, 0, &opsys, &attr) != 0)
+        return false;
+    info->name = QString::fromUtf8(name);
+    info->externalAttr = attr;
+    return true;
+}
+
 // Unix file type of an entry made on a Unix system: 0 when the archive does not tell.
-quint32 fileType(const QuaZipFileInfo64& info)
+quint32 fileType(const EntryInfo& info)
 {
     return (info.externalAttr >> 16) & 0170000u;
+}
+
+QFile::Permissions unixPermissions(quint32 mode)
+{
+    QFile::Permissions p;
+    const std::pair<quint32, QFile::Permissions> bits[] = {
+        {0400, QFile::ReadOwner | QFile::ReadUser}, {0200, QFile::WriteOwner | QFile::WriteUser},
+        {0100, QFile::ExeOwner | QFile::ExeUser},   {0040, QFile::ReadGroup},
+        {0020, QFile::WriteGroup},                  {0010, QFile::ExeGroup},
+        {0004, QFile::ReadOther},                   {0002, QFile::WriteOther},
+        {0001, QFile::ExeOther}};
+    for (const auto& [bit, perm] : bits) {
+        if (mode & bit)
+            p |= perm;
+    }
+    return p;
 }
 
 bool inside(const QString& canonicalFolder, const QString& path)
@@ -107,9 +157,9 @@ private:
     std::vector<Step> m_steps;
 };
 
-QFile::Permissions permissionsFor(const QuaZipFileInfo64& info, bool executable)
+QFile::Permissions permissionsFor(const EntryInfo& info, bool executable)
 {
-    QFile::Permissions p = (info.externalAttr >> 16) ? info.getPermissions() : QFile::Permissions();
+    QFile::Permissions p = (info.externalAttr >> 16) ? unixPermissions(info.externalAttr >> 16) : QFile::Permissions();
     p |= QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
     if (!(info.externalAttr >> 16))
         p |= QFile::ReadGroup | QFile::ReadOther;
@@ -118,11 +168,14 @@ QFile::Permissions permissionsFor(const QuaZipFileInfo64& info, bool executable)
     return p;
 }
 
-bool extract(QuaZip& zip, const QString& stagingNew, const UpdateTargets& t, QStringList* files, QString* error)
+bool extract(zip_t* zip, const QString& stagingNew, const UpdateTargets& t, QStringList* files, QString* error)
 {
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        QuaZipFileInfo64 info;
-        if (!zip.getCurrentFileInfo(&info))
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    if (count < 0)
+        return fail(error, QStringLiteral("não foi possível ler o arquivo de atualização"));
+    for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) {
+        EntryInfo info;
+        if (!entryInfo(zip, i, &info))
             return fail(error, QStringLiteral("não foi possível ler o arquivo de atualização"));
         bool dir = false;
         const QString rel = safeRelativePath(info.name, &dir);
@@ -134,19 +187,18 @@ bool extract(QuaZip& zip, const QString& stagingNew, const UpdateTargets& t, QSt
         }
         if (!QDir().mkpath(QFileInfo(dest).absolutePath()))
             return fail(error, QStringLiteral("não foi possível criar a pasta de %1").arg(rel));
-        QuaZipFile in(&zip);
+        std::unique_ptr<zip_file_t, ZipFileCloser> in(zip_fopen_index(zip, i, 0));
         QFile out(dest);
-        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!in || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return fail(error, QStringLiteral("não foi possível descompactar %1").arg(rel));
         char buffer[64 * 1024];
-        qint64 n = 0;
-        while ((n = in.read(buffer, sizeof buffer)) > 0) {
+        zip_int64_t n = 0;
+        while ((n = zip_fread(in.get(), buffer, sizeof buffer)) > 0) {
             if (out.write(buffer, n) != n)
                 return fail(error, QStringLiteral("não foi possível gravar %1").arg(rel));
         }
-        in.close();
-        // A damaged entry shows up as a read error or as a CRC error when it is closed.
-        if (n < 0 || in.getZipError() != UNZ_OK)
+        // A damaged entry shows up as a read error; a wrong CRC is reported by the read that reaches its end.
+        if (n < 0)
             return fail(error, QStringLiteral("o arquivo %1 da atualização está danificado").arg(rel));
         if (!out.flush())
             return fail(error, QStringLiteral("não foi possível gravar %1").arg(rel));
@@ -156,8 +208,6 @@ bool extract(QuaZip& zip, const QString& stagingNew, const UpdateTargets& t, QSt
         if (!files->contains(rel))
             files->append(rel);
     }
-    if (zip.getZipError() != UNZ_OK)
-        return fail(error, QStringLiteral("não foi possível ler o arquivo de atualização"));
     return true;
 }
 
@@ -168,12 +218,15 @@ namespace UpdateArchive {
 bool inspect(const QString& zipPath, QStringList* files, QString* error)
 {
     files->clear();
-    QuaZip zip(zipPath);
-    if (!zip.open(QuaZip::mdUnzip))
+    const Zip zip = openZip(zipPath);
+    if (!zip)
         return fail(error, QStringLiteral("o arquivo de atualização não é um arquivo zip válido"));
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        QuaZipFileInfo64 info;
-        if (!zip.getCurrentFileInfo(&info))
+    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+    if (count < 0)
+        return fail(error, QStringLiteral("não foi possível ler o arquivo de atualização"));
+    for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) {
+        EntryInfo info;
+        if (!entryInfo(zip.get(), i, &info))
             return fail(error, QStringLiteral("não foi possível ler o arquivo de atualização"));
         bool dir = false;
         const QString rel = safeRelativePath(info.name, &dir);
@@ -185,8 +238,6 @@ bool inspect(const QString& zipPath, QStringList* files, QString* error)
         if (!dir && type != 0040000u && !files->contains(rel))
             files->append(rel);
     }
-    if (zip.getZipError() != UNZ_OK)
-        return fail(error, QStringLiteral("não foi possível ler o arquivo de atualização"));
     return true;
 }
 
@@ -217,11 +268,11 @@ bool install(const QString& zipPath, const UpdateTargets& t, QString* error)
 
     QStringList files;
     {
-        QuaZip zip(zipPath);
-        if (!zip.open(QuaZip::mdUnzip))
+        const Zip zip = openZip(zipPath);
+        if (!zip)
             return abandon(nullptr, QStringLiteral("o arquivo de atualização não é um arquivo zip válido"));
         QString why;
-        if (!extract(zip, stagingNew, t, &files, &why))
+        if (!extract(zip.get(), stagingNew, t, &files, &why))
             return abandon(nullptr, why);
     }
 

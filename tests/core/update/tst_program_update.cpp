@@ -8,10 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipnewinfo.h>
-#include <zlib.h>
+#include <zip.h>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -37,22 +34,31 @@ struct Entry {
 bool writeZip(const QString& path, const QList<Entry>& entries)
 {
     QFile::remove(path);
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdCreate))
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!zip)
         return false;
+    // The buffers stay with `entries` until zip_close() has written them.
     for (const Entry& e : entries) {
-        QuaZipNewInfo info(e.name);
-        info.externalAttr = e.unixMode << 16;
-        QuaZipFile f(&zip);
-        if (!f.open(QIODevice::WriteOnly, info, nullptr, 0, e.stored ? 0 : Z_DEFLATED, e.stored ? 0 : Z_DEFAULT_COMPRESSION))
+        zip_source_t* src = zip_source_buffer(zip, e.data.constData(), zip_uint64_t(e.data.size()), 0);
+        const zip_int64_t index = src ? zip_file_add(zip, e.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            zip_source_free(src);
+            zip_discard(zip);
             return false;
-        f.write(e.data);
-        f.close();
-        if (f.getZipError() != UNZ_OK)
+        }
+        const zip_uint8_t opsys = e.unixMode ? ZIP_OPSYS_UNIX : ZIP_OPSYS_DOS;
+        if (zip_set_file_compression(zip, zip_uint64_t(index), e.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0
+            || zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, opsys, e.unixMode << 16) != 0) {
+            zip_discard(zip);
             return false;
+        }
     }
-    zip.close();
-    return zip.getZipError() == UNZ_OK;
+    if (zip_close(zip) != 0) {
+        zip_discard(zip);
+        return false;
+    }
+    return true;
 }
 
 QByteArray read(const QString& path)
