@@ -9,6 +9,7 @@
 #include "trafficlight/StopLightSensor.h"
 #include "values/Clock.h"
 
+#include <QRadioButton>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -156,6 +157,7 @@ private Q_SLOTS:
     void editPageStatus();
     void panels();
     void consultationUser();
+    void statementPanel();
 
 private:
     ScriptedPrompter m_prompter;
@@ -295,6 +297,41 @@ void TestContractPage::consultationUser()
     QVERIFY(app.session->DM()->tblRegistros->isNull(QStringLiteral("DIASANTES")));
     w.close();
     QVERIFY(app.db.scalar(QStringLiteral("SELECT ATUALIZADOEM FROM REGISTRO WHERE ANO = 2026")).isNull());
+}
+
+void TestContractPage::statementPanel()
+{
+    LoggedIn app(QStringLiteral("A"));
+    MainWindow& w = *app.w;
+    w.Notebook1()->setCurrentIndex(1);
+    QWidget& edita = *w.Notebook1()->widget(1);
+    ContractPages& pages = *w.contractPages();
+    QStringList opened;
+    pages.openRunner = [&opened](const QString& program, const QStringList& arguments) {
+        opened << program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+        return 0;
+    };
+    w.state().ConfigTipoArqEnvia = QStringLiteral("T");
+
+    // "Extrato para arquivo": the statement is written to the data folder and opened.
+    QTest::mouseClick(child<QPushButton>(edita, "sBitBtn42"), Qt::LeftButton);
+    QVERIFY(child<QWidget>(edita, "Panel11")->isVisible());
+    grab(w, QStringLiteral("extrato.png"));
+    QTest::mouseClick(child<QPushButton>(edita, "sButton7"), Qt::LeftButton);
+    QVERIFY(!child<QWidget>(edita, "Panel11")->isVisible());
+    const QString file = QDir(app.inst->dir.path()).filePath(QStringLiteral("Extrato.txt"));
+    QCOMPARE(opened, QStringList{QStringLiteral("xdg-open ") + file});
+    QVERIFY(QFile::exists(file));
+    QVERIFY(w.state().Extrato.join(QLatin1Char('\n')).contains(QStringLiteral("014/2026")));
+
+    // "Mensagem e extrato para e-mail": the statement is written, then the mail window is asked for.
+    QTest::mouseClick(child<QPushButton>(edita, "sBitBtn42"), Qt::LeftButton);
+    child<QRadioButton>(edita, "extratoEmail")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(edita, "sButton7"), Qt::LeftButton);
+    QCOMPARE(m_prompter.texts().size(), 1);
+    QVERIFY(m_prompter.texts().first().contains(QStringLiteral("não está disponível")));
+    QCOMPARE(w.state().ContratoAtual, QStringLiteral("014/2026"));
+    w.close();
 }
 
 QTEST_MAIN(TestContractPage)
