@@ -30,14 +30,13 @@ PairListLinks::PairListLinks(const PairListDeclaration& declaration, const Share
     m_anoValue = state.AnoAtual;
     m_contrato = state.ContratoAtual;
     m_entidade = state.EntidadeAtual;
-    m_linked = new TableDataset(m_decl.linkedTable, {kAno, kContrato, kEntidade, m_decl.nameColumn});
+    m_linked = new TableDataset(m_decl.linkedTable, m_decl.scopeColumns + QStringList{m_decl.nameColumn});
     m_linked->setObjectName(m_decl.linkedTable);
     m_linked->setConnectionName(m_connection);
-    m_linked->setFilterColumns({kAno, kContrato, kEntidade});
+    m_linked->setFilterColumns(m_decl.scopeColumns);
     m_linked->setOrderBy(m_decl.nameColumn);
-    m_linked->setParam(kAno, m_anoValue);
-    m_linked->setParam(kContrato, m_contrato);
-    m_linked->setParam(kEntidade, m_entidade);
+    for (const QString& column : m_decl.scopeColumns)
+        m_linked->setParam(column, scopeValue(column));
     if (m_decl.declareFields)
         m_decl.declareFields(*m_linked);
     if (m_decl.installFields) {
@@ -49,6 +48,15 @@ PairListLinks::PairListLinks(const PairListDeclaration& declaration, const Share
 PairListLinks::~PairListLinks()
 {
     delete m_linked;
+}
+
+QVariant PairListLinks::scopeValue(const QString& column) const
+{
+    if (column == kAno)
+        return m_anoValue;
+    if (column == kContrato)
+        return m_contrato;
+    return m_entidade;
 }
 
 bool PairListLinks::refresh()
@@ -95,9 +103,8 @@ bool PairListLinks::link(const QString& name)
         return false;
     if (!m_linked->append())
         return false;
-    m_linked->setValue(kAno, m_anoValue);
-    m_linked->setValue(kContrato, m_contrato);
-    m_linked->setValue(kEntidade, m_entidade);
+    for (const QString& column : m_decl.scopeColumns)
+        m_linked->setValue(column, scopeValue(column));
     m_linked->setValue(m_decl.nameColumn, name);
     for (auto it = m_decl.insertDefaults.cbegin(); it != m_decl.insertDefaults.cend(); ++it)
         m_linked->setValue(it.key(), it.value());

@@ -21,20 +21,25 @@ QStringList availableNames(const QStringList& candidates, const QStringList& lin
 struct PairListDeclaration {
     QString formName;                 // objectName of the window
     QString caption;
+    QString title;                    // banner over the lists; empty: none
     QString leftCaption;
     QString rightCaption;
     QStringList hintLines;
     QString detailsTitle;
     // One column of names; may use :ANO, :CONTRATO and :ENTIDADE of the contract in hand.
     QString availableSql;
-    QString linkedTable;              // keyed by ANO, CONTRATO, ENTIDADE and nameColumn
+    QString linkedTable;              // keyed by the scope columns and nameColumn
+    // What the links hang on: the contract in hand (ANO, CONTRATO, ENTIDADE) or the entity alone.
+    QStringList scopeColumns{QStringLiteral("ANO"), QStringLiteral("CONTRATO"), QStringLiteral("ENTIDADE")};
+    bool contractHeader = true;       // the contract's key, period and object above the lists
     QString nameColumn;
     QVariantMap insertDefaults;       // column -> value of a new link
     // Calculated fields of the linked rows that the details panel shows (declare before open,
     // install after the dataset is built).
     std::function<void(Dataset&)> declareFields;
     std::function<void(Dataset&, ContractFields::DatabaseSource)> installFields;
-    QVector<QPair<QString, QString>> details;   // label -> field of the linked row
+    QVector<QPair<QString, QString>> details;   // label -> field of the linked row; empty: no panel
+    QString registerButton;           // text of the button that opens the register; empty: none
     bool designationPanel = false;    // managers: type, function, designating act and its date
 };
 
@@ -71,8 +76,10 @@ private:
     const PairListDeclaration m_decl;
     const QString m_connection;
     TableDataset* m_linked;
-    QString m_ano, m_contrato, m_entidade;
+    QVariant scopeValue(const QString& column) const;
+
     int m_anoValue = 0;
+    QString m_contrato, m_entidade;
     QStringList m_linkedNames;
     QStringList m_available;
 };

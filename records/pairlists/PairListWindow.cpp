@@ -46,7 +46,18 @@ PairListWindow::PairListWindow(const PairListDeclaration& declaration, SharedSta
     m_links->refresh();
     setWindowTitle(declaration.caption);
     auto* layout = new QVBoxLayout(this);
-    buildHeader(layout, connectionName);
+    if (!declaration.title.isEmpty()) {
+        auto* title = new QLabel(declaration.title, this);
+        title->setObjectName(QStringLiteral("Title"));
+        title->setAlignment(Qt::AlignCenter);
+        QFont f = title->font();
+        f.setBold(true);
+        f.setPointSizeF(f.pointSizeF() * 1.3);
+        title->setFont(f);
+        layout->addWidget(title);
+    }
+    if (declaration.contractHeader)
+        buildHeader(layout, connectionName);
 
     auto* body = new QHBoxLayout;
     layout->addLayout(body, 1);
@@ -109,7 +120,10 @@ PairListWindow::PairListWindow(const PairListDeclaration& declaration, SharedSta
         form->addRow(info);
     }
     m_details->hide();
-    body->addWidget(m_details, 3);
+    if (declaration.details.isEmpty())
+        m_details->setEnabled(false);   // nothing to show beyond the name in the list
+    else
+        body->addWidget(m_details, 3);
 
     if (declaration.designationPanel) {
         m_designation = buildDesignation();
@@ -127,12 +141,14 @@ PairListWindow::PairListWindow(const PairListDeclaration& declaration, SharedSta
         designate->setFixedWidth(32);
         connect(designate, &QPushButton::clicked, this, &PairListWindow::showDesignation);
         bottom->addWidget(designate);
-        auto* reg = new QPushButton(QStringLiteral("Cadastrar gestor/fiscal"), this);
+    }
+    if (!declaration.registerButton.isEmpty()) {
+        auto* reg = new QPushButton(declaration.registerButton, this);
         reg->setObjectName(QStringLiteral("SpeedButton8"));
         connect(reg, &QPushButton::clicked, this, [this] {
-            if (openPersonRegister) {
+            if (openRegister) {
                 m_links->postPending();
-                openPersonRegister(this);
+                openRegister(this);
             }
             fillLists();
         });
@@ -144,6 +160,9 @@ PairListWindow::PairListWindow(const PairListDeclaration& declaration, SharedSta
     bottom->addWidget(close);
     layout->addLayout(bottom);
 
+    // Enter moves to the next control; no button is pressed by it.
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->setAutoDefault(false);
     resize(1100, 560);
 }
 
@@ -276,7 +295,7 @@ void PairListWindow::fillLists()
         m_right->clear();
         m_right->addItems(m_links->linked());
     }
-    m_details->setVisible(!m_links->linked().isEmpty());
+    m_details->setVisible(m_details->isEnabled() && !m_links->linked().isEmpty());
     Q_UNUSED(selected);
 }
 
@@ -324,7 +343,7 @@ void PairListWindow::showSelectedDetails()
     if (!item)
         return;
     m_links->postPending();
-    if (m_links->select(item->text()))
+    if (m_links->select(item->text()) && m_details->isEnabled())
         m_details->show();
 }
 
@@ -355,6 +374,15 @@ void PairListWindow::done(int result)
 {
     m_links->postPending();
     QDialog::done(result);
+}
+
+void PairListWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool PairListWindow::eventFilter(QObject* watched, QEvent* event)

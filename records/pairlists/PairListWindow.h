@@ -33,8 +33,8 @@ public:
     QGroupBox* detailsPanel() const { return m_details; }
     QGroupBox* designationPanel() const { return m_designation; }
 
-    // Opens the manager register; the lists are filled again after it closes.
-    std::function<void(QWidget* parent)> openPersonRegister;
+    // Opens the register behind the left list; the lists are filled again after it closes.
+    std::function<void(QWidget* parent)> openRegister;
 
     void fillLists();
     void linkSelected();
@@ -47,6 +47,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -1,4 +1,4 @@
-#include "pairlists/ContractLinkWindows.h"
+#include "pairlists/AssignmentWindows.h"
 #include "pairlists/PairListWindow.h"
 
 #include "ScriptedPrompter.h"
@@ -59,6 +59,7 @@ private slots:
     void managerStartsAsManagerAndDesignationIsStored();
     void designationClosedWithNoTypeStoresInspector();
     void failedLinkKeepsNothing();
+    void entityTaxesHangOnTheEntityAlone();
     void renderWindows();
 
 private:
@@ -98,6 +99,8 @@ void TestPairLists::init()
         QVERIFY(m_db->insert(QStringLiteral("RESPONSAVEIS"),
                              {{"RESPONSAVEL", name}, {"FUNCAO", "Engenheiro"}, {"MATRICULA", "123"}}));
     QVERIFY(m_db->insert(QStringLiteral("TIPOGESTOR"), {{"TIPO", "Fiscal técnico"}}));
+    for (const char* tax : {"COFINS", "ISS", "PIS"})
+        QVERIFY(m_db->insert(QStringLiteral("TRIBUTOS"), {{"TRIBUTO", tax}}));
 }
 
 void TestPairLists::cleanup()
@@ -282,6 +285,44 @@ void TestPairLists::failedLinkKeepsNothing()
     QVERIFY(m_prompter.shown().isEmpty());
 }
 
+void TestPairLists::entityTaxesHangOnTheEntityAlone()
+{
+    // Another entity's tax stays where it is, whatever is done here.
+    QVERIFY(m_db->insert(QStringLiteral("TRIBENTIDADE"), {{"ENTIDADE", "OUTRA SA"}, {"TRIBUTO", "ISS"}}));
+    m_state.AnoAtual = 0;
+    m_state.ContratoAtual.clear();
+    std::unique_ptr<PairListWindow> w(createEntityTaxesWindow(m_state, m_conn));
+    QCOMPARE(w->objectName(), QStringLiteral("TForm39"));
+    QVERIFY(!w->findChild<QLineEdit*>(QStringLiteral("CONTRATO")));
+    w->show();
+    QCOMPARE(items(w->availableList()), (QStringList{"COFINS", "ISS", "PIS"}));
+    choose(w->availableList(), QStringLiteral("PIS"));
+    click(w.get(), "sBitBtn2");
+    choose(w->availableList(), QStringLiteral("ISS"));
+    click(w.get(), "sBitBtn2");
+    QCOMPARE(items(w->linkedList()), (QStringList{"ISS", "PIS"}));
+    QCOMPARE(items(w->availableList()), QStringList{"COFINS"});
+    QCOMPARE(m_db->scalar("select count(*) from TRIBENTIDADE where ENTIDADE = 'ACME LTDA'").toInt(), 2);
+    QVERIFY(!w->links().link(QStringLiteral("PIS")));
+    choose(w->linkedList(), QStringLiteral("PIS"));
+    click(w.get(), "sBitBtn3");
+    QCOMPARE(items(w->linkedList()), QStringList{"ISS"});
+    click(w.get(), "sBitBtn4");
+    QVERIFY(items(w->linkedList()).isEmpty());
+    QCOMPARE(m_db->scalar("select count(*) from TRIBENTIDADE where ENTIDADE = 'ACME LTDA'").toInt(), 0);
+    QCOMPARE(m_db->scalar("select count(*) from TRIBENTIDADE where ENTIDADE = 'OUTRA SA'").toInt(), 1);
+
+    // The register button opens the register and fills the lists again.
+    bool opened = false;
+    w->openRegister = [&](QWidget*) {
+        opened = true;
+        m_db->insert(QStringLiteral("TRIBUTOS"), {{"TRIBUTO", "IRRF"}});
+    };
+    click(w.get(), "SpeedButton8");
+    QVERIFY(opened);
+    QCOMPARE(items(w->availableList()), (QStringList{"COFINS", "IRRF", "ISS", "PIS"}));
+}
+
 void TestPairLists::renderWindows()
 {
     QVERIFY(m_db->insert(QStringLiteral("GESTORCONTRATO"),
@@ -289,14 +330,15 @@ void TestPairLists::renderWindows()
                           {"RESPONSAVEL", "PEDRO LIMA"}, {"TIPO", "G"}}));
     QVERIFY(m_db->insert(QStringLiteral("CONTATOREG"),
                          {{"ANO", 2026}, {"CONTRATO", "12/2026"}, {"ENTIDADE", "ACME LTDA"}, {"CONTATO", "Bruno"}}));
-    for (auto make : {&createContractContactsWindow, &createContractManagersWindow}) {
+    QVERIFY(m_db->insert(QStringLiteral("TRIBENTIDADE"), {{"ENTIDADE", "ACME LTDA"}, {"TRIBUTO", "ISS"}}));
+    for (auto make : {&createContractContactsWindow, &createContractManagersWindow, &createEntityTaxesWindow}) {
         std::unique_ptr<PairListWindow> w(make(m_state, m_conn, nullptr));
         w->resize(1280, 720);
         w->show();
         choose(w->linkedList(), w->links().linked().first());
         if (w->designationPanel())
             w->showDesignation();
-        QVERIFY(w->detailsPanel()->isVisible());
+        QCOMPARE(w->detailsPanel()->isVisible(), w->objectName() != QLatin1String("TForm39"));
         w->grab().save(QStringLiteral("/tmp/pairlists_%1.png").arg(w->objectName()));
     }
 }

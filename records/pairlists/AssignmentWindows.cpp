@@ -1,4 +1,4 @@
-#include "ContractLinkWindows.h"
+#include "AssignmentWindows.h"
 
 #include "PairListWindow.h"
 
@@ -55,6 +55,7 @@ PairListDeclaration contractManagersDeclaration()
                  {QStringLiteral("MATRÍCULA"), QStringLiteral("MATRICULA")},
                  {QStringLiteral("E-MAIL"), QStringLiteral("EMAIL")}};
     d.designationPanel = true;
+    d.registerButton = QStringLiteral("Cadastrar gestor/fiscal");
     return d;
 }
 
@@ -66,4 +67,28 @@ PairListWindow* createContractContactsWindow(SharedState& state, const QString& 
 PairListWindow* createContractManagersWindow(SharedState& state, const QString& connectionName, QWidget* parent)
 {
     return new PairListWindow(contractManagersDeclaration(), state, connectionName, parent);
+}
+
+PairListDeclaration entityTaxesDeclaration()
+{
+    PairListDeclaration d;
+    d.formName = QStringLiteral("TForm39");
+    d.caption = QStringLiteral("Tributos da entidade");
+    d.title = QStringLiteral("IDENTIFICAÇÃO DE TRIBUTOS DA ENTIDADE");
+    d.leftCaption = QStringLiteral("TRIBUTOS CADASTRADOS");
+    d.rightCaption = QStringLiteral("TRIBUTOS PARA ESTA ENTIDADE");
+    d.hintLines = {QStringLiteral("Crie os tributos no cadastramento "), QStringLiteral("de tributos, após selecione os "),
+                   QStringLiteral("tributos para esta entidade.")};
+    d.availableSql = QStringLiteral("select TRIBUTO from TRIBUTOS order by TRIBUTO");
+    d.linkedTable = QStringLiteral("TRIBENTIDADE");
+    d.nameColumn = QStringLiteral("TRIBUTO");
+    d.scopeColumns = {QStringLiteral("ENTIDADE")};
+    d.contractHeader = false;
+    d.registerButton = QStringLiteral("Tributos");
+    return d;
+}
+
+PairListWindow* createEntityTaxesWindow(SharedState& state, const QString& connectionName, QWidget* parent)
+{
+    return new PairListWindow(entityTaxesDeclaration(), state, connectionName, parent);
 }
