@@ -287,7 +287,6 @@ void PairListWindow::showEvent(QShowEvent* event)
 void PairListWindow::fillLists()
 {
     m_links->refresh();
-    const QString selected = m_right->currentItem() ? m_right->currentItem()->text() : QString();
     m_left->clear();
     m_left->addItems(m_links->available());
     {
@@ -296,7 +295,6 @@ void PairListWindow::fillLists()
         m_right->addItems(m_links->linked());
     }
     m_details->setVisible(m_details->isEnabled() && !m_links->linked().isEmpty());
-    Q_UNUSED(selected);
 }
 
 void PairListWindow::linkSelected()
