@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QStringList>
 #include <QTextStream>
 
@@ -23,6 +25,30 @@ struct BenchOptions {
                                          .arg(generator.contracts)
                                          .arg(generator.paymentCount())
                                          .arg(generator.seed));
+    }
+
+    // Writes the generated database when it is missing or asked for, telling what it holds; false
+    // (after printing why) when it cannot be written.
+    bool ensureDatabase(QTextStream& out) const
+    {
+        const QString path = databasePath();
+        if (!regenerate && QFile::exists(path))
+            return true;
+        out << "Generating " << path << " ...\n";
+        out.flush();
+        GeneratedCounts counts;
+        QString error;
+        QElapsedTimer timer;
+        timer.start();
+        if (!DatabaseGenerator::create(path, templatePath, generator, &counts, &error)) {
+            QTextStream(stderr) << error << "\n";
+            return false;
+        }
+        out << "  " << counts.total() << " rows (" << counts.contracts << " contracts, " << counts.payments
+            << " payments, " << counts.amendments << " amendments, " << counts.events << " events, " << counts.notes
+            << " commitment notes, " << counts.programmed << " programmed payments, " << counts.shipments
+            << " shipments) in " << QString::number(timer.elapsed() / 1000.0, 'f', 1) << " s\n";
+        return true;
     }
 
     // Returns false (after printing the usage) on an unknown or incomplete option.

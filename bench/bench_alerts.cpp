@@ -75,14 +75,8 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     const QString path = o.databasePath();
     QString error;
-    if (o.regenerate || !QFile::exists(path)) {
-        out << "Generating " << path << " ...\n";
-        out.flush();
-        if (!DatabaseGenerator::create(path, o.templatePath, o.generator, nullptr, &error)) {
-            QTextStream(stderr) << error << "\n";
-            return 1;
-        }
-    }
+    if (!o.ensureDatabase(out))
+        return 1;
     // The start-up writes (closing expired contracts, the apostilamento flags): it works on a copy.
     QTemporaryDir home;
     const QString copy = home.filePath(QStringLiteral("VELMORA.FDB"));

@@ -29,24 +29,8 @@ int main(int argc, char** argv)
         return 2;
     QTextStream out(stdout);
     const QString path = o.databasePath();
-    if (o.regenerate || !QFile::exists(path)) {
-        out << "Generating " << path << " ...\n";
-        out.flush();
-        GeneratedCounts counts;
-        QString error;
-        const double ms = millis([&] {
-            if (!DatabaseGenerator::create(path, o.templatePath, o.generator, &counts, &error))
-                counts.contracts = -1;
-        });
-        if (counts.contracts < 0) {
-            QTextStream(stderr) << error << "\n";
-            return 1;
-        }
-        out << "  " << counts.total() << " rows (" << counts.contracts << " contracts, " << counts.payments
-            << " payments, " << counts.amendments << " amendments, " << counts.events << " events, " << counts.notes
-            << " commitment notes, " << counts.programmed << " programmed payments, " << counts.shipments
-            << " shipments) in " << QString::number(ms / 1000.0, 'f', 1) << " s\n";
-    }
+    if (!o.ensureDatabase(out))
+        return 1;
 
     QString error;
     const QString connection = QStringLiteral("bench");

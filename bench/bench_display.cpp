@@ -150,16 +150,8 @@ int main(int argc, char** argv)
         return 2;
     QTextStream out(stdout);
     const QString path = o.databasePath();
-    if (o.regenerate || !QFile::exists(path)) {
-        out << "Generating " << path << " ...\n";
-        out.flush();
-        GeneratedCounts counts;
-        QString error;
-        if (!DatabaseGenerator::create(path, o.templatePath, o.generator, &counts, &error)) {
-            QTextStream(stderr) << error << "\n";
-            return 1;
-        }
-    }
+    if (!o.ensureDatabase(out))
+        return 1;
 
     Session session(DatabaseCredentials::fromSettings(nullptr));
     SharedState& s = session.state;
