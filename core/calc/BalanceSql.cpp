@@ -18,21 +18,7 @@ QString withoutTrailingBlanks(const QString& s)
 // NUMERIC arrives as exact text (high-precision policy); DOUBLE PRECISION and counts as numbers.
 Money moneyOf(const QVariant& v)
 {
-    if (v.isNull())
-        return {};
-    switch (v.typeId()) {
-    case QMetaType::QString:
-        return Money::fromDecimalText(v.toString()).value_or(Money());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return Money::fromDouble(v.toDouble()).value_or(Money());
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-        return Money::fromInt(v.toLongLong());
-    default:
-        return Money::fromDecimalText(v.toString()).value_or(Money());
-    }
+    return moneyFromValue(v).value_or(Money());
 }
 
 double doubleOf(const QVariant& v)

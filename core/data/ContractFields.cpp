@@ -16,23 +16,7 @@ namespace {
 // A number of any of the forms a row or a query gives (Money, double, integer, text); empty is 0.
 Money toMoney(const QVariant& v)
 {
-    if (!v.isValid() || v.isNull())
-        return {};
-    if (v.typeId() == qMetaTypeId<Money>())
-        return v.value<Money>();
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return Money::fromDouble(v.toDouble()).value_or(Money());
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return Money::fromInt(v.toLongLong());
-    default:
-        return Money::fromDecimalText(v.toString()).value_or(Money());
-    }
+    return moneyFromValue(v).value_or(Money());
 }
 
 double toDouble(const QVariant& v)

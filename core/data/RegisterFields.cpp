@@ -121,22 +121,7 @@ std::optional<QVariantList> RegisterLookup::find(const QSqlDatabase& db, const Q
 
 std::optional<Money> readAmount(const QVariant& v)
 {
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    if (v.typeId() == qMetaTypeId<Money>())
-        return v.value<Money>();
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return Money::fromDouble(v.toDouble());
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return Money::fromInt(v.toLongLong());
-    default:
-        return Money::fromDecimalText(v.toString());
-    }
+    return moneyFromValue(v);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,11 +9,7 @@ namespace {
 
 Money moneyValue(const QVariant& v)
 {
-    if (v.isNull() || !v.isValid())
-        return {};
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-        return Money::fromDouble(v.toDouble()).value_or(Money());
-    return Money::fromDecimalText(v.toString()).value_or(Money());
+    return moneyFromValue(v).value_or(Money());
 }
 
 PaymentSums sumsAt(const QSqlQuery& q, int at)

@@ -1,5 +1,7 @@
 #include "Money.h"
 
+#include <QVariant>
+
 #include <cmath>
 #include <limits>
 
@@ -210,4 +212,25 @@ QString Money::format(QChar decimal, QChar thousands, bool grouping, int decimal
         out += QStringLiteral("%1").arg(fracPart, decimals, 10, QLatin1Char('0'));
     }
     return out;
+}
+
+std::optional<Money> moneyFromValue(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    if (v.typeId() == qMetaTypeId<Money>())
+        return v.value<Money>();
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Money::fromDouble(v.toDouble());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return Money::fromInt(v.toLongLong());
+    default:
+        return Money::fromDecimalText(v.toString());
+    }
 }

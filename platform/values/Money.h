@@ -66,3 +66,8 @@ private:
 };
 
 Q_DECLARE_METATYPE(Money)
+
+class QVariant;
+// An amount as a database read or a dataset hands it over: Money itself, a float, a whole number,
+// or NUMERIC text (plain or in the driver's exponent form). Nothing for a null value or bad text.
+std::optional<Money> moneyFromValue(const QVariant& value);
