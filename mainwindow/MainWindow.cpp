@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AlertCommands.h"
+#include "RegisterCommands.h"
 #include "ContractPhasesReport.h"
 #include "Prompter.h"
 #include "data/DM.h"
@@ -61,6 +62,7 @@ MainWindow::MainWindow(Session& session, IniFile& ini, QWidget* parent)
     statusBar()->addPermanentWidget(version);
     buildMenus();
     wireAlertCommands();
+    installRegisterCommands(*this);
 
     runLogin = [](MainWindow& w) {
         LoginWindow login(w.session(), w.m_ini, &w);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "RegisterEngine.h"
+
+#include <QDialog>
+#include <QHash>
+
+class DataModule;
+class FieldBinder;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+// A register window: the navigating grid over the register's table dataset, the key edit and
+// the member's other edits, "Nova", "Exclui", "Localiza ->" and "Fecha". Enter moves to the
+// next control; closing stores the pending row and reads the list again in key order.
+class CadastroPadrao : public QDialog {
+    Q_OBJECT
+public:
+    CadastroPadrao(const RegisterDeclaration& declaration, DataModule* module, QWidget* parent = nullptr);
+
+    RegisterEngine& engine() { return m_engine; }
+    QTableView* grid() const { return m_grid; }
+    QLineEdit* keyEdit() const { return m_keyEdit; }
+    QWidget* editor(const QString& field) const { return m_editors.value(field.toUpper()); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildForm();
+    void newClicked();
+
+    RegisterEngine m_engine;
+    QTableView* m_grid = nullptr;
+    QLineEdit* m_keyEdit = nullptr;
+    FieldBinder* m_keyBinder = nullptr;
+    QHash<QString, QWidget*> m_editors;
+    bool m_closing = false;
+};
