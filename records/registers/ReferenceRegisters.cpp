@@ -2,6 +2,7 @@
 
 #include "CadastroPadrao.h"
 #include "db/Dataset.h"
+#include "keys/KeyTransaction.h"
 
 namespace {
 
@@ -128,6 +129,28 @@ QList<ReferenceRegister> build()
         }
     };
     list.append({"Moedas", moedas});
+
+    RegisterDeclaration fases = make("TForm76", "Fases do contrato", "TblFases", "FASES", "NUMERO", "Nº Fase",
+                                     {{"REGISTRO", "ATIVO"}});
+    fases.integerKey = true;
+    fases.fields = {{"FASE", "Fase"}, {"FASEPRECEDE", "Nº Fase Relativa", Kind::Number}};
+    fases.reservedKeys = {0LL, 1LL, 999LL};
+    fases.reservedRenameRefusal = "Fases 0 , 1 e 999 reservadas para fase de contrato ativos, encerrados e suspenso.";
+    fases.reservedDeleteRefusal = "Esta fase não pode ser excluída";
+    fases.guardSql = "SELECT COUNT(*) AS TOTAL FROM REGISTRO WHERE ATIVO = ?";
+    fases.guardRefusal = "Esta fase não pode ser excluída, pois existem contratos identificados nela.";
+    fases.guardFirst = true;
+    fases.deleteQuestion = "Vai excluir esta fase ?";
+    // The suspended phase is always there for the contracts that are put on hold.
+    fases.onShow = [](CadastroPadrao& w) {
+        Dataset* t = w.engine().table();
+        if (!t || t->locate("NUMERO", 999))
+            return;
+        KeyTransaction::run(w.engine().database(),
+                            {{"INSERT INTO FASES (NUMERO, FASE) VALUES (?, ?)", {999, "Contrato SUSPENSO"}}});
+        t->refresh();
+    };
+    list.append({"Fases do contrato", fases});
 
     RegisterDeclaration tipoGestor = make("TForm78", "Tipos de gestor/fiscal", "TblTipoGestor", "TIPOGESTOR", "TIPO",
                                           "Tipo de gestor/fiscal", {{"GESTORCONTRATO", "TIPOGESTOR"}});

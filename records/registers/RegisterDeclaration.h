@@ -37,6 +37,12 @@ struct RegisterDeclaration {
     // A count of the rows that use the key ("?" takes the key); at least one refuses the delete.
     QString guardSql;
     QString guardRefusal;
+    // The guard is checked before the question rather than after it.
+    bool guardFirst = false;
+    // Keys that stand for something fixed: such a row keeps its key and no other row takes it.
+    QVariantList reservedKeys;
+    QString reservedRenameRefusal;
+    QString reservedDeleteRefusal;
     QString deleteQuestion;
     // Rows of other tables removed together with the register row ("?" takes the key).
     QStringList deleteAlso;

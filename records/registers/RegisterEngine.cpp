@@ -79,6 +79,15 @@ RegisterEngine::KeyOutcome RegisterEngine::keyLeft()
     m_oldKey = newKey;
 
     const bool stored = m_table->state() != Dataset::State::Insert && !isEmptyKey(oldKey);
+    if (m_decl.reservedKeys.contains(newKey) || (stored && m_decl.reservedKeys.contains(oldKey))) {
+        prompter()->information(m_decl.reservedRenameRefusal);
+        if (stored)
+            m_table->setValue(m_decl.key, oldKey);
+        else
+            m_table->clearValue(m_decl.key);
+        m_oldKey = stored ? oldKey : QVariant();
+        return KeyOutcome::Taken;
+    }
     // The row in hand is stored under its old key (or not at all), so any row found is another.
     int taken = 0;
     QString error;
@@ -156,15 +165,16 @@ bool RegisterEngine::removeCurrent()
         prompter()->information(QStringLiteral("Nenhum registro para excluir"));
         return false;
     }
-    if (!prompter()->confirm(m_decl.deleteQuestion))
+    const bool inserting = m_table->state() == Dataset::State::Insert;
+    const QVariant key = normalised(m_table->isEditing() && !inserting ? m_table->oldValue(m_decl.key)
+                                                                       : m_table->value(m_decl.key));
+    if (!inserting && m_decl.reservedKeys.contains(key)) {
+        prompter()->information(m_decl.reservedDeleteRefusal);
         return false;
-    if (m_table->state() == Dataset::State::Insert) {
-        // Never stored: there is nothing to guard or to cascade.
-        m_table->cancel();
-        return true;
     }
-    const QVariant key = normalised(m_table->isEditing() ? m_table->oldValue(m_decl.key) : m_table->value(m_decl.key));
-    if (!m_decl.guardSql.isEmpty()) {
+    auto guardAllows = [this, &key] {
+        if (m_decl.guardSql.isEmpty())
+            return true;
         int used = 0;
         QString error;
         if (!countRows(m_db, m_decl.guardSql, key, &used, &error)) {
@@ -175,7 +185,19 @@ bool RegisterEngine::removeCurrent()
             prompter()->information(m_decl.guardRefusal);
             return false;
         }
+        return true;
+    };
+    if (!inserting && m_decl.guardFirst && !guardAllows())
+        return false;
+    if (!prompter()->confirm(m_decl.deleteQuestion))
+        return false;
+    if (inserting) {
+        // Never stored: there is nothing to guard or to cascade.
+        m_table->cancel();
+        return true;
     }
+    if (!m_decl.guardFirst && !guardAllows())
+        return false;
     if (m_decl.deleteAlso.isEmpty())
         return m_table->remove();
 

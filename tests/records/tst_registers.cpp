@@ -84,14 +84,14 @@ struct RegisterFixture {
     }
 
     // The register row `key` and one reference in every rename column.
-    void seed(const RegisterDeclaration& d, const QString& key)
+    void seed(const RegisterDeclaration& d, const QVariant& key)
     {
         QVERIFY(insertReference(d.table, d.key, key));
         for (const ColumnRef& c : d.renames)
             QVERIFY2(insertReference(c.table, c.column, key), qPrintable(c.table + "." + c.column));
     }
 
-    Dataset* openOn(const RegisterDeclaration& d, const QString& key)
+    Dataset* openOn(const RegisterDeclaration& d, const QVariant& key)
     {
         Dataset* t = module(d)->dataset(d.dataset);
         if (!t || !t->reopen() || !t->locate(d.key, key))
@@ -105,6 +105,16 @@ void addRegisterRows()
     QTest::addColumn<QString>("form");
     for (const ReferenceRegister& r : ReferenceRegisters::all())
         QTest::newRow(qPrintable(r.declaration.formName)) << r.declaration.formName;
+}
+
+// The sample keys of the tests, as numbers for a register with a numeric key.
+QVariant kv(const RegisterDeclaration& d, const char* name)
+{
+    static const QHash<QString, int> numbers{{"VELHO", 5},  {"NOVO", 7},   {"OUTRO", 8},
+                                             {"USADO", 9},  {"LIVRE", 10}, {"MESMO", 11}};
+    if (d.integerKey)
+        return numbers.value(QString::fromLatin1(name));
+    return QString::fromLatin1(name);
 }
 
 // A text field of the member besides the key, to show that its edit survives.
@@ -127,8 +137,8 @@ private slots:
         QFETCH(QString, form);
         const RegisterDeclaration d = ReferenceRegisters::byForm(form);
         RegisterFixture fx;
-        fx.seed(d, "VELHO");
-        Dataset* t = fx.openOn(d, "VELHO");
+        fx.seed(d, kv(d, "VELHO"));
+        Dataset* t = fx.openOn(d, kv(d, "VELHO"));
         QVERIFY(t);
         RegisterEngine engine = fx.engine(d);
         const QString other = otherTextField(d);
@@ -136,24 +146,24 @@ private slots:
         QVERIFY(t->edit());
         if (!other.isEmpty())
             QVERIFY(t->setValue(other, "EDIT"));
-        QVERIFY(t->setValue(d.key, "NOVO"));
+        QVERIFY(t->setValue(d.key, kv(d, "NOVO")));
         if (!d.renameQuestion.isEmpty())
             fx.prompter.answer(true);
         QCOMPARE(engine.keyLeft(), RegisterEngine::KeyOutcome::Renamed);
 
-        QCOMPARE(fx.count(d.table, d.key, "NOVO"), 1);
-        QCOMPARE(fx.count(d.table, d.key, "VELHO"), 0);
+        QCOMPARE(fx.count(d.table, d.key, kv(d, "NOVO")), 1);
+        QCOMPARE(fx.count(d.table, d.key, kv(d, "VELHO")), 0);
         for (const ColumnRef& c : d.renames) {
-            QCOMPARE(fx.count(c.table, c.column, "NOVO"), 1);
-            QCOMPARE(fx.count(c.table, c.column, "VELHO"), 0);
+            QCOMPARE(fx.count(c.table, c.column, kv(d, "NOVO")), 1);
+            QCOMPARE(fx.count(c.table, c.column, kv(d, "VELHO")), 0);
         }
         // The window stays on the renamed row with the user's other edits still pending.
-        QCOMPARE(t->value(d.key).toString(), QStringLiteral("NOVO"));
+        QCOMPARE(t->value(d.key).toString(), kv(d, "NOVO").toString());
         if (!other.isEmpty()) {
             QVERIFY(t->isEditing());
             QCOMPARE(t->value(other).toString(), QStringLiteral("EDIT"));
             engine.closePost();
-            QCOMPARE(fx.db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = 'NOVO'").arg(other, d.table, d.key))
+            QCOMPARE(fx.db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(other, d.table, d.key), {kv(d, "NOVO")})
                          .toString(),
                      QStringLiteral("EDIT"));
         }
@@ -165,24 +175,24 @@ private slots:
         QFETCH(QString, form);
         const RegisterDeclaration d = ReferenceRegisters::byForm(form);
         RegisterFixture fx;
-        fx.seed(d, "VELHO");
-        QVERIFY(fx.insertReference(d.table, d.key, "OUTRO"));
-        Dataset* t = fx.openOn(d, "VELHO");
+        fx.seed(d, kv(d, "VELHO"));
+        QVERIFY(fx.insertReference(d.table, d.key, kv(d, "OUTRO")));
+        Dataset* t = fx.openOn(d, kv(d, "VELHO"));
         QVERIFY(t);
         RegisterEngine engine = fx.engine(d);
         engine.keyEntered();
         QVERIFY(t->edit());
-        QVERIFY(t->setValue(d.key, "OUTRO"));
+        QVERIFY(t->setValue(d.key, kv(d, "OUTRO")));
         fx.prompter.answer(true);
         QCOMPARE(engine.keyLeft(), RegisterEngine::KeyOutcome::Taken);
-        QVERIFY(fx.prompter.texts().contains(KeyRenameService::takenValueMessage("OUTRO")));
-        QCOMPARE(t->value(d.key).toString(), QStringLiteral("VELHO"));
+        QVERIFY(fx.prompter.texts().contains(KeyRenameService::takenValueMessage(kv(d, "OUTRO"))));
+        QCOMPARE(t->value(d.key).toString(), kv(d, "VELHO").toString());
         engine.closePost();
-        QCOMPARE(fx.count(d.table, d.key, "VELHO"), 1);
-        QCOMPARE(fx.count(d.table, d.key, "OUTRO"), 1);
+        QCOMPARE(fx.count(d.table, d.key, kv(d, "VELHO")), 1);
+        QCOMPARE(fx.count(d.table, d.key, kv(d, "OUTRO")), 1);
         for (const ColumnRef& c : d.renames) {
-            QCOMPARE(fx.count(c.table, c.column, "VELHO"), 1);
-            QCOMPARE(fx.count(c.table, c.column, "OUTRO"), 0);
+            QCOMPARE(fx.count(c.table, c.column, kv(d, "VELHO")), 1);
+            QCOMPARE(fx.count(c.table, c.column, kv(d, "OUTRO")), 0);
         }
     }
 
@@ -192,29 +202,29 @@ private slots:
         QFETCH(QString, form);
         const RegisterDeclaration d = ReferenceRegisters::byForm(form);
         RegisterFixture fx;
-        fx.seed(d, "VELHO");
+        fx.seed(d, kv(d, "VELHO"));
         // The last statement of the cascade fails, after the register row and the others moved.
         const ColumnRef last = d.renames.last();
         QVERIFY(fx.db.exec("CREATE EXCEPTION E_TESTE_FALHA 'falha de teste'"));
         QVERIFY(fx.db.exec(QStringLiteral("CREATE TRIGGER T_TESTE_FALHA FOR %1 BEFORE UPDATE AS BEGIN "
                                           "EXCEPTION E_TESTE_FALHA; END").arg(last.table)));
-        Dataset* t = fx.openOn(d, "VELHO");
+        Dataset* t = fx.openOn(d, kv(d, "VELHO"));
         QVERIFY(t);
         RegisterEngine engine = fx.engine(d);
         engine.keyEntered();
         QVERIFY(t->edit());
-        QVERIFY(t->setValue(d.key, "NOVO"));
+        QVERIFY(t->setValue(d.key, kv(d, "NOVO")));
         fx.prompter.answer(true);
         QCOMPARE(engine.keyLeft(), RegisterEngine::KeyOutcome::Failed);
         QVERIFY(!fx.prompter.shown().isEmpty());
         QCOMPARE(fx.prompter.shown().last().kind, QStringLiteral("warning"));
-        QCOMPARE(fx.count(d.table, d.key, "VELHO"), 1);
-        QCOMPARE(fx.count(d.table, d.key, "NOVO"), 0);
+        QCOMPARE(fx.count(d.table, d.key, kv(d, "VELHO")), 1);
+        QCOMPARE(fx.count(d.table, d.key, kv(d, "NOVO")), 0);
         for (const ColumnRef& c : d.renames) {
-            QCOMPARE(fx.count(c.table, c.column, "VELHO"), 1);
-            QCOMPARE(fx.count(c.table, c.column, "NOVO"), 0);
+            QCOMPARE(fx.count(c.table, c.column, kv(d, "VELHO")), 1);
+            QCOMPARE(fx.count(c.table, c.column, kv(d, "NOVO")), 0);
         }
-        QCOMPARE(t->value(d.key).toString(), QStringLiteral("VELHO"));
+        QCOMPARE(t->value(d.key).toString(), kv(d, "VELHO").toString());
     }
 
     void unchangedKeyKeepsOtherEdits_data() { addRegisterRows(); }
@@ -226,8 +236,8 @@ private slots:
         if (other.isEmpty())
             QSKIP("the register edits its key alone");
         RegisterFixture fx;
-        QVERIFY(fx.insertReference(d.table, d.key, "MESMO"));
-        Dataset* t = fx.openOn(d, "MESMO");
+        QVERIFY(fx.insertReference(d.table, d.key, kv(d, "MESMO")));
+        Dataset* t = fx.openOn(d, kv(d, "MESMO"));
         QVERIFY(t);
         RegisterEngine engine = fx.engine(d);
         QVERIFY(t->edit());
@@ -237,7 +247,7 @@ private slots:
         QVERIFY(t->isEditing());
         QCOMPARE(t->value(other).toString(), QStringLiteral("ALT"));
         engine.closePost();
-        QCOMPARE(fx.db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = 'MESMO'").arg(other, d.table, d.key))
+        QCOMPARE(fx.db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(other, d.table, d.key), {kv(d, "MESMO")})
                      .toString(),
                  QStringLiteral("ALT"));
     }
@@ -248,37 +258,39 @@ private slots:
         QFETCH(QString, form);
         const RegisterDeclaration d = ReferenceRegisters::byForm(form);
         RegisterFixture fx;
-        fx.seed(d, "USADO");
-        QVERIFY(fx.insertReference(d.table, d.key, "LIVRE"));
+        fx.seed(d, kv(d, "USADO"));
+        QVERIFY(fx.insertReference(d.table, d.key, kv(d, "LIVRE")));
         RegisterEngine engine = fx.engine(d);
 
         // A row that other rows use: refused by guarded members, deleted by the others.
-        QVERIFY(fx.openOn(d, "USADO"));
-        fx.prompter.answer(true);
+        QVERIFY(fx.openOn(d, kv(d, "USADO")));
+        if (!d.guardFirst)
+            fx.prompter.answer(true);
         const bool deleted = engine.removeCurrent();
-        QCOMPARE(fx.prompter.shown().first().text, d.deleteQuestion);
+        // A member that checks first refuses before asking; the others ask first.
+        QCOMPARE(fx.prompter.shown().first().text, d.guardFirst ? d.guardRefusal : d.deleteQuestion);
         if (!d.guardSql.isEmpty()) {
             QVERIFY(!deleted);
             QCOMPARE(fx.prompter.shown().last().text, d.guardRefusal);
-            QCOMPARE(fx.count(d.table, d.key, "USADO"), 1);
+            QCOMPARE(fx.count(d.table, d.key, kv(d, "USADO")), 1);
         } else {
             QVERIFY(deleted);
-            QCOMPARE(fx.count(d.table, d.key, "USADO"), 0);
+            QCOMPARE(fx.count(d.table, d.key, kv(d, "USADO")), 0);
             for (const QString& sql : d.deleteAlso) {
                 const QString table = sql.section(' ', 2, 2);
                 const QString column = sql.section(' ', 4, 4);
-                QCOMPARE(fx.count(table, column, "USADO"), 0);
+                QCOMPARE(fx.count(table, column, kv(d, "USADO")), 0);
             }
         }
 
         // A row nobody uses goes; a No keeps it.
-        QVERIFY(fx.openOn(d, "LIVRE"));
+        QVERIFY(fx.openOn(d, kv(d, "LIVRE")));
         fx.prompter.answer(false);
         QVERIFY(!engine.removeCurrent());
-        QCOMPARE(fx.count(d.table, d.key, "LIVRE"), 1);
+        QCOMPARE(fx.count(d.table, d.key, kv(d, "LIVRE")), 1);
         fx.prompter.answer(true);
         QVERIFY(engine.removeCurrent());
-        QCOMPARE(fx.count(d.table, d.key, "LIVRE"), 0);
+        QCOMPARE(fx.count(d.table, d.key, kv(d, "LIVRE")), 0);
     }
 
     void failedGuardCountRefusesTheDelete()
@@ -324,6 +336,49 @@ private slots:
         QVERIFY(!t->isEditing());
         QCOMPARE(t->value(d.key).toString(), QStringLiteral("VISTORIA"));
         QCOMPARE(fx.count(d.table, d.key, "VISTORIA"), 1);
+    }
+
+    void phasesKeepTheirReservedNumbers()
+    {
+        const RegisterDeclaration d = ReferenceRegisters::byForm("TForm76");
+        RegisterFixture fx;
+        fx.db.exec("DELETE FROM FASES WHERE NUMERO = 999");
+        fx.seed(d, 5);
+        CadastroPadrao window(d, &fx.dm2);
+        window.show();
+        // Opening the window brings the suspended phase back.
+        QCOMPARE(fx.db.scalar("SELECT FASE FROM FASES WHERE NUMERO = 999").toString(), QStringLiteral("Contrato SUSPENSO"));
+        Dataset* t = fx.dm2.dataset(d.dataset);
+        RegisterEngine& engine = window.engine();
+
+        // Neither typed for another phase nor taken away from its own.
+        for (const auto& [from, to] : QList<QPair<int, int>>{{5, 1}, {5, 999}, {999, 12}}) {
+            QVERIFY(t->locate("NUMERO", from));
+            engine.keyEntered();
+            QVERIFY(t->edit());
+            QVERIFY(t->setValue("NUMERO", to));
+            QCOMPARE(engine.keyLeft(), RegisterEngine::KeyOutcome::Taken);
+            QCOMPARE(t->value("NUMERO").toInt(), from);
+            t->cancel();
+        }
+        QCOMPARE(fx.count("REGISTRO", "ATIVO", 5), 1);
+        QCOMPARE(fx.count("FASES", "NUMERO", 12), 0);
+
+        for (int reserved : {0, 1, 999}) {
+            if (!t->locate("NUMERO", reserved))
+                continue;
+            fx.prompter.clear();
+            fx.prompter.answer(true);
+            QVERIFY(!engine.removeCurrent());
+            QCOMPARE(fx.prompter.texts(), QStringList{d.reservedDeleteRefusal});
+            QCOMPARE(fx.count("FASES", "NUMERO", reserved), 1);
+        }
+        // In use: refused before any question.
+        QVERIFY(t->locate("NUMERO", 5));
+        fx.prompter.clear();
+        QVERIFY(!engine.removeCurrent());
+        QCOMPARE(fx.prompter.texts(), QStringList{d.guardRefusal});
+        window.close();
     }
 
     // The window itself: typing a new key into the key edit and leaving it renames; closing
