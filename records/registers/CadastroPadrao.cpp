@@ -7,6 +7,7 @@
 #include "db/Dataset.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -40,7 +41,9 @@ CadastroPadrao::CadastroPadrao(const RegisterDeclaration& declaration, DataModul
     setWindowTitle(declaration.caption);
     setModal(true);
     buildForm();
-    resize(720, 480);
+    resize(760, std::min(700, 460 + 28 * int(declaration.fields.size())));
+    if (declaration.onBuild)
+        declaration.onBuild(*this);
 }
 
 void CadastroPadrao::buildForm()
@@ -100,6 +103,10 @@ void CadastroPadrao::buildForm()
                 });
             if (rf.kind == RegisterField::Kind::Number)
                 edit->setAlignment(Qt::AlignRight);
+            if (rf.kind == RegisterField::Kind::ReadOnly) {
+                edit->setReadOnly(true);
+                edit->setFocusPolicy(Qt::NoFocus);
+            }
             form->addRow(rf.label, edit);
             w = edit;
         }
@@ -108,6 +115,7 @@ void CadastroPadrao::buildForm()
     }
 
     auto* buttons = new QHBoxLayout;
+    m_buttons = buttons;
     auto* nova = new QPushButton(d.newButtonText, this);
     nova->setObjectName(QStringLiteral("Nova"));
     auto* exclui = new QPushButton(QStringLiteral("Exclui"), this);
@@ -141,6 +149,17 @@ void CadastroPadrao::buildForm()
     layout->addWidget(m_grid, 1);
     layout->addLayout(form);
     layout->addLayout(buttons);
+}
+
+QPushButton* CadastroPadrao::addButton(const QString& text, const QString& name, const QString& tip)
+{
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setAutoDefault(false);
+    // After "Nova", "Exclui" and the buttons added before it.
+    m_buttons->insertWidget(2 + m_extraButtons++, b);
+    return b;
 }
 
 void CadastroPadrao::showEvent(QShowEvent* event)
@@ -192,6 +211,8 @@ void CadastroPadrao::done(int result)
             m_engine.keyLeft();
         }
         m_engine.closePost();
+        if (m_engine.declaration().onClose)
+            m_engine.declaration().onClose(*this);
     }
     QDialog::done(result);
 }

@@ -23,6 +23,8 @@ public:
     QTableView* grid() const { return m_grid; }
     QLineEdit* keyEdit() const { return m_keyEdit; }
     QWidget* editor(const QString& field) const { return m_editors.value(field.toUpper()); }
+    // A further button of the member, placed beside "Exclui".
+    QPushButton* addButton(const QString& text, const QString& name, const QString& tip = {});
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -39,5 +41,7 @@ private:
     QLineEdit* m_keyEdit = nullptr;
     FieldBinder* m_keyBinder = nullptr;
     QHash<QString, QWidget*> m_editors;
+    class QHBoxLayout* m_buttons = nullptr;
+    int m_extraButtons = 0;
     bool m_closing = false;
 };

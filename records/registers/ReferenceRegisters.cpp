@@ -3,10 +3,39 @@
 #include "CadastroPadrao.h"
 #include "db/Dataset.h"
 #include "keys/KeyTransaction.h"
+#include "Prompter.h"
+
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
 using Kind = RegisterField::Kind;
+
+} // namespace
+
+bool clearReminderDates(RegisterEngine& engine)
+{
+    Dataset* t = engine.table();
+    if (!t || t->isEmpty())
+        return false;
+    Prompter* p = engine.prompter();
+    if (!p || !p->confirm("Deseja limpar datas de e-mails lembretes enviadas para este gestor/fiscal ?"))
+        return false;
+    const QVariant manager = t->state() == Dataset::State::Edit ? t->oldValue("RESPONSAVEL") : t->value("RESPONSAVEL");
+    const KeyChangeResult r = KeyTransaction::run(
+        engine.database(), {{"UPDATE GESTORCONTRATO SET DATAUEMAIL = NULL WHERE RESPONSAVEL = ?", {manager}},
+                            {"UPDATE RESPONSAVEIS SET DATAUEMAIL = NULL WHERE RESPONSAVEL = ?", {manager}}});
+    if (!r.ok) {
+        p->warning(r.message);
+        return false;
+    }
+    if (t->edit())
+        t->clearValue("DATAUEMAIL");
+    return true;
+}
+
+namespace {
 
 RegisterDeclaration make(const QString& form, const QString& caption, const QString& dataset, const QString& table,
                          const QString& key, const QString& keyLabel, QList<ColumnRef> renames)
@@ -60,12 +89,33 @@ QList<ReferenceRegister> build()
                        {"CELULAR", "Celular"},
                        {"EMAIL", "E-mail"},
                        {"ENVIAEMAIL", "Envia e-mail lembrete ?", Kind::Check},
-                       {"FREQEMAIL", "Frequência (dias)", Kind::Number}};
+                       {"FREQEMAIL", "Frequência (dias)", Kind::Number},
+                       {"DATAUEMAIL", "Último e-mail lembrete", Kind::ReadOnly}};
     gestores.renameQuestion = "Modifica gestor em todos os registros para este que foi alterado";
     gestores.deleteQuestion = "Vai excluir este gestor";
     gestores.newRowDefaults = {{"ENVIAEMAIL", "S"}};
     gestores.searchColumn = "RESPONSAVEL";
     gestores.newButtonText = "Novo";
+    gestores.onBuild = [](CadastroPadrao& w) {
+        Dataset* t = w.engine().table();
+        // A manager given an e-mail gets the reminders unless told otherwise.
+        if (auto* email = qobject_cast<QLineEdit*>(w.editor("EMAIL")))
+            QObject::connect(email, &QLineEdit::editingFinished, &w, [t] {
+                if (t && !t->isEmpty() && t->value("ENVIAEMAIL").toString().isEmpty()) {
+                    t->edit();
+                    t->setValue("ENVIAEMAIL", "S");
+                }
+            });
+        QPushButton* clear = w.addButton("L", "Limpa", "Limpa a data do último e-mail enviado");
+        QObject::connect(clear, &QPushButton::clicked, &w, [&w] { clearReminderDates(w.engine()); });
+    };
+    // Every manager who gets reminders has a frequency: one day when none was given.
+    gestores.onClose = [](CadastroPadrao& w) {
+        KeyTransaction::run(w.engine().database(),
+                            {{"UPDATE RESPONSAVEIS SET FREQEMAIL = 1 WHERE ENVIAEMAIL = ? AND FREQEMAIL IS NULL", {"S"}}});
+        if (Dataset* t = w.engine().table())
+            t->refresh();
+    };
     list.append({"Gestores/Fiscais de Contratos", gestores});
 
     RegisterDeclaration remunera = make("TForm25", "Forma de Pagamento", "TblRemunera", "REMUNERA", "FORMAREM",

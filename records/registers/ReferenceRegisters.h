@@ -15,3 +15,8 @@ const QList<ReferenceRegister>& all();
 RegisterDeclaration byForm(const QString& formName);
 
 } // namespace ReferenceRegisters
+
+class RegisterEngine;
+// The managers' "L": after a Yes, no reminder of the manager in hand counts as sent, in the
+// register and in every contract that names him.
+bool clearReminderDates(RegisterEngine& engine);

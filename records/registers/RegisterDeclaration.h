@@ -12,7 +12,7 @@ class CadastroPadrao;
 
 // One edited field of a register window and the control that edits it.
 struct RegisterField {
-    enum class Kind { Text, Upper, Number, Check };
+    enum class Kind { Text, Upper, Number, Check, ReadOnly };
     QString field;
     QString label;
     Kind kind = Kind::Text;
@@ -52,4 +52,8 @@ struct RegisterDeclaration {
     QString newButtonText = QStringLiteral("Nova");
     // Runs when the window is shown, after the dataset is open.
     std::function<void(CadastroPadrao&)> onShow;
+    // Runs once the window's controls exist (extra buttons, handlers of the member's edits).
+    std::function<void(CadastroPadrao&)> onBuild;
+    // Runs when the window closes, after the pending row was stored.
+    std::function<void(CadastroPadrao&)> onClose;
 };

@@ -37,11 +37,11 @@ public:
     bool locateContaining(const QString& text);
 
     static QString guardFailedMessage();
+    Prompter* prompter() const;
 
 private:
     QVariant normalised(const QVariant& v) const;
     bool isEmptyKey(const QVariant& v) const;
-    Prompter* prompter() const;
 
     RegisterDeclaration m_decl;
     Dataset* m_table;

@@ -381,6 +381,48 @@ private slots:
         window.close();
     }
 
+    void managersReminderRules()
+    {
+        const RegisterDeclaration d = ReferenceRegisters::byForm("TForm23");
+        RegisterFixture fx;
+        QVERIFY(fx.db.insert("RESPONSAVEIS", {{"RESPONSAVEL", "ANA"}, {"DATAUEMAIL", QDate(2026, 3, 1)}}));
+        QVERIFY(fx.db.insert("RESPONSAVEIS", {{"RESPONSAVEL", "RUI"}, {"ENVIAEMAIL", "N"}}));
+        QVERIFY(fx.insertReference("GESTORCONTRATO", "RESPONSAVEL", "ANA"));
+        QVERIFY(fx.db.exec("UPDATE GESTORCONTRATO SET DATAUEMAIL = '2026-03-01'"));
+        CadastroPadrao window(d, &fx.dm2);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Dataset* t = fx.dm2.dataset(d.dataset);
+        QVERIFY(t->locate("RESPONSAVEL", "ANA"));
+
+        // Leaving the e-mail of a manager with no choice turns the reminders on.
+        auto* email = qobject_cast<QLineEdit*>(window.editor("EMAIL"));
+        QVERIFY(email);
+        email->setFocus();
+        QTest::keyClicks(email, "ana@exemplo.com.br");
+        QTest::keyClick(email, Qt::Key_Tab);
+        QCOMPARE(t->value("ENVIAEMAIL").toString(), QStringLiteral("S"));
+
+        // "L": a No keeps the dates, a Yes clears them here and in the contracts.
+        auto* clear = window.findChild<QPushButton*>("Limpa");
+        QVERIFY(clear);
+        clear->click();
+        QCOMPARE(fx.count("GESTORCONTRATO", "DATAUEMAIL", QDate(2026, 3, 1)), 1);
+        fx.prompter.answer(true);
+        clear->click();
+        QCOMPARE(fx.count("GESTORCONTRATO", "DATAUEMAIL", QDate(2026, 3, 1)), 0);
+        QVERIFY(t->isNull("DATAUEMAIL"));
+
+        window.findChild<QPushButton*>("Fecha")->click();
+        QCOMPARE(fx.db.scalar("SELECT EMAIL FROM RESPONSAVEIS WHERE RESPONSAVEL = 'ANA'").toString(),
+                 QStringLiteral("ana@exemplo.com.br"));
+        QVERIFY(fx.db.scalar("SELECT DATAUEMAIL FROM RESPONSAVEIS WHERE RESPONSAVEL = 'ANA'").isNull());
+        // Closing gives a frequency to whoever gets reminders, and to nobody else.
+        QCOMPARE(fx.db.scalar("SELECT FREQEMAIL FROM RESPONSAVEIS WHERE RESPONSAVEL = 'ANA'").toInt(), 1);
+        QVERIFY(fx.db.scalar("SELECT FREQEMAIL FROM RESPONSAVEIS WHERE RESPONSAVEL = 'RUI'").isNull());
+        window.grab().save(QStringLiteral("/tmp/TForm23.png"));
+    }
+
     // The window itself: typing a new key into the key edit and leaving it renames; closing
     // stores the row. Rendered for a look.
     void windowRenamesThroughTheKeyEdit()
