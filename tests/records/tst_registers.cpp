@@ -381,6 +381,19 @@ private slots:
         window.close();
     }
 
+    void currenciesStartWithTheReal()
+    {
+        const RegisterDeclaration d = ReferenceRegisters::byForm("TForm60");
+        RegisterFixture fx;
+        QVERIFY(fx.db.exec("DELETE FROM MOEDA"));
+        CadastroPadrao window(d, &fx.dm2);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.findChild<QPushButton*>("Fecha")->click();
+        QCOMPARE(fx.count("MOEDA", "DESCRICAO", "REAL"), 1);
+        QCOMPARE(fx.db.scalar("SELECT PLURAL || '/' || SIMBOLO FROM MOEDA").toString(), QStringLiteral("REAIS/R$"));
+    }
+
     void managersReminderRules()
     {
         const RegisterDeclaration d = ReferenceRegisters::byForm("TForm23");
