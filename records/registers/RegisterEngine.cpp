@@ -64,10 +64,22 @@ bool RegisterEngine::isEmptyKey(const QVariant& v) const
 
 void RegisterEngine::keyEntered()
 {
+    if (m_busy)
+        return;
     m_oldKey = (m_table && !m_table->isEmpty()) ? normalised(m_table->value(m_decl.key)) : QVariant();
 }
 
 RegisterEngine::KeyOutcome RegisterEngine::keyLeft()
+{
+    if (m_busy)
+        return KeyOutcome::Unchanged;
+    m_busy = true;
+    const KeyOutcome outcome = handleKeyLeft();
+    m_busy = false;
+    return outcome;
+}
+
+RegisterEngine::KeyOutcome RegisterEngine::handleKeyLeft()
 {
     if (!m_table || m_table->isEmpty())
         return KeyOutcome::Unchanged;

@@ -40,6 +40,7 @@ public:
     Prompter* prompter() const;
 
 private:
+    KeyOutcome handleKeyLeft();
     QVariant normalised(const QVariant& v) const;
     bool isEmptyKey(const QVariant& v) const;
 
@@ -48,4 +49,6 @@ private:
     QSqlDatabase m_db;
     Prompter* m_prompter;
     QVariant m_oldKey;
+    // A box shown while the key is handled moves the focus; that must not start it again.
+    bool m_busy = false;
 };
