@@ -17,11 +17,7 @@ target_sources(velmora_controls PRIVATE
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
-# libxlsxwriter writes its zip through the system minizip, and QuaZip (linked for the update)
-# exports a copy of the same functions: minizip must be found first, or the workbook is written
-# through QuaZip's copy and the export crashes.
-find_library(MINIZIP_LIBRARY NAMES minizip libminizip.so.1 REQUIRED)
-target_link_libraries(velmora_controls PRIVATE PkgConfig::XLSXWRITER "-Wl,--push-state,--no-as-needed" ${MINIZIP_LIBRARY} "-Wl,--pop-state")
+target_link_libraries(velmora_controls PRIVATE PkgConfig::XLSXWRITER)
 
 # Bitmaps loaded by name (":/STOP_RED", ":/ORDENACAO"); resources/draw_images.py draws them.
 set(_widget_images
