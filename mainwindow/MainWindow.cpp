@@ -1,8 +1,9 @@
 #include "MainWindow.h"
 
 #include "AlertCommands.h"
-#include "ContractPhasesReport.h"
 #include "ContractPage.h"
+#include "ContractPhasesReport.h"
+#include "RegisterCommands.h"
 #include "Prompter.h"
 #include "data/DM.h"
 #include "excelexport/ExcelExport.h"
@@ -76,6 +77,7 @@ MainWindow::MainWindow(Session& session, IniFile& ini, QWidget* parent)
             p->information(kNotYet, QStringLiteral("Envio de extrato e mensagens para gestores/fiscais e contatos"));
     };
     connect(m_display, &ContractDisplay::statusChanged, this, &MainWindow::applyDisplayMenus);
+    installRegisterCommands(*this);
 
     runLogin = [](MainWindow& w) {
         LoginWindow login(w.session(), w.m_ini, &w);

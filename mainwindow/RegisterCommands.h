@@ -1,0 +1,6 @@
+#pragma once
+
+class MainWindow;
+
+// Makes the "Tabelas" items of the reference registers open their register windows.
+void installRegisterCommands(MainWindow& window);

@@ -1,0 +1,262 @@
+#include "ReferenceRegisters.h"
+
+#include "CadastroPadrao.h"
+#include "db/Dataset.h"
+#include "keys/KeyTransaction.h"
+#include "Prompter.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+using Kind = RegisterField::Kind;
+
+} // namespace
+
+bool clearReminderDates(RegisterEngine& engine)
+{
+    Dataset* t = engine.table();
+    if (!t || t->isEmpty())
+        return false;
+    Prompter* p = engine.prompter();
+    if (!p || !p->confirm("Deseja limpar datas de e-mails lembretes enviadas para este gestor/fiscal ?"))
+        return false;
+    const QVariant manager = t->state() == Dataset::State::Edit ? t->oldValue("RESPONSAVEL") : t->value("RESPONSAVEL");
+    const KeyChangeResult r = KeyTransaction::run(
+        engine.database(), {{"UPDATE GESTORCONTRATO SET DATAUEMAIL = NULL WHERE RESPONSAVEL = ?", {manager}},
+                            {"UPDATE RESPONSAVEIS SET DATAUEMAIL = NULL WHERE RESPONSAVEL = ?", {manager}}});
+    if (!r.ok) {
+        p->warning(r.message);
+        return false;
+    }
+    if (t->edit())
+        t->clearValue("DATAUEMAIL");
+    return true;
+}
+
+namespace {
+
+RegisterDeclaration make(const QString& form, const QString& caption, const QString& dataset, const QString& table,
+                         const QString& key, const QString& keyLabel, QList<ColumnRef> renames)
+{
+    RegisterDeclaration d;
+    d.formName = form;
+    d.caption = caption;
+    d.dataset = dataset;
+    d.table = table;
+    d.key = key;
+    d.keyLabel = keyLabel;
+    d.renames = std::move(renames);
+    return d;
+}
+
+QList<ReferenceRegister> build()
+{
+    QList<ReferenceRegister> list;
+
+    RegisterDeclaration tipos = make("TForm3", "Cadastramento de Tipos de Contratos", "TblTipos", "TIPO", "TIPO",
+                                     "Tipo de contrato", {{"REGISTRO", "TIPO"}});
+    tipos.fields = {{"UTILIZAEMBARQUE", "Embarque", Kind::Check}};
+    tipos.guardSql = "SELECT COUNT(TIPO) AS TOTAL FROM REGISTRO WHERE TIPO = ?";
+    tipos.guardRefusal = "Existem contratos cadastrados para este tipo de contrato!";
+    tipos.deleteQuestion = "Vai excluir este tipo";
+    tipos.newRowDefaults = {{"UTILIZAEMBARQUE", "N"}};
+    list.append({"Contrato", tipos});
+
+    RegisterDeclaration tributos = make("TForm33", "Tributos", "TblTributos", "TRIBUTOS", "TRIBUTO", "Tributo",
+                                        {{"TRIBCONTRATO", "TRIBUTO"}, {"TRIBENTIDADE", "TRIBUTO"}});
+    tributos.fields = {{"PERCENTUAL", "Percentual", Kind::Number}};
+    tributos.deleteQuestion = "Vai excluir este tributo ?";
+    tributos.newButtonText = "Novo";
+    list.append({"Tributos", tributos});
+
+    RegisterDeclaration tipoEntidade = make("TForm49", "Tipo de entidade", "tblTipoEntidade", "TIPOENTIDADE", "TIPO",
+                                            "Tipo de entidade", {{"ENTIDADE", "TIPO"}});
+    tipoEntidade.guardSql = "SELECT COUNT(TIPO) AS TOTAL FROM ENTIDADE WHERE TIPO = ?";
+    tipoEntidade.guardRefusal = "Existem entidades cadastradas para este tipo!";
+    tipoEntidade.deleteQuestion = "Vai excluir este tipo";
+    tipoEntidade.newButtonText = "Novo";
+    list.append({"Entidade", tipoEntidade});
+
+    RegisterDeclaration gestores = make("TForm23", "Cadastramento de Gestores/Fiscais de Contratos", "TblGestores",
+                                        "RESPONSAVEIS", "RESPONSAVEL", "Gestor/fiscal",
+                                        {{"GESTORCONTRATO", "RESPONSAVEL"}});
+    gestores.fields = {{"FUNCAO", "Função"},
+                       {"MATRICULA", "Matrícula (quando aplicável)"},
+                       {"TELEFONE", "Telefone"},
+                       {"RAMAL", "Ramal"},
+                       {"CELULAR", "Celular"},
+                       {"EMAIL", "E-mail"},
+                       {"ENVIAEMAIL", "Envia e-mail lembrete ?", Kind::Check},
+                       {"FREQEMAIL", "Frequência (dias)", Kind::Number},
+                       {"DATAUEMAIL", "Último e-mail lembrete", Kind::ReadOnly}};
+    gestores.renameQuestion = "Modifica gestor em todos os registros para este que foi alterado";
+    gestores.deleteQuestion = "Vai excluir este gestor";
+    gestores.newRowDefaults = {{"ENVIAEMAIL", "S"}};
+    gestores.searchColumn = "RESPONSAVEL";
+    gestores.newButtonText = "Novo";
+    gestores.onBuild = [](CadastroPadrao& w) {
+        Dataset* t = w.engine().table();
+        // A manager given an e-mail gets the reminders unless told otherwise.
+        if (auto* email = qobject_cast<QLineEdit*>(w.editor("EMAIL")))
+            QObject::connect(email, &QLineEdit::editingFinished, &w, [t] {
+                if (t && !t->isEmpty() && t->value("ENVIAEMAIL").toString().isEmpty()) {
+                    t->edit();
+                    t->setValue("ENVIAEMAIL", "S");
+                }
+            });
+        QPushButton* clear = w.addButton("L", "Limpa", "Limpa a data do último e-mail enviado");
+        QObject::connect(clear, &QPushButton::clicked, &w, [&w] { clearReminderDates(w.engine()); });
+    };
+    // Every manager who gets reminders has a frequency: one day when none was given.
+    gestores.onClose = [](CadastroPadrao& w) {
+        KeyTransaction::run(w.engine().database(),
+                            {{"UPDATE RESPONSAVEIS SET FREQEMAIL = 1 WHERE ENVIAEMAIL = ? AND FREQEMAIL IS NULL", {"S"}}});
+        if (Dataset* t = w.engine().table())
+            t->refresh();
+    };
+    list.append({"Gestores/Fiscais de Contratos", gestores});
+
+    RegisterDeclaration remunera = make("TForm25", "Forma de Pagamento", "TblRemunera", "REMUNERA", "FORMAREM",
+                                        "Forma de pagamento", {{"REGISTRO", "FORMAREM"}});
+    remunera.deleteQuestion = "Vai excluir esta  forma de remuneração ?";
+    list.append({"Formas de pagamento", remunera});
+
+    RegisterDeclaration indicadores = make("TForm27", "Cadastramento de indicadores financeiros", "tblIndicadores",
+                                           "INDICADORES", "INDICADOR", "Indicador",
+                                           {{"INDICACONTRATO", "INDICADOR"}, {"VARIACOES", "INDICADOR"}});
+    indicadores.deleteQuestion = "Vai excluir este indicador ?";
+    indicadores.deleteAlso = {"DELETE FROM VARIACOES WHERE INDICADOR = ?"};
+    indicadores.newButtonText = "Novo";
+    list.append({"Indicadores", indicadores});
+
+    RegisterDeclaration documentos = make("TForm34", "Cadastramento de documentação e ações", "TblDocumentos",
+                                          "DOCUMENTACAO", "DOCUMENTO", "Documento/ação",
+                                          {{"DOCCONTRATO", "DOCUMENTO"}});
+    documentos.deleteQuestion = "Vai excluir este documento ?";
+    documentos.searchColumn = "DOCUMENTO";
+    documentos.newButtonText = "Novo(a)";
+    list.append({"Documentação e ações", documentos});
+
+    RegisterDeclaration garantias = make("TForm77", "Modalidades de garantias", "TblModalidade", "MODALIDADE",
+                                         "MODALIDADE", "Modalidade", {{"GARANTIAS2", "MODALIDADE"}});
+    garantias.deleteQuestion = "Vai excluir esta  modalidade";
+    list.append({"Garantias", garantias});
+
+    RegisterDeclaration checklist = make("TForm38", "Itens de check-list de contratos", "TblListaCheck", "ITENSCLIST",
+                                         "DESCRICAO", "Item de check-list", {{"CHECKLIST", "DESCRICAO"}});
+    checklist.deleteQuestion = "Vai excluir este item de check-list ?\rVai excluir em todos os contratos também.";
+    checklist.deleteAlso = {"DELETE FROM CHECKLIST WHERE DESCRICAO = ?"};
+    checklist.searchColumn = "DESCRICAO";
+    checklist.newButtonText = "Novo";
+    list.append({"Itens para check-list do contrato", checklist});
+
+    RegisterDeclaration natureza = make("TForm53", "Cadastramento de natureza da despesa", "TblNatureza",
+                                        "NATUREZADESPESA", "NATUREZADESP", "Natureza da despesa",
+                                        {{"REGISTRO", "NATUREZADESP"}, {"NOTAEMPENHO", "NATUREZADESPESA"}});
+    natureza.fields = {{"CODIGO", "Código"}};
+    natureza.guardSql = "SELECT COUNT(NATUREZADESP) AS TOTAL FROM REGISTRO WHERE NATUREZADESP = ?";
+    natureza.guardRefusal = "Existem contratos cadastrados para esta natureza de despesa!";
+    natureza.deleteQuestion = "Vai excluir esta natureza da despesa ?";
+    list.append({"Natureza da despesa", natureza});
+
+    RegisterDeclaration moedas = make("TForm60", "Moedas", "TblMoedas", "MOEDA", "DESCRICAO", "Moeda",
+                                      {{"REGISTRO", "MOEDA"}});
+    moedas.fields = {{"PLURAL", "Plural", Kind::Upper}, {"SIMBOLO", "Símbolo", Kind::Upper}};
+    moedas.deleteQuestion = "Vai excluir esta  moeda? ";
+    // An empty register starts with the national currency, stored when the window closes.
+    moedas.onShow = [](CadastroPadrao& w) {
+        Dataset* t = w.engine().table();
+        if (!t)
+            return;
+        if (t->isEmpty() && t->append()) {
+            t->setValue("DESCRICAO", "REAL");
+            t->setValue("PLURAL", "REAIS");
+            t->setValue("SIMBOLO", "R$");
+        } else if (!t->isEditing()) {
+            t->first();
+        }
+    };
+    list.append({"Moedas", moedas});
+
+    RegisterDeclaration fases = make("TForm76", "Fases do contrato", "TblFases", "FASES", "NUMERO", "Nº Fase",
+                                     {{"REGISTRO", "ATIVO"}});
+    fases.integerKey = true;
+    fases.fields = {{"FASE", "Fase"}, {"FASEPRECEDE", "Nº Fase Relativa", Kind::Number}};
+    fases.reservedKeys = {0LL, 1LL, 999LL};
+    fases.reservedRenameRefusal = "Fases 0 , 1 e 999 reservadas para fase de contrato ativos, encerrados e suspenso.";
+    fases.reservedDeleteRefusal = "Esta fase não pode ser excluída";
+    fases.guardSql = "SELECT COUNT(*) AS TOTAL FROM REGISTRO WHERE ATIVO = ?";
+    fases.guardRefusal = "Esta fase não pode ser excluída, pois existem contratos identificados nela.";
+    fases.guardFirst = true;
+    fases.deleteQuestion = "Vai excluir esta fase ?";
+    // The suspended phase is always there for the contracts that are put on hold.
+    fases.onShow = [](CadastroPadrao& w) {
+        Dataset* t = w.engine().table();
+        if (!t || t->locate("NUMERO", 999))
+            return;
+        KeyTransaction::run(w.engine().database(),
+                            {{"INSERT INTO FASES (NUMERO, FASE) VALUES (?, ?)", {999, "Contrato SUSPENSO"}}});
+        t->refresh();
+    };
+    list.append({"Fases do contrato", fases});
+
+    RegisterDeclaration tipoGestor = make("TForm78", "Tipos de gestor/fiscal", "TblTipoGestor", "TIPOGESTOR", "TIPO",
+                                          "Tipo de gestor/fiscal", {{"GESTORCONTRATO", "TIPOGESTOR"}});
+    tipoGestor.deleteQuestion = "Vai excluir este tipo de gestor";
+    tipoGestor.newButtonText = "Novo";
+    list.append({"Gestor/fiscal", tipoGestor});
+
+    RegisterDeclaration localidades = make("TForm89", "Cadastramento de localidades", "TblLocalidades", "LOCALIDADES",
+                                           "LOCALIDADE", "Localidade", {{"REGISTRO", "LOCAL"}});
+    localidades.guardSql = "SELECT COUNT(LOCAL) AS TOTAL FROM REGISTRO WHERE LOCAL = ?";
+    localidades.guardRefusal = "Existem contratos cadastrados para esta localidade!";
+    localidades.deleteQuestion = "Vai excluir esta  localidade ?";
+    list.append({"Localidades", localidades});
+
+    RegisterDeclaration processos = make("TForm90", "Cadastramento de modalidade de processo licitatório",
+                                         "TblProcessos", "PROCESSO", "PROCESSO", "Modalidade de licitação",
+                                         {{"REGISTRO", "MODALIDADELICITA"}});
+    processos.module = "DM3";
+    processos.deleteQuestion = "Vai excluir esta  modalidade ?";
+    list.append({"Licitação", processos});
+
+    RegisterDeclaration eventos = make("TForm114", "Cadastro de eventos padrão para contratos", "TblEventosPadrao",
+                                       "EVENTOSPADRAO", "EVENTO", "Evento", {{"EVENTOS", "ASSUNTO"}});
+    eventos.fields = {{"PRAZO", "Prazo (em dias)", Kind::Number}, {"AUTOMATICO", "Padrão", Kind::Check}};
+    eventos.deleteQuestion = "Vai excluir este evento padrão ?";
+    eventos.newRowDefaults = {{"AUTOMATICO", "S"}};
+    eventos.newButtonText = "Novo";
+    list.append({"Eventos padrão", eventos});
+
+    RegisterDeclaration plano = make("TForm120", "Plano de contas", "TblPlanoContas", "PLANOCONTAS", "IDENTIFICA",
+                                     "Identificação", {{"PAGAMENTOS", "PLANOPAG"}});
+    plano.fields = {{"DESCRICAO", "Descrição"}};
+    plano.guardSql = "SELECT COUNT(PLANOPAG) AS TOTAL FROM PAGAMENTOS WHERE PLANOPAG = ?";
+    plano.guardRefusal = "Existem pagamentos cadastrados para esta conta!";
+    plano.deleteQuestion = "Vai excluir esta conta do plano de contas";
+    list.append({"Plano de contas", plano});
+
+    return list;
+}
+
+} // namespace
+
+namespace ReferenceRegisters {
+
+const QList<ReferenceRegister>& all()
+{
+    static const QList<ReferenceRegister> list = build();
+    return list;
+}
+
+RegisterDeclaration byForm(const QString& formName)
+{
+    for (const ReferenceRegister& r : all())
+        if (r.declaration.formName == formName)
+            return r.declaration;
+    return {};
+}
+
+} // namespace ReferenceRegisters

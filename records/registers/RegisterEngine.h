@@ -1,0 +1,54 @@
+#pragma once
+
+#include "RegisterDeclaration.h"
+
+#include <QSqlDatabase>
+#include <QVariant>
+
+class Dataset;
+class Prompter;
+
+// The rules of a register window, apart from its widgets: key capture and rename, the guarded
+// delete, new rows, the close-time post and the incremental search.
+class RegisterEngine {
+public:
+    enum class KeyOutcome { Unchanged, NewKey, Renamed, Taken, Declined, Failed };
+
+    RegisterEngine(const RegisterDeclaration& declaration, Dataset* table, QSqlDatabase db, Prompter* prompter);
+
+    const RegisterDeclaration& declaration() const { return m_decl; }
+    Dataset* table() const { return m_table; }
+    QSqlDatabase database() const { return m_db; }
+
+    // The key edit got the focus: the key as it stands is the old key.
+    void keyEntered();
+    // The key edit was left (its text already in the row). A changed key of a stored row moves
+    // with every reference in one transaction; a key that another row holds is refused and
+    // nothing moves; an unchanged key leaves the row's other edits alone.
+    KeyOutcome keyLeft();
+
+    // "Nova": a new row with the member's defaults.
+    bool newRow();
+    // "Exclui": asks, checks the guard, deletes; false when nothing was deleted.
+    bool removeCurrent();
+    // Closing: stores a pending row and reads the list again in key order.
+    void closePost();
+    // "Localiza ->": moves to the first row whose key contains `text`.
+    bool locateContaining(const QString& text);
+
+    static QString guardFailedMessage();
+    Prompter* prompter() const;
+
+private:
+    KeyOutcome handleKeyLeft();
+    QVariant normalised(const QVariant& v) const;
+    bool isEmptyKey(const QVariant& v) const;
+
+    RegisterDeclaration m_decl;
+    Dataset* m_table;
+    QSqlDatabase m_db;
+    Prompter* m_prompter;
+    QVariant m_oldKey;
+    // A box shown while the key is handled moves the focus; that must not start it again.
+    bool m_busy = false;
+};
