@@ -6,8 +6,11 @@
 #include "TestDatabase.h"
 #include "db/DatabaseCreator.h"
 #include "ini/IniFile.h"
+#include "startup/Session.h"
 
 #include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <memory>
 #include <QTest>
 
 // Logging in to a main window on a test database: the data folder, the user and the start-up.
@@ -29,3 +32,38 @@ inline void startAs(MainWindow& w, IniFile& ini, const QString& user, const QStr
     w.EncerraProcesso = [] { QFAIL("must not end"); };
     w.startUp();
 }
+
+// The main window of an administrator, started on a fresh database.
+struct AdminRun {
+    TestDatabase db;
+    QTemporaryDir home;
+    std::unique_ptr<IniFile> ini;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<MainWindow> window;
+
+    AdminRun()
+    {
+        qputenv("VELMORA_HOME", home.path().toUtf8());
+        QSqlDatabase c = db.connect();
+        DatabaseCreator::addAdministrator(c, QStringLiteral("gestor"), QStringLiteral("Senha 1"));
+        QFile f(home.filePath(QStringLiteral("Pele.ini")));
+        f.open(QIODevice::WriteOnly);
+        f.write(QStringLiteral("[Base Dados]\nCaminho00=%1\nNome00=Teste\n[Atualizado]\nAcessaFTP=não\n").arg(db.path()).toUtf8());
+        f.close();
+        ini = std::make_unique<IniFile>(f.fileName());
+        session = std::make_unique<Session>(DatabaseCredentials::fromSettings(ini.get()));
+        window = std::make_unique<MainWindow>(*session, *ini);
+        window->runLogin = [this](MainWindow& mw) {
+            LoginWindow login(mw.session(), *ini, &mw);
+            loginAs(login, QStringLiteral("gestor"), QStringLiteral("Senha 1"));
+        };
+        window->EncerraProcesso = [] { QFAIL("must not end"); };
+        window->startUp();
+    }
+    ~AdminRun()
+    {
+        window.reset();
+        session.reset();
+        qunsetenv("VELMORA_HOME");
+    }
+};

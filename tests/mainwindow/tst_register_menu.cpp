@@ -1,4 +1,4 @@
-#include "LoginDriver.h"
+#include "LoginFixture.h"
 #include "MainWindow.h"
 #include "ReferenceRegisters.h"
 #include "ScriptedPrompter.h"
@@ -16,44 +16,6 @@
 #include <QTest>
 #include <QTimer>
 
-namespace {
-
-// The main window of an administrator, started on a fresh database.
-struct AdminRun {
-    TestDatabase db;
-    QTemporaryDir home;
-    std::unique_ptr<IniFile> ini;
-    std::unique_ptr<Session> session;
-    std::unique_ptr<MainWindow> window;
-
-    AdminRun()
-    {
-        qputenv("VELMORA_HOME", home.path().toUtf8());
-        QSqlDatabase c = db.connect();
-        DatabaseCreator::addAdministrator(c, QStringLiteral("gestor"), QStringLiteral("Senha 1"));
-        QFile f(home.filePath(QStringLiteral("Pele.ini")));
-        f.open(QIODevice::WriteOnly);
-        f.write(QStringLiteral("[Base Dados]\nCaminho00=%1\nNome00=Teste\n[Atualizado]\nAcessaFTP=não\n").arg(db.path()).toUtf8());
-        f.close();
-        ini = std::make_unique<IniFile>(f.fileName());
-        session = std::make_unique<Session>(DatabaseCredentials::fromSettings(ini.get()));
-        window = std::make_unique<MainWindow>(*session, *ini);
-        window->runLogin = [this](MainWindow& mw) {
-            LoginWindow login(mw.session(), *ini, &mw);
-            loginAs(login, QStringLiteral("gestor"), QStringLiteral("Senha 1"));
-        };
-        window->EncerraProcesso = [] { QFAIL("must not end"); };
-        window->startUp();
-    }
-    ~AdminRun()
-    {
-        window.reset();
-        session.reset();
-        qunsetenv("VELMORA_HOME");
-    }
-};
-
-} // namespace
 
 class TestRegisterMenu : public QObject {
     Q_OBJECT
