@@ -138,7 +138,8 @@ void MainWindow::wireAlertCommands()
     setCommand(QStringLiteral("Verificar alertas"), [this] { m_alerts->Verificarlembretes1Click(); });
     setCommand(QStringLiteral("Lembretes programados"), [this] { m_alerts->Lembretesprogramados1Click(); });
     setCommand(QStringLiteral("Contratos com informações incompletas"), [this] {
-        IncompleteContractsWindow window(m_session, {}, this);
+        // The contract search is not built yet; the picked contract is shown directly.
+        IncompleteContractsWindow window(m_session, [this] { m_display->MostraContrato(); }, this);
         window.exec();
     });
 }
