@@ -21,7 +21,7 @@ int intOf(Dataset& d, const char* column)
     return d.hasField(name) && !d.isNull(name) ? int(d.asInteger(name)) : 0;
 }
 
-struct ListSpec {
+struct ListEntry {
     const char* name;
     QueryDataset* AlertDatasets::*member;
     const char* failureLabel;
@@ -29,7 +29,7 @@ struct ListSpec {
 
 // The lists in the order they are opened; the anniversaries run between the closed contracts and
 // the documents.
-const ListSpec kLists[] = {
+const ListEntry kLists[] = {
     {"qMostraCV", &AlertDatasets::qMostraCV, "Seleção contratos a vencidos "},
     {"QMostraEV", &AlertDatasets::QMostraEV, "Seleção eventos a vencidos "},
     {"QMostraVGV", &AlertDatasets::QMostraVGV, "Seleção garantias vencidas "},
@@ -249,11 +249,11 @@ bool AlertSelection::openList(QueryDataset* list, const Statement& statement, co
 void AlertSelection::mostravencido(const AlertThresholds& t, const QDate& today)
 {
     m_count = 0;
-    for (const ListSpec& spec : kLists) {
-        const QString name = QString::fromLatin1(spec.name);
+    for (const ListEntry& entry : kLists) {
+        const QString name = QString::fromLatin1(entry.name);
         if (name == QLatin1String("qMostraCS") && !m_options.suspendedList)
             continue;
-        openList(m_sets.*spec.member, statementFor(name, t, today), QString::fromUtf8(spec.failureLabel));
+        openList(m_sets.*entry.member, statementFor(name, t, today), QString::fromUtf8(entry.failureLabel));
     }
     fillAnniversaries(t, today);
     openList(m_sets.qDocNao, statementFor(QStringLiteral("qDocNao"), t, today),
