@@ -1,3 +1,4 @@
+#include "Screenshot.h"
 #include "TestDatabase.h"
 #include "databinding/DatasetGridBinding.h"
 #include "db/DatasetModel.h"
@@ -194,7 +195,7 @@ void TestDatasetGrid::lookupFieldInGridAndCombo()
     QCOMPARE(people->asInteger(QStringLiteral("UNIDADE")), 1);
     QCOMPARE(cell.data().toString(), QStringLiteral("Sede"));
     QVERIFY(people->post());
-    window.grab().save(QStringLiteral("/tmp/datasetgrid_lookup.png"));
+    saveScreenshot(window, QStringLiteral("datasetgrid_lookup.png"));
 }
 
 // A window's usual arrangement: the contracts in one grid, the events of the current contract in
@@ -262,7 +263,7 @@ void TestDatasetGrid::masterGridDetailGridAndForm()
     QCOMPARE(db.scalar(QStringLiteral("SELECT LEI FROM REGISTRO WHERE CONTRATO = '2'")).toString(), QStringLiteral("Lei 14.133"));
     QCOMPARE(lei->text(), QStringLiteral("Lei 1"));
     QCOMPARE(events.model()->rowCount(), 3);
-    window.grab().save(QStringLiteral("/tmp/datasetgrid_masterdetail.png"));
+    saveScreenshot(window, QStringLiteral("datasetgrid_masterdetail.png"));
 }
 
 QTEST_MAIN(TestDatasetGrid)

@@ -1,3 +1,4 @@
+#include "Screenshot.h"
 #include "TestDatabase.h"
 #include "binders/FieldBinders.h"
 #include "binders/RichTextBinder.h"
@@ -314,7 +315,7 @@ void TestFieldBinders::richTextLoadsAndSavesRtf()
     QCOMPARE(signature->document()->findBlockByNumber(1).begin().fragment().charFormat().fontWeight(), int(QFont::Bold));
     QVERIFY(signature->document()->findBlockByNumber(3).textList());
     QCOMPARE(settings.state(), Dataset::State::Browse);
-    window.grab().save(QDir::temp().filePath(QStringLiteral("velmora_richtextedit.png")));
+    saveScreenshot(window, QStringLiteral("richtextedit.png"));
 
     // Typing starts editing; the post stores RTF that keeps the text and the formatting.
     signature->moveCursor(QTextCursor::End);

@@ -1,3 +1,4 @@
+#include "Screenshot.h"
 #include "lookup/LookupDialog.h"
 
 #include "TestDatabase.h"
@@ -235,7 +236,7 @@ void TestLookup::unknownKindListsNothing()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.panelTitle(), QStringLiteral("CONSULTA"));
     QVERIFY(!dialog.query()->isOpen());
-    dialog.grab().save(QStringLiteral("/tmp/tst_lookup_unknown.png"));
+    saveScreenshot(dialog, QStringLiteral("TForm56_unknown.png"));
 }
 
 void TestLookup::helperPutsTheValueBack()
@@ -253,7 +254,7 @@ void TestLookup::helperPutsTheValueBack()
     // A pick of the second row.
     setLookupRunner([](LookupDialog& d) {
         d.show();
-        d.grab().save(QStringLiteral("/tmp/tst_lookup_units.png"));
+        saveScreenshot(d, QStringLiteral("TForm56_units.png"));
         d.query()->moveTo(1);
         d.pick();
     });

@@ -1,5 +1,6 @@
 // The main window's alert commands: start-up alerts, the renewals notice and the list of contracts
 // with incomplete data, on a real database through the real start-up.
+#include "Screenshot.h"
 #include "AlertCommands.h"
 #include "LoginFixture.h"
 #include "MainWindow.h"
@@ -99,7 +100,7 @@ void TestAlertCommands::startupRunsAlertsAndRenewalsNotice()
                 shown.insert(QLatin1String(name), notice->findChild<QLabel*>(QLatin1String(name))->text());
             shown.insert(QStringLiteral("DESCRICAO"),
                          notice->findChild<QPlainTextEdit*>(QStringLiteral("DESCRICAO"))->toPlainText());
-            notice->grab().save(QDir::temp().filePath(QStringLiteral("velmora-TForm156.png")));
+            saveScreenshot(*notice, QStringLiteral("TForm156.png"));
         },
         &modals);
     startAs(w, ini, QStringLiteral("gestor"), QStringLiteral("s"));
@@ -152,7 +153,7 @@ void TestAlertCommands::incompleteContractsPickTheContract()
     int located = 0;
     IncompleteContractsWindow window(session, [&located] { ++located; });
     window.resize(1000, 400);
-    window.grab().save(QDir::temp().filePath(QStringLiteral("velmora-TForm44.png")));
+    saveScreenshot(window, QStringLiteral("TForm44.png"));
     QCOMPARE(window.rows().recordCount(), 1);
     QTableView* grid = window.grid();
     QCOMPARE(grid->model()->headerData(grid->horizontalHeader()->logicalIndex(2), Qt::Horizontal).toString(),

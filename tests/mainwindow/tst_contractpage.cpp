@@ -1,3 +1,4 @@
+#include "Screenshot.h"
 #include "ContractPage.h"
 #include "LoginFixture.h"
 #include "MainWindow.h"
@@ -100,13 +101,6 @@ QString text(QWidget& w, const char* name)
     return l ? l->text() : QStringLiteral("<none>");
 }
 
-// Saves what the user sees when VELMORA_GRAB_DIR names a folder.
-void grab(QWidget& w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("VELMORA_GRAB_DIR");
-    if (!dir.isEmpty())
-        w.grab().save(QDir(dir).filePath(name));
-}
 
 struct LoggedIn {
     TestDatabase db;
@@ -170,7 +164,7 @@ void TestContractPage::showPageAfterLogin()
     QCOMPARE(w.Notebook1()->currentIndex(), 0);
     QWidget& mostra = *w.Notebook1()->widget(0);
     QCOMPARE(mostra.objectName(), QStringLiteral("Mostra"));
-    grab(w, QStringLiteral("mostra.png"));
+    saveScreenshot(w, QStringLiteral("mostra.png"));
 
     QCOMPARE(text(mostra, "lblANO"), QStringLiteral("2026"));
     QCOMPARE(text(mostra, "lblCONTRATO"), QStringLiteral("014/2026"));
@@ -218,7 +212,7 @@ void TestContractPage::editPageStatus()
     child<QPushButton>(*w.Notebook1()->widget(0), "sBitBtn37")->click();
     QCOMPARE(w.Notebook1()->currentIndex(), 1);
     QCoreApplication::processEvents();
-    grab(w, QStringLiteral("edita.png"));
+    saveScreenshot(w, QStringLiteral("edita.png"));
 
     auto* phase = child<QLabel>(edita, "sPanel17");
     QCOMPARE(phase->text(), QStringLiteral("Contrato ATIVO"));
@@ -254,7 +248,7 @@ void TestContractPage::panels()
     QVERIFY(!child<QPushButton>(edita, "sButton2")->isEnabled());
     QVERIFY(child<TXDBNumEdit>(edita, "XDBNumEdit31")->isDataReadOnly());
     QVERIFY(!child<QPushButton>(edita, "sButton4")->isEnabled());
-    grab(w, QStringLiteral("composicao.png"));
+    saveScreenshot(w, QStringLiteral("composicao.png"));
     pages.sButton3Click();
     QVERIFY(!child<QWidget>(edita, "Panel14")->isVisible());
     QCOMPARE(app.db.scalar(QStringLiteral("SELECT COUNT(*) FROM COMPOSICAO2")).toInt(), 0);
@@ -270,7 +264,7 @@ void TestContractPage::panels()
     pages.M30();
     QVERIFY(child<QWidget>(edita, "Panel10")->isVisible());
     QVERIFY(child<QWidget>(edita, "DBCheckBox1")->isEnabled());
-    grab(w, QStringLiteral("calculo.png"));
+    saveScreenshot(w, QStringLiteral("calculo.png"));
     QVERIFY(r->isEditing());
     r->setValue(QStringLiteral("CONSIDERAAGPG"), 4);
     pages.SpeedButton2Click();
@@ -316,7 +310,7 @@ void TestContractPage::statementPanel()
     // "Extrato para arquivo": the statement is written to the data folder and opened.
     QTest::mouseClick(child<QPushButton>(edita, "sBitBtn42"), Qt::LeftButton);
     QVERIFY(child<QWidget>(edita, "Panel11")->isVisible());
-    grab(w, QStringLiteral("extrato.png"));
+    saveScreenshot(w, QStringLiteral("extrato.png"));
     QTest::mouseClick(child<QPushButton>(edita, "sButton7"), Qt::LeftButton);
     QVERIFY(!child<QWidget>(edita, "Panel11")->isVisible());
     const QString file = QDir(app.inst->dir.path()).filePath(QStringLiteral("Extrato.txt"));

@@ -1,3 +1,4 @@
+#include "Screenshot.h"
 #include "LoginFixture.h"
 #include "MainWindow.h"
 #include "ScriptedPrompter.h"
@@ -239,7 +240,7 @@ void TestStartup::unopenableEntryLeavesLoginOpen()
         QVERIFY(login.isVisible());
         QVERIFY(login.databaseList()->isVisible());
         QVERIFY(!session.state.EncerrarAplicacao);
-        login.grab().save(QDir::temp().filePath(QStringLiteral("velmora_login.png")));
+        saveScreenshot(login, QStringLiteral("TForm6.png"));
         // The right user and password on the entry that did not open: told so, and not counted,
         // however often.
         m_prompter.clear();
@@ -400,7 +401,7 @@ void TestStartup::waitWindowShowsAtItsSize()
     QCOMPARE(wait->Label1()->text(), QStringLiteral("Verificando..."));
     wait->MostraMensagem(QStringLiteral("Abrindo tabela X"));
     QCOMPARE(wait->Label1()->text(), QStringLiteral("Abrindo tabela X"));
-    wait->grab().save(QDir::temp().filePath(QStringLiteral("velmora_wait.png")));
+    saveScreenshot(*wait, QStringLiteral("TfrmAtualizando.png"));
     wait->close();
     QTRY_VERIFY(guard.isNull());   // frees itself
 }

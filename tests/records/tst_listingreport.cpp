@@ -1,3 +1,4 @@
+#include "Screenshot.h"
 #include "ContractPhasesReport.h"
 
 #include "ReadBack.h"
@@ -322,7 +323,7 @@ void TestListingReport::listsAreFilledFromTheirSources()
     QVERIFY(w->dateEdit(QStringLiteral("DateEdit1"))->isEnabled());
     QVERIFY(w->dateEdit(QStringLiteral("DateEdit2"))->isEnabled());
     QVERIFY(!w->calcBox()->isChecked());
-    w->grab().save(QStringLiteral("/tmp/tst_tform116.png"));
+    saveScreenshot(*w, QStringLiteral("TForm116.png"));
 }
 
 void TestListingReport::freshWindowListsEveryPhaseByUnitAndDate()

@@ -1,3 +1,4 @@
+#include "Screenshot.h"
 #include "pairlists/AssignmentWindows.h"
 #include "pairlists/PairListWindow.h"
 
@@ -339,7 +340,7 @@ void TestPairLists::renderWindows()
         if (w->designationPanel())
             w->showDesignation();
         QCOMPARE(w->detailsPanel()->isVisible(), w->objectName() != QLatin1String("TForm39"));
-        w->grab().save(QStringLiteral("/tmp/pairlists_%1.png").arg(w->objectName()));
+        saveScreenshot(*w, QStringLiteral("pairlists_%1.png").arg(w->objectName()));
     }
 }
 

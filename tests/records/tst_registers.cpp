@@ -1,3 +1,4 @@
+#include "Screenshot.h"
 #include "CadastroPadrao.h"
 #include "ReferenceRegisters.h"
 #include "RegisterEngine.h"
@@ -433,7 +434,7 @@ private slots:
         // Closing gives a frequency to whoever gets reminders, and to nobody else.
         QCOMPARE(fx.db.scalar("SELECT FREQEMAIL FROM RESPONSAVEIS WHERE RESPONSAVEL = 'ANA'").toInt(), 1);
         QVERIFY(fx.db.scalar("SELECT FREQEMAIL FROM RESPONSAVEIS WHERE RESPONSAVEL = 'RUI'").isNull());
-        window.grab().save(QStringLiteral("/tmp/TForm23.png"));
+        saveScreenshot(window, QStringLiteral("TForm23.png"));
     }
 
     // The window itself: typing a new key into the key edit and leaving it renames; closing
@@ -451,7 +452,7 @@ private slots:
         QCOMPARE(window.windowTitle(), QStringLiteral("Cadastramento de natureza da despesa"));
         Dataset* t = fx.dm2.dataset(d.dataset);
         QVERIFY(t->locate(d.key, "SERVICOS"));
-        window.grab().save(QStringLiteral("/tmp/TForm53.png"));
+        saveScreenshot(window, QStringLiteral("TForm53.png"));
 
         QLineEdit* key = window.keyEdit();
         key->setFocus();
