@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QLocale>
 
+#include <cstdlib>
+
 int main(int argc, char** argv)
 {
     // Before any thread exists, so that every thread inherits the block (see TerminationSignals).
@@ -21,19 +23,27 @@ int main(int argc, char** argv)
     app.setApplicationName(QStringLiteral("velmora"));
     app.setApplicationDisplayName(QStringLiteral("Quorvane"));
 
+    // Read from the start: the main window's constructor may already ask a question (the update
+    // choice on a first run), and a kill must not wait behind it.
+    TerminationSignals termination;
+    MainWindow* mainWindow = nullptr;
+    // kill, Ctrl+C or a closed session: closed as the user closes the main window, without
+    // the question (the login window too, which then ends the program). Before the main window
+    // exists nothing is open or pending, so the process simply ends.
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [&mainWindow] {
+        if (!mainWindow)
+            std::_Exit(0);
+        mainWindow->close();
+        QCoreApplication::exit(0);
+    });
+
     MessageBoxPrompter prompter;
     Prompter::setInstance(&prompter);
     IniFile ini(DataFolder::iniPath());
     Session session(DatabaseCredentials::fromSettings(&ini));
     MainWindow window(session, ini);
+    mainWindow = &window;
     prompter.setParent(&window);
-    // kill, Ctrl+C or a closed session: closed as the user closes the main window, without
-    // the question (the login window too, which then ends the program).
-    TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, [&window] {
-        window.close();
-        QCoreApplication::exit(0);
-    });
     {
         SplashWindow splash;
         splash.run();

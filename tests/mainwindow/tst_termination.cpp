@@ -21,6 +21,7 @@ private Q_SLOTS:
     void closesOnSignal_data();
     void closesOnSignal();
     void childProgramsMayStillBeEnded();
+    void firstRunQuestionDoesNotHoldAKill();
 };
 
 void TestTermination::closesOnSignal_data()
@@ -112,6 +113,28 @@ void TestTermination::childProgramsMayStillBeEnded()
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     QVERIFY(inherited != 0);   // what happens without it
     QCOMPARE(unblocked, 0ull);
+}
+
+// On a first run the main window asks about updates before anything else; a kill sent then ends
+// the real program at once and answers nothing on the user's behalf.
+void TestTermination::firstRunQuestionDoesNotHoldAKill()
+{
+    QTemporaryDir home;
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELMORA_HOME"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(VELMORA_PROGRAM), {});
+    QVERIFY(program.waitForStarted());
+    // Whether the question is up yet or not, the request is read once the program can read it.
+    QTest::qWait(1500);
+    QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+    QVERIFY2(program.waitForFinished(60000), "still running after the signal");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QFile ini(home.filePath(QStringLiteral("Pele.ini")));
+    QVERIFY(!ini.open(QIODevice::ReadOnly) || !ini.readAll().contains("AcessaFTP"));
 }
 
 QTEST_GUILESS_MAIN(TestTermination)
