@@ -1095,3 +1095,23 @@ void ContractPages::SpeedButton11Click()
     if (r->isEditing() || r->edit())
         r->clearValue(QStringLiteral("PROCESSO2"));
 }
+
+void ContractPages::SomenteLeitura()
+{
+    // Pending changes of the contract are kept before the page becomes read-only.
+    GravaRegistro();
+    m_locked = true;
+}
+
+void ContractPages::PermiteGravar()
+{
+    m_locked = false;
+}
+
+bool ContractPages::GravaRegistro()
+{
+    Dataset* r = contract();
+    if (!r || !r->isModified())
+        return true;
+    return r->post(Dataset::ErrorPolicy::Quiet);
+}

@@ -61,6 +61,10 @@ public:
 
     // Whether the contract page is locked (its data-aware controls read-only).
     bool locked() const { return m_locked; }
+    // The page's edit life cycle: lock (post the contract, controls read-only), unlock, post.
+    void SomenteLeitura();
+    void PermiteGravar();
+    bool GravaRegistro();
 
     // Page buttons that belong to the main window.
     std::function<void()> onEditar;

@@ -4,6 +4,7 @@
 #include "ContractPage.h"
 #include "ContractPhasesReport.h"
 #include "RegisterCommands.h"
+#include "WindowRegistry.h"
 #include "Prompter.h"
 #include "data/DM.h"
 #include "excelexport/ExcelExport.h"
@@ -61,6 +62,8 @@ MainWindow::MainWindow(Session& session, IniFile& ini, QWidget* parent)
     auto* version = new QLabel(QStringLiteral("Versão ") + ProgramVersion::VerificaVersaoArquivo(QStringLiteral("FileVersion")), this);
     version->setObjectName(QStringLiteral("Label65"));
     statusBar()->addPermanentWidget(version);
+    m_registry = std::make_unique<WindowRegistry>();
+    installWindows(*m_registry);
     buildMenus();
     wireAlertCommands();
     m_display = new ContractDisplay(session, this);

@@ -19,6 +19,7 @@ class QStackedWidget;
 class Session;
 struct SharedState;
 class WaitWindow;
+class WindowRegistry;
 
 // The main window (its frame): title, the whole menu, the status labels and the start-up that
 // runs on its first showing. Commands whose windows are not part of the program yet are shown
@@ -65,6 +66,17 @@ public:
     bool MostraContrato();
     // Shows the last contract of the user's business units.
     void MostraUltimoContrato();
+    // The map of every window and command; `runCommand` runs one by its handler's name
+    // ("sBitBtn8Click") with its steps. False when the command did not open or run anything.
+    WindowRegistry& registry() const { return *m_registry; }
+    bool runCommand(const QString& handler);
+    // The contract page's lock (post the contract, page read-only); errors are swallowed.
+    void SomenteLeitura();
+    // Search and navigation: the number search, the search again of the contract in hand by
+    // its number, and the contract filter.
+    void LocalizaContrato();
+    void RecarregaContrato();
+    void FiltraContratos();
     // Messages the start-up showed on the wait window, in order (for the log and tests).
     const QStringList& startupMessages() const { return m_startupMessages; }
 
@@ -96,4 +108,5 @@ private:
     QStringList m_startupMessages;
     bool m_started = false;
     std::unique_ptr<AlertCommands> m_alerts;
+    std::unique_ptr<WindowRegistry> m_registry;
 };
