@@ -7,9 +7,63 @@
 #include "startup/Session.h"
 #include "values/Money.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+
 namespace {
 const QString kNoPermission = QStringLiteral("Sem permissão para acessar este módulo");
 const QString kNotYet = QStringLiteral("Esta função ainda não está disponível nesta versão do programa.");
+}
+
+// The main window takes its function keys before any of its controls, so they work while a
+// field has the focus; a modal window in front keeps its own keys.
+class FunctionKeys : public QObject {
+public:
+    explicit FunctionKeys(MainWindow* window)
+        : QObject(window)
+        , m_window(window)
+    {
+    }
+
+    static QString command(int key)
+    {
+        switch (key) {
+        case Qt::Key_End:
+            return QStringLiteral("sBitBtn21Click");
+        case Qt::Key_Insert:
+            return QStringLiteral("sBitBtn4Click");
+        case Qt::Key_F2:
+            return QStringLiteral("sBitBtn6Click");
+        default:
+            break;
+        }
+        if (key >= Qt::Key_F3 && key <= Qt::Key_F11)
+            return QStringLiteral("sBitBtn%1Click").arg(8 + key - Qt::Key_F3);
+        return {};
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->window() != m_window || QApplication::activeModalWidget() || !m_window->startedUp())
+            return false;
+        const QString handler = command(static_cast<QKeyEvent*>(event)->key());
+        if (handler.isEmpty())
+            return false;
+        m_window->runCommand(handler);
+        return true;
+    }
+
+private:
+    MainWindow* m_window;
+};
+
+void MainWindow::installFunctionKeys()
+{
+    qApp->installEventFilter(new FunctionKeys(this));
 }
 
 void MainWindow::SomenteLeitura()
@@ -54,20 +108,26 @@ bool MainWindow::runCommand(const QString& handler)
     }
     if (c.before && !c.before(*this))
         return false;
-    if (c.run) {
+    if (c.run)
         c.run(*this);
-    } else {
-        const WindowEntry* w = m_registry->window(c.window);
-        if (!w || !w->open) {
-            if (p)
-                p->information(kNotYet, w ? w->caption : QString());
-            return false;
-        }
-        const WindowOpener open = w->open;
-        WindowContext context{m_session, this};
-        open(context);
-    }
+    else if (!openWindow(c.window))
+        return false;
     if (c.after)
         c.after(*this);
+    return true;
+}
+
+bool MainWindow::openWindow(const QString& id)
+{
+    const WindowEntry* w = m_registry->window(id);
+    if (!w || !w->open) {
+        if (Prompter* p = m_session.prompter())
+            p->information(kNotYet, w ? w->caption : QString());
+        return false;
+    }
+    // The entry may be replaced while its window runs.
+    const WindowOpener open = w->open;
+    WindowContext context{m_session, this};
+    open(context);
     return true;
 }

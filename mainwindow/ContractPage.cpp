@@ -18,8 +18,11 @@
 #include <QEvent>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHash>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,6 +35,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -196,6 +200,19 @@ void onEnter(QWidget* control, std::function<void()> handler)
     new EnterFilter(control, std::move(handler));
 }
 
+// The small button beside a field that shows a panel of the page.
+template <typename Handler>
+QToolButton* describeButton(const QString& name, const QString& hint, ContractPages* pages, Handler handler,
+                            const QString& text = QStringLiteral("D"))
+{
+    auto* b = new QToolButton;
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    QObject::connect(b, &QToolButton::clicked, pages, handler);
+    return b;
+}
+
 } // namespace
 
 ContractPages::ContractPages(QStackedWidget* notebook, Session& session, ContractDisplay& display, QObject* parent)
@@ -216,12 +233,14 @@ Dataset* ContractPages::contract() const
     return m_session.DM()->tblRegistros;
 }
 
-QPushButton* ContractPages::notYet(const QString& text, const QString& name)
+QPushButton* ContractPages::commandButton(const QString& text, const QString& name)
 {
     auto* b = new QPushButton(text);
     b->setObjectName(name);
-    b->setEnabled(false);
-    b->setToolTip(kNotYet);
+    connect(b, &QPushButton::clicked, this, [this, name] {
+        if (runCommand)
+            runCommand(name + QStringLiteral("Click"));
+    });
     return b;
 }
 
@@ -261,10 +280,10 @@ QWidget* ContractPages::buildShowPage(QWidget* page)
             onEditar();
     });
     top->addWidget(editar);
-    top->addWidget(notYet(QStringLiteral("Novo (Ins)"), QStringLiteral("sBitBtn4")));
-    top->addWidget(notYet(QStringLiteral("Filtro\nLocalizador"), QStringLiteral("sBitBtn29")));
-    top->addWidget(notYet(QStringLiteral("Buscar"), QStringLiteral("sBitBtn33")));
-    top->addWidget(notYet(QStringLiteral("Protocolo"), QStringLiteral("sBitBtn51")));
+    top->addWidget(commandButton(QStringLiteral("Novo (Ins)"), QStringLiteral("sBitBtn4")));
+    top->addWidget(commandButton(QStringLiteral("Filtro\nLocalizador"), QStringLiteral("sBitBtn29")));
+    top->addWidget(commandButton(QStringLiteral("Buscar"), QStringLiteral("sBitBtn33")));
+    top->addWidget(commandButton(QStringLiteral("Protocolo"), QStringLiteral("sBitBtn51")));
     auto* encerra = new QPushButton(QStringLiteral("Encerra (End)"));
     encerra->setObjectName(QStringLiteral("sBitBtn21"));
     connect(encerra, &QPushButton::clicked, this, [this] {
@@ -342,7 +361,7 @@ QWidget* ContractPages::buildShowPage(QWidget* page)
     m_combo3->setEditable(true);
     auto* docs = new QHBoxLayout;
     docs->addWidget(m_combo3, 1);
-    docs->addWidget(notYet(QStringLiteral("Ver "), QStringLiteral("sBitBtn36")));
+    docs->addWidget(commandButton(QStringLiteral("Ver "), QStringLiteral("sBitBtn36")));
     g->addLayout(docs, row, 1, 1, 5);
     g->setColumnStretch(1, 3);
     g->setColumnStretch(3, 2);
@@ -471,6 +490,8 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
     top->addWidget(numero);
     top->addWidget(new QLabel(QStringLiteral("Entidade - ")));
     top->addWidget(lineEdit(r, QStringLiteral("ENTIDADE"), QStringLiteral("DBEdit10")), 2);
+    top->addWidget(describeButton(QStringLiteral("SpeedButton33"), QStringLiteral("Dados da entidade"), this,
+                                  &ContractPages::SpeedButton33Click, QStringLiteral("E")));
     top->addWidget(new QLabel(QStringLiteral("Unidade de Negócio -")));
     top->addWidget(lineEdit(r, QStringLiteral("UNIDADENEGOCIO"), QStringLiteral("DBEdit11")), 1);
     m_phasePanel = new QLabel;
@@ -522,13 +543,14 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
     statement->setObjectName(QStringLiteral("sBitBtn42"));
     connect(statement, &QPushButton::clicked, this, &ContractPages::sBitBtn42Click);
     counters->addWidget(statement);
-    m_importButton = notYet(QStringLiteral("Importação"), QStringLiteral("sBitBtn5"));
-    m_apostilleButton = notYet(QStringLiteral("Apostilamento"), QStringLiteral("sBitBtn23"));
-    m_noteButton = notYet(QStringLiteral("Nota de Empenho"), QStringLiteral("sBitBtn19"));
+    m_importButton = commandButton(QStringLiteral("Importação"), QStringLiteral("sBitBtn5"));
+    m_apostilleButton = commandButton(QStringLiteral("Apostilamento"), QStringLiteral("sBitBtn23"));
+    m_noteButton = commandButton(QStringLiteral("Nota de Empenho"), QStringLiteral("sBitBtn19"));
     counters->addWidget(m_importButton);
     counters->addWidget(m_apostilleButton);
     counters->addWidget(m_noteButton);
     root->addLayout(counters);
+    root->addWidget(buildCommandPanel());
 
     auto* middle = new QHBoxLayout;
     auto* form = new QGroupBox(QStringLiteral("Contrato"));
@@ -568,12 +590,26 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
     pair(2, QStringLiteral("Valor contratual"), numEdit(r, QStringLiteral("TOTALCT"), QStringLiteral("XDBNumEdit2")));
     ++row;
     pair(0, QStringLiteral("Vl Prev pg mensal"), numEdit(r, QStringLiteral("VLINICIAL"), QStringLiteral("XDBNumEdit3")));
-    pair(2, QStringLiteral("Multa Rescisória"), numEdit(r, QStringLiteral("MULTARESC"), QStringLiteral("XDBNumEdit4")));
+    {
+        auto* fine = new QHBoxLayout;
+        fine->addWidget(numEdit(r, QStringLiteral("MULTARESC"), QStringLiteral("XDBNumEdit4")), 1);
+        fine->addWidget(describeButton(QStringLiteral("SpeedButton20"), QStringLiteral("Descrição da multa rescisória"),
+                                       this, &ContractPages::SpeedButton20Click));
+        g->addWidget(caption(QStringLiteral("Multa Rescisória")), row, 2);
+        g->addLayout(fine, row, 3);
+    }
     ++row;
     pair(0, QStringLiteral("Valor unidade"), numEdit(r, QStringLiteral("VALORU"), QStringLiteral("XDBNumEdit5")));
     pair(2, QStringLiteral("Valor entidade"), numEdit(r, QStringLiteral("VALORI"), QStringLiteral("XDBNumEdit13")));
     ++row;
-    pair(0, QStringLiteral("Forma de pagamento"), lineEdit(r, QStringLiteral("FORMAREM"), QStringLiteral("DBEdit8")));
+    {
+        auto* form = new QHBoxLayout;
+        form->addWidget(lineEdit(r, QStringLiteral("FORMAREM"), QStringLiteral("DBEdit8")), 1);
+        form->addWidget(describeButton(QStringLiteral("SpeedButton25"), QStringLiteral("Descrição da forma de pagamento"),
+                                       this, &ContractPages::SpeedButton25Click));
+        g->addWidget(caption(QStringLiteral("Forma de pagamento")), row, 0);
+        g->addLayout(form, row, 1);
+    }
     pair(2, QStringLiteral("IRF %"), numEdit(r, QStringLiteral("IRF"), QStringLiteral("XDBNumEdit14")));
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
@@ -655,28 +691,35 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
     m_pageControl1 = new QTabWidget;
     m_pageControl1->setObjectName(QStringLiteral("PageControl1"));
     const QList<std::tuple<const char*, Dataset*, const char*>> records{
-        {"Aditivos", dm->tblAditivos, "grdAditivos"},
-        {"Eventos", dm->TblEventos, "grdEventos"},
-        {"Reajustes", dm->TblReajustes, "grdReajustes"},
-        {"Recursos", dm->tblRecursos, "grdRecursos"},
-        {"Pagamentos", dm->TblPagamentos, "grdPagamentos"},
-        {"Multas", dm->TblMultas, "grdMultas"},
-        {"Avaliação", dm->TblAnalise, "grdAnalise"},
-        {"Garantias", dm->tblGarantias, "grdGarantias"},
-        {"Apostilamento", dm->TblApostilamento, "grdApostilamento"},
+        {"Aditivos", dm->tblAditivos, "DBGrid2"},
+        {"Eventos", dm->TblEventos, "DBGrid6"},
+        {"Reajustes", dm->TblReajustes, "DBGrid3"},
+        {"Recursos", dm->tblRecursos, "DBGrid4"},
+        {"Pagamentos", dm->TblPagamentos, "DBGrid8"},
+        {"Multas", dm->TblMultas, "DBGrid1"},
+        {"Avaliação", dm->TblAnalise, "DBGrid9"},
+        {"Garantias", dm->tblGarantias, "DBGrid10"},
+        {"Apostilamento", dm->TblApostilamento, "DBGrid11"},
         {"Programação", dm->TblProgramaPG, "grdProgramaPG"},
         {"Notas de empenho", m_display.TblNotas(), "grdNotas"},
-        {"Gestores/Fiscais", dm->tblGestorContrato, "grdGestores"},
-        {"Contatos", dm->TblContatoReg, "grdContatos"},
+        {"Gestores/Fiscais", dm->tblGestorContrato, "DBGrid7"},
+        {"Contatos", dm->TblContatoReg, "DBGrid5"},
         {"Documentos", dm->TblDocContrato, "grdDocumentos"},
         {"Embarques", dm->TblEmbarque, "grdEmbarques"},
         {"Produtos", dm->TblProdContrato, "grdProdutos"},
     };
     for (const auto& [text, dataset, name] : records) {
-        QWidget* tab = grid(dataset, QLatin1String(name));
+        QTableView* tab = grid(dataset, QLatin1String(name));
         m_pageControl1->addTab(tab, QString::fromUtf8(text));
         if (qstrcmp(text, "Apostilamento") == 0)
             m_tabApostilamento = tab;
+        // A double click opens the records' editor on the contract in hand, even on an empty grid.
+        const QString command = recordsCommand(QLatin1String(name));
+        if (!command.isEmpty())
+            connect(tab, &QAbstractItemView::doubleClicked, this, [this, command] {
+                if (runCommand)
+                    runCommand(command);
+            });
     }
     m_pageControl1->setMinimumHeight(180);
     root->addWidget(m_pageControl1, 1);
@@ -685,6 +728,11 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
     m_remindersPanel = buildRemindersPanel(page);
     m_balancePanel = buildBalancePanel(page);
     m_statementPanel = buildStatementPanel(page);
+    m_panel1 = buildDescriptionPanel(page, QStringLiteral("Panel1"), QStringLiteral("DESCRIÇÃO DA MULTA RESCISÓRIA"),
+                                     QStringLiteral("MULTARESCI"), QStringLiteral("SpeedButton22"), QRect(376, 104, 345, 201));
+    m_panel2 = buildDescriptionPanel(page, QStringLiteral("Panel2"), QStringLiteral("DESCRIÇÃO DA FORMA DE PAGAMENTO"),
+                                     QStringLiteral("DESCRFORMA"), QStringLiteral("SpeedButton13"), QRect(311, 143, 344, 200));
+    m_panel4 = buildEntityPanel(page);
     return content;
 }
 
@@ -764,7 +812,10 @@ QFrame* ContractPages::buildCompositionPanel(QWidget* page)
     auto* close = new QPushButton(QStringLiteral("Fecha"));
     close->setObjectName(QStringLiteral("sButton3"));
     // The print runs on the report layer, which this version does not have yet.
-    QPushButton* print = notYet(QStringLiteral("Imprime"), QStringLiteral("sButton4"));
+    auto* print = new QPushButton(QStringLiteral("Imprime"));
+    print->setObjectName(QStringLiteral("sButton4"));
+    print->setEnabled(false);
+    print->setToolTip(kNotYet);
     connect(m_compositionNew, &QPushButton::clicked, this, &ContractPages::sButton1Click);
     connect(m_compositionDelete, &QPushButton::clicked, this, &ContractPages::sButton2Click);
     connect(close, &QPushButton::clicked, this, &ContractPages::sButton3Click);
@@ -1114,4 +1165,181 @@ bool ContractPages::GravaRegistro()
     if (!r || !r->isModified())
         return true;
     return r->post(Dataset::ErrorPolicy::Quiet);
+}
+
+QString ContractPages::recordsCommand(const QString& grid)
+{
+    static const QHash<QString, QString> commands{
+        {QStringLiteral("DBGrid2"), QStringLiteral("sBitBtn8Click")},   {QStringLiteral("DBGrid11"), QStringLiteral("sBitBtn8Click")},
+        {QStringLiteral("DBGrid13"), QStringLiteral("sBitBtn8Click")},  {QStringLiteral("DBGrid5"), QStringLiteral("sBitBtn17Click")},
+        {QStringLiteral("DBGrid4"), QStringLiteral("sBitBtn11Click")},  {QStringLiteral("DBGrid3"), QStringLiteral("sBitBtn10Click")},
+        {QStringLiteral("DBGrid6"), QStringLiteral("sBitBtn9Click")},   {QStringLiteral("DBGrid7"), QStringLiteral("sBitBtn30Click")},
+        {QStringLiteral("DBGrid10"), QStringLiteral("sBitBtn15Click")}, {QStringLiteral("DBGrid1"), QStringLiteral("sBitBtn13Click")},
+        {QStringLiteral("DBGrid8"), QStringLiteral("sBitBtn12Click")},  {QStringLiteral("DBGrid9"), QStringLiteral("sBitBtn14Click")},
+        {QStringLiteral("DBGrid12"), QStringLiteral("sBitBtn14Click")},
+    };
+    return commands.value(grid);
+}
+
+QFrame* ContractPages::buildCommandPanel()
+{
+    auto* panel = new QFrame;
+    panel->setObjectName(QStringLiteral("Panel13"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* l = new QVBoxLayout(panel);
+    l->setContentsMargins(4, 4, 4, 4);
+    l->setSpacing(3);
+    auto row = [&](std::initializer_list<std::pair<const char*, const char*>> buttons) {
+        auto* h = new QHBoxLayout;
+        h->setSpacing(3);
+        for (const auto& [text, name] : buttons)
+            h->addWidget(commandButton(QString::fromUtf8(text), QString::fromLatin1(name)));
+        h->addStretch();
+        l->addLayout(h);
+        return h;
+    };
+    row({{"Aditivos (F3)", "sBitBtn8"}, {"Eventos (F4)", "sBitBtn9"}, {"Reajustes (F5)", "sBitBtn10"},
+         {"Recursos (F6)", "sBitBtn11"}, {"Pagamentos (F7)", "sBitBtn12"}, {"Multas (F8)", "sBitBtn13"},
+         {"Avaliação (F9)", "sBitBtn14"}, {"Garantias (F10)", "sBitBtn15"}, {"Imprime (F11)", "sBitBtn16"}});
+    QHBoxLayout* second = row({{"Programação", "sBitBtn22"}, {"Rejustes", "sBitBtn43"}, {"Bancos", "sBitBtn38"},
+                               {"CheckList", "sBitBtn39"}, {"Dctos e Ações", "sBitBtn34"}, {"Soluções", "sBitBtn40"},
+                               {"Contatos", "sBitBtn17"}, {"Gestores Fiscais", "sBitBtn30"}, {"Parametrização", "sBitBtn48"},
+                               {"Tributos", "sBitBtn49"}, {"Produtos", "sBitBtn53"}, {"Protocolo", "sBitBtn51"}});
+    auto* calculator = new QPushButton(QStringLiteral("Calculadora"));
+    calculator->setObjectName(QStringLiteral("sBitBtn1"));
+    connect(calculator, &QPushButton::clicked, this, &ContractPages::sBitBtn1Click);
+    second->insertWidget(second->count() - 1, calculator);
+    // The registers the contract's fields come from, and the contract's own tools.
+    auto* third = new QHBoxLayout;
+    third->setSpacing(3);
+    third->addWidget(new QLabel(QStringLiteral("Cadastros:")));
+    for (const auto& [text, name, hint] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+             {"Entidades", "SpeedButton24", "Cadastramento de Entidades Contratuais"},
+             {"Unidades", "SpeedButton23", "Cadastramento de Unidades de Negócio"},
+             {"Localidades", "SpeedButton26", "Cadastramento de Localidades de ação do contrato"},
+             {"Naturezas", "SpeedButton27", "Cadastramento de Naturezas da Despesa"},
+             {"Tipos", "SpeedButton28", "Cadastramento de Tipo de Contrato"},
+             {"Fase", "SpeedButton29", "Alteração da fase do contrato"},
+             {"Documentos digitais", "SpeedButton30", "caminho de documentos do contrato"}}) {
+        auto* b = new QToolButton;
+        b->setObjectName(QLatin1String(name));
+        b->setText(QString::fromUtf8(text));
+        b->setToolTip(QString::fromUtf8(hint));
+        const QString command = QLatin1String(name) + QStringLiteral("Click");
+        connect(b, &QToolButton::clicked, this, [this, command] {
+            if (runCommand)
+                runCommand(command);
+        });
+        third->addWidget(b);
+    }
+    third->addStretch();
+    l->addLayout(third);
+    return panel;
+}
+
+QFrame* ContractPages::buildDescriptionPanel(QWidget* page, const QString& name, const QString& title, const QString& field,
+                                             const QString& closeName, const QRect& geometry)
+{
+    QFrame* f = panel(page, name, title, geometry);
+    auto* memo = new QPlainTextEdit(f);
+    memo->setObjectName(name + QStringLiteral("Memo"));
+    (new MemoBinder(memo, contract(), field))->setReadOnly(true);
+    f->layout()->addWidget(memo);
+    auto* close = new QPushButton(QStringLiteral("Fecha"), f);
+    close->setObjectName(closeName);
+    connect(close, &QPushButton::clicked, f, &QWidget::hide);
+    f->layout()->addWidget(close);
+    return f;
+}
+
+QFrame* ContractPages::buildEntityPanel(QWidget* page)
+{
+    m_qDadosEntidade = new QueryDataset(QStringLiteral("select * from DADOSENTIDADE where (ENTIDADE= :ENTIDADE) "), this);
+    m_qDadosEntidade->setObjectName(QStringLiteral("qDadosEntidade"));
+    m_qDadosEntidade->setConnectionName(m_session.DM()->connectionName());
+    QFrame* f = panel(page, QStringLiteral("Panel4"), QStringLiteral("DADOS DA ENTIDADE"), QRect(135, 8, 514, 409));
+    auto* g = new QGridLayout;
+    int row = 0;
+    for (const auto& [text, field] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"Entidade", "ENTIDADE"}, {"Nome fantasia", "NOMEFANTASIA"}, {"Endereço", "ENDERECO"},
+             {"Endereço de cobrança", "ENDERECOCOBRA"}, {"CNPJ/CPF", "CNPJCPF"}, {"Código", "CODIGO"},
+             {"Telefone", "TELEFONE"}, {"Fax", "FAX"}, {"Tipo", "TIPODOC"}}) {
+        g->addWidget(caption(QString::fromUtf8(text)), row, 0);
+        g->addWidget(valueBox(m_qDadosEntidade, QLatin1String(field)), row++, 1);
+    }
+    g->addWidget(caption(QStringLiteral("Observações")), row, 0, Qt::AlignTop);
+    auto* remarks = new QPlainTextEdit;
+    remarks->setObjectName(QStringLiteral("Panel4Observacoes"));
+    (new MemoBinder(remarks, m_qDadosEntidade, QStringLiteral("OBSERVACOES")))->setReadOnly(true);
+    g->addWidget(remarks, row++, 1);
+    g->setColumnStretch(1, 1);
+    static_cast<QVBoxLayout*>(f->layout())->addLayout(g, 1);
+    auto* close = new QPushButton(QStringLiteral("X"), f);
+    close->setObjectName(QStringLiteral("Button1"));
+    connect(close, &QPushButton::clicked, this, &ContractPages::Button1Click);
+    f->layout()->addWidget(close);
+    return f;
+}
+
+void ContractPages::SpeedButton20Click()
+{
+    m_panel1->show();
+    m_panel1->raise();
+}
+
+void ContractPages::SpeedButton22Click()
+{
+    m_panel1->hide();
+}
+
+void ContractPages::SpeedButton25Click()
+{
+    m_panel2->show();
+    m_panel2->raise();
+}
+
+void ContractPages::SpeedButton13Click()
+{
+    m_panel2->hide();
+}
+
+void ContractPages::SpeedButton33Click()
+{
+    Dataset* r = contract();
+    if (!r || !r->isOpen() || r->isEmpty())
+        return;
+    m_session.state.EntidadeAtual = r->asString(QStringLiteral("ENTIDADE"));
+    m_qDadosEntidade->close();
+    m_qDadosEntidade->setParam(QStringLiteral("ENTIDADE"), m_session.state.EntidadeAtual);
+    m_qDadosEntidade->open(Dataset::ErrorPolicy::Quiet);
+    if (!m_qDadosEntidade->isOpen() || m_qDadosEntidade->isEmpty()) {
+        if (Prompter* p = m_session.prompter())
+            p->information(QStringLiteral("Dados da entidade não cadastrados"));
+        return;
+    }
+    m_panel4->show();
+    m_panel4->raise();
+}
+
+void ContractPages::Button1Click()
+{
+    m_panel4->hide();
+    m_qDadosEntidade->close();
+}
+
+void ContractPages::sBitBtn1Click()
+{
+    // A free calculator: its result stays in the dialog's number, from where it can be copied.
+    QDialog dialog(m_notebook->window());
+    dialog.setObjectName(QStringLiteral("RxCalculator1"));
+    dialog.setWindowTitle(QStringLiteral("Calculadora"));
+    auto* l = new QVBoxLayout(&dialog);
+    auto* number = new TXNumEdit(&dialog);
+    number->setObjectName(QStringLiteral("CalculatorResult"));
+    l->addWidget(number);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    l->addWidget(buttons);
+    QTimer::singleShot(0, number, &TXNumEdit::ShowCalculator);
+    dialog.exec();
 }

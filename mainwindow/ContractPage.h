@@ -66,6 +66,20 @@ public:
     void PermiteGravar();
     bool GravaRegistro();
 
+    // Runs a main-window command by its handler's name ("sBitBtn8Click"); the page's command
+    // buttons and the records' double clicks go through it.
+    std::function<void(const QString&)> runCommand;
+    // The description panels and the entity data of the "Edita" page.
+    void SpeedButton20Click();  // "DESCRIÇÃO DA MULTA RESCISÓRIA"
+    void SpeedButton22Click();  // its "Fecha"
+    void SpeedButton25Click();  // "DESCRIÇÃO DA FORMA DE PAGAMENTO"
+    void SpeedButton13Click();  // its "Fecha"
+    void SpeedButton33Click();  // "DADOS DA ENTIDADE"
+    void Button1Click();        // its "X"
+    void sBitBtn1Click();       // the calculator
+    // The records' grid double clicks, by the grid's name ("DBGrid2" → "sBitBtn8Click").
+    static QString recordsCommand(const QString& grid);
+
     // Page buttons that belong to the main window.
     std::function<void()> onEditar;
     std::function<void()> onEncerrar;
@@ -78,7 +92,11 @@ private:
     QFrame* buildRemindersPanel(QWidget* page);
     QFrame* buildBalancePanel(QWidget* page);
     QFrame* buildStatementPanel(QWidget* page);
-    QPushButton* notYet(const QString& caption, const QString& name);
+    QPushButton* commandButton(const QString& caption, const QString& name);
+    QFrame* buildCommandPanel();
+    QFrame* buildDescriptionPanel(QWidget* page, const QString& name, const QString& title, const QString& field,
+                                  const QString& closeName, const QRect& geometry);
+    QFrame* buildEntityPanel(QWidget* page);
     Dataset* contract() const;
     void setComboItems(QComboBox* combo, const QStringList& items, const QString& text);
 
@@ -115,4 +133,8 @@ private:
     QPushButton* m_compositionDelete = nullptr;
     QList<TXDBNumEdit*> m_compositionValues;
     QCheckBox* m_grossBox = nullptr;
+    QFrame* m_panel1 = nullptr;
+    QFrame* m_panel2 = nullptr;
+    QFrame* m_panel4 = nullptr;
+    QueryDataset* m_qDadosEntidade = nullptr;
 };

@@ -34,9 +34,6 @@
 #include <QStatusBar>
 #include <QTimer>
 
-namespace {
-const QString kNotYet = QStringLiteral("Esta função ainda não está disponível nesta versão do programa.");
-}
 
 MainWindow::MainWindow(Session& session, IniFile& ini, QWidget* parent)
     : QMainWindow(parent)
@@ -63,7 +60,9 @@ MainWindow::MainWindow(Session& session, IniFile& ini, QWidget* parent)
     version->setObjectName(QStringLiteral("Label65"));
     statusBar()->addPermanentWidget(version);
     m_registry = std::make_unique<WindowRegistry>();
+    addMainCommands(*m_registry);
     installWindows(*m_registry);
+    installOwnWindows();
     buildMenus();
     wireAlertCommands();
     m_display = new ContractDisplay(session, this);
@@ -74,11 +73,9 @@ MainWindow::MainWindow(Session& session, IniFile& ini, QWidget* parent)
         m_display->CalculaTotaisEmpenho();
     };
     m_pages->onEncerrar = [this] { Encerrar1Click(); };
-    // The statement mail window is not part of the program yet: say so under its own caption.
-    m_pages->openStatementMail = [this] {
-        if (Prompter* p = m_session.prompter())
-            p->information(kNotYet, QStringLiteral("Envio de extrato e mensagens para gestores/fiscais e contatos"));
-    };
+    m_pages->runCommand = [this](const QString& handler) { runCommand(handler); };
+    installFunctionKeys();
+    m_pages->openStatementMail = [this] { openWindow(QStringLiteral("TForm92")); };
     connect(m_display, &ContractDisplay::statusChanged, this, &MainWindow::applyDisplayMenus);
     installRegisterCommands(*this);
 
@@ -122,21 +119,22 @@ void MainWindow::setCommand(const QString& caption, std::function<void()> handle
     QAction* a = m_actions.value(caption);
     if (!a)
         return;
-    m_built.insert(caption, true);
-    a->setEnabled(true);
-    a->setToolTip(QString());
-    a->setStatusTip(QString());
-    connect(a, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    const QString name = a->objectName() + QStringLiteral("Click");
+    auto run = [handler = std::move(handler)](MainWindow&) { handler(); };
+    if (Command* c = m_registry->command(name)) {
+        c->run = std::move(run);
+        return;
+    }
+    Command c;
+    c.handler = name;
+    c.run = std::move(run);
+    m_registry->addCommand(c);
 }
 
 void MainWindow::wireAlertCommands()
 {
     m_alerts = std::make_unique<AlertCommands>(m_session, this);
-    // The dashboard is not part of the program yet: say so under its own caption.
-    m_alerts->openDashboard = [this] {
-        if (Prompter* p = m_session.prompter())
-            p->information(kNotYet, QStringLiteral("Mostra contratos e eventos vencidos e à vencer"));
-    };
+    m_alerts->openDashboard = [this] { openWindow(QStringLiteral("TForm26")); };
     m_alerts->showEditPage = [this] { m_notebook->setCurrentIndex(1); };
     setCommand(QStringLiteral("Verificar alertas"), [this] { m_alerts->Verificarlembretes1Click(); });
     setCommand(QStringLiteral("Lembretes programados"), [this] { m_alerts->Lembretesprogramados1Click(); });
@@ -147,17 +145,15 @@ void MainWindow::wireAlertCommands()
     });
 }
 
-QAction* MainWindow::addItem(QMenu* menu, const QString& caption, const QString& handler, bool built)
+QAction* MainWindow::addItem(QMenu* menu, const QString& caption, const QString& handler, bool available)
 {
     QAction* a = menu->addAction(caption);
     a->setObjectName(handler);
     m_actions.insert(caption, a);
-    m_built.insert(caption, built);
-    if (!built) {
+    // Every item runs its command; a window not built yet says so under its own caption.
+    connect(a, &QAction::triggered, this, [this, handler] { runCommand(handler + QStringLiteral("Click")); });
+    if (!available)
         a->setEnabled(false);
-        a->setToolTip(kNotYet);
-        a->setStatusTip(kNotYet);
-    }
     return a;
 }
 
@@ -223,16 +219,6 @@ void MainWindow::buildMenus()
                       {"Relação de contratos x local de arquivamento", "re4laodecontratosxlocaldearquivamento1"},
                       {"Relação de informações de contratos de importação", "Relaodeimportaes1"},
                       {"Gerador de relatório", "Geradorderelatrio1"}});
-    if (QAction* phases = m_actions.value(QStringLiteral("Relação de contratos x fases"))) {
-        m_built.insert(phases->text(), true);
-        phases->setEnabled(true);
-        phases->setToolTip(QString());
-        phases->setStatusTip(QString());
-        connect(phases, &QAction::triggered, this, [this] {
-            ContractPhasesReport window(state(), m_session.DM()->connectionName(), this);
-            window.exec();
-        });
-    }
     items(rel, {{"Entidades contratuais", "Entidadescontratuais2"}, {"Eventos contratuais", "Eventoscontratuais1"},
                 {"Garantias contratuais", "garantiascontratuais1"}, {"Multas contratuais", "Multascontratuais1"}});
     QMenu* notas = sub(rel, QStringLiteral("Notas de Empenho"));
@@ -272,41 +258,52 @@ void MainWindow::buildMenus()
                    {"Configurações de administração", "Configuraesdeadministrao1"},
                    {"Substituição de Gestores de Contratos", "SubstituiodeGestoresdeContratos1"},
                    {"Exclusão de contratos em lote", "Exclusodecontratosemlote1"}});
-    // Built items: enabled, and opening their window.
-    auto built = [this](const QString& caption, std::function<void()> open) {
-        QAction* a = m_actions.value(caption);
-        m_built.insert(caption, true);
-        a->setEnabled(true);
-        a->setToolTip(QString());
-        a->setStatusTip(QString());
-        connect(a, &QAction::triggered, this, std::move(open));
-    };
-    built(QStringLiteral("Configurações de senha"), [this] {
-        PasswordWindow w(m_session, this);
-        w.exec();
-    });
-    built(QStringLiteral("Configurações de administração"), [this] {
-        const QString skin = state().NomePele;
-        if (!SettingsWindow::open(m_session, m_ini, this))
-            return;
-        if (state().NomePele != skin)
-            MudaPele();
-        VerConfiguracao();
-        if (Dataset* contracts = m_session.DM()->dataset(QStringLiteral("tblRegistros")))
-            if (contracts->isOpen() && !contracts->isEmpty() && !contracts->isEditing())
-                contracts->refresh();
-    });
     QMenu* sobre = top(QStringLiteral("Sobre"), QStringLiteral("Sobre1"));
-    QAction* about = addItem(sobre, QStringLiteral("Sobre..."), QStringLiteral("Sobre2"), true);
-    connect(about, &QAction::triggered, this, [this] {
-        AboutBox box(this);
-        box.exec();
-    });
-    QAction* site = addItem(sobre, QStringLiteral("Acesso ao site do desenvolvedor"), QStringLiteral("Acessoaositedodesenvolvedor1"));
+    addItem(sobre, QStringLiteral("Sobre..."), QStringLiteral("Sobre2"));
+    QAction* site = addItem(sobre, QStringLiteral("Acesso ao site do desenvolvedor"), QStringLiteral("Acessoaositedodesenvolvedor1"), false);
     site->setToolTip(QStringLiteral("O endereço do desenvolvedor não está configurado."));
     QMenu* encerrar = top(QStringLiteral("Encerrar"), QStringLiteral("Encerrar1"));
-    QAction* quit = addItem(encerrar, QStringLiteral("Encerrar"), QStringLiteral("Encerrar1Item"), true);
-    connect(quit, &QAction::triggered, this, &MainWindow::Encerrar1Click);
+    addItem(encerrar, QStringLiteral("Encerrar"), QStringLiteral("Encerrar1Item"));
+    // Opening the reports menu keeps the contract's pending changes.
+    connect(rel, &QMenu::aboutToShow, this, &MainWindow::SomenteLeitura);
+}
+
+void MainWindow::installOwnWindows()
+{
+    WindowRegistry& r = *m_registry;
+    r.setOpener(QStringLiteral("TForm95"), [](WindowContext& c) {
+        PasswordWindow w(c.session, c.owner);
+        w.exec();
+    });
+    r.setOpener(QStringLiteral("TForm88"), [](WindowContext& c) {
+        AboutBox box(c.owner);
+        box.exec();
+    });
+    r.setOpener(QStringLiteral("TForm116"), [](WindowContext& c) {
+        ContractPhasesReport window(c.state(), c.session.DM()->connectionName(), c.owner);
+        window.exec();
+    });
+    Command settings;
+    settings.handler = QStringLiteral("Configuraesdeadministrao1Click");
+    settings.window = QStringLiteral("TForm13");
+    settings.run = [](MainWindow& w) {
+        const QString skin = w.state().NomePele;
+        if (!SettingsWindow::open(w.m_session, w.m_ini, &w))
+            return;
+        if (w.state().NomePele != skin)
+            w.MudaPele();
+        w.VerConfiguracao();
+        if (Dataset* contracts = w.m_session.DM()->dataset(QStringLiteral("tblRegistros")))
+            if (contracts->isOpen() && !contracts->isEmpty() && !contracts->isEditing())
+                contracts->refresh();
+    };
+    r.addCommand(settings);
+    for (const char* handler : {"Encerrar1ItemClick", "sBitBtn21Click"}) {
+        Command quit;
+        quit.handler = QLatin1String(handler);
+        quit.run = [](MainWindow& w) { w.Encerrar1Click(); };
+        r.addCommand(quit);
+    }
 }
 
 void MainWindow::MudaPele()
@@ -497,7 +494,7 @@ void MainWindow::setAccess(const QString& caption, const ControlAccess& access)
         return;
     }
     if (QAction* a = m_actions.value(caption)) {
-        a->setEnabled(access.enabled && m_built.value(caption));
+        a->setEnabled(access.enabled);
         if (!access.visible)
             a->setVisible(false);
     }

@@ -22,8 +22,8 @@ class WaitWindow;
 class WindowRegistry;
 
 // The main window (its frame): title, the whole menu, the status labels and the start-up that
-// runs on its first showing. Commands whose windows are not part of the program yet are shown
-// disabled, with a tooltip that says so.
+// runs on its first showing. Every command goes through the window registry; a window not part
+// of the program yet is announced under its caption.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -70,6 +70,8 @@ public:
     // ("sBitBtn8Click") with its steps. False when the command did not open or run anything.
     WindowRegistry& registry() const { return *m_registry; }
     bool runCommand(const QString& handler);
+    // Opens one window of the registry by its id; a window not built yet is announced.
+    bool openWindow(const QString& id);
     // The contract page's lock (post the contract, page read-only); errors are swallowed.
     void SomenteLeitura();
     // Search and navigation: the number search, the search again of the contract in hand by
@@ -77,6 +79,21 @@ public:
     void LocalizaContrato();
     void RecarregaContrato();
     void FiltraContratos();
+    // Steps the commands take around their windows (errors are swallowed; the display shows
+    // what could be read).
+    void refreshDisplay();          // senaforo
+    void reopenDetails();           // AbreDetalhesContrato
+    void recomputeNotes();          // CalculaTotaisEmpenho
+    void filterUserUnits();         // FiltraUnidadesUsuario
+    void showEditPage();
+    void takeContractKey();         // AnoAtual, ContratoAtual, EntidadeAtual := the contract row
+    void postContract();
+    bool contractKeyComplete() const;
+    bool hasEntities() const;
+    void positionEntities();        // every entity, ordered, on EntidadeAtual
+    bool ensureMailParameters();    // the contract's PARAMETRIZA row, created with every flag "N"
+    void reopenTotals(const QString& table); // qTotal := sum and count of the contract's positive values
+    bool takeTenderNumber();        // LicitacaoAtual := the tender row's NUMERO; false when unset
     // Messages the start-up showed on the wait window, in order (for the log and tests).
     const QStringList& startupMessages() const { return m_startupMessages; }
 
@@ -87,7 +104,9 @@ protected:
 private:
     void buildMenus();
     void wireAlertCommands();
-    QAction* addItem(QMenu* menu, const QString& caption, const QString& handler, bool built = false);
+    QAction* addItem(QMenu* menu, const QString& caption, const QString& handler, bool available = true);
+    void installOwnWindows();
+    void installFunctionKeys();
     void loadSkin();
     void openTables(WaitWindow* wait);
     void openContractList();
@@ -99,7 +118,6 @@ private:
     IniFile& m_ini;
     QHash<QString, QAction*> m_actions;
     QHash<QString, QMenu*> m_menus;
-    QHash<QString, bool> m_built;
     QLabel* m_label20;
     QLabel* m_label47;
     QStackedWidget* m_notebook;

@@ -82,5 +82,8 @@ private:
     QStringList m_commandOrder;
 };
 
+// The main window's own map: every window under its caption and every command with its steps.
+void addMainCommands(WindowRegistry& registry);
+
 // Every module's windows, registered by one call each (WindowCatalogue.cpp).
 void installWindows(WindowRegistry& registry);

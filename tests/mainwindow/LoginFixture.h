@@ -9,6 +9,7 @@
 #include "startup/Session.h"
 
 #include <QSqlDatabase>
+#include <functional>
 #include <QTemporaryDir>
 #include <memory>
 #include <QTest>
@@ -65,5 +66,36 @@ struct AdminRun {
         window.reset();
         session.reset();
         qunsetenv("VELMORA_HOME");
+    }
+};
+
+// A main window started by the user "gestor" of `type` on a database that `seed` fills first; a
+// user who is not an administrator is granted the unit "Secretaria de Obras".
+struct MainWindowRun {
+    TestDatabase db;
+    std::unique_ptr<Installation> inst;
+    std::unique_ptr<IniFile> ini;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<MainWindow> w;
+
+    MainWindowRun(const QString& type, const std::function<void(TestDatabase&)>& seed)
+    {
+        addUser(db, QStringLiteral("gestor"), QStringLiteral("Senha 1"), type);
+        seed(db);
+        if (type != QLatin1String("A")) {
+            db.exec(QStringLiteral("DELETE FROM RESTRITO"));
+            db.insert(QStringLiteral("RESTRITO"), {{QStringLiteral("USUARIO"), QStringLiteral("gestor")},
+                                                   {QStringLiteral("UNIDADENEGOCIO"), QStringLiteral("Secretaria de Obras")}});
+        }
+        inst = std::make_unique<Installation>(QStringList{QStringLiteral("[Base Dados]"), QStringLiteral("Caminho00=") + db.path(),
+                                                          QStringLiteral("[Atualizado]"), QStringLiteral("AcessaFTP=não")});
+        ini = std::make_unique<IniFile>(inst->ini);
+        session = std::make_unique<Session>(DatabaseCredentials::fromSettings(ini.get()));
+        w = std::make_unique<MainWindow>(*session, *ini);
+        w->resize(1280, 720);
+        startAs(*w, *ini, QStringLiteral("gestor"), QStringLiteral("Senha 1"));
+        w->resize(1280, 720);
+        w->show();
+        QCoreApplication::processEvents();
     }
 };

@@ -102,32 +102,10 @@ QString text(QWidget& w, const char* name)
 }
 
 
-struct LoggedIn {
-    TestDatabase db;
-    std::unique_ptr<Installation> inst;
-    std::unique_ptr<IniFile> ini;
-    std::unique_ptr<Session> session;
-    std::unique_ptr<MainWindow> w;
-
+struct LoggedIn : MainWindowRun {
     explicit LoggedIn(const QString& type)
+        : MainWindowRun(type, insertContract)
     {
-        addUser(db, QStringLiteral("gestor"), QStringLiteral("Senha 1"), type);
-        insertContract(db);
-        if (type != QLatin1String("A")) {
-            db.exec(QStringLiteral("DELETE FROM RESTRITO"));
-            db.insert(QStringLiteral("RESTRITO"), {{QStringLiteral("USUARIO"), QStringLiteral("gestor")},
-                                                   {QStringLiteral("UNIDADENEGOCIO"), QStringLiteral("Secretaria de Obras")}});
-        }
-        inst = std::make_unique<Installation>(QStringList{QStringLiteral("[Base Dados]"), QStringLiteral("Caminho00=") + db.path(),
-                                                          QStringLiteral("[Atualizado]"), QStringLiteral("AcessaFTP=não")});
-        ini = std::make_unique<IniFile>(inst->ini);
-        session = std::make_unique<Session>(DatabaseCredentials::fromSettings(ini.get()));
-        w = std::make_unique<MainWindow>(*session, *ini);
-        w->resize(1280, 720);
-        startAs(*w, *ini, QStringLiteral("gestor"), QStringLiteral("Senha 1"));
-        w->resize(1280, 720);
-        w->show();
-        QCoreApplication::processEvents();
     }
 };
 

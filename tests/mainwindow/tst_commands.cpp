@@ -1,0 +1,280 @@
+#include "ContractPage.h"
+#include "LoginFixture.h"
+#include "MainWindow.h"
+#include "ScriptedPrompter.h"
+#include "Screenshot.h"
+#include "WindowRegistry.h"
+#include "data/DM.h"
+#include "startup/Session.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+const QString kNoPermission = QStringLiteral("Sem permissão para acessar este módulo");
+const QString kNotYet = QStringLiteral("Esta função ainda não está disponível nesta versão do programa.");
+
+void seedContract(TestDatabase& db)
+{
+    QVERIFY(db.insert(QStringLiteral("REGISTRO"), {
+        {QStringLiteral("ANO"), 2026}, {QStringLiteral("CONTRATO"), QStringLiteral("7/2026")},
+        {QStringLiteral("ENTIDADE"), QStringLiteral("Limpeza Sol Ltda")}, {QStringLiteral("ATIVO"), 0},
+        {QStringLiteral("UNIDADENEGOCIO"), QStringLiteral("Secretaria de Obras")},
+        {QStringLiteral("TOTALCT"), QStringLiteral("30000")}, {QStringLiteral("VLINICIAL"), QStringLiteral("1500")}}));
+}
+
+void noContract(TestDatabase&) {}
+
+// What a window saw of the shared state when it opened.
+struct Opened {
+    QString id;
+    int ano = 0;
+    QString contrato;
+    QString entidade;
+    double valor = 0;
+};
+
+// Replaces the openers of `ids` by ones that only note what they were handed.
+QList<Opened>* record(MainWindow& w, const QStringList& ids)
+{
+    auto* log = new QList<Opened>;
+    for (const QString& id : ids)
+        w.registry().setOpener(id, [log, id](WindowContext& c) {
+            const SharedState& s = c.state();
+            log->append({id, s.AnoAtual, s.ContratoAtual, s.EntidadeAtual, s.ValorContratualAtual});
+        });
+    return log;
+}
+
+template <typename T>
+T* child(QWidget& w, const QString& name)
+{
+    return w.findChild<T*>(name);
+}
+
+} // namespace
+
+class TestCommands : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        Prompter::setInstance(&m_prompter);
+        m_prompter.clear();
+    }
+    void cleanup() { Prompter::setInstance(nullptr); }
+
+    void everyMenuItemHasACommandAndEveryCommandAWindow();
+    void windowsNotBuiltAreAnnouncedUnderTheirCaption();
+    void handOverToTheChildEditors_data();
+    void handOverToTheChildEditors();
+    void consultationUsersAreRefused();
+    void nothingOpensWithoutAContract();
+    void functionKeysWorkWhileAFieldHasTheFocus();
+    void gridDoubleClicksOpenTheirEditors();
+    void mailParametersRowIsCreatedOnce();
+    void entityDataPanel();
+
+private:
+    ScriptedPrompter m_prompter;
+};
+
+void TestCommands::everyMenuItemHasACommandAndEveryCommandAWindow()
+{
+    MainWindowRun app(QStringLiteral("A"), seedContract);
+    MainWindow& w = *app.w;
+    const WindowRegistry& r = w.registry();
+    QStringList missing;
+    for (QAction* a : w.findChildren<QAction*>()) {
+        if (a->menu() || a->objectName().isEmpty() || !a->isEnabled())
+            continue;
+        if (!r.command(a->objectName() + QStringLiteral("Click")))
+            missing << a->text();
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+    QStringList dangling;
+    for (const QString& handler : r.handlers()) {
+        const Command* c = r.command(handler);
+        if (!c->run && !r.window(c->window))
+            dangling << handler;
+    }
+    QVERIFY2(dangling.isEmpty(), qPrintable(dangling.join(QStringLiteral(", "))));
+    // Every button of the edit page's command panel runs a command of the map.
+    QStringList asked;
+    w.contractPages()->runCommand = [&asked](const QString& handler) { asked << handler; };
+    auto* panel = w.findChild<QWidget*>(QStringLiteral("Panel13"));
+    QVERIFY(panel);
+    for (QAbstractButton* b : panel->findChildren<QAbstractButton*>())
+        if (b->objectName() != QStringLiteral("sBitBtn1"))
+            b->click();
+    QVERIFY(asked.size() > 20);
+    QStringList unknown;
+    for (const QString& handler : asked)
+        if (!r.command(handler))
+            unknown << handler;
+    QVERIFY2(unknown.isEmpty(), qPrintable(unknown.join(QStringLiteral(", "))));
+}
+
+void TestCommands::windowsNotBuiltAreAnnouncedUnderTheirCaption()
+{
+    MainWindowRun app(QStringLiteral("A"), seedContract);
+    MainWindow& w = *app.w;
+    // A window of the map without an opener yet.
+    w.registry().setOpener(QStringLiteral("TForm108"), {});
+    w.action(QStringLiteral("Curva ABC"))->trigger();
+    QCOMPARE(m_prompter.shown().size(), 1);
+    QCOMPARE(m_prompter.shown().first().text, kNotYet);
+    QCOMPARE(m_prompter.shown().first().caption, QStringLiteral("Curva ABC"));
+}
+
+void TestCommands::handOverToTheChildEditors_data()
+{
+    QTest::addColumn<QString>("handler");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<double>("valor");
+    QTest::newRow("amendments take the contract value") << "sBitBtn8Click" << "TForm2" << 30000.0;
+    QTest::newRow("payments take the monthly forecast") << "sBitBtn12Click" << "TForm32" << 1500.0;
+    QTest::newRow("fines take the contract value") << "sBitBtn13Click" << "TForm31" << 30000.0;
+    QTest::newRow("adjustments take the contract value") << "sBitBtn10Click" << "TForm15" << 30000.0;
+    QTest::newRow("apostilles take the contract value") << "sBitBtn23Click" << "TForm96" << 30000.0;
+    QTest::newRow("events leave the value alone") << "sBitBtn9Click" << "TForm14" << 7.0;
+}
+
+void TestCommands::handOverToTheChildEditors()
+{
+    QFETCH(QString, handler);
+    QFETCH(QString, window);
+    QFETCH(double, valor);
+    MainWindowRun app(QStringLiteral("A"), seedContract);
+    MainWindow& w = *app.w;
+    std::unique_ptr<QList<Opened>> log(record(w, {window}));
+    w.state().AnoAtual = 1999;
+    w.state().ContratoAtual = QStringLiteral("outro");
+    w.state().ValorContratualAtual = 7.0;
+    QVERIFY(w.runCommand(handler));
+    QCOMPARE(log->size(), 1);
+    QCOMPARE(log->first().ano, 2026);
+    QCOMPARE(log->first().contrato, QStringLiteral("7/2026"));
+    QCOMPARE(log->first().entidade, QStringLiteral("Limpeza Sol Ltda"));
+    QCOMPARE(log->first().valor, valor);
+    QVERIFY(m_prompter.texts().isEmpty());
+}
+
+void TestCommands::consultationUsersAreRefused()
+{
+    MainWindowRun app(QStringLiteral("C"), seedContract);
+    MainWindow& w = *app.w;
+    std::unique_ptr<QList<Opened>> log(record(w, {QStringLiteral("TForm2"), QStringLiteral("TForm45"), QStringLiteral("TForm58")}));
+    QVERIFY(!w.runCommand(QStringLiteral("sBitBtn8Click")));
+    QCOMPARE(m_prompter.texts(), QStringList{kNoPermission});
+    QVERIFY(log->isEmpty());
+    // The print and the menus without the mark open for them too.
+    m_prompter.clear();
+    QVERIFY(w.runCommand(QStringLiteral("sBitBtn16Click")));
+    QVERIFY(w.runCommand(QStringLiteral("Aditivosvencidosavencereinativos1Click")));
+    QCOMPARE(log->size(), 2);
+    QVERIFY(m_prompter.texts().isEmpty());
+}
+
+void TestCommands::nothingOpensWithoutAContract()
+{
+    MainWindowRun app(QStringLiteral("A"), noContract);
+    MainWindow& w = *app.w;
+    std::unique_ptr<QList<Opened>> log(record(w, {QStringLiteral("TForm2"), QStringLiteral("TForm97"), QStringLiteral("TForm65")}));
+    QVERIFY(!w.runCommand(QStringLiteral("sBitBtn8Click")));
+    QVERIFY(!w.runCommand(QStringLiteral("Apostilamentos1Click")));
+    // An empty entity register: the entities report does not open either.
+    QVERIFY(!w.runCommand(QStringLiteral("Entidadescontratuais2Click")));
+    QVERIFY(log->isEmpty());
+    QVERIFY(m_prompter.texts().isEmpty());
+}
+
+void TestCommands::functionKeysWorkWhileAFieldHasTheFocus()
+{
+    MainWindowRun app(QStringLiteral("A"), seedContract);
+    MainWindow& w = *app.w;
+    std::unique_ptr<QList<Opened>> log(record(w, {QStringLiteral("TForm2"), QStringLiteral("TForm32"), QStringLiteral("TForm45")}));
+    w.Notebook1()->setCurrentIndex(1);
+    w.activateWindow();
+    auto* field = child<QLineEdit>(*w.Notebook1()->widget(1), QStringLiteral("DBEdit10"));
+    QVERIFY(field);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_F3);
+    QTest::keyClick(field, Qt::Key_F7);
+    QTest::keyClick(field, Qt::Key_F11);
+    QCOMPARE(log->size(), 3);
+    QCOMPARE(log->at(0).id, QStringLiteral("TForm2"));
+    QCOMPARE(log->at(1).id, QStringLiteral("TForm32"));
+    QCOMPARE(log->at(2).id, QStringLiteral("TForm45"));
+    // End asks whether to end the program; No keeps it running.
+    QTest::keyClick(field, Qt::Key_End);
+    QCOMPARE(m_prompter.texts(), QStringList{QStringLiteral("Tem certeza que deseja encerrar o sistema ?")});
+    QVERIFY(w.isVisible());
+}
+
+void TestCommands::gridDoubleClicksOpenTheirEditors()
+{
+    MainWindowRun app(QStringLiteral("A"), seedContract);
+    MainWindow& w = *app.w;
+    std::unique_ptr<QList<Opened>> log(record(w, {QStringLiteral("TForm14"), QStringLiteral("TForm20")}));
+    QCOMPARE(ContractPages::recordsCommand(QStringLiteral("DBGrid12")), QStringLiteral("sBitBtn14Click"));
+    // The events' grid is empty: its double click opens the editor on the contract all the same.
+    auto* events = child<QTableView>(*w.Notebook1()->widget(1), QStringLiteral("DBGrid6"));
+    QVERIFY(events);
+    Q_EMIT events->doubleClicked(QModelIndex());
+    QCOMPARE(log->size(), 1);
+    QCOMPARE(log->first().id, QStringLiteral("TForm14"));
+    QCOMPARE(log->first().contrato, QStringLiteral("7/2026"));
+}
+
+void TestCommands::mailParametersRowIsCreatedOnce()
+{
+    MainWindowRun app(QStringLiteral("A"), seedContract);
+    MainWindow& w = *app.w;
+    std::unique_ptr<QList<Opened>> log(record(w, {QStringLiteral("TForm46")}));
+    QVERIFY(w.runCommand(QStringLiteral("sBitBtn48Click")));
+    QVERIFY(w.runCommand(QStringLiteral("sBitBtn48Click")));
+    QCOMPARE(log->size(), 2);
+    QCOMPARE(app.db.scalar(QStringLiteral("SELECT COUNT(*) FROM PARAMETRIZA")).toInt(), 1);
+    QCOMPARE(app.db.scalar(QStringLiteral("SELECT TERMINOCONTRATO || GARANTIAVENCE || PAGTONF FROM PARAMETRIZA "
+                                          "WHERE ANO = 2026 AND CONTRATO = '7/2026' AND ENTIDADE = 'Limpeza Sol Ltda'"))
+                 .toString(),
+             QStringLiteral("NNN"));
+}
+
+void TestCommands::entityDataPanel()
+{
+    MainWindowRun app(QStringLiteral("A"), seedContract);
+    MainWindow& w = *app.w;
+    ContractPages& pages = *w.contractPages();
+    w.Notebook1()->setCurrentIndex(1);
+    pages.SpeedButton33Click();
+    QCOMPARE(m_prompter.texts(), QStringList{QStringLiteral("Dados da entidade não cadastrados")});
+    auto* panel = child<QWidget>(w, QStringLiteral("Panel4"));
+    QVERIFY(!panel->isVisible());
+
+    m_prompter.clear();
+    QVERIFY(app.db.insert(QStringLiteral("DADOSENTIDADE"), {{QStringLiteral("ENTIDADE"), QStringLiteral("Limpeza Sol Ltda")},
+                                                           {QStringLiteral("CNPJCPF"), QStringLiteral("12.345.678/0001-90")}}));
+    pages.SpeedButton33Click();
+    QVERIFY(m_prompter.texts().isEmpty());
+    QVERIFY(panel->isVisible());
+    QStringList shown;
+    for (QLabel* l : panel->findChildren<QLabel*>())
+        shown << l->text();
+    QVERIFY(shown.contains(QStringLiteral("12.345.678/0001-90")));
+    saveScreenshot(w, QStringLiteral("entity-panel.png"));
+    pages.Button1Click();
+    QVERIFY(!panel->isVisible());
+}
+
+QTEST_MAIN(TestCommands)
+#include "tst_commands.moc"
