@@ -363,6 +363,7 @@ void addMainCommands(WindowRegistry& r)
         c.handOver = HandOver::Entity;
         r.addCommand(c);
     }
+    addLookupCommands(r);
     Command lots = open("sBitBtn24Click", "TForm99");
     lots.before = [](MainWindow& w) { return w.takeTenderNumber(); };
     r.addCommand(lots);

@@ -797,10 +797,13 @@ QFrame* ContractPages::buildCompositionPanel(QWidget* page)
     auto* unit = new QHBoxLayout;
     unit->addWidget(lineEdit(c, QStringLiteral("UNIDADEGESTORA"), QStringLiteral("DBEdit41")), 1);
     auto* pick = new QToolButton;
+    m_compositionPick = pick;
     pick->setObjectName(QStringLiteral("SpeedButton34"));
     pick->setText(QStringLiteral("I"));
-    pick->setEnabled(false);
-    pick->setToolTip(kNotYet);
+    connect(pick, &QToolButton::clicked, this, [this] {
+        if (runCommand)
+            runCommand(QStringLiteral("SpeedButton34Click"));
+    });
     unit->addWidget(pick);
     form->addLayout(unit, 1, 1, 1, 5);
     l->addLayout(form);
@@ -996,6 +999,7 @@ void ContractPages::sBitBtn35Click()
     const bool writable = !m_locked && m_session.state.UsuarioTipo != QLatin1String("C");
     m_compositionNew->setEnabled(writable);
     m_compositionDelete->setEnabled(writable);
+    m_compositionPick->setEnabled(writable);
     for (TXDBNumEdit* e : m_compositionValues)
         e->setDataReadOnly(!writable);
     m_compositionPanel->show();

@@ -15,6 +15,7 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QTabWidget;
+class QToolButton;
 class QWidget;
 class Session;
 class StopLightSensor;
@@ -133,6 +134,7 @@ private:
     QPushButton* m_compositionDelete = nullptr;
     QList<TXDBNumEdit*> m_compositionValues;
     QCheckBox* m_grossBox = nullptr;
+    QToolButton* m_compositionPick = nullptr;
     QFrame* m_panel1 = nullptr;
     QFrame* m_panel2 = nullptr;
     QFrame* m_panel4 = nullptr;

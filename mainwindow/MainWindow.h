@@ -94,6 +94,13 @@ public:
     bool ensureMailParameters();    // the contract's PARAMETRIZA row, created with every flag "N"
     void reopenTotals(const QString& table); // qTotal := sum and count of the contract's positive values
     bool takeTenderNumber();        // LicitacaoAtual := the tender row's NUMERO; false when unset
+    // The lookup buttons of the contract pages ("SpeedButton1Click" ...): the lookup dialog on the
+    // field's value, then the picked value written into the contract (or composition) row.
+    bool lookupInto(const QString& handler);
+    // Around a lookup of a key field (entity, unit): note the key before, and run the field's
+    // exit rules after (key change, numbering).
+    std::function<void()> beforeKeyLookup;
+    std::function<void(const QString& field)> afterKeyLookup;
     // Messages the start-up showed on the wait window, in order (for the log and tests).
     const QStringList& startupMessages() const { return m_startupMessages; }
 

@@ -85,5 +85,8 @@ private:
 // The main window's own map: every window under its caption and every command with its steps.
 void addMainCommands(WindowRegistry& registry);
 
+// The lookup buttons of the contract pages.
+void addLookupCommands(WindowRegistry& registry);
+
 // Every module's windows, registered by one call each (WindowCatalogue.cpp).
 void installWindows(WindowRegistry& registry);

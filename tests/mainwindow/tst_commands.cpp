@@ -5,6 +5,8 @@
 #include "Screenshot.h"
 #include "WindowRegistry.h"
 #include "data/DM.h"
+#include "db/DatasetModel.h"
+#include "lookup/LookupDialog.h"
 #include "startup/Session.h"
 
 #include <QAbstractButton>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -82,6 +85,7 @@ private Q_SLOTS:
     void gridDoubleClicksOpenTheirEditors();
     void mailParametersRowIsCreatedOnce();
     void entityDataPanel();
+    void lookupButtonsWriteThePickedValue();
 
 private:
     ScriptedPrompter m_prompter;
@@ -274,6 +278,32 @@ void TestCommands::entityDataPanel()
     saveScreenshot(w, QStringLiteral("entity-panel.png"));
     pages.Button1Click();
     QVERIFY(!panel->isVisible());
+}
+
+void TestCommands::lookupButtonsWriteThePickedValue()
+{
+    MainWindowRun app(QStringLiteral("A"), [](TestDatabase& db) {
+        seedContract(db);
+        for (const char* modality : {"Concorrência", "Pregão eletrônico"})
+            QVERIFY(db.insert(QStringLiteral("PROCESSO"), {{QStringLiteral("PROCESSO"), QString::fromUtf8(modality)}}));
+    });
+    MainWindow& w = *app.w;
+    Dataset* r = app.session->DM()->tblRegistros;
+    // "Fecha": the field keeps its value.
+    setLookupRunner([](LookupDialog& d) { d.closeButton()->click(); });
+    QVERIFY(w.runCommand(QStringLiteral("SpeedButton10Click")));
+    QVERIFY(r->isNull(QStringLiteral("MODALIDADELICITA")) || r->asString(QStringLiteral("MODALIDADELICITA")).isEmpty());
+    // A pick writes the value into the contract row in edit state.
+    setLookupRunner([](LookupDialog& d) {
+        d.searchEdit()->setText(QStringLiteral("preg"));
+        d.grid()->setCurrentIndex(d.query()->model()->index(0, 0));
+        d.pick();
+    });
+    QVERIFY(w.runCommand(QStringLiteral("SpeedButton10Click")));
+    setLookupRunner({});
+    QVERIFY(r->isEditing());
+    QCOMPARE(r->asString(QStringLiteral("MODALIDADELICITA")), QStringLiteral("Pregão eletrônico"));
+    QCOMPARE(w.state().ModoConsulta, 10);
 }
 
 QTEST_MAIN(TestCommands)
