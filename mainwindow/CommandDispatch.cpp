@@ -7,6 +7,7 @@
 #include "startup/Session.h"
 #include "values/Money.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 
@@ -53,7 +54,13 @@ protected:
         const QString handler = command(static_cast<QKeyEvent*>(event)->key());
         if (handler.isEmpty())
             return false;
-        m_window->runCommand(handler);
+        // A key does what its button does, and nothing when the user's rights disabled the button.
+        const QString button = handler.chopped(5);
+        const auto buttons = m_window->findChildren<QAbstractButton*>(button);
+        const bool allowed = buttons.isEmpty()
+            || std::any_of(buttons.begin(), buttons.end(), [](QAbstractButton* b) { return b->isEnabled(); });
+        if (allowed)
+            m_window->runCommand(handler);
         return true;
     }
 

@@ -22,6 +22,7 @@
 #include "users/PasswordWindow.h"
 #include "values/Clock.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
@@ -497,6 +498,15 @@ void MainWindow::setAccess(const QString& caption, const ControlAccess& access)
         a->setEnabled(access.enabled);
         if (!access.visible)
             a->setVisible(false);
+        return;
+    }
+    // The page buttons, by their caption, their name or (the small ones) their hint.
+    for (QAbstractButton* b : m_notebook->findChildren<QAbstractButton*>()) {
+        if (b->text() != caption && b->objectName() != caption && b->toolTip() != caption)
+            continue;
+        b->setEnabled(access.enabled);
+        if (!access.visible)
+            b->setVisible(false);
     }
 }
 

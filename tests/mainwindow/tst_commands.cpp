@@ -80,6 +80,7 @@ private Q_SLOTS:
     void handOverToTheChildEditors_data();
     void handOverToTheChildEditors();
     void consultationUsersAreRefused();
+    void rightsDisableButtonsAndTheirKeys();
     void nothingOpensWithoutAContract();
     void functionKeysWorkWhileAFieldHasTheFocus();
     void gridDoubleClicksOpenTheirEditors();
@@ -186,6 +187,27 @@ void TestCommands::consultationUsersAreRefused()
     QVERIFY(w.runCommand(QStringLiteral("Aditivosvencidosavencereinativos1Click")));
     QCOMPARE(log->size(), 2);
     QVERIFY(m_prompter.texts().isEmpty());
+}
+
+void TestCommands::rightsDisableButtonsAndTheirKeys()
+{
+    MainWindowRun app(QStringLiteral("U"), [](TestDatabase& db) {
+        seedContract(db);
+        // No right to amendments; fines allowed.
+        QVERIFY(db.exec(QStringLiteral("UPDATE USUARIOS SET AAD = 'N', AMU = 'S' WHERE NOME = 'gestor'")));
+    });
+    MainWindow& w = *app.w;
+    std::unique_ptr<QList<Opened>> log(record(w, {QStringLiteral("TForm2"), QStringLiteral("TForm31")}));
+    auto* amendments = w.findChild<QPushButton*>(QStringLiteral("sBitBtn8"));
+    QVERIFY(!amendments->isEnabled());
+    QVERIFY(w.findChild<QPushButton*>(QStringLiteral("sBitBtn13"))->isEnabled());
+    w.Notebook1()->setCurrentIndex(1);
+    auto* field = w.findChild<QLineEdit*>(QStringLiteral("DBEdit10"));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_F3);
+    QTest::keyClick(field, Qt::Key_F8);
+    QCOMPARE(log->size(), 1);
+    QCOMPARE(log->first().id, QStringLiteral("TForm31"));
 }
 
 void TestCommands::nothingOpensWithoutAContract()
