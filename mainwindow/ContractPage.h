@@ -16,6 +16,7 @@ class QPushButton;
 class QStackedWidget;
 class QTabWidget;
 class QWidget;
+class ContractEditing;
 class Session;
 class StopLightSensor;
 class TXDBNumEdit;
@@ -65,6 +66,12 @@ public:
     void SomenteLeitura();
     void PermiteGravar();
     bool GravaRegistro();
+    // The contract editor behind the "Edita" page (key fields, numbering, deletion).
+    ContractEditing* editing() const { return m_editing; }
+    void sBitBtn4Click();   // "Novo (Ins)": a new contract (also the Ins key)
+    void sBitBtn7Click();   // "Exclui": deletes the contract
+    void sBitBtn2Click();   // "Destrava"
+    void sBitBtn3Click();   // "Trava"
 
     // Page buttons that belong to the main window.
     std::function<void()> onEditar;
@@ -79,6 +86,7 @@ private:
     QFrame* buildBalancePanel(QWidget* page);
     QFrame* buildStatementPanel(QWidget* page);
     QPushButton* notYet(const QString& caption, const QString& name);
+    QPushButton* newContractButton();
     Dataset* contract() const;
     void setComboItems(QComboBox* combo, const QStringList& items, const QString& text);
 
@@ -86,6 +94,7 @@ private:
     Session& m_session;
     ContractDisplay& m_display;
     bool m_locked = true;
+    ContractEditing* m_editing = nullptr;
     QList<QLabel*> m_activeCounters, m_closedCounters;
     StopLightSensor* m_light = nullptr;
     QComboBox* m_combo1 = nullptr;

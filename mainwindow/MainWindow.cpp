@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AlertCommands.h"
+#include "ContractEditing.h"
 #include "ContractPage.h"
 #include "ContractPhasesReport.h"
 #include "RegisterCommands.h"
@@ -74,6 +75,8 @@ MainWindow::MainWindow(Session& session, IniFile& ini, QWidget* parent)
         m_display->CalculaTotaisEmpenho();
     };
     m_pages->onEncerrar = [this] { Encerrar1Click(); };
+    m_pages->editing()->onLocalizaContrato = [this] { LocalizaContrato(); };
+    m_pages->editing()->onMostraUltimoContrato = [this] { MostraUltimoContrato(); };
     // The statement mail window is not part of the program yet: say so under its own caption.
     m_pages->openStatementMail = [this] {
         if (Prompter* p = m_session.prompter())
@@ -467,7 +470,7 @@ bool MainWindow::MostraContrato()
             p->error(translateError(error));
         return false;
     }
-    m_display->CalculaTotaisEmpenho();
+    m_pages->SomenteLeitura();
     m_notebook->setCurrentIndex(1);
     return true;
 }
@@ -475,7 +478,7 @@ bool MainWindow::MostraContrato()
 void MainWindow::MostraUltimoContrato()
 {
     if (m_display->MostraUltimoContrato())
-        m_display->CalculaTotaisEmpenho();
+        m_pages->SomenteLeitura();
 }
 
 void MainWindow::applyDisplayMenus(const DisplayStatus& s)
