@@ -93,9 +93,10 @@ private:
 // Enter moves to the next control of the main window, except in the multi-line texts.
 class EnterAsTab : public QObject {
 public:
-    EnterAsTab(QWidget* window, QObject* parent)
+    EnterAsTab(QWidget* pages, QObject* parent)
         : QObject(parent)
-        , m_window(window)
+        , m_pages(pages)
+        , m_window(pages->window())
     {
         qApp->installEventFilter(this);
     }
@@ -109,7 +110,7 @@ protected:
         if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->modifiers() & ~Qt::KeypadModifier)
             return false;
         QWidget* focus = QApplication::focusWidget();
-        if (!m_window || !focus || watched != focus || focus->window() != m_window || QApplication::activePopupWidget())
+        if (!m_pages || !focus || watched != focus || !m_pages->isAncestorOf(focus) || QApplication::activePopupWidget())
             return false;
         if (!takesEnter(focus))
             return false;
@@ -139,6 +140,7 @@ private:
             || qobject_cast<QAbstractButton*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w);
     }
 
+    QPointer<QWidget> m_pages;
     QPointer<QWidget> m_window;
 };
 
@@ -176,7 +178,7 @@ W* ContractEditing::control(const char* name) const
 void ContractEditing::attach()
 {
     installHooks();
-    new EnterAsTab(m_notebook->window(), this);
+    new EnterAsTab(m_notebook, this);
 }
 
 void ContractEditing::installHooks()
@@ -509,7 +511,7 @@ void ContractEditing::DBEdit11Exit()
     if (granted)
         numberFromUnit(ContractNumbering::Variant::UnitField);
     else
-        applyPlaceholder(kUnidade);
+        applyPlaceholder(kUnidade, true);   // also a unit that exists but is not the user's
     m_snapshot.leave(currentKey(), unidade());
 }
 
@@ -570,39 +572,40 @@ bool ContractEditing::Altera()
     wait.show();
     wait.MostraMensagem(QStringLiteral("Aguarde, alterando nas tabelas correspondentes ..."));
 
-    // The row's other pending changes are saved under the key the database has, then the key
-    // moves everywhere in one transaction.
-    r->setValue(kAno, from.ano);
-    r->setValue(kContrato, from.contrato);
-    r->setValue(kEntidade, from.entidade);
-    if (r->isModified() && !r->post(Dataset::ErrorPolicy::Quiet)) {
-        const QString message = r->lastError().message;
-        wait.close();
-        if (Prompter* p = Prompter::instance())
-            p->error(translateError(message));
-        m_snapshot.leave(currentKey(), unidade());
-        return false;
-    }
+    // The row's other pending changes stay in the row: the key moves everywhere in one
+    // transaction first, and they are put back on the row read under its new key.
+    QList<std::pair<QString, QVariant>> pending;
+    for (const Field& f : r->fields())
+        if (!f.calculated && !f.lookup && !f.shadowsColumn && f.name != kAno && f.name != kContrato && f.name != kEntidade)
+            pending.append({f.name, r->value(f.name)});
     const KeyChangeResult result = ContractKeyService(m_session.DM()->database()).changeKey(from, to);
     wait.close();
-    SharedState& s = m_session.state;
-    const ContractKeyValues shown = result.ok ? to : from;
-    s.AnoAtual = shown.ano;
-    s.ContratoAtual = shown.contrato;
-    s.EntidadeAtual = shown.entidade;
     if (!result.ok) {
         if (Prompter* p = Prompter::instance())
             p->error(result.message);
+        r->setValue(kAno, from.ano);
+        r->setValue(kContrato, from.contrato);
+        r->setValue(kEntidade, from.entidade);
+        m_snapshot.leave(currentKey(), unidade());
+        return false;
     }
+    SharedState& s = m_session.state;
+    s.AnoAtual = to.ano;
+    s.ContratoAtual = to.contrato;
+    s.EntidadeAtual = to.entidade;
     m_display.MostraContrato();
     editRow();
+    if (r->isEditing())
+        for (const auto& [name, value] : pending)
+            if (r->value(name) != value)
+                r->setValue(name, value);
     m_snapshot.leave(currentKey(), unidade());
-    return result.ok;
+    return true;
 }
 
 // ---- reference fields -------------------------------------------------------------------------
 
-bool ContractEditing::applyPlaceholder(const QString& field)
+bool ContractEditing::applyPlaceholder(const QString& field, bool missing)
 {
     const Placeholder* p = placeholderFor(field);
     Dataset* r = contract();
@@ -611,8 +614,8 @@ bool ContractEditing::applyPlaceholder(const QString& field)
     const QString value = r->asString(field);
     if (p->skipEmpty && value.isEmpty())
         return false;
-    bool ok = false;
-    if (isRegistered(m_session.DM()->database(), *p, value, &ok) || !ok)
+    bool ok = true;
+    if (!missing && (isRegistered(m_session.DM()->database(), *p, value, &ok) || !ok))
         return false;
     say(p->message(value));
     insertPlaceholder(m_session.DM()->database(), *p);

@@ -79,7 +79,8 @@ private:
     void editRow();
     void setControlsWritable(bool writable);
     void fillCombos();
-    bool applyPlaceholder(const QString& field);
+    // `missing`: already known not to be a value the user may choose.
+    bool applyPlaceholder(const QString& field, bool missing = false);
     void numberFromUnit(ContractNumbering::Variant variant);
     bool keyTaken(const ContractKeyValues& key) const;
     void restoreKeyColumn(int column);

@@ -477,7 +477,9 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
     top->addWidget(new QLabel(QStringLiteral("Entidade - ")));
     top->addWidget(lineEdit(r, QStringLiteral("ENTIDADE"), QStringLiteral("DBEdit10")), 2);
     top->addWidget(new QLabel(QStringLiteral("Unidade de Negócio -")));
-    top->addWidget(lineEdit(r, QStringLiteral("UNIDADENEGOCIO"), QStringLiteral("DBEdit11")), 1);
+    QLineEdit* unidade = lineEdit(r, QStringLiteral("UNIDADENEGOCIO"), QStringLiteral("DBEdit11"));
+    unidade->setMinimumWidth(150);
+    top->addWidget(unidade, 1);
     m_phasePanel = new QLabel;
     m_phasePanel->setObjectName(QStringLiteral("sPanel17"));
     m_phasePanel->setAlignment(Qt::AlignCenter);
