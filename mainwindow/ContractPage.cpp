@@ -1,7 +1,9 @@
 #include "ContractPage.h"
 
+#include "ContractEditing.h"
 #include "FieldBinding.h"
 #include "binders/FieldBinders.h"
+#include "binders/RichTextBinder.h"
 #include "Prompter.h"
 #include "data/DM.h"
 #include "db/DatasetModel.h"
@@ -9,6 +11,7 @@
 #include "display/CompositionRules.h"
 #include "numedit/DBNumEdit.h"
 #include "numedit/NumEdit.h"
+#include "richedit/RichTextEdit.h"
 #include "startup/Session.h"
 #include "startup/Utilities.h"
 #include "statement/ContractStatement.h"
@@ -226,6 +229,8 @@ ContractPages::ContractPages(QStackedWidget* notebook, Session& session, Contrac
     buildListPage(notebook->widget(2));
     connect(&display, &ContractDisplay::statusChanged, this, &ContractPages::applyStatus);
     connect(&display, &ContractDisplay::notesChanged, this, &ContractPages::applyNotes);
+    m_editing = new ContractEditing(notebook, session, display, this);
+    m_editing->attach();
 }
 
 Dataset* ContractPages::contract() const
@@ -280,7 +285,7 @@ QWidget* ContractPages::buildShowPage(QWidget* page)
             onEditar();
     });
     top->addWidget(editar);
-    top->addWidget(commandButton(QStringLiteral("Novo (Ins)"), QStringLiteral("sBitBtn4")));
+    top->addWidget(newContractButton());
     top->addWidget(commandButton(QStringLiteral("Filtro\nLocalizador"), QStringLiteral("sBitBtn29")));
     top->addWidget(commandButton(QStringLiteral("Buscar"), QStringLiteral("sBitBtn33")));
     top->addWidget(commandButton(QStringLiteral("Protocolo"), QStringLiteral("sBitBtn51")));
@@ -493,7 +498,9 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
     top->addWidget(describeButton(QStringLiteral("SpeedButton33"), QStringLiteral("Dados da entidade"), this,
                                   &ContractPages::SpeedButton33Click, QStringLiteral("E")));
     top->addWidget(new QLabel(QStringLiteral("Unidade de Negócio -")));
-    top->addWidget(lineEdit(r, QStringLiteral("UNIDADENEGOCIO"), QStringLiteral("DBEdit11")), 1);
+    QLineEdit* unidade = lineEdit(r, QStringLiteral("UNIDADENEGOCIO"), QStringLiteral("DBEdit11"));
+    unidade->setMinimumWidth(150);
+    top->addWidget(unidade, 1);
     m_phasePanel = new QLabel;
     m_phasePanel->setObjectName(QStringLiteral("sPanel17"));
     m_phasePanel->setAlignment(Qt::AlignCenter);
@@ -503,6 +510,20 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
     m_phasePanel->setAutoFillBackground(true);
     paint(m_phasePanel, phaseColour(std::nullopt));
     top->addWidget(m_phasePanel);
+    auto* destrava = new QPushButton(QStringLiteral("Destrava"));
+    destrava->setObjectName(QStringLiteral("sBitBtn2"));
+    connect(destrava, &QPushButton::clicked, this, &ContractPages::sBitBtn2Click);
+    auto* trava = new QPushButton(QStringLiteral("Trava"));
+    trava->setObjectName(QStringLiteral("sBitBtn3"));
+    trava->hide();
+    connect(trava, &QPushButton::clicked, this, &ContractPages::sBitBtn3Click);
+    auto* exclui = new QPushButton(QStringLiteral("Exclui"));
+    exclui->setObjectName(QStringLiteral("sBitBtn7"));
+    connect(exclui, &QPushButton::clicked, this, &ContractPages::sBitBtn7Click);
+    top->addWidget(destrava);
+    top->addWidget(trava);
+    top->addWidget(newContractButton());
+    top->addWidget(exclui);
     root->addLayout(top);
 
     auto* counters = new QHBoxLayout;
@@ -561,8 +582,19 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
         g->addWidget(caption(text), row, col);
         g->addWidget(w, row, col + 1, 1, span);
     };
-    pair(0, QStringLiteral("Tipo"), lineEdit(r, QStringLiteral("TIPO"), QStringLiteral("DBEdit3")));
-    pair(2, QStringLiteral("Local"), lineEdit(r, QStringLiteral("LOCAL"), QStringLiteral("DBEdit4")));
+    // Type and expense nature: picked from their registers or typed (an unregistered name
+    // becomes the placeholder when the field is left).
+    auto registerCombo = [&](const QString& field, const QString& name) {
+        auto* combo = new QComboBox;
+        combo->setObjectName(name);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setMinimumWidth(120);
+        (new LineEditBinder(combo->lineEdit(), r, field))->setReadOnly(true);
+        return combo;
+    };
+    pair(0, QStringLiteral("Tipo de contrato"), registerCombo(QStringLiteral("TIPO"), QStringLiteral("RxDBLookupCombo1")));
+    pair(2, QStringLiteral("Local"), lineEdit(r, QStringLiteral("LOCAL"), QStringLiteral("DBEdit3")));
     ++row;
     pair(0, QStringLiteral("Início"), dateEdit(r, QStringLiteral("DTINICIO"), QStringLiteral("DBDateEdit2")));
     pair(2, QStringLiteral("Término"), dateEdit(r, QStringLiteral("DTFINAL"), QStringLiteral("DBDateEdit3")));
@@ -584,36 +616,67 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
     }
     ++row;
     pair(0, QStringLiteral("Moeda"), lineEdit(r, QStringLiteral("MOEDA"), QStringLiteral("DBEdit5")));
-    pair(2, QStringLiteral("Natureza da despesa"), lineEdit(r, QStringLiteral("NATUREZADESP"), QStringLiteral("DBEdit6")));
+    pair(2, QStringLiteral("Natureza da despesa"), registerCombo(QStringLiteral("NATUREZADESP"), QStringLiteral("RxDBLookupCombo3")));
     ++row;
-    pair(0, QStringLiteral("Vl original"), numEdit(r, QStringLiteral("VLCONTINICIAL"), QStringLiteral("XDBNumEdit1")));
-    pair(2, QStringLiteral("Valor contratual"), numEdit(r, QStringLiteral("TOTALCT"), QStringLiteral("XDBNumEdit2")));
+    pair(0, QStringLiteral("Vl original"), numEdit(r, QStringLiteral("VLCONTINICIAL"), QStringLiteral("XDBNumEdit5")));
+    pair(2, QStringLiteral("Valor contratual"), numEdit(r, QStringLiteral("TOTALCT"), QStringLiteral("XDBNumEdit4")));
     ++row;
-    pair(0, QStringLiteral("Vl Prev pg mensal"), numEdit(r, QStringLiteral("VLINICIAL"), QStringLiteral("XDBNumEdit3")));
+    pair(0, QStringLiteral("Vl Prev pg mensal"), numEdit(r, QStringLiteral("VLINICIAL"), QStringLiteral("XDBNumEdit1")));
     {
         auto* fine = new QHBoxLayout;
-        fine->addWidget(numEdit(r, QStringLiteral("MULTARESC"), QStringLiteral("XDBNumEdit4")), 1);
+        fine->addWidget(numEdit(r, QStringLiteral("MULTARESC"), QStringLiteral("XDBNumEdit2")), 1);
         fine->addWidget(describeButton(QStringLiteral("SpeedButton20"), QStringLiteral("Descrição da multa rescisória"),
                                        this, &ContractPages::SpeedButton20Click));
         g->addWidget(caption(QStringLiteral("Multa Rescisória")), row, 2);
         g->addLayout(fine, row, 3);
     }
     ++row;
-    pair(0, QStringLiteral("Valor unidade"), numEdit(r, QStringLiteral("VALORU"), QStringLiteral("XDBNumEdit5")));
-    pair(2, QStringLiteral("Valor entidade"), numEdit(r, QStringLiteral("VALORI"), QStringLiteral("XDBNumEdit13")));
+    pair(0, QStringLiteral("Parcela Unidade Negócio"), numEdit(r, QStringLiteral("VALORU"), QStringLiteral("XDBNumEdit16")));
+    pair(2, QStringLiteral("Parcela Entidade Contratual"), numEdit(r, QStringLiteral("VALORI"), QStringLiteral("XDBNumEdit17")));
     ++row;
     {
         auto* form = new QHBoxLayout;
         form->addWidget(lineEdit(r, QStringLiteral("FORMAREM"), QStringLiteral("DBEdit8")), 1);
         form->addWidget(describeButton(QStringLiteral("SpeedButton25"), QStringLiteral("Descrição da forma de pagamento"),
                                        this, &ContractPages::SpeedButton25Click));
-        g->addWidget(caption(QStringLiteral("Forma de pagamento")), row, 0);
+        g->addWidget(caption(QStringLiteral("Forma pagamento")), row, 0);
         g->addLayout(form, row, 1);
     }
     pair(2, QStringLiteral("IRF %"), numEdit(r, QStringLiteral("IRF"), QStringLiteral("XDBNumEdit14")));
+    ++row;
+    pair(0, QStringLiteral("Modalidade licitação"), lineEdit(r, QStringLiteral("MODALIDADELICITA"), QStringLiteral("DBEdit4")));
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
     middle->addWidget(form, 3);
+
+    // The contract's texts: Enter breaks the line in all of them but the rescission clause.
+    auto* texts = new QTabWidget;
+    texts->setObjectName(QStringLiteral("PageControl3"));
+    const QList<std::tuple<const char*, const char*, const char*, bool>> textFields{
+        {"Objeto", "OBJETO", "DBRichEdit3", true},
+        {"Qualificação", "QUALIFICA", "DBRichEdit4", true},
+        {"Critérios", "CRITERIOS", "DBRichEdit5", true},
+        {"Renovação", "CRIT_RENOVA", "DBRichEdit6", true},
+        {"Observações", "OBSERVACAO", "DBRichEdit7", true},
+        {"Forma pagto", "DESCRFORMA", "DBMemo1", false},
+        {"Arquivamento", "ARQUIVAMENTO", "DBMemo2", false},
+        {"Multa", "MULTARESCI", "DBMemo4", false},
+    };
+    for (const auto& [title, field, name, rich] : textFields) {
+        QWidget* editor;
+        if (rich) {
+            auto* e = new RichTextEdit;
+            (new RichTextBinder(e, r, QLatin1String(field)))->setReadOnly(true);
+            editor = e;
+        } else {
+            auto* e = new QPlainTextEdit;
+            (new MemoBinder(e, r, QLatin1String(field)))->setReadOnly(true);
+            editor = e;
+        }
+        editor->setObjectName(QLatin1String(name));
+        texts->addTab(editor, QString::fromUtf8(title));
+    }
+    middle->addWidget(texts, 2);
 
     auto* right = new QVBoxLayout;
     m_totalsBevel = new QGroupBox(QStringLiteral("TOTAIS AGENDADOS"));
@@ -751,6 +814,7 @@ void ContractPages::buildListPage(QWidget* page)
     top->addWidget(new QLabel(QStringLiteral("Encerrados:")));
     top->addWidget(encerrados);
     top->addStretch();
+    top->addWidget(newContractButton());
     l->addLayout(top);
     l->addStretch();
 }
@@ -1115,6 +1179,8 @@ void ContractPages::M30()
         return;
     }
     m_grossBox->setEnabled(true);
+    if (auto* binder = m_grossBox->findChild<FieldBinder*>())
+        binder->setReadOnly(false);
     m_balancePanel->show();
     m_balancePanel->raise();
 }
@@ -1151,24 +1217,51 @@ void ContractPages::SpeedButton11Click()
         r->clearValue(QStringLiteral("PROCESSO2"));
 }
 
+QPushButton* ContractPages::newContractButton()
+{
+    auto* b = new QPushButton(QStringLiteral("Novo (Ins)"));
+    b->setObjectName(QStringLiteral("sBitBtn4"));
+    connect(b, &QPushButton::clicked, this, &ContractPages::sBitBtn4Click);
+    return b;
+}
+
 void ContractPages::SomenteLeitura()
 {
-    // Pending changes of the contract are kept before the page becomes read-only.
-    GravaRegistro();
-    m_locked = true;
+    m_editing->SomenteLeitura();
+    m_locked = m_editing->locked();
 }
 
 void ContractPages::PermiteGravar()
 {
-    m_locked = false;
+    m_editing->PermiteGravar();
+    m_locked = m_editing->locked();
 }
 
 bool ContractPages::GravaRegistro()
 {
-    Dataset* r = contract();
-    if (!r || !r->isModified())
-        return true;
-    return r->post(Dataset::ErrorPolicy::Quiet);
+    return m_editing->GravaRegistro();
+}
+
+void ContractPages::sBitBtn4Click()
+{
+    m_editing->sBitBtn4Click();
+    m_locked = m_editing->locked();
+}
+
+void ContractPages::sBitBtn7Click()
+{
+    m_editing->ExcluiContrato();
+    m_locked = m_editing->locked();
+}
+
+void ContractPages::sBitBtn2Click()
+{
+    PermiteGravar();
+}
+
+void ContractPages::sBitBtn3Click()
+{
+    SomenteLeitura();
 }
 
 QString ContractPages::recordsCommand(const QString& grid)

@@ -17,6 +17,7 @@ class QStackedWidget;
 class QTabWidget;
 class QToolButton;
 class QWidget;
+class ContractEditing;
 class Session;
 class StopLightSensor;
 class TXDBNumEdit;
@@ -66,6 +67,12 @@ public:
     void SomenteLeitura();
     void PermiteGravar();
     bool GravaRegistro();
+    // The contract editor behind the "Edita" page (key fields, numbering, deletion).
+    ContractEditing* editing() const { return m_editing; }
+    void sBitBtn4Click();   // "Novo (Ins)": a new contract (also the Ins key)
+    void sBitBtn7Click();   // "Exclui": deletes the contract
+    void sBitBtn2Click();   // "Destrava"
+    void sBitBtn3Click();   // "Trava"
 
     // Runs a main-window command by its handler's name ("sBitBtn8Click"); the page's command
     // buttons and the records' double clicks go through it.
@@ -98,6 +105,7 @@ private:
     QFrame* buildDescriptionPanel(QWidget* page, const QString& name, const QString& title, const QString& field,
                                   const QString& closeName, const QRect& geometry);
     QFrame* buildEntityPanel(QWidget* page);
+    QPushButton* newContractButton();
     Dataset* contract() const;
     void setComboItems(QComboBox* combo, const QStringList& items, const QString& text);
 
@@ -105,6 +113,7 @@ private:
     Session& m_session;
     ContractDisplay& m_display;
     bool m_locked = true;
+    ContractEditing* m_editing = nullptr;
     QList<QLabel*> m_activeCounters, m_closedCounters;
     StopLightSensor* m_light = nullptr;
     QComboBox* m_combo1 = nullptr;

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AlertCommands.h"
+#include "ContractEditing.h"
 #include "ContractPage.h"
 #include "ContractPhasesReport.h"
 #include "RegisterCommands.h"
@@ -76,6 +77,16 @@ MainWindow::MainWindow(Session& session, IniFile& ini, QWidget* parent)
     m_pages->onEncerrar = [this] { Encerrar1Click(); };
     m_pages->runCommand = [this](const QString& handler) { runCommand(handler); };
     installFunctionKeys();
+    m_pages->editing()->onLocalizaContrato = [this] { LocalizaContrato(); };
+    m_pages->editing()->onMostraUltimoContrato = [this] { MostraUltimoContrato(); };
+    // A key picked from the lookup runs the key field's own rules (snapshot, cascade, numbering).
+    beforeKeyLookup = [this] { m_pages->editing()->keyFieldEnter(); };
+    afterKeyLookup = [this](const QString& field) {
+        if (field == QLatin1String("ENTIDADE"))
+            m_pages->editing()->DBEdit10Exit();
+        else
+            m_pages->editing()->DBEdit11Exit();
+    };
     m_pages->openStatementMail = [this] { openWindow(QStringLiteral("TForm92")); };
     connect(m_display, &ContractDisplay::statusChanged, this, &MainWindow::applyDisplayMenus);
     installRegisterCommands(*this);
@@ -299,6 +310,10 @@ void MainWindow::installOwnWindows()
                 contracts->refresh();
     };
     r.addCommand(settings);
+    Command newContract;
+    newContract.handler = QStringLiteral("sBitBtn4Click");
+    newContract.run = [](MainWindow& w) { w.contractPages()->sBitBtn4Click(); };
+    r.addCommand(newContract);
     for (const char* handler : {"Encerrar1ItemClick", "sBitBtn21Click"}) {
         Command quit;
         quit.handler = QLatin1String(handler);
@@ -465,7 +480,7 @@ bool MainWindow::MostraContrato()
             p->error(translateError(error));
         return false;
     }
-    m_display->CalculaTotaisEmpenho();
+    m_pages->SomenteLeitura();
     m_notebook->setCurrentIndex(1);
     return true;
 }
@@ -473,7 +488,7 @@ bool MainWindow::MostraContrato()
 void MainWindow::MostraUltimoContrato()
 {
     if (m_display->MostraUltimoContrato())
-        m_display->CalculaTotaisEmpenho();
+        m_pages->SomenteLeitura();
 }
 
 void MainWindow::applyDisplayMenus(const DisplayStatus& s)

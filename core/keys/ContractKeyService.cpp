@@ -10,7 +10,7 @@ namespace {
 
 const QString kContractTable = QStringLiteral("REGISTRO");
 
-QVariantList keyValues(const ContractKey& k)
+QVariantList keyValues(const ContractKeyValues& k)
 {
     return {k.ano, k.contrato, k.entidade};
 }
@@ -34,14 +34,14 @@ QStringList ContractKeyService::keyTables(QString* error) const
                                             error);
 }
 
-QString ContractKeyService::takenKeyMessage(const ContractKey& key)
+QString ContractKeyService::takenKeyMessage(const ContractKeyValues& key)
 {
     return QStringLiteral("Já existe um contrato com o ano %1, o número %2 e a entidade %3. "
                           "A chave não foi alterada.")
         .arg(QString::number(key.ano), key.contrato, key.entidade);
 }
 
-KeyChangeResult ContractKeyService::changeKey(const ContractKey& from, const ContractKey& to) const
+KeyChangeResult ContractKeyService::changeKey(const ContractKeyValues& from, const ContractKeyValues& to) const
 {
     if (from == to)
         return KeyChangeResult::success();
@@ -74,7 +74,7 @@ KeyChangeResult ContractKeyService::changeKey(const ContractKey& from, const Con
     return KeyTransaction::run(m_db, statements, taken);
 }
 
-KeyChangeResult ContractKeyService::deleteContract(const ContractKey& key) const
+KeyChangeResult ContractKeyService::deleteContract(const ContractKeyValues& key) const
 {
     QString error;
     const QStringList tables = keyTables(&error);

@@ -6,13 +6,14 @@
 #include <QString>
 #include <QStringList>
 
-// The natural key of a contract, repeated by every table that belongs to it.
-struct ContractKey {
+// The natural key of a contract, repeated by every table that belongs to it. (Not the balance
+// queries' ContractKey, whose year may be missing: one name for two types would clash.)
+struct ContractKeyValues {
     int ano = 0;
     QString contrato;
     QString entidade;
 
-    bool operator==(const ContractKey&) const = default;
+    bool operator==(const ContractKeyValues&) const = default;
 };
 
 // Changes the key of a contract, or deletes it, in REGISTRO and in every other table that carries
@@ -27,12 +28,12 @@ public:
 
     // Moves the contract `from` and all its rows to `to`. Refused, with nothing moved, when another
     // contract already has `to`. Same key: nothing to do.
-    KeyChangeResult changeKey(const ContractKey& from, const ContractKey& to) const;
+    KeyChangeResult changeKey(const ContractKeyValues& from, const ContractKeyValues& to) const;
 
     // Deletes every row of the contract: the other tables first, REGISTRO last.
-    KeyChangeResult deleteContract(const ContractKey& key) const;
+    KeyChangeResult deleteContract(const ContractKeyValues& key) const;
 
-    static QString takenKeyMessage(const ContractKey& key);
+    static QString takenKeyMessage(const ContractKeyValues& key);
 
 private:
     QSqlDatabase m_db;

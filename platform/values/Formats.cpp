@@ -202,19 +202,47 @@ QString display(const QVariant& value, const QString& pattern)
 
 QString inputMask(const QString& oldMask)
 {
-    // Old masks: "0" a required digit, "9" an optional digit, "!" drop leading blanks,
-    // then ";1;_" (keep literals; blank character). Qt: "9" required, "0" optional.
+    // Old masks: "0" a required digit, "9" an optional digit, "L"/"l" a letter, "A"/"a" a letter
+    // or digit, "C"/"c" any character (upper case required, lower case optional), "#" a digit or
+    // sign, "!" drop leading blanks, ">"/"<" upper/lower case, "<>" case as typed, "\\" the next
+    // character as it is, "_" a blank; then ";1;_" (keep literals; blank character). Every other
+    // character is a literal, escaped where Qt would read it as a mask character.
+    static const QString qtSpecial = QStringLiteral("AaNnXx90DdHhBb#><!;\\[]{}");
     const QStringList parts = oldMask.split(QLatin1Char(';'));
-    QString body = parts.value(0);
-    body.remove(QLatin1Char('!'));
+    const QString body = parts.value(0);
+    auto literal = [](QChar c) {
+        return qtSpecial.contains(c) ? QString(QLatin1Char('\\')) + c : QString(c);
+    };
     QString out;
-    for (const QChar c : body) {
-        if (c == QLatin1Char('0'))
-            out += QLatin1Char('9');
-        else if (c == QLatin1Char('9'))
-            out += QLatin1Char('0');
-        else
-            out += c;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const QChar c = body[i];
+        switch (c.unicode()) {
+        case '0': out += QLatin1Char('9'); break;
+        case '9': out += QLatin1Char('0'); break;
+        case 'L': out += QLatin1Char('A'); break;
+        case 'l': out += QLatin1Char('a'); break;
+        case 'A': out += QLatin1Char('N'); break;
+        case 'a': out += QLatin1Char('n'); break;
+        case 'C': out += QLatin1Char('X'); break;
+        case 'c': out += QLatin1Char('x'); break;
+        case '#': out += QLatin1Char('#'); break;
+        case '!': break;
+        case '>': out += QLatin1Char('>'); break;
+        case '<':
+            if (i + 1 < body.size() && body[i + 1] == QLatin1Char('>')) {
+                out += QLatin1Char('!');
+                ++i;
+            } else {
+                out += QLatin1Char('<');
+            }
+            break;
+        case '_': out += QLatin1Char(' '); break;
+        case '\\':
+            if (i + 1 < body.size())
+                out += literal(body[++i]);
+            break;
+        default: out += literal(c); break;
+        }
     }
     const QString blank = parts.size() >= 3 && !parts[2].isEmpty() ? parts[2].left(1) : QStringLiteral("_");
     return out + QLatin1Char(';') + blank;

@@ -1,0 +1,1 @@
+velmora_add_test(tst_contract_editrules SOURCES tst_contract_editrules.cpp LIBS velmora_core)

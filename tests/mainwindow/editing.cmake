@@ -1,0 +1,1 @@
+velmora_add_test(tst_contract_editing SOURCES tst_contract_editing.cpp LIBS velmora_mainwindow)
