@@ -3,7 +3,6 @@
 #include "AlertCommands.h"
 #include "ContractPage.h"
 #include "ContractPhasesReport.h"
-#include "RegisterCommands.h"
 #include "WindowRegistry.h"
 #include "Prompter.h"
 #include "data/DM.h"
@@ -80,7 +79,6 @@ MainWindow::MainWindow(Session& session, IniFile& ini, QWidget* parent)
             p->information(kNotYet, QStringLiteral("Envio de extrato e mensagens para gestores/fiscais e contatos"));
     };
     connect(m_display, &ContractDisplay::statusChanged, this, &MainWindow::applyDisplayMenus);
-    installRegisterCommands(*this);
 
     runLogin = [](MainWindow& w) {
         LoginWindow login(w.session(), w.m_ini, &w);
