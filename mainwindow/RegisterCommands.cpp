@@ -46,8 +46,11 @@ WindowOpener openerFor(const RegisterDeclaration& declaration)
         CadastroPadrao dialog(declaration, module, c.owner);
         dialog.setContext(contextOf(c));
         // The shipment flag of a contract type is offered only where shipments are used.
-        if (QWidget* shipment = dialog.editor(QStringLiteral("UTILIZAEMBARQUE")))
-            shipment->setVisible(c.state().ConfigUtilizaEmbarque == QLatin1String("S"));
+        if (QWidget* shipment = dialog.editor(QStringLiteral("UTILIZAEMBARQUE"))) {
+            const bool used = c.state().ConfigUtilizaEmbarque == QLatin1String("S");
+            shipment->setVisible(used);
+            dialog.setColumnShown(QStringLiteral("UTILIZAEMBARQUE"), used);
+        }
         dialog.exec();
     };
 }

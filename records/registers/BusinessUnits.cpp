@@ -64,6 +64,8 @@ RegisterDeclaration businessUnitsDeclaration()
                 {"FAX", "FAX"},
                 {"SITE", "Site", Kind::Lower}};
     d.formColumns = 2;
+    d.gridColumns = {{"UNIDADE", "Unidade de negócio"}, {"CNPJCPF", "CNPJ/CPF"}, {"GERENTE", "Gerente"},
+                     {"CODIGOUNIDADE", "Código"}};
     d.lockable = true;
     d.renames = {{"REGISTRO", "UNIDADENEGOCIO"},
                  {"COMPOSICAO2", "UNIDADEGESTORA"},

@@ -5,6 +5,7 @@
 #include "data/DataModule.h"
 #include "databinding/DatasetGridBinding.h"
 #include "db/Dataset.h"
+#include "db/DatasetModel.h"
 
 #include "ListingReport.h"
 #include "ReportRenderer.h"
@@ -127,8 +128,14 @@ void CadastroPadrao::buildForm()
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setStretchLastSection(true);
-    if (table)
+    if (table) {
         DatasetGridBinding::bind(m_grid, table);
+        for (const auto& [field, title] : d.gridColumns)
+            table->setFieldLabel(field, title);
+        // After the binding's own layout, which every reset of the rows runs again.
+        connect(table->model(), &QAbstractItemModel::modelReset, this, &CadastroPadrao::applyGridColumns);
+        applyGridColumns();
+    }
     if (d.picker != RegisterPicker::None)
         connect(m_grid, &QTableView::doubleClicked, this, [this] { pickCurrent(); });
 
@@ -233,6 +240,36 @@ void CadastroPadrao::buildForm()
         layout->addWidget(note);
     }
     layout->addLayout(buttons);
+}
+
+void CadastroPadrao::applyGridColumns()
+{
+    Dataset* t = m_engine.table();
+    if (!t)
+        return;
+    const RegisterDeclaration& d = m_engine.declaration();
+    const QVector<Field>& fields = t->fields();
+    for (int c = 0; c < fields.size(); ++c) {
+        const QString& name = fields[c].name;
+        bool listed = d.gridColumns.isEmpty();
+        for (const auto& column : d.gridColumns)
+            listed = listed || column.first.compare(name, Qt::CaseInsensitive) == 0;
+        if (!listed || m_hiddenColumns.contains(name.toUpper()))
+            m_grid->setColumnHidden(c, true);
+    }
+}
+
+void CadastroPadrao::setColumnShown(const QString& field, bool shown)
+{
+    m_hiddenColumns.removeAll(field.toUpper());
+    if (!shown)
+        m_hiddenColumns.append(field.toUpper());
+    if (Dataset* t = m_engine.table()) {
+        const int c = t->fieldIndex(field);
+        if (c >= 0)
+            m_grid->setColumnHidden(c, !shown);
+    }
+    applyGridColumns();
 }
 
 void CadastroPadrao::setLocked(bool locked)

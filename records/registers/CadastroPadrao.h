@@ -31,6 +31,9 @@ public:
     // The shared state and the contract in hand, for the members that use them.
     void setContext(RegisterContext context) { m_engine.setContext(std::move(context)); }
 
+    // Shows or hides a column of the grid (a column the member offers only in some settings).
+    void setColumnShown(const QString& field, bool shown);
+
     // Lockable members: read-only until "Edita"; locking stores the pending row first.
     void setLocked(bool locked);
     bool isLocked() const { return m_locked; }
@@ -52,6 +55,7 @@ private:
     void buildForm();
     void newClicked();
     QWidget* buildEditor(const RegisterField& field, Dataset* table);
+    void applyGridColumns();
 
     RegisterEngine m_engine;
     DataModule* m_module;
@@ -63,6 +67,7 @@ private:
     QPushButton* m_edita = nullptr;
     QPushButton* m_trava = nullptr;
     QVariant m_picked;
+    QStringList m_hiddenColumns;
     bool m_locked = false;
     class QHBoxLayout* m_buttons = nullptr;
     int m_extraButtons = 0;

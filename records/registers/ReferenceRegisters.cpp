@@ -88,6 +88,12 @@ QList<ReferenceRegister> build()
     RegisterDeclaration tipos = make("TForm3", "Cadastramento de Tipos de Contratos", "TblTipos", "TIPO", "TIPO",
                                      "Tipo de contrato", {{"REGISTRO", "TIPO"}});
     tipos.fields = {{"UTILIZAEMBARQUE", "Embarque", Kind::Check}};
+    tipos.gridColumns = {{"TIPO", "Tipo de contrato"}, {"UTILIZAEMBARQUE", "Import"}};
+    tipos.onBuild = [](CadastroPadrao& w) {
+        if (QWidget* shipment = w.editor("UTILIZAEMBARQUE"))
+            shipment->setToolTip("Ao marcar este campo o sistema permitirá o registro de informações do procedimento de "
+                                 "importação.");
+    };
     tipos.guardSql = "SELECT COUNT(TIPO) AS TOTAL FROM REGISTRO WHERE TIPO = ?";
     tipos.guardRefusal = "Existem contratos cadastrados para este tipo de contrato!";
     tipos.deleteQuestion = "Vai excluir este tipo";

@@ -4,6 +4,7 @@
 #include "keys/SchemaColumns.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -82,6 +83,8 @@ struct RegisterDeclaration {
     bool lockable = false;
     // Form laid out in this many columns of label and edit.
     int formColumns = 1;
+    // Columns of the grid with their titles; empty: every column of the dataset.
+    QList<QPair<QString, QString>> gridColumns;
     // Fixed text under the form.
     QString note;
     RegisterPicker picker = RegisterPicker::None;

@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -87,10 +88,16 @@ private Q_SLOTS:
         for (const QString& setting : {QStringLiteral("S"), QStringLiteral("N")}) {
             run.window->state().ConfigUtilizaEmbarque = setting;
             bool visible = false;
-            openThroughRegistry(*run.window, "TForm3", [&visible](QDialog& d) {
+            bool column = false;
+            openThroughRegistry(*run.window, "TForm3", [&visible, &column](QDialog& d) {
                 visible = d.findChild<QCheckBox*>(QStringLiteral("UTILIZAEMBARQUE"))->isVisible();
+                auto* grid = d.findChild<QTableView*>(QStringLiteral("DBGrid1"));
+                for (int c = 0; c < grid->model()->columnCount(); ++c)
+                    if (grid->model()->headerData(c, Qt::Horizontal).toString() == QLatin1String("Import"))
+                        column = !grid->isColumnHidden(c);
             });
             QCOMPARE(visible, setting == QLatin1String("S"));
+            QCOMPARE(column, setting == QLatin1String("S"));
         }
     }
 

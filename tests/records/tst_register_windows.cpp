@@ -139,6 +139,14 @@ private slots:
         QVERIFY(manager && sequence && automatic && type);
         QCOMPARE(type->findText("Secretaria"), 0);
 
+        // The list shows the unit, its tax number, manager and code.
+        QStringList shown;
+        for (int c = 0; c < w->grid()->model()->columnCount(); ++c)
+            if (!w->grid()->isColumnHidden(c))
+                shown << w->grid()->model()->headerData(c, Qt::Horizontal).toString();
+        shown.sort();
+        QCOMPARE(shown, (QStringList{"CNPJ/CPF", "Código", "Gerente", "Unidade de negócio"}));
+
         QVERIFY(w->isLocked());
         QVERIFY(button(*w, "Edita")->isVisible());
         QVERIFY(!button(*w, "Trava")->isVisible());
