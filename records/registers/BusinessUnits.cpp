@@ -23,8 +23,6 @@ ReportLayout unitsReport()
     layout.headings.ruleBelow = 0.3;
     layout.detail = ReportBand::of({ReportItem::value(QStringLiteral("UNIDADE"), 0, 95),
                                     ReportItem::value(QStringLiteral("GERENTE"), 100, 95)});
-    layout.summary = ReportBand::of({ReportItem::count(QStringLiteral("Total de unidades: "), QStringLiteral("UNIDADE"), 0, 80)});
-    layout.summary.ruleAbove = 0.3;
     return layout;
 }
 

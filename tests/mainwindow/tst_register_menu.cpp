@@ -101,6 +101,23 @@ private Q_SLOTS:
         }
     }
 
+    // The entity types opened to choose one: a double click hands the type to the main window.
+    void pickerHandsTheTypeToTheMainWindow()
+    {
+        AdminRun run;
+        for (const char* type : {"Empresa", "Pessoa física"})
+            QVERIFY(run.db.insert("TIPOENTIDADE", {{"TIPO", type}}));
+        run.window->state().ItemEscolhido.clear();
+        const QString seen = openThroughRegistry(*run.window, "TForm49", [](QDialog& d) {
+            auto* grid = d.findChild<QTableView*>(QStringLiteral("DBGrid1"));
+            const QRect cell = grid->visualRect(grid->model()->index(1, 0));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        });
+        QCOMPARE(seen, QStringLiteral("TForm49"));
+        QCOMPARE(run.window->state().ItemEscolhido, QStringLiteral("Pessoa física"));
+    }
+
     // Renaming a payment form moves the contract in hand with it and reads the contract again.
     void renameReloadsTheContract()
     {

@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -379,6 +381,8 @@ private slots:
         QCOMPARE(list->text(), d.listReport.button);
         list->click();
         const QString text = ReadBack::pdfText(path);
+        if (const QString grab = qEnvironmentVariable("VELMORA_GRAB_DIR"); !grab.isEmpty())
+            QFile::copy(path, QDir(grab).filePath(form + ".pdf"));
         QVERIFY2(text.contains("PREFEITURA MUNICIPAL DE TESTE"), qPrintable(text));
         QVERIFY(text.contains("Página 1 de 1"));
         for (const QString& e : expected)
