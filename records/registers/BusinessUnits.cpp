@@ -91,8 +91,7 @@ RegisterDeclaration businessUnitsDeclaration()
     d.onBuild = [](CadastroPadrao& w) {
         if (auto* nova = w.findChild<QPushButton*>(QStringLiteral("Nova")))
             QObject::connect(nova, &QPushButton::clicked, &w, [&w] { w.setProperty(kNewUnit, QStringLiteral("I")); });
-        QPushButton* a = w.addButton(QStringLiteral("A"), QStringLiteral("LiberaSequencia"));
-        a->setMaximumWidth(32);
+        QPushButton* a = w.addFieldButton(QStringLiteral("SEQUENCIA"), QStringLiteral("A"), QStringLiteral("LiberaSequencia"));
         QObject::connect(a, &QPushButton::clicked, &w, [&w] {
             if (!w.isLocked())
                 sequenceWritable(w, true);

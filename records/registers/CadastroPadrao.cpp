@@ -141,6 +141,7 @@ void CadastroPadrao::buildForm()
 
     // Label and edit pairs, row after row, in as many columns as the member asks for.
     auto* form = new QGridLayout;
+    m_form = form;
     const int columns = std::max(1, d.formColumns);
     int slot = 0;
     auto place = [&](const QString& label, QWidget* w) {
@@ -355,6 +356,28 @@ QPushButton* CadastroPadrao::addButton(const QString& text, const QString& name,
     b->setAutoDefault(false);
     // After "Nova", "Exclui" and the buttons added before it.
     m_buttons->insertWidget(2 + m_extraButtons++, b);
+    return b;
+}
+
+QPushButton* CadastroPadrao::addFieldButton(const QString& field, const QString& text, const QString& name)
+{
+    QWidget* editor = m_editors.value(field.toUpper());
+    const int at = editor ? m_form->indexOf(editor) : -1;
+    if (at < 0)
+        return addButton(text, name);
+    int row = 0, column = 0, rows = 0, columns = 0;
+    m_form->getItemPosition(at, &row, &column, &rows, &columns);
+    m_form->removeWidget(editor);
+    auto* holder = new QWidget(this);
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* b = new QPushButton(text, holder);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    b->setFixedWidth(b->fontMetrics().horizontalAdvance(text) + 18);
+    line->addWidget(editor, 1);
+    line->addWidget(b);
+    m_form->addWidget(holder, row, column, rows, columns);
     return b;
 }
 

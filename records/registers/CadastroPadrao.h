@@ -28,6 +28,8 @@ public:
     FieldBinder* binder(const QString& field) const { return m_binders.value(field.toUpper()); }
     // A further button of the member, placed beside "Exclui".
     QPushButton* addButton(const QString& text, const QString& name, const QString& tip = {});
+    // A small button right beside the edit of `field`.
+    QPushButton* addFieldButton(const QString& field, const QString& text, const QString& name);
     // The shared state and the contract in hand, for the members that use them.
     void setContext(RegisterContext context) { m_engine.setContext(std::move(context)); }
 
@@ -70,6 +72,7 @@ private:
     QStringList m_hiddenColumns;
     bool m_locked = false;
     class QHBoxLayout* m_buttons = nullptr;
+    class QGridLayout* m_form = nullptr;
     int m_extraButtons = 0;
     bool m_closing = false;
 };
