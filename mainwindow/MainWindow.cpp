@@ -4,7 +4,6 @@
 #include "ContractEditing.h"
 #include "ContractPage.h"
 #include "ContractPhasesReport.h"
-#include "RegisterCommands.h"
 #include "WindowRegistry.h"
 #include "Prompter.h"
 #include "data/DM.h"
@@ -89,7 +88,6 @@ MainWindow::MainWindow(Session& session, IniFile& ini, QWidget* parent)
     };
     m_pages->openStatementMail = [this] { openWindow(QStringLiteral("TForm92")); };
     connect(m_display, &ContractDisplay::statusChanged, this, &MainWindow::applyDisplayMenus);
-    installRegisterCommands(*this);
 
     runLogin = [](MainWindow& w) {
         LoginWindow login(w.session(), w.m_ini, &w);

@@ -1,6 +1,7 @@
 #pragma once
 
-class MainWindow;
+class WindowRegistry;
 
-// Makes the "Tabelas" items of the reference registers open their register windows.
-void installRegisterCommands(MainWindow& window);
+// The openers of the register windows: the reference registers, the business units and the
+// variations of an indicator.
+void registerReferenceWindows(WindowRegistry& registry);

@@ -1,9 +1,11 @@
 #include "WindowRegistry.h"
 
+void registerReferenceWindows(WindowRegistry& registry);
+
 // Each module that has windows gives one function that sets their openers; one line per module
 // below keeps the map of the program in one place.
 
 void installWindows(WindowRegistry& registry)
 {
-    (void)registry;
+    registerReferenceWindows(registry);
 }

@@ -426,16 +426,22 @@ bool ListingReportWindow::runFilter(bool tellReadFailure)
     return true;
 }
 
-ReportHeader ListingReportWindow::reportHeader() const
+ReportHeader companyReportHeader(const QSqlDatabase& db)
 {
     ReportHeader h;
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    QSqlQuery q(db);
     if (q.exec(QStringLiteral("select RAZAO, LOGO from CONFIGURA")) && q.next()) {
         h.company = q.value(0).toString();
         const QByteArray logo = q.value(1).toByteArray();
         if (!logo.isEmpty())
             h.logo = QImage::fromData(logo);
     }
+    return h;
+}
+
+ReportHeader ListingReportWindow::reportHeader() const
+{
+    ReportHeader h = companyReportHeader(QSqlDatabase::database(m_connection, false));
     const ListingState s = currentState();
     h.labels = m_decl.reportLabels ? m_decl.reportLabels(m_decl, s)
                                    : QStringList{periodLabel(m_decl, s, QStringLiteral("Período: todos "))};

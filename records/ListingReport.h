@@ -5,6 +5,7 @@
 #include "db/Dataset.h"
 
 #include <QDate>
+#include <QSqlDatabase>
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -118,6 +119,9 @@ bool listFilters(const ListingFilter& filter, const QString& text);
 ListingQuery buildListingQuery(const ListingDeclaration& declaration, const ListingState& state);
 // "Período: todos " or "Período: dd/mm/yyyy a dd/mm/yyyy" from the first period filter.
 QString periodLabel(const ListingDeclaration& declaration, const ListingState& state, const QString& allText);
+
+// The page header's company of every report: RAZAO and LOGO of the settings row.
+ReportHeader companyReportHeader(const QSqlDatabase& db);
 
 // RelacaoPadrao: the window of a listing report, built from its declaration: title panel,
 // filter panel, "Imprime", "Exporta para planilha" and "Fecha".

@@ -7,6 +7,7 @@
 
 class DataModule;
 class FieldBinder;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -20,11 +21,31 @@ public:
     CadastroPadrao(const RegisterDeclaration& declaration, DataModule* module, QWidget* parent = nullptr);
 
     RegisterEngine& engine() { return m_engine; }
+    DataModule* module() const { return m_module; }
     QTableView* grid() const { return m_grid; }
     QLineEdit* keyEdit() const { return m_keyEdit; }
     QWidget* editor(const QString& field) const { return m_editors.value(field.toUpper()); }
+    FieldBinder* binder(const QString& field) const { return m_binders.value(field.toUpper()); }
     // A further button of the member, placed beside "Exclui".
     QPushButton* addButton(const QString& text, const QString& name, const QString& tip = {});
+    // A small button right beside the edit of `field`.
+    QPushButton* addFieldButton(const QString& field, const QString& text, const QString& name);
+    // The shared state and the contract in hand, for the members that use them.
+    void setContext(RegisterContext context) { m_engine.setContext(std::move(context)); }
+
+    // Shows or hides a column of the grid (a column the member offers only in some settings).
+    void setColumnShown(const QString& field, bool shown);
+
+    // Lockable members: read-only until "Edita"; locking stores the pending row first.
+    void setLocked(bool locked);
+    bool isLocked() const { return m_locked; }
+    // "Relação": the register's list on the screen preview; false when there is none to show.
+    bool printList();
+    // Picker members: the key chosen by a double click in the grid (invalid: none chosen).
+    QVariant picked() const { return m_picked; }
+    void pickCurrent();
+    // Fills the editable lists of the member again from their statements.
+    void refillLists();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -35,13 +56,23 @@ protected:
 private:
     void buildForm();
     void newClicked();
+    QWidget* buildEditor(const RegisterField& field, Dataset* table);
+    void applyGridColumns();
 
     RegisterEngine m_engine;
+    DataModule* m_module;
     QTableView* m_grid = nullptr;
     QLineEdit* m_keyEdit = nullptr;
     FieldBinder* m_keyBinder = nullptr;
     QHash<QString, QWidget*> m_editors;
+    QHash<QString, FieldBinder*> m_binders;
+    QPushButton* m_edita = nullptr;
+    QPushButton* m_trava = nullptr;
+    QVariant m_picked;
+    QStringList m_hiddenColumns;
+    bool m_locked = false;
     class QHBoxLayout* m_buttons = nullptr;
+    class QGridLayout* m_form = nullptr;
     int m_extraButtons = 0;
     bool m_closing = false;
 };

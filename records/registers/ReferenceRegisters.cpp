@@ -1,6 +1,8 @@
 #include "ReferenceRegisters.h"
 
 #include "CadastroPadrao.h"
+#include "IndicatorVariations.h"
+#include "startup/SharedState.h"
 #include "db/Dataset.h"
 #include "keys/KeyTransaction.h"
 #include "Prompter.h"
@@ -37,6 +39,34 @@ bool clearReminderDates(RegisterEngine& engine)
 
 namespace {
 
+ReportLayout contractTypesReport()
+{
+    ReportLayout layout;
+    layout.title = "RELAÇÃO DE TIPOS DE CONTRATOS";
+    layout.headings = ReportBand::of({ReportItem::label("TIPO DE CONTRATO", 0, 120).bolded()});
+    layout.headings.ruleBelow = 0.3;
+    layout.detail = ReportBand::of({ReportItem::value("TIPO", 0, 190)});
+    return layout;
+}
+
+ReportLayout managersReport()
+{
+    ReportLayout layout;
+    layout.title = "RELAÇÃO DE GESTORES E FISCAIS DE CONTRATO";
+    ReportBand block;
+    block.lines.append(ReportLine{{ReportItem::value("RESPONSAVEL", 0, 70, "Gestor/Fiscal").bolded(),
+                                   ReportItem::value("FUNCAO", 72, 60, "Função"),
+                                   ReportItem::value("UNIDADE", 134, 63, "Unidade de negócio")}});
+    block.lines.append(ReportLine{{ReportItem::value("TELEFONE", 0, 35, "Telefone"),
+                                   ReportItem::value("RAMAL", 37, 18, "Ramal"),
+                                   ReportItem::value("CELULAR", 57, 35, "Celular"),
+                                   ReportItem::value("MATRICULA", 94, 30, "Matrícula"),
+                                   ReportItem::value("EMAIL", 126, 71, "E-mail")}});
+    block.ruleAbove = 0.2;
+    layout.detail = block;
+    return layout;
+}
+
 RegisterDeclaration make(const QString& form, const QString& caption, const QString& dataset, const QString& table,
                          const QString& key, const QString& keyLabel, QList<ColumnRef> renames)
 {
@@ -58,10 +88,18 @@ QList<ReferenceRegister> build()
     RegisterDeclaration tipos = make("TForm3", "Cadastramento de Tipos de Contratos", "TblTipos", "TIPO", "TIPO",
                                      "Tipo de contrato", {{"REGISTRO", "TIPO"}});
     tipos.fields = {{"UTILIZAEMBARQUE", "Embarque", Kind::Check}};
+    tipos.gridColumns = {{"TIPO", "Tipo de contrato"}, {"UTILIZAEMBARQUE", "Import"}};
+    tipos.onBuild = [](CadastroPadrao& w) {
+        if (QWidget* shipment = w.editor("UTILIZAEMBARQUE"))
+            shipment->setToolTip("Ao marcar este campo o sistema permitirá o registro de informações do procedimento de "
+                                 "importação.");
+    };
     tipos.guardSql = "SELECT COUNT(TIPO) AS TOTAL FROM REGISTRO WHERE TIPO = ?";
     tipos.guardRefusal = "Existem contratos cadastrados para este tipo de contrato!";
     tipos.deleteQuestion = "Vai excluir este tipo";
     tipos.newRowDefaults = {{"UTILIZAEMBARQUE", "N"}};
+    tipos.listReport.sql = "select TIPO from TIPO order by TIPO";
+    tipos.listReport.layout = contractTypesReport();
     list.append({"Contrato", tipos});
 
     RegisterDeclaration tributos = make("TForm33", "Tributos", "TblTributos", "TRIBUTOS", "TRIBUTO", "Tributo",
@@ -77,6 +115,7 @@ QList<ReferenceRegister> build()
     tipoEntidade.guardRefusal = "Existem entidades cadastradas para este tipo!";
     tipoEntidade.deleteQuestion = "Vai excluir este tipo";
     tipoEntidade.newButtonText = "Novo";
+    tipoEntidade.picker = RegisterPicker::ItemEscolhido;
     list.append({"Entidade", tipoEntidade});
 
     RegisterDeclaration gestores = make("TForm23", "Cadastramento de Gestores/Fiscais de Contratos", "TblGestores",
@@ -96,6 +135,10 @@ QList<ReferenceRegister> build()
     gestores.newRowDefaults = {{"ENVIAEMAIL", "S"}};
     gestores.searchColumn = "RESPONSAVEL";
     gestores.newButtonText = "Novo";
+    gestores.listReport.button = "Relação de gestores/fiscais";
+    gestores.listReport.sql = "select RESPONSAVEL, FUNCAO, UNIDADE, TELEFONE, RAMAL, EMAIL, MATRICULA, CELULAR "
+                              "from RESPONSAVEIS order by RESPONSAVEL";
+    gestores.listReport.layout = managersReport();
     gestores.onBuild = [](CadastroPadrao& w) {
         Dataset* t = w.engine().table();
         // A manager given an e-mail gets the reminders unless told otherwise.
@@ -121,6 +164,7 @@ QList<ReferenceRegister> build()
     RegisterDeclaration remunera = make("TForm25", "Forma de Pagamento", "TblRemunera", "REMUNERA", "FORMAREM",
                                         "Forma de pagamento", {{"REGISTRO", "FORMAREM"}});
     remunera.deleteQuestion = "Vai excluir esta  forma de remuneração ?";
+    remunera.reloadContract = true;
     list.append({"Formas de pagamento", remunera});
 
     RegisterDeclaration indicadores = make("TForm27", "Cadastramento de indicadores financeiros", "tblIndicadores",
@@ -129,6 +173,20 @@ QList<ReferenceRegister> build()
     indicadores.deleteQuestion = "Vai excluir este indicador ?";
     indicadores.deleteAlso = {"DELETE FROM VARIACOES WHERE INDICADOR = ?"};
     indicadores.newButtonText = "Novo";
+    // "Variações": the dated values of the indicator in hand, stored first when it is new.
+    indicadores.onBuild = [](CadastroPadrao& w) {
+        QPushButton* variations = w.addButton("Variações", "Variacoes");
+        QObject::connect(variations, &QPushButton::clicked, &w, [&w] {
+            Dataset* t = w.engine().table();
+            if (!t || t->isEmpty() || (t->isEditing() && !t->post()))
+                return;
+            const QString indicator = t->asString("INDICADOR");
+            if (SharedState* state = w.engine().context().state)
+                state->IndicadorAtual = indicator;
+            IndicatorVariationsWindow window(indicator, w.module(), &w);
+            window.exec();
+        });
+    };
     list.append({"Indicadores", indicadores});
 
     RegisterDeclaration documentos = make("TForm34", "Cadastramento de documentação e ações", "TblDocumentos",
@@ -191,6 +249,7 @@ QList<ReferenceRegister> build()
     fases.guardRefusal = "Esta fase não pode ser excluída, pois existem contratos identificados nela.";
     fases.guardFirst = true;
     fases.deleteQuestion = "Vai excluir esta fase ?";
+    fases.reloadContract = true;
     // The suspended phase is always there for the contracts that are put on hold.
     fases.onShow = [](CadastroPadrao& w) {
         Dataset* t = w.engine().table();
@@ -236,6 +295,7 @@ QList<ReferenceRegister> build()
     plano.guardSql = "SELECT COUNT(PLANOPAG) AS TOTAL FROM PAGAMENTOS WHERE PLANOPAG = ?";
     plano.guardRefusal = "Existem pagamentos cadastrados para esta conta!";
     plano.deleteQuestion = "Vai excluir esta conta do plano de contas";
+    plano.picker = RegisterPicker::CloseOnly;
     list.append({"Plano de contas", plano});
 
     return list;

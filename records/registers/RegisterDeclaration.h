@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ReportLayout.h"
 #include "keys/SchemaColumns.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -10,12 +12,33 @@
 
 class CadastroPadrao;
 
+// What leaving a register's key edit came to.
+enum class RegisterKeyOutcome { Unchanged, NewKey, Renamed, Taken, Declined, Failed };
+
 // One edited field of a register window and the control that edits it.
 struct RegisterField {
-    enum class Kind { Text, Upper, Number, Check, ReadOnly };
+    enum class Kind { Text, Upper, Lower, Number, Check, ReadOnly, Combo };
     QString field;
     QString label;
     Kind kind = Kind::Text;
+    // Combo: the statement whose first column fills the editable list.
+    QString source = {};
+};
+
+// What a register opened to choose a value hands back on a double click in its grid.
+enum class RegisterPicker {
+    None,
+    ItemEscolhido, // the row's key goes into the shared state's ItemEscolhido
+    CloseOnly,     // the window only closes on the chosen row
+};
+
+// The printed list of a register ("Relação"): its statement and its layout; the page header
+// carries the company of the settings row.
+struct RegisterListReport {
+    QString button = QStringLiteral("Relação");
+    QString sql;
+    ReportLayout layout;
+    bool isEmpty() const { return sql.isEmpty(); }
 };
 
 // What a register window is: the table it keeps, its key, the columns that copy the key
@@ -49,11 +72,30 @@ struct RegisterDeclaration {
     QVariantMap newRowDefaults;
     // Column for "Localiza ->"; empty: no incremental search.
     QString searchColumn;
+    // Instead of the plain LIKE on searchColumn: a statement whose first column is the key, its
+    // first "?" the pattern and, when searchByUser, its second the user's name.
+    QString searchSql;
+    bool searchUpper = false;   // the pattern in capitals (a statement comparing upper())
+    bool searchByUser = false;
+    // A rename moves contracts' values: the contract in hand is stored before and read after.
+    bool reloadContract = false;
+    // Read-only until "Edita"; "Trava" stores the pending row and locks it again.
+    bool lockable = false;
+    // Form laid out in this many columns of label and edit.
+    int formColumns = 1;
+    // Columns of the grid with their titles; empty: every column of the dataset.
+    QList<QPair<QString, QString>> gridColumns;
+    // Fixed text under the form.
+    QString note;
+    RegisterPicker picker = RegisterPicker::None;
+    RegisterListReport listReport;
     QString newButtonText = QStringLiteral("Nova");
     // Runs when the window is shown, after the dataset is open.
     std::function<void(CadastroPadrao&)> onShow;
     // Runs once the window's controls exist (extra buttons, handlers of the member's edits).
     std::function<void(CadastroPadrao&)> onBuild;
+    // Runs after the key edit was left and handled.
+    std::function<void(CadastroPadrao&, RegisterKeyOutcome)> onKeyLeft;
     // Runs when the window closes, after the pending row was stored.
     std::function<void(CadastroPadrao&)> onClose;
 };

@@ -5,6 +5,7 @@
 #include "keys/KeyRenameService.h"
 #include "keys/KeyTransaction.h"
 #include "startup/ErrorTranslation.h"
+#include "startup/SharedState.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -141,10 +142,15 @@ RegisterEngine::KeyOutcome RegisterEngine::handleKeyLeft()
     }
     m_table->cancel();
 
+    // The contract in hand is stored first, so that its own save cannot put the old key back.
+    if (m_decl.reloadContract && m_context.storeContract)
+        m_context.storeContract();
     QList<ColumnRef> columns{{m_decl.table, m_decl.key}};
     columns += m_decl.renames;
     const KeyChangeResult result =
         KeyRenameService(m_db).rename({m_decl.table, m_decl.key}, columns, oldKey, newKey);
+    if (m_decl.reloadContract && m_context.reloadContract)
+        m_context.reloadContract();
     const QVariant keyNow = result.ok ? newKey : oldKey;
     m_table->refresh();
     m_table->locate(m_decl.key, keyNow);
@@ -244,12 +250,17 @@ bool RegisterEngine::locateContaining(const QString& text)
 {
     if (!m_table)
         return false;
+    const bool own = !m_decl.searchSql.isEmpty();
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT %2 FROM %1 WHERE %2 LIKE ? ORDER BY %2").arg(m_decl.table, m_decl.searchColumn)))
+    if (!q.prepare(own ? m_decl.searchSql
+                       : QStringLiteral("SELECT %2 FROM %1 WHERE %2 LIKE ? ORDER BY %2").arg(m_decl.table, m_decl.searchColumn)))
         return false;
-    q.addBindValue(QStringLiteral("%") + text.trimmed() + QStringLiteral("%"));
+    const QString typed = m_decl.searchUpper ? text.trimmed().toUpper() : text.trimmed();
+    q.addBindValue(QStringLiteral("%") + typed + QStringLiteral("%"));
+    if (m_decl.searchByUser)
+        q.addBindValue(m_context.state ? m_context.state->UsuarioNome : QString());
     if (!q.exec() || !q.next())
         return false;
-    return m_table->locate(m_decl.searchColumn, q.value(0));
+    return m_table->locate(own ? m_decl.key : m_decl.searchColumn, q.value(0));
 }

@@ -5,20 +5,33 @@
 #include <QSqlDatabase>
 #include <QVariant>
 
+#include <functional>
+
 class Dataset;
 class Prompter;
+struct SharedState;
+
+// What a register window reaches outside its register: the shared state of the main window and
+// the contract in hand, whose values a rename may move.
+struct RegisterContext {
+    SharedState* state = nullptr;
+    std::function<void()> storeContract;   // before the references move
+    std::function<void()> reloadContract;  // after they moved (or failed to)
+};
 
 // The rules of a register window, apart from its widgets: key capture and rename, the guarded
 // delete, new rows, the close-time post and the incremental search.
 class RegisterEngine {
 public:
-    enum class KeyOutcome { Unchanged, NewKey, Renamed, Taken, Declined, Failed };
+    using KeyOutcome = RegisterKeyOutcome;
 
     RegisterEngine(const RegisterDeclaration& declaration, Dataset* table, QSqlDatabase db, Prompter* prompter);
 
     const RegisterDeclaration& declaration() const { return m_decl; }
     Dataset* table() const { return m_table; }
     QSqlDatabase database() const { return m_db; }
+    void setContext(RegisterContext context) { m_context = std::move(context); }
+    const RegisterContext& context() const { return m_context; }
 
     // The key edit got the focus: the key as it stands is the old key.
     void keyEntered();
@@ -33,7 +46,8 @@ public:
     bool removeCurrent();
     // Closing: stores a pending row and reads the list again in key order.
     void closePost();
-    // "Localiza ->": moves to the first row whose key contains `text`.
+    // "Localiza ->": moves to the first row whose key contains `text` (or that the member's
+    // search statement finds first).
     bool locateContaining(const QString& text);
 
     static QString guardFailedMessage();
@@ -48,6 +62,7 @@ private:
     Dataset* m_table;
     QSqlDatabase m_db;
     Prompter* m_prompter;
+    RegisterContext m_context;
     QVariant m_oldKey;
     // A box shown while the key is handled moves the focus; that must not start it again.
     bool m_busy = false;

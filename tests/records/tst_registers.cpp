@@ -1,4 +1,5 @@
 #include "Screenshot.h"
+#include "BusinessUnits.h"
 #include "CadastroPadrao.h"
 #include "ReferenceRegisters.h"
 #include "RegisterEngine.h"
@@ -101,11 +102,18 @@ struct RegisterFixture {
     }
 };
 
+// Every register kept with the register window: the reference registers and the business units.
+RegisterDeclaration declarationOf(const QString& form)
+{
+    return form == QLatin1String("TForm11") ? businessUnitsDeclaration() : ReferenceRegisters::byForm(form);
+}
+
 void addRegisterRows()
 {
     QTest::addColumn<QString>("form");
     for (const ReferenceRegister& r : ReferenceRegisters::all())
         QTest::newRow(qPrintable(r.declaration.formName)) << r.declaration.formName;
+    QTest::newRow("TForm11") << QStringLiteral("TForm11");
 }
 
 // The sample keys of the tests, as numbers for a register with a numeric key.
@@ -136,7 +144,7 @@ private slots:
     void renameMovesEveryReference()
     {
         QFETCH(QString, form);
-        const RegisterDeclaration d = ReferenceRegisters::byForm(form);
+        const RegisterDeclaration d = declarationOf(form);
         RegisterFixture fx;
         fx.seed(d, kv(d, "VELHO"));
         Dataset* t = fx.openOn(d, kv(d, "VELHO"));
@@ -174,7 +182,7 @@ private slots:
     void renameOntoExistingKeyMovesNothing()
     {
         QFETCH(QString, form);
-        const RegisterDeclaration d = ReferenceRegisters::byForm(form);
+        const RegisterDeclaration d = declarationOf(form);
         RegisterFixture fx;
         fx.seed(d, kv(d, "VELHO"));
         QVERIFY(fx.insertReference(d.table, d.key, kv(d, "OUTRO")));
@@ -201,7 +209,7 @@ private slots:
     void failingStatementLeavesEverythingAsBefore()
     {
         QFETCH(QString, form);
-        const RegisterDeclaration d = ReferenceRegisters::byForm(form);
+        const RegisterDeclaration d = declarationOf(form);
         RegisterFixture fx;
         fx.seed(d, kv(d, "VELHO"));
         // The last statement of the cascade fails, after the register row and the others moved.
@@ -232,7 +240,7 @@ private slots:
     void unchangedKeyKeepsOtherEdits()
     {
         QFETCH(QString, form);
-        const RegisterDeclaration d = ReferenceRegisters::byForm(form);
+        const RegisterDeclaration d = declarationOf(form);
         const QString other = otherTextField(d);
         if (other.isEmpty())
             QSKIP("the register edits its key alone");
@@ -257,7 +265,7 @@ private slots:
     void deleteFollowsTheGuard()
     {
         QFETCH(QString, form);
-        const RegisterDeclaration d = ReferenceRegisters::byForm(form);
+        const RegisterDeclaration d = declarationOf(form);
         RegisterFixture fx;
         fx.seed(d, kv(d, "USADO"));
         QVERIFY(fx.insertReference(d.table, d.key, kv(d, "LIVRE")));
