@@ -1,3 +1,4 @@
+#include "PhaseAndOverviewWindows.h"
 #include "WindowRegistry.h"
 
 // Each module that has windows gives one function that sets their openers; one line per module
@@ -6,4 +7,5 @@
 void installWindows(WindowRegistry& registry)
 {
     (void)registry;
+    registerPhaseAndOverviewWindows(registry);
 }
