@@ -257,6 +257,11 @@ void addMainCommands(WindowRegistry& r)
         return true;
     };
     verifier.after = [](MainWindow& w) {
+        // A contract picked in the overview becomes the contract shown.
+        if (w.state().ContratoEscolhido) {
+            w.state().ContratoEscolhido = false;
+            w.MostraContrato();
+        }
         senaforo(w);
         w.SomenteLeitura();
         w.showEditPage();
@@ -345,8 +350,12 @@ void addMainCommands(WindowRegistry& r)
     Command phases = childCommand("SpeedButton29Click", "TForm115", true, false, false, HandOver::Key);
     phases.lockFirst = true;
     phases.before = [](MainWindow& w) { return w.contractKeyComplete(); };
-    // The display colours and captions the phase panel by the contract's new phase.
-    phases.after = senaforo;
+    // The window leaves the contract's new phase in the row: it is saved, and the display colours
+    // and captions the phase panel by it.
+    phases.after = [](MainWindow& w) {
+        w.SomenteLeitura();
+        senaforo(w);
+    };
     r.addCommand(phases);
     Command entity = open("SpeedButton24Click", "TForm4");
     entity.lockFirst = true;

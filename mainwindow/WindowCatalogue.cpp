@@ -1,3 +1,4 @@
+#include "PhaseAndOverviewWindows.h"
 #include "WindowRegistry.h"
 
 void registerReferenceWindows(WindowRegistry& registry);
@@ -8,4 +9,5 @@ void registerReferenceWindows(WindowRegistry& registry);
 void installWindows(WindowRegistry& registry)
 {
     registerReferenceWindows(registry);
+    registerPhaseAndOverviewWindows(registry);
 }

@@ -84,6 +84,9 @@ struct SharedState {
     QString LicitacaoAtual;
     QString CaminhoImagem;
     std::array<QString, 18> FiltroContratos;
+    // A window that picked a contract for the main window to show (AnoAtual, ContratoAtual,
+    // EntidadeAtual hold it); the main window shows it and clears the flag.
+    bool ContratoEscolhido = false;
 
     // The slot of a lookup kind (1 to 10); nullptr for another number.
     QString* consultaSlot(int kind);

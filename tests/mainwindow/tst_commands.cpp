@@ -87,6 +87,7 @@ private Q_SLOTS:
     void mailParametersRowIsCreatedOnce();
     void entityDataPanel();
     void lookupButtonsWriteThePickedValue();
+    void aContractPickedInTheOverviewIsShown();
 
 private:
     ScriptedPrompter m_prompter;
@@ -326,6 +327,26 @@ void TestCommands::lookupButtonsWriteThePickedValue()
     QVERIFY(r->isEditing());
     QCOMPARE(r->asString(QStringLiteral("MODALIDADELICITA")), QStringLiteral("Pregão eletrônico"));
     QCOMPARE(w.state().ModoConsulta, 10);
+}
+
+void TestCommands::aContractPickedInTheOverviewIsShown()
+{
+    MainWindowRun app(QStringLiteral("A"), [](TestDatabase& db) {
+        QVERIFY(db.insert(QStringLiteral("REGISTRO"), {{QStringLiteral("ANO"), 2025}, {QStringLiteral("CONTRATO"), QStringLiteral("2/2025")},
+                                                     {QStringLiteral("ENTIDADE"), QStringLiteral("Papelaria Lua")}, {QStringLiteral("ATIVO"), 0}}));
+        seedContract(db);
+    });
+    MainWindow& w = *app.w;
+    w.registry().setOpener(QStringLiteral("TForm5"), [](WindowContext& c) {
+        c.state().AnoAtual = 2025;
+        c.state().ContratoAtual = QStringLiteral("2/2025");
+        c.state().EntidadeAtual = QStringLiteral("Papelaria Lua");
+        c.state().ContratoEscolhido = true;
+    });
+    QVERIFY(w.runCommand(QStringLiteral("Verificador1ItemClick")));
+    QVERIFY(!w.state().ContratoEscolhido);
+    QCOMPARE(app.session->DM()->tblRegistros->asString(QStringLiteral("CONTRATO")), QStringLiteral("2/2025"));
+    QCOMPARE(w.Notebook1()->currentIndex(), 1);
 }
 
 QTEST_MAIN(TestCommands)
