@@ -12,7 +12,6 @@
 #include "display/RegisterFilters.h"
 #include "keys/ContractKeyService.h"
 #include "numedit/DBNumEdit.h"
-#include "startup/ErrorTranslation.h"
 #include "startup/Session.h"
 #include "startup/WaitWindow.h"
 #include "values/Clock.h"
@@ -179,6 +178,8 @@ void ContractEditing::attach()
 {
     installHooks();
     new EnterAsTab(m_notebook, this);
+    // The page starts locked, its buttons too.
+    setControlsWritable(false);
 }
 
 void ContractEditing::installHooks()

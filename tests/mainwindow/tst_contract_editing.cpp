@@ -658,6 +658,17 @@ void TestContractEditing::enterMovesOn()
         QVERIFY2((QApplication::focusWidget() != w) == c.movesOn, c.control);
     }
 
+    // Leaving a field from the keyboard runs its rule on the value just typed.
+    m_prompter.clear();
+    auto* local = app.child<QLineEdit>("DBEdit3");
+    local->setFocus();
+    local->selectAll();
+    QTest::keyClicks(local, QStringLiteral("Vila Velha"));
+    QTest::keyClick(local, Qt::Key_Tab);
+    QCOMPARE(m_prompter.texts(), QStringList{QStringLiteral("Localidade: Vila Velha não cadastrada!")});
+    QCOMPARE(app.row().asString(QStringLiteral("LOCAL")), QStringLiteral("Não definida"));
+    QCOMPARE(local->text(), QStringLiteral("Não definida"));
+
     // A typed "," is the decimal separator of the amount edits.
     auto* amount = app.child<TXDBNumEdit>("XDBNumEdit5");
     amount->setFocus();
