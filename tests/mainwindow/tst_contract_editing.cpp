@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -580,6 +581,16 @@ void TestContractEditing::fieldRules()
     ContractEditing& e = app.editing();
     Dataset& r = app.row();
     app.unlock();
+
+    // A pop-up opened from a field, or another window, does not leave the field.
+    r.setValue(QStringLiteral("LOCAL"), QStringLiteral("Outra"));
+    for (Qt::FocusReason reason : {Qt::PopupFocusReason, Qt::ActiveWindowFocusReason, Qt::TabFocusReason}) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QApplication::sendEvent(app.child<QLineEdit>("DBEdit3"), &out);
+        QCOMPARE(m_prompter.shown().size(), reason == Qt::TabFocusReason ? 1 : 0);
+    }
+    QCOMPARE(r.asString(QStringLiteral("LOCAL")), QStringLiteral("Não definida"));
+    m_prompter.clear();
 
     // The contract value starts from the original value.
     r.clearValue(QStringLiteral("TOTALCT"));
