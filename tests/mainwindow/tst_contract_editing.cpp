@@ -477,6 +477,18 @@ void TestContractEditing::keyChangeOntoTakenKeyIsRefused()
     QCOMPARE(m_prompter.texts(), QStringList{ContractKeyService::takenKeyMessage(kOther)});
     QCOMPARE(snapshot(app.admin), everything);
     QCOMPARE(r.asInteger(QStringLiteral("ANO")), kShown.ano);
+
+    // The number likewise.
+    const ContractKeyValues taken{kShown.ano, QStringLiteral("11"), kShown.entidade};
+    QVERIFY(app.db.insert(QStringLiteral("REGISTRO"), keyMap(taken)));
+    const QStringList withTaken = snapshot(app.admin);
+    m_prompter.clear();
+    e.keyFieldEnter();
+    r.setValue(QStringLiteral("CONTRATO"), taken.contrato);
+    e.DBEdit1Exit();
+    QCOMPARE(m_prompter.texts(), QStringList{ContractKeyService::takenKeyMessage(taken)});
+    QCOMPARE(snapshot(app.admin), withTaken);
+    QCOMPARE(r.asString(QStringLiteral("CONTRATO")), kShown.contrato);
 }
 
 void TestContractEditing::entityOfAnotherContractOpensTheSearch()
