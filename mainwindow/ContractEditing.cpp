@@ -12,7 +12,6 @@
 #include "display/RegisterFilters.h"
 #include "keys/ContractKeyService.h"
 #include "numedit/DBNumEdit.h"
-#include "startup/ErrorTranslation.h"
 #include "startup/Session.h"
 #include "startup/WaitWindow.h"
 #include "values/Clock.h"
@@ -22,6 +21,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,6 +72,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
+            return false;
+        // A pop-up of the control (list, calendar, calculator) or another window taking the
+        // focus for a while is not entering or leaving the field.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+            return false;
         if (event->type() == QEvent::FocusIn && m_enter) {
             m_enter();
         } else if (event->type() == QEvent::FocusOut && m_exit && !m_busy) {
@@ -179,6 +186,8 @@ void ContractEditing::attach()
 {
     installHooks();
     new EnterAsTab(m_notebook, this);
+    // The page starts locked, its buttons too.
+    setControlsWritable(false);
 }
 
 void ContractEditing::installHooks()

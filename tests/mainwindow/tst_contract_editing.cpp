@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -476,6 +477,18 @@ void TestContractEditing::keyChangeOntoTakenKeyIsRefused()
     QCOMPARE(m_prompter.texts(), QStringList{ContractKeyService::takenKeyMessage(kOther)});
     QCOMPARE(snapshot(app.admin), everything);
     QCOMPARE(r.asInteger(QStringLiteral("ANO")), kShown.ano);
+
+    // The number likewise.
+    const ContractKeyValues taken{kShown.ano, QStringLiteral("11"), kShown.entidade};
+    QVERIFY(app.db.insert(QStringLiteral("REGISTRO"), keyMap(taken)));
+    const QStringList withTaken = snapshot(app.admin);
+    m_prompter.clear();
+    e.keyFieldEnter();
+    r.setValue(QStringLiteral("CONTRATO"), taken.contrato);
+    e.DBEdit1Exit();
+    QCOMPARE(m_prompter.texts(), QStringList{ContractKeyService::takenKeyMessage(taken)});
+    QCOMPARE(snapshot(app.admin), withTaken);
+    QCOMPARE(r.asString(QStringLiteral("CONTRATO")), kShown.contrato);
 }
 
 void TestContractEditing::entityOfAnotherContractOpensTheSearch()
@@ -581,6 +594,16 @@ void TestContractEditing::fieldRules()
     Dataset& r = app.row();
     app.unlock();
 
+    // A pop-up opened from a field, or another window, does not leave the field.
+    r.setValue(QStringLiteral("LOCAL"), QStringLiteral("Outra"));
+    for (Qt::FocusReason reason : {Qt::PopupFocusReason, Qt::ActiveWindowFocusReason, Qt::TabFocusReason}) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QApplication::sendEvent(app.child<QLineEdit>("DBEdit3"), &out);
+        QCOMPARE(m_prompter.shown().size(), reason == Qt::TabFocusReason ? 1 : 0);
+    }
+    QCOMPARE(r.asString(QStringLiteral("LOCAL")), QStringLiteral("Não definida"));
+    m_prompter.clear();
+
     // The contract value starts from the original value.
     r.clearValue(QStringLiteral("TOTALCT"));
     r.setValue(QStringLiteral("VLCONTINICIAL"), QStringLiteral("1500.25"));
@@ -657,6 +680,17 @@ void TestContractEditing::enterMovesOn()
         QApplication::processEvents();
         QVERIFY2((QApplication::focusWidget() != w) == c.movesOn, c.control);
     }
+
+    // Leaving a field from the keyboard runs its rule on the value just typed.
+    m_prompter.clear();
+    auto* local = app.child<QLineEdit>("DBEdit3");
+    local->setFocus();
+    local->selectAll();
+    QTest::keyClicks(local, QStringLiteral("Vila Velha"));
+    QTest::keyClick(local, Qt::Key_Tab);
+    QCOMPARE(m_prompter.texts(), QStringList{QStringLiteral("Localidade: Vila Velha não cadastrada!")});
+    QCOMPARE(app.row().asString(QStringLiteral("LOCAL")), QStringLiteral("Não definida"));
+    QCOMPARE(local->text(), QStringLiteral("Não definida"));
 
     // A typed "," is the decimal separator of the amount edits.
     auto* amount = app.child<TXDBNumEdit>("XDBNumEdit5");
