@@ -89,6 +89,7 @@ DocumentPathsWindow::DocumentPathsWindow(Session& session, QWidget* parent)
     m_path = new QPlainTextEdit(this);
     m_path->setObjectName(QStringLiteral("DBMemo1"));
     m_pathBinder = Bind::memo(m_path, m_paths, kCaminho);
+    m_path->setMaximumHeight(110);
     form->addWidget(m_path, 3, 0, 1, 3);
     auto* pick = new QToolButton(this);
     pick->setObjectName(QStringLiteral("SpeedButton1"));
@@ -101,7 +102,7 @@ DocumentPathsWindow::DocumentPathsWindow(Session& session, QWidget* parent)
     form->addWidget(pick, 4, 0);
     form->addWidget(scan, 4, 1);
     form->setColumnStretch(2, 1);
-    form->setRowStretch(3, 1);
+    form->setRowStretch(5, 1);
     body->addLayout(form, 3);
     layout->addLayout(body, 1);
 
@@ -195,6 +196,8 @@ void DocumentPathsWindow::migrateLegacyPath()
             m_paths->cancel();
             return;
         }
+        // In description order, like the rest of the list.
+        m_paths->refresh();
     }
     // Saving the contract row is the main window's business (its next lock).
     if (contract->edit())

@@ -271,12 +271,17 @@ void ScanningWindow::showPages()
     if (m_pages.isEmpty())
         return;
     // The page is shown as wide as the window; the file keeps every pixel scanned.
-    const int width = std::max(200, m_scroll->viewport()->width() - 24);
-    m_image1->setPixmap(QPixmap::fromImage(m_pages[0].scaledToWidth(width, Qt::SmoothTransformation)));
-    m_image1->show();
+    // Room is left for the vertical scroll bar a tall page brings.
+    const int width = std::max(200, m_scroll->width() - m_scroll->verticalScrollBar()->sizeHint().width() - 30);
+    auto place = [width](QLabel* label, const QImage& page) {
+        const QPixmap shown = QPixmap::fromImage(page.scaledToWidth(width, Qt::SmoothTransformation));
+        label->setPixmap(shown);
+        label->setFixedSize(shown.size());
+        label->show();
+    };
+    place(m_image1, m_pages[0]);
     if (m_pages.size() == 2) {
-        m_image2->setPixmap(QPixmap::fromImage(m_pages[1].scaledToWidth(width, Qt::SmoothTransformation)));
-        m_image2->show();
+        place(m_image2, m_pages[1]);
     } else {
         m_image2->clear();
         m_image2->hide();

@@ -87,6 +87,8 @@ void TestDocumentPaths::initTestCase()
     QVERIFY(conf.open(QIODevice::WriteOnly));
     conf.write("test\n");
     conf.close();
+    // The backend's own settings as installed (without them it starts with odd values).
+    QFile::copy(QStringLiteral("/etc/sane.d/test.conf"), m_sane.filePath(QStringLiteral("test.conf")));
     qputenv("SANE_CONFIG_DIR", m_sane.path().toUtf8());
 }
 
@@ -382,6 +384,7 @@ void TestDocumentPaths::onePageOrTwo()
     QCOMPARE(w.ObterImagem(), 2);
     QVERIFY(w.image1()->isVisible() && w.image2()->isVisible());
     QVERIFY(w.saveButton()->isEnabled());
+    QCoreApplication::processEvents();
     saveScreenshot(w, QStringLiteral("TForm124.png"));
     scanner.pages = {page(Qt::green)};
     QCOMPARE(w.ObterImagem(), 1);
