@@ -70,6 +70,9 @@ private Q_SLOTS:
     void deleteAsksFirst();
 
     void saneTestDeviceScansAndSaves();
+    void saneFrameKinds_data();
+    void saneFrameKinds();
+    void saneFeederGivesEveryPage();
     void scannedFileBecomesThePath();
     void onePageOrTwo();
     void imageFormatByTheSuffix();
@@ -337,6 +340,67 @@ void TestDocumentPaths::saneTestDeviceScansAndSaves()
     }
     QCOMPARE(prompter.shown().first().caption, QStringLiteral("Select the file name to save"));
     Prompter::setInstance(nullptr);
+}
+
+void TestDocumentPaths::saneFrameKinds_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("threePass");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QColor>("corner");   // invalid: a coloured page
+    QTest::newRow("line art black") << "Gray" << 1 << false << "Solid black" << QColor(Qt::black);
+    QTest::newRow("line art white") << "Gray" << 1 << false << "Solid white" << QColor(Qt::white);
+    QTest::newRow("grey 16 bits white") << "Gray" << 16 << false << "Solid white" << QColor(Qt::white);
+    QTest::newRow("grey 8 bits black") << "Gray" << 8 << false << "Solid black" << QColor(Qt::black);
+    QTest::newRow("colour 8 bits") << "Color" << 8 << false << "Color pattern" << QColor();
+    QTest::newRow("colour 16 bits") << "Color" << 16 << false << "Color pattern" << QColor();
+    QTest::newRow("colour 1 bit white") << "Color" << 1 << false << "Solid white" << QColor(Qt::white);
+    QTest::newRow("colour three passes") << "Color" << 8 << true << "Color pattern" << QColor();
+}
+
+void TestDocumentPaths::saneFrameKinds()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, depth);
+    QFETCH(bool, threePass);
+    QFETCH(QString, picture);
+    QFETCH(QColor, corner);
+    SharedState state;
+    ScanningWindow w(state, SaneBackend::instance());
+    bool set = false;
+    setScanSourceRunner([&](ScanSourceDialog& d) {
+        set = d.setOption(QStringLiteral("mode"), mode) && d.setOption(QStringLiteral("depth"), depth)
+              && d.setOption(QStringLiteral("resolution"), 25) && d.setOption(QStringLiteral("test-picture"), picture);
+        if (threePass)
+            set = set && d.device()->setOption(QStringLiteral("three-pass"), true, nullptr);
+        return set;
+    });
+    QCOMPARE(w.ObterImagem(), 1);
+    QVERIFY(set);
+    const QImage page = w.pages().first();
+    // 80 x 100 mm at 25 dpi.
+    QVERIFY2(qAbs(page.width() - 79) <= 2 && qAbs(page.height() - 98) <= 2,
+             qPrintable(QStringLiteral("%1x%2").arg(page.width()).arg(page.height())));
+    if (corner.isValid())
+        QCOMPARE(page.pixelColor(page.width() / 2, page.height() / 2), corner);
+    else
+        QVERIFY(!page.allGray());
+}
+
+void TestDocumentPaths::saneFeederGivesEveryPage()
+{
+    SharedState state;
+    ScanningWindow w(state, SaneBackend::instance());
+    w.show();
+    setScanSourceRunner([](ScanSourceDialog& d) {
+        return d.setOption(QStringLiteral("resolution"), 10)
+               && d.setOption(QStringLiteral("source"), QStringLiteral("Automatic Document Feeder"));
+    });
+    // The test feeder holds ten sheets; only the first is shown when there are more than two.
+    QCOMPARE(w.ObterImagem(), 10);
+    QVERIFY(w.image1()->isVisible());
+    QVERIFY(!w.image2()->isVisible());
 }
 
 void TestDocumentPaths::scannedFileBecomesThePath()
