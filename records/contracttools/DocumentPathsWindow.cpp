@@ -143,6 +143,8 @@ void DocumentPathsWindow::writeKey()
 
 bool DocumentPathsWindow::editRow()
 {
+    if (!m_description->isEnabled())
+        return false;
     if (!m_paths->isEditing() && !m_paths->edit())
         return false;
     if (m_paths->state() == Dataset::State::Insert)
@@ -212,6 +214,12 @@ void DocumentPathsWindow::showEvent(QShowEvent* event)
     m_shown = true;
     openPaths();
     migrateLegacyPath();
+    // Without a contract in hand there is nothing the paths could belong to.
+    const SharedState& st = m_session.state;
+    const bool contract = st.AnoAtual != 0 && !st.ContratoAtual.isEmpty() && !st.EntidadeAtual.isEmpty();
+    for (const char* name : {"sButton1", "SpeedButton1", "SpeedButton4", "DBEdit1", "DBMemo1"})
+        if (QWidget* w = findChild<QWidget*>(QLatin1String(name)))
+            w->setEnabled(contract);
     m_description->setFocus();
 }
 
@@ -257,6 +265,8 @@ void DocumentPathsWindow::DBEdit1Exit()
 
 void DocumentPathsWindow::Novo()
 {
+    if (!m_description->isEnabled())
+        return;
     if (m_paths->isEditing() && !m_paths->post(Dataset::ErrorPolicy::Quiet))
         m_paths->cancel();
     if (!m_paths->append())

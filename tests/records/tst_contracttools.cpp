@@ -14,10 +14,12 @@
 #include "data/DM.h"
 #include "data/DM2.h"
 #include "keys/ContractKeyService.h"
+#include "lookup/LookupDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -58,6 +60,7 @@ private Q_SLOTS:
 
     void pickerListsFollowTheChoiceAndTheUserUnits();
     void yearThatIsNotANumberIsRefused();
+    void lookupButtonChoosesTheEntity();
     void selectedContractInsertedOnceAndMissingOneTold();
     void selectedContractsReportReadBack();
     void selectedListShowsOnlyTheUserUnits();
@@ -82,6 +85,33 @@ private:
 void TestContractTools::cleanup()
 {
     setReportPreviewHandler({});
+    setLookupRunner({});
+}
+
+void TestContractTools::lookupButtonChoosesTheEntity()
+{
+    ToolsFixture f;
+    QVERIFY(f.contract(2026, QStringLiteral("12/2026"), QStringLiteral("ACME LTDA")));
+    QVERIFY(f.contract(2025, QStringLiteral("9/2025"), QStringLiteral("BETA SA")));
+    QVERIFY(f.db.insert(QStringLiteral("ENTIDADE"), {{"ENTIDADE", "BETA SA"}}));
+    QVERIFY(f.login());
+    SelectedContractsWindow w(*f.session);
+    w.show();
+    ContractPicker* p = w.picker();
+    choose(p->entityList(), QStringLiteral("ACME LTDA"));
+    int seen = 0;
+    setLookupRunner([&seen](LookupDialog& d) {
+        ++seen;
+        d.show();
+        d.query()->first();
+        d.pick();
+    });
+    QTest::mouseClick(p->lookupButton(), Qt::LeftButton);
+    QCOMPARE(seen, 1);
+    QCOMPARE(p->entityList()->currentText(), QStringLiteral("BETA SA"));
+    QCOMPARE(items(p->yearList()), QStringList{"2025"});
+    QCOMPARE(items(p->contractList()), QStringList{"9/2025"});
+    QCOMPARE(f.session->state.ModoConsulta, 1);
 }
 
 void TestContractTools::pickerListsFollowTheChoiceAndTheUserUnits()
@@ -206,6 +236,8 @@ void TestContractTools::selectedContractsReportReadBack()
     setReportPreviewHandler([&](ReportRenderer& r, QWidget*) { return r.writePdf(pdf); });
     QVERIFY(w.Imprimir());
     const QString text = ReadBack::pdfText(pdf);
+    if (const QString grab = qEnvironmentVariable("VELMORA_GRAB_DIR"); !grab.isEmpty())
+        QFile::copy(pdf, QDir(grab).filePath(QStringLiteral("TForm29.pdf")));
     for (const char* expected : {"CONTRATOS SELECIONADOS", "PREFEITURA DE VALE VERDE", "12/2026", "ACME LTDA",
                                  "9/2025", "BETA SA", "31/12/2026", "INDETERMINADO", "Limpeza predial das escolas",
                                  "Fornecimento de água", "150,000.50", "Rua das Flores, 10", "12.345.678/0001-90",

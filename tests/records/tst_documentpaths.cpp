@@ -68,6 +68,7 @@ private Q_SLOTS:
     void pickedFileNameLength();
     void rowsWithoutPathGoOnClosing();
     void deleteAsksFirst();
+    void nothingToAddWithoutAContract();
 
     void saneTestDeviceScansAndSaves();
     void saneFrameKinds_data();
@@ -288,6 +289,19 @@ void TestDocumentPaths::deleteAsksFirst()
     QCOMPARE(f.count(QStringLiteral("select count(*) from CAMINHOS")), 1);
     f.prompter.answer(true);
     w.Exclui();
+    QCOMPARE(f.count(QStringLiteral("select count(*) from CAMINHOS")), 0);
+}
+
+void TestDocumentPaths::nothingToAddWithoutAContract()
+{
+    ToolsFixture f;
+    QVERIFY(f.login());
+    DocumentPathsWindow w(*f.session);
+    w.show();
+    w.Novo();
+    QVERIFY(!w.descriptionEdit()->isEnabled());
+    QVERIFY(!w.paths()->isEditing());
+    w.accept();
     QCOMPARE(f.count(QStringLiteral("select count(*) from CAMINHOS")), 0);
 }
 
