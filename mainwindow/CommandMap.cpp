@@ -1,5 +1,6 @@
 #include "WindowRegistry.h"
 
+#include "ContractToolWindows.h"
 #include "MainWindow.h"
 #include "data/DM.h"
 #include "startup/Session.h"
@@ -219,8 +220,12 @@ void addMainCommands(WindowRegistry& r)
              {"Consultaemailsenviadosparagestoresecontatos1Click", "TForm75"},
              {"Contratoscominformaesincompletas1Click", "TForm44"}, {"Minutas1ItemClick", "TForm106"},
              {"Configuraesdesenha1Click", "TForm95"}, {"SubstituiodeGestoresdeContratos1Click", "TForm104"},
-             {"Exclusodecontratosemlote1Click", "TForm132"}, {"Sobre2Click", "TForm88"}})
+             {"Sobre2Click", "TForm88"}})
         r.addCommand(open(handler, window));
+    // The batch deletion may have taken the contract on screen with it.
+    Command batchDeletion = open("Exclusodecontratosemlote1Click", "TForm132");
+    batchDeletion.after = refreshAfterContractDeletion;
+    r.addCommand(batchDeletion);
 
     Command apostilles = open("Apostilamentos1Click", "TForm97");
     apostilles.needsRow = true;

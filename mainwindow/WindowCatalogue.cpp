@@ -2,6 +2,7 @@
 #include "WindowRegistry.h"
 
 void registerReferenceWindows(WindowRegistry& registry);
+void registerContractToolWindows(WindowRegistry& registry);
 
 // Each module that has windows gives one function that sets their openers; one line per module
 // below keeps the map of the program in one place.
@@ -10,4 +11,5 @@ void installWindows(WindowRegistry& registry)
 {
     registerReferenceWindows(registry);
     registerPhaseAndOverviewWindows(registry);
+    registerContractToolWindows(registry);
 }
