@@ -3,7 +3,9 @@
 // Each module that has windows gives one function that sets their openers; one line per module
 // below keeps the map of the program in one place.
 
+void registerContractDocumentWindows(WindowRegistry& r);
+
 void installWindows(WindowRegistry& registry)
 {
-    (void)registry;
+    registerContractDocumentWindows(registry);
 }
