@@ -7,9 +7,12 @@ void registerContractToolWindows(WindowRegistry& registry);
 // Each module that has windows gives one function that sets their openers; one line per module
 // below keeps the map of the program in one place.
 
+void registerContractDocumentWindows(WindowRegistry& r);
+
 void installWindows(WindowRegistry& registry)
 {
     registerReferenceWindows(registry);
     registerPhaseAndOverviewWindows(registry);
     registerContractToolWindows(registry);
+    registerContractDocumentWindows(registry);
 }

@@ -90,9 +90,14 @@ bool PairListLinks::refresh()
     return true;
 }
 
+Dataset::ErrorPolicy PairListLinks::postPolicy() const
+{
+    return m_decl.reportPostErrors ? Dataset::ErrorPolicy::Report : Dataset::ErrorPolicy::Quiet;
+}
+
 void PairListLinks::postPending()
 {
-    if (m_linked->isEditing() && !m_linked->post(Dataset::ErrorPolicy::Quiet))
+    if (m_linked->isEditing() && !m_linked->post(postPolicy()))
         m_linked->cancel();
 }
 
@@ -108,7 +113,7 @@ bool PairListLinks::link(const QString& name)
     m_linked->setValue(m_decl.nameColumn, name);
     for (auto it = m_decl.insertDefaults.cbegin(); it != m_decl.insertDefaults.cend(); ++it)
         m_linked->setValue(it.key(), it.value());
-    if (!m_linked->post(Dataset::ErrorPolicy::Quiet)) {
+    if (!m_linked->post(postPolicy())) {
         m_linked->cancel();
         refresh();
         return false;
@@ -133,7 +138,7 @@ bool PairListLinks::unlink(const QString& name)
     postPending();
     if (!select(name))
         return false;
-    const bool ok = m_linked->remove(Dataset::ErrorPolicy::Quiet);
+    const bool ok = m_linked->remove(postPolicy());
     refresh();
     return ok;
 }
@@ -144,7 +149,7 @@ bool PairListLinks::unlinkAll()
     bool ok = true;
     while (m_linked->isOpen() && !m_linked->isEmpty()) {
         m_linked->first();
-        if (!m_linked->remove(Dataset::ErrorPolicy::Quiet)) {
+        if (!m_linked->remove(postPolicy())) {
             ok = false;
             break;
         }

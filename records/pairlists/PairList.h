@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/ContractFields.h"
+#include "db/Dataset.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,6 +10,8 @@
 #include <functional>
 
 class Dataset;
+class PairListWindow;
+class QFormLayout;
 class TableDataset;
 struct SharedState;
 
@@ -41,6 +44,14 @@ struct PairListDeclaration {
     QVector<QPair<QString, QString>> details;   // label -> field of the linked row; empty: no panel
     QString registerButton;           // text of the button that opens the register; empty: none
     bool designationPanel = false;    // managers: type, function, designating act and its date
+    QStringList rightHintLines;       // beside the linked list; empty: none
+    // Editable controls of the details panel, bound to the linked rows; the panel's row is
+    // stored when the focus leaves the panel.
+    std::function<void(PairListWindow&, QFormLayout*, Dataset*)> buildDetails;
+    // The link picked in the right list became the current row.
+    std::function<void(Dataset&)> onLinkSelected;
+    // A link or edit that cannot be stored is shown to the user (else only dropped).
+    bool reportPostErrors = false;
 };
 
 // The links of the contract in hand and the names still available, over one connection; every
@@ -73,6 +84,7 @@ public:
     bool select(const QString& name);
 
 private:
+    Dataset::ErrorPolicy postPolicy() const;
     const PairListDeclaration m_decl;
     const QString m_connection;
     TableDataset* m_linked;

@@ -7,6 +7,7 @@
 #include "rtf/RichText.h"
 #include "startup/SharedState.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QFormLayout>
@@ -95,6 +96,11 @@ PairListWindow::PairListWindow(const PairListDeclaration& declaration, SharedSta
     m_right->viewport()->installEventFilter(this);
     rightBox->addWidget(rightCaption);
     rightBox->addWidget(m_right, 1);
+    if (!declaration.rightHintLines.isEmpty()) {
+        auto* rightHint = new QLabel(declaration.rightHintLines.join(QLatin1Char('\n')), this);
+        rightHint->setObjectName(QStringLiteral("RightHint"));
+        rightBox->addWidget(rightHint);
+    }
     body->addLayout(rightBox, 2);
     connect(m_right, &QListWidget::currentRowChanged, this, [this] { showSelectedDetails(); });
 
@@ -119,8 +125,16 @@ PairListWindow::PairListWindow(const PairListDeclaration& declaration, SharedSta
         connect(info, &QPushButton::clicked, this, &PairListWindow::showDesignation);
         form->addRow(info);
     }
+    if (declaration.buildDetails) {
+        declaration.buildDetails(*this, form, rows);
+        // Leaving the panel stores what was typed in it.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            if (old && m_details->isAncestorOf(old) && !(now && m_details->isAncestorOf(now)))
+                m_links->postPending();
+        });
+    }
     m_details->hide();
-    if (declaration.details.isEmpty())
+    if (declaration.details.isEmpty() && !declaration.buildDetails)
         m_details->setEnabled(false);   // nothing to show beyond the name in the list
     else
         body->addWidget(m_details, 3);
@@ -170,14 +184,19 @@ PairListWindow::~PairListWindow() = default;
 
 void PairListWindow::buildHeader(QVBoxLayout* layout, const QString& connectionName)
 {
+    layout->addLayout(contractHeaderLayout(this, m_state, connectionName));
+}
+
+QGridLayout* contractHeaderLayout(QWidget* owner, const SharedState& state, const QString& connectionName)
+{
     QDate start, end;
     QString objeto;
     QSqlQuery q(QSqlDatabase::database(connectionName, false));
     q.prepare(QStringLiteral(
         "select DTINICIO, DTFINAL, OBJETO from REGISTRO where ANO = :ANO and CONTRATO = :CONTRATO and ENTIDADE = :ENTIDADE"));
-    q.bindValue(QStringLiteral(":ANO"), m_state.AnoAtual);
-    q.bindValue(QStringLiteral(":CONTRATO"), m_state.ContratoAtual);
-    q.bindValue(QStringLiteral(":ENTIDADE"), m_state.EntidadeAtual);
+    q.bindValue(QStringLiteral(":ANO"), state.AnoAtual);
+    q.bindValue(QStringLiteral(":CONTRATO"), state.ContratoAtual);
+    q.bindValue(QStringLiteral(":ENTIDADE"), state.EntidadeAtual);
     if (q.exec() && q.next()) {
         start = q.value(0).toDate();
         end = q.value(1).toDate();
@@ -185,31 +204,31 @@ void PairListWindow::buildHeader(QVBoxLayout* layout, const QString& connectionN
     }
     auto* header = new QGridLayout;
     auto field = [&](int row, int col, const QString& label, const QString& text, const char* name) {
-        header->addWidget(new QLabel(label, this), row, col);
-        auto* e = readOnlyLine(this);
+        header->addWidget(new QLabel(label, owner), row, col);
+        auto* e = readOnlyLine(owner);
         e->setObjectName(QLatin1String(name));
         e->setText(text);
         header->addWidget(e, row, col + 1);
     };
     const QString fmt = QStringLiteral("dd/MM/yyyy");
-    field(0, 0, QStringLiteral("Ano"), QString::number(m_state.AnoAtual), "ANO");
-    field(0, 2, QStringLiteral("Contrato"), m_state.ContratoAtual, "CONTRATO");
+    field(0, 0, QStringLiteral("Ano"), QString::number(state.AnoAtual), "ANO");
+    field(0, 2, QStringLiteral("Contrato"), state.ContratoAtual, "CONTRATO");
     field(0, 4, QStringLiteral("Início"), start.toString(fmt), "DTINICIO");
     field(0, 6, QStringLiteral("Término"), end.toString(fmt), "DTFINAL");
-    header->addWidget(new QLabel(QStringLiteral("Entidade"), this), 1, 0);
-    auto* entity = readOnlyLine(this);
+    header->addWidget(new QLabel(QStringLiteral("Entidade"), owner), 1, 0);
+    auto* entity = readOnlyLine(owner);
     entity->setObjectName(QStringLiteral("ENTIDADE"));
-    entity->setText(m_state.EntidadeAtual);
+    entity->setText(state.EntidadeAtual);
     header->addWidget(entity, 1, 1, 1, 7);
-    header->addWidget(new QLabel(QStringLiteral("Objeto"), this), 2, 0, Qt::AlignTop);
-    auto* obj = new QPlainTextEdit(objeto, this);
+    header->addWidget(new QLabel(QStringLiteral("Objeto"), owner), 2, 0, Qt::AlignTop);
+    auto* obj = new QPlainTextEdit(objeto, owner);
     obj->setObjectName(QStringLiteral("OBJETO"));
     obj->setReadOnly(true);
     obj->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     obj->setMaximumHeight(64);
     header->addWidget(obj, 2, 1, 1, 7);
     header->setColumnStretch(3, 1);
-    layout->addLayout(header);
+    return header;
 }
 
 QGroupBox* PairListWindow::buildDesignation()
@@ -341,8 +360,11 @@ void PairListWindow::showSelectedDetails()
     if (!item)
         return;
     m_links->postPending();
-    if (m_links->select(item->text()) && m_details->isEnabled())
+    if (m_links->select(item->text()) && m_details->isEnabled()) {
+        if (m_links->declaration().onLinkSelected)
+            m_links->declaration().onLinkSelected(*m_links->linkedRows());
         m_details->show();
+    }
 }
 
 void PairListWindow::showDesignation()

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QButtonGroup;
+class QGridLayout;
 class QGroupBox;
 class QLineEdit;
 class QListWidget;
@@ -16,6 +17,9 @@ class QRadioButton;
 class QToolButton;
 class TXDBDateEdit;
 struct SharedState;
+
+// The header of a contract's child windows: key, period and object of the contract in hand.
+QGridLayout* contractHeaderLayout(QWidget* owner, const SharedState& state, const QString& connectionName);
 
 // The pair-of-lists assignment window: the register's names not yet linked on the left, the
 // contract's links on the right, ">" links, "<" unlinks, "X" unlinks all, a details panel of the

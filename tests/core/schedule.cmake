@@ -1,0 +1,1 @@
+velmora_add_test(tst_schedulesummary SOURCES tst_schedulesummary.cpp LIBS velmora_core)
