@@ -77,7 +77,9 @@ EntityContactsWindow::EntityContactsWindow(DataModule* registers, SharedState& s
         for (int i = 0; i < shown.size(); ++i)
             m_contacts->setFieldLabel(shown.at(i), titles.at(i));
         m_contacts->setDisplayFields(shown);
-        m_contacts->setDisplayWidth(kNome, 36);
+        const int widths[] = {28, 18, 14, 6, 14, 14};
+        for (int i = 0; i < shown.size(); ++i)
+            m_contacts->setDisplayWidth(shown.at(i), widths[i]);
         DatasetGridBinding::bind(m_grid, m_contacts);
     }
     layout->addWidget(m_grid);
@@ -88,8 +90,12 @@ EntityContactsWindow::EntityContactsWindow(DataModule* registers, SharedState& s
         e->setObjectName(field);
         if (m_contacts) {
             Bind::edit(e, m_contacts, field);
-            if (const Field* fd = m_contacts->field(field); fd && fd->size > 0)
+            if (const Field* fd = m_contacts->field(field); fd && fd->size > 0) {
                 e->setMaxLength(fd->size);
+                // Short codes (UF, CEP, extension) get an edit of their own size.
+                if (fd->size <= 9)
+                    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (fd->size + 4));
+            }
         }
         g->addWidget(new QLabel(label, box), row, col);
         g->addWidget(e, row, col + 1, 1, span);

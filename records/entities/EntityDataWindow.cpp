@@ -81,8 +81,12 @@ EntityDataWindow::EntityDataWindow(DataModule* registers, SharedState& state, QW
         e->setObjectName(field);
         if (m_data) {
             Bind::edit(e, m_data, field);
-            if (const Field* fd = m_data->field(field); fd && fd->size > 0)
+            if (const Field* fd = m_data->field(field); fd && fd->size > 0) {
                 e->setMaxLength(fd->size);
+                // Short codes (UF, CEP) get an edit of their own size.
+                if (fd->size <= 9)
+                    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (fd->size + 4));
+            }
         }
         forceCase(e, c);
         grid->addWidget(new QLabel(label, this), row, col);
@@ -132,8 +136,12 @@ EntityDataWindow::EntityDataWindow(DataModule* registers, SharedState& state, QW
         e->setObjectName(field);
         if (m_data) {
             Bind::edit(e, m_data, field);
-            if (const Field* fd = m_data->field(field); fd && fd->size > 0)
+            if (const Field* fd = m_data->field(field); fd && fd->size > 0) {
                 e->setMaxLength(fd->size);
+                // Short codes (UF, CEP) get an edit of their own size.
+                if (fd->size <= 9)
+                    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (fd->size + 4));
+            }
         }
         forceCase(e, c);
         billingGrid->addWidget(new QLabel(label, billing), row, col);

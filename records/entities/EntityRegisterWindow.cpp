@@ -54,7 +54,14 @@ EntityRegisterWindow::EntityRegisterWindow(DataModule* registers, SharedState& s
 {
     const QSqlDatabase db = registers ? registers->database() : QSqlDatabase();
     const RegisterDeclaration decl = EntityRegister::declaration(db);
-    m_engine = std::make_unique<RegisterEngine>(decl, registers ? registers->dataset(decl.dataset) : nullptr, db,
+    // The register keeps a list of its own: the module's entity datasets stand on the contract in
+    // hand's entity for the main window, and neither side may move or filter the other's.
+    m_entities = std::make_unique<TableDataset>(decl.table, QStringList{decl.key});
+    m_entities->setObjectName(QStringLiteral("TblEntidadesCadastro"));
+    m_entities->setConnectionName(registers ? registers->connectionName() : QString());
+    m_entities->setOrderBy(decl.key);
+    m_entities->setRequired(decl.key);
+    m_engine = std::make_unique<RegisterEngine>(decl, m_entities.get(), db,
                                                 registers ? registers->prompter() : nullptr);
     m_search = std::make_unique<TableDataset>(QStringLiteral("ENTIDADE"), QStringList{kEntidade});
     m_search->setObjectName(QStringLiteral("qBuscaEntidade"));

@@ -30,6 +30,7 @@ public:
     ~EntityRegisterWindow() override;
 
     RegisterEngine& engine() { return *m_engine; }
+    // The register's own list of every entity (never the module's shared entity dataset).
     Dataset* entities() const;
     Dataset* masterData() const;
     // The search page's own list: the shared entity dataset is never filtered by the search.
@@ -86,6 +87,7 @@ private:
 
     DataModule* m_module;
     SharedState& m_state;
+    std::unique_ptr<TableDataset> m_entities;
     std::unique_ptr<RegisterEngine> m_engine;
     std::unique_ptr<TableDataset> m_search;
     QTabWidget* m_pages = nullptr;

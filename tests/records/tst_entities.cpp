@@ -307,24 +307,30 @@ void TestEntities::deletion()
 
 void TestEntities::searchesNeverFilterTheSharedEntityDataset()
 {
+    // The module's entity dataset stands where the main window put it: on one entity.
+    auto* shared = f->dm->table(QStringLiteral("TblEntidades"));
+    shared->close();
+    shared->setFilter(QStringLiteral("ENTIDADE = :ENTIDADE"));
+    shared->setParam(QStringLiteral("ENTIDADE"), QStringLiteral("BETA SA"));
+    QVERIFY(shared->open());
+    QCOMPARE(shared->recordCount(), 1);
+
     auto w = registerWindow();
-    Dataset* shared = w->entities();
-    const int all = shared->recordCount();
-    QCOMPARE(all, 3);
+    QCOMPARE(w->entities()->recordCount(), 3);
     w->findChild<QLineEdit*>(QStringLiteral("BuscaEntidade"))->setText(QStringLiteral("cme"));
     QCOMPARE(w->searchList()->recordCount(), 1);
     QCOMPARE(w->searchList()->asString(QStringLiteral("ENTIDADE")), kAcme);
     w->findChild<QLineEdit*>(QStringLiteral("BuscaEntidade"))->setText(QStringLiteral(" sa"));
     QCOMPARE(w->searchList()->recordCount(), 2);
-    QCOMPARE(shared->recordCount(), all);
+    QCOMPARE(w->entities()->recordCount(), 3);
     w->pickFromSearch(1);
     QCOMPARE(state.EntidadeAtual, QStringLiteral("OUTRA SA"));
-    QCOMPARE(shared->asString(QStringLiteral("ENTIDADE")), QStringLiteral("OUTRA SA"));
+    QCOMPARE(w->entities()->asString(QStringLiteral("ENTIDADE")), QStringLiteral("OUTRA SA"));
     QCOMPARE(w->pages()->currentIndex(), 0);
     w->accept();
-    QCOMPARE(shared->recordCount(), all);
-    auto* table = qobject_cast<TableDataset*>(shared);
-    QVERIFY(table && table->filter().isEmpty());
+    QCOMPARE(shared->filter(), QStringLiteral("ENTIDADE = :ENTIDADE"));
+    QCOMPARE(shared->recordCount(), 1);
+    QCOMPARE(shared->asString(QStringLiteral("ENTIDADE")), QStringLiteral("BETA SA"));
 
     // "Localiza entidades": three lower-case letters anywhere in the name, any case.
     EntitySearchWindow search(f->dm->database(), state);
@@ -334,7 +340,8 @@ void TestEntities::searchesNeverFilterTheSharedEntityDataset()
     search.pick(0);
     QCOMPARE(state.EntidadeAtual, QStringLiteral("OUTRA SA"));
     QCOMPARE(state.ConsultaEntidade, QStringLiteral("OUTRA SA"));
-    QCOMPARE(shared->recordCount(), all);
+    QCOMPARE(shared->recordCount(), 1);
+    QCOMPARE(shared->asString(QStringLiteral("ENTIDADE")), QStringLiteral("BETA SA"));
 }
 
 void TestEntities::hubHandsTheRowsEntityToItsWindows()
