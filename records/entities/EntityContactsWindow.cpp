@@ -2,6 +2,7 @@
 
 #include "GiftsWindow.h"
 #include "Prompter.h"
+#include "EntityRegister.h"
 #include "binders/FieldBinders.h"
 #include "data/DataModule.h"
 #include "databinding/DatasetGridBinding.h"
@@ -38,6 +39,7 @@ EntityContactsWindow::EntityContactsWindow(DataModule* registers, SharedState& s
     setWindowTitle(QStringLiteral("Cadastramento de Contatos da entidade"));
     setModal(true);
     m_contacts = registers ? registers->dataset(QStringLiteral("tblContatos")) : nullptr;
+    m_filter = std::make_unique<SharedEntityFilter>(m_contacts);
     if (m_contacts) {
         m_contacts->close();
         m_contacts->setParam(kEntidade, state.EntidadeAtual);
@@ -185,6 +187,8 @@ EntityContactsWindow::EntityContactsWindow(DataModule* registers, SharedState& s
     layout->addLayout(bottom);
     resize(960, 640);
 }
+
+EntityContactsWindow::~EntityContactsWindow() = default;
 
 Prompter* EntityContactsWindow::prompter() const
 {

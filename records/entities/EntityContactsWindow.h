@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 #include <functional>
 
 class DataModule;
+class SharedEntityFilter;
 class Dataset;
 class QLineEdit;
 class QPushButton;
@@ -16,6 +18,7 @@ class EntityContactsWindow : public QDialog {
     Q_OBJECT
 public:
     EntityContactsWindow(DataModule* registers, SharedState& state, QWidget* parent = nullptr);
+    ~EntityContactsWindow() override;
 
     Dataset* contacts() const { return m_contacts; }
     QLineEdit* editor(const QString& field) const;
@@ -42,6 +45,7 @@ private:
     DataModule* m_module;
     SharedState& m_state;
     Dataset* m_contacts = nullptr;
+    std::unique_ptr<SharedEntityFilter> m_filter;
     QLineEdit* m_name = nullptr;
     QPushButton* m_gifts = nullptr;
     QTableView* m_grid = nullptr;

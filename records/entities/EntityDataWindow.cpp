@@ -1,5 +1,6 @@
 #include "EntityDataWindow.h"
 
+#include "EntityRegister.h"
 #include "binders/FieldBinders.h"
 #include "binders/RichTextBinder.h"
 #include "data/DataModule.h"
@@ -49,6 +50,7 @@ EntityDataWindow::EntityDataWindow(DataModule* registers, SharedState& state, QW
     setWindowTitle(QStringLiteral("Cadastramento de Entidades Contratuais"));
     setModal(true);
     m_data = registers ? registers->dataset(QStringLiteral("TblDadosEntidade")) : nullptr;
+    m_filter = std::make_unique<SharedEntityFilter>(m_data);
     m_regimes = registers ? registers->dataset(QStringLiteral("TblTributacao")) : nullptr;
     // Opened on the entity in hand when the opener has not done it.
     if (m_data && (!m_data->isOpen() || m_data->param(kEntidade).toString() != state.EntidadeAtual)) {
@@ -188,6 +190,8 @@ EntityDataWindow::EntityDataWindow(DataModule* registers, SharedState& state, QW
     fillRegimes();
     resize(1000, 640);
 }
+
+EntityDataWindow::~EntityDataWindow() = default;
 
 QGroupBox* EntityDataWindow::buildRegimePanel()
 {

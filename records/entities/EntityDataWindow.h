@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
 class DataModule;
+class SharedEntityFilter;
 class Dataset;
 class QComboBox;
 class QGroupBox;
@@ -16,6 +18,7 @@ class EntityDataWindow : public QDialog {
     Q_OBJECT
 public:
     EntityDataWindow(DataModule* registers, SharedState& state, QWidget* parent = nullptr);
+    ~EntityDataWindow() override;
 
     Dataset* masterData() const { return m_data; }
     Dataset* regimes() const { return m_regimes; }
@@ -34,6 +37,7 @@ private:
     DataModule* m_module;
     SharedState& m_state;
     Dataset* m_data = nullptr;
+    std::unique_ptr<SharedEntityFilter> m_filter;
     Dataset* m_regimes = nullptr;
     QComboBox* m_regime = nullptr;
     QGroupBox* m_panel = nullptr;

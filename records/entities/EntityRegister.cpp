@@ -1,5 +1,7 @@
 #include "EntityRegister.h"
 
+#include "db/Dataset.h"
+
 namespace EntityRegister {
 
 namespace {
@@ -34,3 +36,24 @@ RegisterDeclaration declaration(QSqlDatabase db)
 }
 
 } // namespace EntityRegister
+
+SharedEntityFilter::SharedEntityFilter(Dataset* dataset)
+    : m_dataset(dataset)
+{
+    if (dataset) {
+        m_wasOpen = dataset->isOpen();
+        m_entity = dataset->param(QStringLiteral("ENTIDADE"));
+    }
+}
+
+SharedEntityFilter::~SharedEntityFilter()
+{
+    if (!m_dataset)
+        return;
+    if (m_dataset->isEditing())
+        m_dataset->cancel();
+    m_dataset->close();
+    m_dataset->setParam(QStringLiteral("ENTIDADE"), m_entity);
+    if (m_wasOpen)
+        m_dataset->open(Dataset::ErrorPolicy::Quiet);
+}

@@ -2,7 +2,11 @@
 
 #include "RegisterDeclaration.h"
 
+#include <QPointer>
 #include <QSqlDatabase>
+#include <QVariant>
+
+class Dataset;
 
 // The register of contracted entities (ENTIDADE) and what its key drags along.
 namespace EntityRegister {
@@ -16,3 +20,19 @@ QList<ColumnRef> referenceColumns(QSqlDatabase db, QString* error = nullptr);
 RegisterDeclaration declaration(QSqlDatabase db);
 
 } // namespace EntityRegister
+
+// A window that reopens one of the module's entity datasets on the entity in hand puts it back
+// on the entity it stood on when the window closes, so that the main window, which keeps those
+// datasets on its contract's entity, never shows another entity's data.
+class SharedEntityFilter {
+public:
+    explicit SharedEntityFilter(Dataset* dataset);
+    ~SharedEntityFilter();
+    SharedEntityFilter(const SharedEntityFilter&) = delete;
+    SharedEntityFilter& operator=(const SharedEntityFilter&) = delete;
+
+private:
+    QPointer<Dataset> m_dataset;
+    bool m_wasOpen = false;
+    QVariant m_entity;
+};

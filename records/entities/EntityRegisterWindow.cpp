@@ -56,6 +56,7 @@ EntityRegisterWindow::EntityRegisterWindow(DataModule* registers, SharedState& s
     const RegisterDeclaration decl = EntityRegister::declaration(db);
     // The register keeps a list of its own: the module's entity datasets stand on the contract in
     // hand's entity for the main window, and neither side may move or filter the other's.
+    m_masterDataFilter = std::make_unique<SharedEntityFilter>(masterData());
     m_entities = std::make_unique<TableDataset>(decl.table, QStringList{decl.key});
     m_entities->setObjectName(QStringLiteral("TblEntidadesCadastro"));
     m_entities->setConnectionName(registers ? registers->connectionName() : QString());

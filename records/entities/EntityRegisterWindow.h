@@ -10,6 +10,7 @@
 class DataModule;
 class FieldBinder;
 class QComboBox;
+class SharedEntityFilter;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -87,6 +88,7 @@ private:
 
     DataModule* m_module;
     SharedState& m_state;
+    std::unique_ptr<SharedEntityFilter> m_masterDataFilter;
     std::unique_ptr<TableDataset> m_entities;
     std::unique_ptr<RegisterEngine> m_engine;
     std::unique_ptr<TableDataset> m_search;

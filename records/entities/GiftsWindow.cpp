@@ -3,6 +3,7 @@
 #include "GiftsReport.h"
 #include "Prompter.h"
 #include "ReportRenderer.h"
+#include "EntityRegister.h"
 #include "binders/FieldBinders.h"
 #include "data/DataModule.h"
 #include "databinding/DatasetGridBinding.h"
@@ -96,6 +97,7 @@ GiftsWindow::GiftsWindow(DataModule* registers, SharedState& state, QWidget* par
     setWindowTitle(QStringLiteral("Brindes para contatos"));
     setModal(true);
     m_gifts = registers ? registers->dataset(QStringLiteral("TblBrindes")) : nullptr;
+    m_filter = std::make_unique<SharedEntityFilter>(m_gifts);
     if (m_gifts) {
         m_gifts->close();
         m_gifts->setParam(kEntidade, state.EntidadeAtual);
@@ -172,6 +174,8 @@ GiftsWindow::GiftsWindow(DataModule* registers, SharedState& state, QWidget* par
     layout->addLayout(bottom);
     resize(760, 560);
 }
+
+GiftsWindow::~GiftsWindow() = default;
 
 Prompter* GiftsWindow::prompter() const
 {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 #include <QSqlDatabase>
 #include <functional>
 
 class DataModule;
+class SharedEntityFilter;
 class Dataset;
 class QComboBox;
 class QPushButton;
@@ -16,6 +18,7 @@ class GiftsWindow : public QDialog {
     Q_OBJECT
 public:
     GiftsWindow(DataModule* registers, SharedState& state, QWidget* parent = nullptr);
+    ~GiftsWindow() override;
 
     Dataset* gifts() const { return m_gifts; }
     QComboBox* entityCombo() const { return m_entity; }
@@ -37,6 +40,7 @@ private:
     DataModule* m_module;
     SharedState& m_state;
     Dataset* m_gifts = nullptr;
+    std::unique_ptr<SharedEntityFilter> m_filter;
     QComboBox* m_entity = nullptr;
     QComboBox* m_contact = nullptr;
     bool m_closing = false;

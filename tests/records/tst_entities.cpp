@@ -88,6 +88,7 @@ private slots:
     void deletion();
     void searchesNeverFilterTheSharedEntityDataset();
     void hubHandsTheRowsEntityToItsWindows();
+    void sharedEntityDatasetsGoBackWhereTheyStood();
     void masterDataRowIsStartedAndStoredForTheEntityInHand();
     void contactsBelongToTheEntityInHand();
     void giftsReportPeriod_data();
@@ -389,6 +390,44 @@ void TestEntities::hubHandsTheRowsEntityToItsWindows()
     QVERIFY(w->lock());
     QCOMPARE(f->db.scalar(QStringLiteral("select TIPO from ENTIDADE where ENTIDADE = ?"), {kAcme}).toString(),
              QStringLiteral("Cliente"));
+}
+
+void TestEntities::sharedEntityDatasetsGoBackWhereTheyStood()
+{
+    // The main window keeps the module's entity datasets on its contract's entity.
+    QVERIFY(f->db.insert(QStringLiteral("DADOSENTIDADE"), {{"ENTIDADE", "BETA SA"}, {"CIDADE", "Recife"}}));
+    QVERIFY(f->db.insert(QStringLiteral("CONTATOS"), {{"NOME", "Bia"}, {"ENTIDADE", "BETA SA"}}));
+    QVERIFY(f->db.insert(QStringLiteral("CONTATOS"), {{"NOME", "Ana"}, {"ENTIDADE", kAcme}}));
+    const QStringList names{QStringLiteral("TblDadosEntidade"), QStringLiteral("tblContatos"), QStringLiteral("TblBrindes")};
+    for (const QString& n : names) {
+        Dataset* d = f->dm->dataset(n);
+        d->close();
+        d->setParam(QStringLiteral("ENTIDADE"), QStringLiteral("BETA SA"));
+        QVERIFY(d->open());
+    }
+    state.EntidadeAtual = kAcme;
+    {
+        auto w = registerWindow();
+        QCOMPARE(w->masterData()->param(QStringLiteral("ENTIDADE")).toString(), kAcme);
+        w->accept();
+        EntityDataWindow data(f->dm.get(), state);
+        data.show();
+        data.accept();
+        EntityContactsWindow contacts(f->dm.get(), state);
+        QCOMPARE(contacts.contacts()->asString(QStringLiteral("NOME")), QStringLiteral("Ana"));
+        contacts.show();
+        contacts.accept();
+        GiftsWindow gifts(f->dm.get(), state);
+        gifts.show();
+        gifts.accept();
+    }
+    for (const QString& n : names) {
+        Dataset* d = f->dm->dataset(n);
+        QVERIFY2(d->isOpen(), qPrintable(n));
+        QCOMPARE(d->param(QStringLiteral("ENTIDADE")).toString(), QStringLiteral("BETA SA"));
+    }
+    QCOMPARE(f->dm->dataset(QStringLiteral("TblDadosEntidade"))->asString(QStringLiteral("CIDADE")), QStringLiteral("Recife"));
+    QCOMPARE(f->dm->dataset(QStringLiteral("tblContatos"))->asString(QStringLiteral("NOME")), QStringLiteral("Bia"));
 }
 
 void TestEntities::masterDataRowIsStartedAndStoredForTheEntityInHand()
