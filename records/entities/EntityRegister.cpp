@@ -15,7 +15,7 @@ QList<ColumnRef> referenceColumns(QSqlDatabase db, QString* error)
     return columns;
 }
 
-RegisterDeclaration declaration(QSqlDatabase db)
+RegisterDeclaration declaration(QSqlDatabase db, QString* error)
 {
     RegisterDeclaration d;
     d.formName = QStringLiteral("TForm4");
@@ -25,7 +25,7 @@ RegisterDeclaration declaration(QSqlDatabase db)
     d.table = kTable;
     d.key = kTable;
     d.keyLabel = QStringLiteral("Entidade");
-    d.renames = referenceColumns(db);
+    d.renames = referenceColumns(db, error);
     d.renameQuestion = QStringLiteral("Modifica entidade em todos os registros para este que foi alterado");
     d.guardSql = QStringLiteral("Select count(Entidade) as Total From REGISTRO where Entidade = ?");
     d.guardRefusal = QStringLiteral("Existem contratos cadastrados para esta entidade!");

@@ -17,7 +17,8 @@ QList<ColumnRef> referenceColumns(QSqlDatabase db, QString* error = nullptr);
 
 // The register's declaration on `db`: rename over referenceColumns, delete refused while a
 // contract names the entity, master data and documents removed with it.
-RegisterDeclaration declaration(QSqlDatabase db);
+// When the tables cannot be read, *error says why and the declaration must not rename.
+RegisterDeclaration declaration(QSqlDatabase db, QString* error = nullptr);
 
 } // namespace EntityRegister
 

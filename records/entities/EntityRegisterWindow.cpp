@@ -53,7 +53,7 @@ EntityRegisterWindow::EntityRegisterWindow(DataModule* registers, SharedState& s
     , m_state(state)
 {
     const QSqlDatabase db = registers ? registers->database() : QSqlDatabase();
-    const RegisterDeclaration decl = EntityRegister::declaration(db);
+    const RegisterDeclaration decl = EntityRegister::declaration(db, &m_schemaError);
     // The register keeps a list of its own: the module's entity datasets stand on the contract in
     // hand's entity for the main window, and neither side may move or filter the other's.
     m_masterDataFilter = std::make_unique<SharedEntityFilter>(masterData());
@@ -518,6 +518,15 @@ void EntityRegisterWindow::keyEditLeft()
     if (m_keyBinder)
         m_keyBinder->commit();
     const QString before = m_enteredKey;
+    Dataset* t = entities();
+    // Without the list of tables a rename would leave every reference behind: refuse it.
+    if (!m_schemaError.isEmpty() && t && t->state() == Dataset::State::Edit && !before.isEmpty()
+        && t->asString(kEntidade) != before) {
+        m_engine->prompter()->warning(
+            QStringLiteral("Não foi possível ler as tabelas que citam a entidade. O nome não foi alterado."));
+        t->setValue(kEntidade, before);
+        return;
+    }
     const RegisterEngine::KeyOutcome outcome = m_engine->keyLeft();
     if (outcome == RegisterEngine::KeyOutcome::Renamed) {
         search(m_searchEdit->text());

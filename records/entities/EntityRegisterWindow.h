@@ -103,6 +103,7 @@ private:
     QLineEdit* m_searchEdit = nullptr;
     QTableView* m_searchGrid = nullptr;
     QString m_enteredKey;
+    QString m_schemaError;   // the tables naming an entity could not be read: no rename
     bool m_locked = false;
     bool m_closing = false;
 };
