@@ -3,6 +3,7 @@
 
 void registerReferenceWindows(WindowRegistry& registry);
 void registerContractToolWindows(WindowRegistry& registry);
+void registerEntityWindows(WindowRegistry& registry);
 
 // Each module that has windows gives one function that sets their openers; one line per module
 // below keeps the map of the program in one place.
@@ -15,4 +16,5 @@ void installWindows(WindowRegistry& registry)
     registerPhaseAndOverviewWindows(registry);
     registerContractToolWindows(registry);
     registerContractDocumentWindows(registry);
+    registerEntityWindows(registry);
 }
