@@ -4,11 +4,10 @@
 void registerReferenceWindows(WindowRegistry& registry);
 void registerContractToolWindows(WindowRegistry& registry);
 void registerEntityWindows(WindowRegistry& registry);
+void registerContractDocumentWindows(WindowRegistry& registry);
 
 // Each module that has windows gives one function that sets their openers; one line per module
 // below keeps the map of the program in one place.
-
-void registerContractDocumentWindows(WindowRegistry& r);
 
 void installWindows(WindowRegistry& registry)
 {
