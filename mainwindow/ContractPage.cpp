@@ -207,6 +207,7 @@ ContractPages::ContractPages(QStackedWidget* notebook, Session& session, Contrac
     buildShowPage(notebook->widget(0));
     buildEditPage(notebook->widget(1));
     buildListPage(notebook->widget(2));
+    installCompletion();
     connect(&display, &ContractDisplay::statusChanged, this, &ContractPages::applyStatus);
     connect(&display, &ContractDisplay::notesChanged, this, &ContractPages::applyNotes);
 }
@@ -231,6 +232,7 @@ QWidget* ContractPages::buildShowPage(QWidget* page)
     Dataset* r = dm->tblRegistros;
     auto* content = scrolled(page, new QWidget);
     auto* root = new QVBoxLayout(content);
+    root->addLayout(pageHeader(0));
 
     // Title, counters, traffic light and the page's buttons.
     auto* top = new QHBoxLayout;
@@ -257,13 +259,15 @@ QWidget* ContractPages::buildShowPage(QWidget* page)
     auto* editar = new QPushButton(QStringLiteral("Editar"));
     editar->setObjectName(QStringLiteral("sBitBtn37"));
     connect(editar, &QPushButton::clicked, this, [this] {
-        if (onEditar)
+        if (runCommand)
+            runCommand(QStringLiteral("sBitBtn37Click"));
+        else if (onEditar)
             onEditar();
     });
     top->addWidget(editar);
     top->addWidget(notYet(QStringLiteral("Novo (Ins)"), QStringLiteral("sBitBtn4")));
-    top->addWidget(notYet(QStringLiteral("Filtro\nLocalizador"), QStringLiteral("sBitBtn29")));
-    top->addWidget(notYet(QStringLiteral("Buscar"), QStringLiteral("sBitBtn33")));
+    top->addWidget(commandButton(QStringLiteral("Filtro\nLocalizador"), QStringLiteral("sBitBtn29"), QStringLiteral("sBitBtn29Click")));
+    top->addWidget(commandButton(QStringLiteral("Buscar"), QStringLiteral("sBitBtn33"), QStringLiteral("sBitBtn33Click")));
     top->addWidget(notYet(QStringLiteral("Protocolo"), QStringLiteral("sBitBtn51")));
     auto* encerra = new QPushButton(QStringLiteral("Encerra (End)"));
     encerra->setObjectName(QStringLiteral("sBitBtn21"));
@@ -342,7 +346,7 @@ QWidget* ContractPages::buildShowPage(QWidget* page)
     m_combo3->setEditable(true);
     auto* docs = new QHBoxLayout;
     docs->addWidget(m_combo3, 1);
-    docs->addWidget(notYet(QStringLiteral("Ver "), QStringLiteral("sBitBtn36")));
+    docs->addWidget(commandButton(QStringLiteral("Ver "), QStringLiteral("sBitBtn36"), QStringLiteral("sBitBtn36Click")));
     g->addLayout(docs, row, 1, 1, 5);
     g->setColumnStretch(1, 3);
     g->setColumnStretch(3, 2);
@@ -443,10 +447,7 @@ QWidget* ContractPages::buildShowPage(QWidget* page)
     m_pageControl2->addTab(m_tabAdicionais, QStringLiteral("Inf. adicionais"));
     m_tabLicitacoes = new QWidget;
     m_tabLicitacoes->setObjectName(QStringLiteral("TabSheet18"));
-    {
-        auto* l = new QVBoxLayout(m_tabLicitacoes);
-        l->addWidget(grid(m_display.qLicita(), QStringLiteral("SMDBGrid4")));
-    }
+    buildTendersTab(m_tabLicitacoes);
     m_pageControl2->addTab(m_tabLicitacoes, QStringLiteral("Licitações"));
     m_pageControl2->setMinimumHeight(160);
     root->addWidget(m_pageControl2, 1);
@@ -459,6 +460,7 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
     Dataset* r = dm->tblRegistros;
     auto* content = scrolled(page, new QWidget);
     auto* root = new QVBoxLayout(content);
+    root->addLayout(pageHeader(1));
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Ano")));
@@ -502,6 +504,7 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
     m_combo1->setEditable(true);
     m_combo1->setMinimumWidth(200);
     counters->addWidget(m_combo1);
+    counters->addWidget(commandButton(QStringLiteral("Ver "), QStringLiteral("sBitBtn28"), QStringLiteral("sBitBtn28Click")));
     counters->addStretch();
     auto* composition = new QPushButton(QStringLiteral("_"));
     composition->setObjectName(QStringLiteral("sBitBtn35"));
@@ -686,25 +689,6 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
     m_balancePanel = buildBalancePanel(page);
     m_statementPanel = buildStatementPanel(page);
     return content;
-}
-
-void ContractPages::buildListPage(QWidget* page)
-{
-    auto* l = new QVBoxLayout(page);
-    auto* top = new QHBoxLayout;
-    auto* ativos = new QLabel(QStringLiteral("0"));
-    ativos->setObjectName(QStringLiteral("Label92"));
-    auto* encerrados = new QLabel(QStringLiteral("0"));
-    encerrados->setObjectName(QStringLiteral("Label93"));
-    m_activeCounters << ativos;
-    m_closedCounters << encerrados;
-    top->addWidget(new QLabel(QStringLiteral("Ativos:")));
-    top->addWidget(ativos);
-    top->addWidget(new QLabel(QStringLiteral("Encerrados:")));
-    top->addWidget(encerrados);
-    top->addStretch();
-    l->addLayout(top);
-    l->addStretch();
 }
 
 QFrame* ContractPages::buildCompositionPanel(QWidget* page)

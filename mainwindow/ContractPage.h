@@ -6,11 +6,16 @@
 #include <QString>
 #include <functional>
 
+class ContractSummaries;
+class ExcelExport;
 class QButtonGroup;
+class QLineEdit;
+class QueryDataset;
 class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -70,6 +75,29 @@ public:
     std::function<void()> onEditar;
     std::function<void()> onEncerrar;
 
+    // Navigation: the page buttons run the main window's commands by their handler's name.
+    std::function<void(const QString& handler)> runCommand;
+    // The five totals of the "Lista" page and their export (the query of the active tab).
+    ContractSummaries* summaries() const { return m_summaries; }
+    QTabWidget* PageControl3() const { return m_pageControl3; }
+    QueryDataset* activeSummary() const;
+    bool sBitBtn50Click();
+    ExcelExport* ExcelExport1() const { return m_excel; }
+    // "Ver": opens the document of the combo's description (ComboBox1 "Edita", ComboBox3 "Mostra").
+    void verDocumento(QComboBox* combo);
+    QComboBox* ComboBox1() const { return m_combo1; }
+    QComboBox* ComboBox3() const { return m_combo3; }
+    // The tenders tab: the selected tender's detail, "Lotes/Produtos", the double click and
+    // "Ver Edital".
+    QueryDataset* qMostraLicita() const { return m_qMostraLicita; }
+    void MostraLicitacao();
+    void sBitBtn24Click();
+    void SMDBGrid3DblClick();
+    void sBitBtn25Click();
+    // Name completion in the entity (DBEdit10) and business-unit (DBEdit11) fields.
+    void completeName(QLineEdit* edit, bool entity);
+    void clearOnEscape(QLineEdit* edit, const QString& field);
+
 private:
     QWidget* buildShowPage(QWidget* page);
     QWidget* buildEditPage(QWidget* page);
@@ -79,6 +107,11 @@ private:
     QFrame* buildBalancePanel(QWidget* page);
     QFrame* buildStatementPanel(QWidget* page);
     QPushButton* notYet(const QString& caption, const QString& name);
+    QPushButton* commandButton(const QString& caption, const QString& name, const QString& handler);
+    QHBoxLayout* pageHeader(int page);
+    void buildTendersTab(QWidget* tab);
+    void installCompletion();
+    void command(const QString& handler);
     Dataset* contract() const;
     void setComboItems(QComboBox* combo, const QStringList& items, const QString& text);
 
@@ -115,4 +148,8 @@ private:
     QPushButton* m_compositionDelete = nullptr;
     QList<TXDBNumEdit*> m_compositionValues;
     QCheckBox* m_grossBox = nullptr;
+    ContractSummaries* m_summaries = nullptr;
+    QTabWidget* m_pageControl3 = nullptr;
+    ExcelExport* m_excel = nullptr;
+    QueryDataset* m_qMostraLicita = nullptr;
 };

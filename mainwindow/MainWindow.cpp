@@ -74,6 +74,13 @@ MainWindow::MainWindow(Session& session, IniFile& ini, QWidget* parent)
         m_display->CalculaTotaisEmpenho();
     };
     m_pages->onEncerrar = [this] { Encerrar1Click(); };
+    // The pages' navigation buttons run the registry's commands; one not registered yet says so.
+    m_pages->runCommand = [this](const QString& handler) {
+        if (m_registry->command(handler))
+            runCommand(handler);
+        else if (Prompter* p = m_session.prompter())
+            p->information(kNotYet);
+    };
     // The statement mail window is not part of the program yet: say so under its own caption.
     m_pages->openStatementMail = [this] {
         if (Prompter* p = m_session.prompter())
