@@ -187,6 +187,7 @@ void ContractFilterWindow::buildControls()
     {
         auto* years = new QHBoxLayout;
         years->addWidget(m_edits[0]);
+        years->addSpacing(8);
         years->addWidget(new QLabel(QStringLiteral("Contrato")));
         years->addWidget(m_edits[1], 1);
         g->addWidget(caption(QStringLiteral("Ano")), 0, 0);
@@ -215,7 +216,9 @@ void ContractFilterWindow::buildControls()
     auto period = [&](int row, int col, const QString& text, TXDateEdit* from, TXDateEdit* to) {
         auto* l = new QHBoxLayout;
         l->addWidget(from);
-        l->addWidget(new QLabel(QStringLiteral("até")));
+        auto* ate = new QLabel(QStringLiteral("até"));
+        ate->setContentsMargins(6, 0, 6, 0);
+        l->addWidget(ate);
         l->addWidget(to);
         l->addStretch();
         g->addWidget(caption(text), row, col);
