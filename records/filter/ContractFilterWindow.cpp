@@ -132,7 +132,7 @@ ContractFilterWindow::ContractFilterWindow(SharedState& state, const QString& co
         const QVariant ativo = d.value(QStringLiteral("ATIVO"));
         const std::optional<qint64> phase = ativo.isValid() ? std::optional<qint64>(ativo.toLongLong()) : std::nullopt;
         d.setCalculated(QStringLiteral("SATIVO"), phase ? m_phaseNames.value(*phase) : QString());
-        const QDate today = Clock::today();
+        const QDate& today = m_today;
         const QDate inicio = d.asDate(QStringLiteral("DTINICIO"));
         const QDate final = d.asDate(QStringLiteral("DTFINAL"));
         const auto tempo = filterTempo(inicio, final, today);
@@ -404,6 +404,7 @@ void ContractFilterWindow::Gera()
     for (auto it = s.params.begin(); it != s.params.end(); ++it)
         m_list->setParam(it.key(), it.value());
     m_numbered = 0;
+    m_today = Clock::today();
     // A statement that fails leaves the list empty and the count blank, without a message.
     const bool ok = m_list->open(Dataset::ErrorPolicy::Quiet);
     QApplication::restoreOverrideCursor();

@@ -2,6 +2,7 @@
 
 #include "ContractFilter.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QHash>
 #include <QList>
@@ -82,5 +83,6 @@ private:
     int m_faseNumero = 0;
     int m_aviso2 = 0;
     int m_numbered = 0;
+    QDate m_today;   // of the last reading of the list
     bool m_loading = true;
 };
