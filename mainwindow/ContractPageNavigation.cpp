@@ -50,7 +50,9 @@ protected:
         if (event->type() == QEvent::KeyRelease) {
             auto* key = static_cast<QKeyEvent*>(event);
             // Only keys that typed a character propose a name: erasing must stay possible.
-            if (!key->isAutoRepeat() && !key->text().isEmpty() && key->text().front().isPrint())
+            const bool typed = !key->text().isEmpty() ? key->text().front().isPrint()
+                                                      : key->key() >= Qt::Key_Space && key->key() <= Qt::Key_ydiaeresis;
+            if (typed && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
                 m_released();
         } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             m_escape();

@@ -5,6 +5,7 @@
 #include "Screenshot.h"
 #include "ScriptedPrompter.h"
 #include "WindowRegistry.h"
+#include "binders/FieldBinder.h"
 #include "data/DM.h"
 #include "excelexport/ExcelExport.h"
 #include "navigation/ContractSummaries.h"
@@ -406,6 +407,24 @@ void TestNavigation::completionInTheEntityField()
     unit.setText("Ob");
     n.w->contractPages()->completeName(&unit, false);
     QCOMPARE(unit.text(), QStringLiteral("Obras"));
+    // Typed into the page's entity field once it is writable: completion on each key, erasing
+    // stays possible, Esc empties the contract's entity.
+    auto* entity = child<QLineEdit>(n.page(1), "DBEdit10");
+    n.w->Notebook1()->setCurrentIndex(1);
+    auto* binder = entity->findChild<FieldBinder*>();
+    QVERIFY(binder);
+    binder->setReadOnly(false);
+    entity->setFocus();
+    entity->clear();
+    QTest::keyClicks(entity, "Con");
+    QCOMPARE(entity->text(), QStringLiteral("Construtora Horizonte Ltda"));
+    QCOMPARE(entity->selectedText(), QStringLiteral("strutora Horizonte Ltda"));
+    QTest::keyClick(entity, Qt::Key_Backspace);
+    QCOMPARE(entity->text(), QStringLiteral("Con"));
+    QTest::keyClick(entity, Qt::Key_Escape);
+    QVERIFY(n.contract()->isNull("ENTIDADE"));
+    n.contract()->cancel();
+    binder->setReadOnly(true);
     // A locked field is left alone.
     QLineEdit locked;
     locked.setText("Constr");

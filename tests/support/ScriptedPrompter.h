@@ -63,7 +63,11 @@ public:
                 out << s.text;
         return out;
     }
-    void clear() { m_shown.clear(); }
+    void clear()
+    {
+        m_shown.clear();
+        m_inputDefaults.clear();
+    }
 
 private:
     QList<Shown> m_shown;
