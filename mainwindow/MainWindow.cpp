@@ -148,8 +148,8 @@ void MainWindow::wireAlertCommands()
     setCommand(QStringLiteral("Verificar alertas"), [this] { m_alerts->Verificarlembretes1Click(); });
     setCommand(QStringLiteral("Lembretes programados"), [this] { m_alerts->Lembretesprogramados1Click(); });
     setCommand(QStringLiteral("Contratos com informações incompletas"), [this] {
-        // The contract search is not built yet; the picked contract is shown directly.
-        IncompleteContractsWindow window(m_session, [this] { m_display->MostraContrato(); }, this);
+        // The picked contract's number comes up in the contract search.
+        IncompleteContractsWindow window(m_session, [this] { LocalizaContrato(); }, this);
         window.exec();
     });
 }
