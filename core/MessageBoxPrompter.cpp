@@ -1,5 +1,7 @@
 #include "MessageBoxPrompter.h"
 
+#include <QInputDialog>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -60,4 +62,18 @@ QString MessageBoxPrompter::openFileName(const QString& caption, const QString& 
 QString MessageBoxPrompter::saveFileName(const QString& caption, const QString& folder, const QString& filter)
 {
     return QFileDialog::getSaveFileName(parentWidget(), caption, folder, filter);
+}
+
+bool MessageBoxPrompter::inputText(const QString& caption, const QString& prompt, QString& value)
+{
+    QInputDialog box(parentWidget());
+    box.setWindowTitle(caption);
+    box.setLabelText(prompt);
+    box.setTextValue(value);
+    box.setOkButtonText(QStringLiteral("OK"));
+    box.setCancelButtonText(QStringLiteral("Cancelar"));
+    if (box.exec() != QDialog::Accepted)
+        return false;
+    value = box.textValue();
+    return true;
 }

@@ -16,6 +16,7 @@ public:
     bool confirm(const QString& text, const QString& caption = QStringLiteral("Confirmação")) override;
     QString openFileName(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& folder, const QString& filter) override;
+    bool inputText(const QString& caption, const QString& prompt, QString& value) override;
 
 private:
     QWidget* parentWidget() const;

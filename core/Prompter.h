@@ -17,6 +17,9 @@ public:
     // A file to open or save; empty when the user gives up.
     virtual QString openFileName(const QString& caption, const QString& folder, const QString& filter) = 0;
     virtual QString saveFileName(const QString& caption, const QString& folder, const QString& filter) = 0;
+    // A line of text, starting from `value` and written back into it; false when the user gives
+    // up (value unchanged). Without somebody to ask, the answer is "gave up".
+    virtual bool inputText(const QString& caption, const QString& prompt, QString& value) { return false; }
 
     // The application's prompter (set by each program at start-up; tests set a scripted one).
     static Prompter* instance();

@@ -227,6 +227,7 @@ ContractPages::ContractPages(QStackedWidget* notebook, Session& session, Contrac
     buildShowPage(notebook->widget(0));
     buildEditPage(notebook->widget(1));
     buildListPage(notebook->widget(2));
+    installCompletion();
     connect(&display, &ContractDisplay::statusChanged, this, &ContractPages::applyStatus);
     connect(&display, &ContractDisplay::notesChanged, this, &ContractPages::applyNotes);
     m_editing = new ContractEditing(notebook, session, display, this);
@@ -242,10 +243,8 @@ QPushButton* ContractPages::commandButton(const QString& text, const QString& na
 {
     auto* b = new QPushButton(text);
     b->setObjectName(name);
-    connect(b, &QPushButton::clicked, this, [this, name] {
-        if (runCommand)
-            runCommand(name + QStringLiteral("Click"));
-    });
+    const QString handler = name + QStringLiteral("Click");
+    connect(b, &QPushButton::clicked, this, [this, handler] { command(handler); });
     return b;
 }
 
@@ -255,6 +254,7 @@ QWidget* ContractPages::buildShowPage(QWidget* page)
     Dataset* r = dm->tblRegistros;
     auto* content = scrolled(page, new QWidget);
     auto* root = new QVBoxLayout(content);
+    root->addLayout(pageHeader(0));
 
     // Title, counters, traffic light and the page's buttons.
     auto* top = new QHBoxLayout;
@@ -281,7 +281,9 @@ QWidget* ContractPages::buildShowPage(QWidget* page)
     auto* editar = new QPushButton(QStringLiteral("Editar"));
     editar->setObjectName(QStringLiteral("sBitBtn37"));
     connect(editar, &QPushButton::clicked, this, [this] {
-        if (onEditar)
+        if (runCommand)
+            runCommand(QStringLiteral("sBitBtn37Click"));
+        else if (onEditar)
             onEditar();
     });
     top->addWidget(editar);
@@ -467,10 +469,7 @@ QWidget* ContractPages::buildShowPage(QWidget* page)
     m_pageControl2->addTab(m_tabAdicionais, QStringLiteral("Inf. adicionais"));
     m_tabLicitacoes = new QWidget;
     m_tabLicitacoes->setObjectName(QStringLiteral("TabSheet18"));
-    {
-        auto* l = new QVBoxLayout(m_tabLicitacoes);
-        l->addWidget(grid(m_display.qLicita(), QStringLiteral("SMDBGrid4")));
-    }
+    buildTendersTab(m_tabLicitacoes);
     m_pageControl2->addTab(m_tabLicitacoes, QStringLiteral("Licitações"));
     m_pageControl2->setMinimumHeight(160);
     root->addWidget(m_pageControl2, 1);
@@ -483,6 +482,7 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
     Dataset* r = dm->tblRegistros;
     auto* content = scrolled(page, new QWidget);
     auto* root = new QVBoxLayout(content);
+    root->addLayout(pageHeader(1));
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Ano")));
@@ -544,6 +544,7 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
     m_combo1->setEditable(true);
     m_combo1->setMinimumWidth(200);
     counters->addWidget(m_combo1);
+    counters->addWidget(commandButton(QStringLiteral("Ver "), QStringLiteral("sBitBtn28")));
     counters->addStretch();
     auto* composition = new QPushButton(QStringLiteral("_"));
     composition->setObjectName(QStringLiteral("sBitBtn35"));
@@ -651,7 +652,7 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
 
     // The contract's texts: Enter breaks the line in all of them but the rescission clause.
     auto* texts = new QTabWidget;
-    texts->setObjectName(QStringLiteral("PageControl3"));
+    texts->setObjectName(QStringLiteral("PageControlTextos"));
     const QList<std::tuple<const char*, const char*, const char*, bool>> textFields{
         {"Objeto", "OBJETO", "DBRichEdit3", true},
         {"Qualificação", "QUALIFICA", "DBRichEdit4", true},
@@ -797,26 +798,6 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
                                      QStringLiteral("DESCRFORMA"), QStringLiteral("SpeedButton13"), QRect(311, 143, 344, 200));
     m_panel4 = buildEntityPanel(page);
     return content;
-}
-
-void ContractPages::buildListPage(QWidget* page)
-{
-    auto* l = new QVBoxLayout(page);
-    auto* top = new QHBoxLayout;
-    auto* ativos = new QLabel(QStringLiteral("0"));
-    ativos->setObjectName(QStringLiteral("Label92"));
-    auto* encerrados = new QLabel(QStringLiteral("0"));
-    encerrados->setObjectName(QStringLiteral("Label93"));
-    m_activeCounters << ativos;
-    m_closedCounters << encerrados;
-    top->addWidget(new QLabel(QStringLiteral("Ativos:")));
-    top->addWidget(ativos);
-    top->addWidget(new QLabel(QStringLiteral("Encerrados:")));
-    top->addWidget(encerrados);
-    top->addStretch();
-    top->addWidget(newContractButton());
-    l->addLayout(top);
-    l->addStretch();
 }
 
 QFrame* ContractPages::buildCompositionPanel(QWidget* page)

@@ -6,11 +6,16 @@
 #include <QString>
 #include <functional>
 
+class ContractSummaries;
+class ExcelExport;
 class QButtonGroup;
+class QLineEdit;
+class QueryDataset;
 class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -92,6 +97,27 @@ public:
     std::function<void()> onEditar;
     std::function<void()> onEncerrar;
 
+    // The five totals of the "Lista" page and their export (the query of the active tab).
+    ContractSummaries* summaries() const { return m_summaries; }
+    QTabWidget* PageControl3() const { return m_pageControl3; }
+    QueryDataset* activeSummary() const;
+    bool sBitBtn50Click();
+    ExcelExport* ExcelExport1() const { return m_excel; }
+    // "Ver": opens the document of the combo's description (ComboBox1 "Edita", ComboBox3 "Mostra").
+    void verDocumento(QComboBox* combo);
+    QComboBox* ComboBox1() const { return m_combo1; }
+    QComboBox* ComboBox3() const { return m_combo3; }
+    // The tenders tab: the selected tender's detail, "Lotes/Produtos", the double click and
+    // "Ver Edital".
+    QueryDataset* qMostraLicita() const { return m_qMostraLicita; }
+    void MostraLicitacao();
+    void sBitBtn24Click();
+    void SMDBGrid3DblClick();
+    void sBitBtn25Click();
+    // Name completion in the entity (DBEdit10) and business-unit (DBEdit11) fields.
+    void completeName(QLineEdit* edit, bool entity);
+    void clearOnEscape(QLineEdit* edit, const QString& field);
+
 private:
     QWidget* buildShowPage(QWidget* page);
     QWidget* buildEditPage(QWidget* page);
@@ -106,6 +132,10 @@ private:
                                   const QString& closeName, const QRect& geometry);
     QFrame* buildEntityPanel(QWidget* page);
     QPushButton* newContractButton();
+    QHBoxLayout* pageHeader(int page);
+    void buildTendersTab(QWidget* tab);
+    void installCompletion();
+    void command(const QString& handler);
     Dataset* contract() const;
     void setComboItems(QComboBox* combo, const QStringList& items, const QString& text);
 
@@ -148,4 +178,8 @@ private:
     QFrame* m_panel2 = nullptr;
     QFrame* m_panel4 = nullptr;
     QueryDataset* m_qDadosEntidade = nullptr;
+    ContractSummaries* m_summaries = nullptr;
+    QTabWidget* m_pageControl3 = nullptr;
+    ExcelExport* m_excel = nullptr;
+    QueryDataset* m_qMostraLicita = nullptr;
 };

@@ -74,7 +74,13 @@ MainWindow::MainWindow(Session& session, IniFile& ini, QWidget* parent)
         m_display->CalculaTotaisEmpenho();
     };
     m_pages->onEncerrar = [this] { Encerrar1Click(); };
-    m_pages->runCommand = [this](const QString& handler) { runCommand(handler); };
+    // The pages' buttons run the registry's commands; one not registered yet says so.
+    m_pages->runCommand = [this](const QString& handler) {
+        if (m_registry->command(handler))
+            runCommand(handler);
+        else if (Prompter* p = m_session.prompter())
+            p->information(QStringLiteral("Esta função ainda não está disponível nesta versão do programa."));
+    };
     installFunctionKeys();
     m_pages->editing()->onLocalizaContrato = [this] { LocalizaContrato(); };
     m_pages->editing()->onMostraUltimoContrato = [this] { MostraUltimoContrato(); };
@@ -149,8 +155,8 @@ void MainWindow::wireAlertCommands()
     setCommand(QStringLiteral("Verificar alertas"), [this] { m_alerts->Verificarlembretes1Click(); });
     setCommand(QStringLiteral("Lembretes programados"), [this] { m_alerts->Lembretesprogramados1Click(); });
     setCommand(QStringLiteral("Contratos com informações incompletas"), [this] {
-        // The contract search is not built yet; the picked contract is shown directly.
-        IncompleteContractsWindow window(m_session, [this] { m_display->MostraContrato(); }, this);
+        // The picked contract's number comes up in the contract search.
+        IncompleteContractsWindow window(m_session, [this] { LocalizaContrato(); }, this);
         window.exec();
     });
 }

@@ -5,6 +5,7 @@ void registerReferenceWindows(WindowRegistry& registry);
 void registerContractToolWindows(WindowRegistry& registry);
 void registerEntityWindows(WindowRegistry& registry);
 void registerContractDocumentWindows(WindowRegistry& registry);
+void addNavigationCommands(WindowRegistry& registry);
 
 // Each module that has windows gives one function that sets their openers; one line per module
 // below keeps the map of the program in one place.
@@ -16,4 +17,5 @@ void installWindows(WindowRegistry& registry)
     registerContractToolWindows(registry);
     registerContractDocumentWindows(registry);
     registerEntityWindows(registry);
+    addNavigationCommands(registry);
 }

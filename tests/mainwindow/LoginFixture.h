@@ -69,8 +69,8 @@ struct AdminRun {
     }
 };
 
-// A main window started by the user "gestor" of `type` on a database that `seed` fills first; a
-// user who is not an administrator is granted the unit "Secretaria de Obras".
+// A main window started by the user "gestor" of `type` on a database that `seed` fills first; the
+// user is granted the unit "Secretaria de Obras" only.
 struct MainWindowRun {
     TestDatabase db;
     std::unique_ptr<Installation> inst;
@@ -82,11 +82,10 @@ struct MainWindowRun {
     {
         addUser(db, QStringLiteral("gestor"), QStringLiteral("Senha 1"), type);
         seed(db);
-        if (type != QLatin1String("A")) {
-            db.exec(QStringLiteral("DELETE FROM RESTRITO"));
-            db.insert(QStringLiteral("RESTRITO"), {{QStringLiteral("USUARIO"), QStringLiteral("gestor")},
-                                                   {QStringLiteral("UNIDADENEGOCIO"), QStringLiteral("Secretaria de Obras")}});
-        }
+        // Administrators hold a grant for every unit too; a restricted user only this one.
+        db.exec(QStringLiteral("DELETE FROM RESTRITO"));
+        db.insert(QStringLiteral("RESTRITO"), {{QStringLiteral("USUARIO"), QStringLiteral("gestor")},
+                                               {QStringLiteral("UNIDADENEGOCIO"), QStringLiteral("Secretaria de Obras")}});
         inst = std::make_unique<Installation>(QStringList{QStringLiteral("[Base Dados]"), QStringLiteral("Caminho00=") + db.path(),
                                                           QStringLiteral("[Atualizado]"), QStringLiteral("AcessaFTP=não")});
         ini = std::make_unique<IniFile>(inst->ini);

@@ -125,8 +125,10 @@ private Q_SLOTS:
         TestDatabase& db = run.db;
         QVERIFY(db.insert("REMUNERA", {{"FORMAREM", "MENSAL"}}));
         QVERIFY(db.insert("ENTIDADE", {{"ENTIDADE", "Construtora Horizonte"}}));
+        // A contract of a unit granted to the user, so that searching it again finds it.
+        QVERIFY(db.insert("RESTRITO", {{"USUARIO", "gestor"}, {"UNIDADENEGOCIO", "Secretaria de Obras"}}));
         QVERIFY(db.insert("REGISTRO", {{"ANO", 2026}, {"CONTRATO", "7/2026"}, {"ENTIDADE", "Construtora Horizonte"},
-                                       {"FORMAREM", "MENSAL"}, {"ATIVO", 0}}));
+                                       {"FORMAREM", "MENSAL"}, {"ATIVO", 0}, {"UNIDADENEGOCIO", "Secretaria de Obras"}}));
         SharedState& s = run.window->state();
         s.AnoAtual = 2026;
         s.ContratoAtual = QStringLiteral("7/2026");

@@ -1,0 +1,59 @@
+#include "ContractSearch.h"
+
+#include "startup/SharedState.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+QString contractSearchStatement(const QString& column)
+{
+    return QStringLiteral("select ANO, CONTRATO, ENTIDADE, TIPO, UNIDADENEGOCIO, ATIVO from REGISTRO where ") + column
+        + QStringLiteral(" = :CONTRATO") + RestricaoUnidade(true);
+}
+
+std::optional<FoundContract> findContractByNumber(const QSqlDatabase& db, const QString& numero, const QString& usuario,
+                                                  QString* error)
+{
+    for (const char* column : {"CONTRATO", "PROCESSO2"}) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(contractSearchStatement(QLatin1String(column)));
+        q.bindValue(QStringLiteral(":CONTRATO"), numero);
+        q.bindValue(QStringLiteral(":USUARIO"), usuario);
+        if (!q.exec()) {
+            // A statement that did not open counts as "no row": the process number is tried next.
+            if (error)
+                *error = q.lastError().databaseText();
+            continue;
+        }
+        if (q.next())
+            return FoundContract{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
+    }
+    return std::nullopt;
+}
+
+QString firstNameStartingWith(const QSqlDatabase& db, CompletedName kind, const QString& typed, const QString& usuario)
+{
+    if (typed.isEmpty())
+        return {};
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (kind == CompletedName::Entity) {
+        q.prepare(QStringLiteral("select first 1 ENTIDADE from ENTIDADE where ENTIDADE starting with :prefixo order by ENTIDADE"));
+    } else {
+        q.prepare(QStringLiteral("select first 1 UNIDADE from UNIDADENEGOCIO where UNIDADE starting with :prefixo and UNIDADE in "
+                                 "(SELECT UNIDADENEGOCIO FROM RESTRITO where USUARIO = :USUARIO) order by UNIDADE"));
+        q.bindValue(QStringLiteral(":USUARIO"), usuario);
+    }
+    q.bindValue(QStringLiteral(":prefixo"), typed);
+    if (!q.exec() || !q.next())
+        return {};
+    return q.value(0).toString();
+}
+
+std::optional<Completion> completionFor(const QString& typed, const QString& name)
+{
+    if (name.size() <= typed.size() || !name.startsWith(typed))
+        return std::nullopt;
+    return Completion{typed + name.mid(typed.size()), int(typed.size()), int(name.size() - typed.size())};
+}

@@ -1,0 +1,517 @@
+#include "ContractFilterWindow.h"
+
+#include "Prompter.h"
+#include "databinding/DatasetGridBinding.h"
+#include "dateedit/DateEdit.h"
+#include "db/Dataset.h"
+#include "db/DatasetModel.h"
+#include "startup/SharedState.h"
+#include "values/Clock.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QColor background(FilterRowColour c)
+{
+    switch (c) {
+    case FilterRowColour::Closed: return QColor(255, 0, 0);
+    case FilterRowColour::Suspended: return QColor(255, 255, 0);
+    case FilterRowColour::Expired: return QColor(255, 0, 255);
+    case FilterRowColour::Due: return QColor(128, 128, 0);
+    default: return QColor(255, 255, 255);
+    }
+}
+
+QColor foreground(FilterRowColour c)
+{
+    return c == FilterRowColour::Default || c == FilterRowColour::Suspended ? QColor(0, 0, 0) : QColor(255, 255, 255);
+}
+
+// Each cell in the colours of its row.
+class RowColourDelegate : public DatasetItemDelegate {
+public:
+    RowColourDelegate(ContractFilterWindow* window, QObject* parent)
+        : DatasetItemDelegate(parent)
+        , m_window(window)
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        DatasetItemDelegate::initStyleOption(option, index);
+        const FilterRowColour c = m_window->rowColour(index.row());
+        option->backgroundBrush = background(c);
+        option->palette.setColor(QPalette::Text, foreground(c));
+    }
+
+private:
+    ContractFilterWindow* m_window;
+};
+
+QLabel* legend(const QColor& colour, const QString& text)
+{
+    auto* l = new QLabel(text);
+    l->setAlignment(Qt::AlignCenter);
+    l->setMinimumWidth(90);
+    const QColor fg = colour == QColor(255, 255, 0) ? QColor(0, 0, 0) : QColor(255, 255, 255);
+    l->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; padding: 2px 6px; }").arg(colour.name(), fg.name()));
+    return l;
+}
+
+const QStringList kAll{QStringLiteral("9999"), QStringLiteral("Todos"), QStringLiteral("Todas"), QStringLiteral("Todas"),
+                       QStringLiteral("Todos"), QStringLiteral("Todos"), QStringLiteral("Todos"), QStringLiteral("Todos"),
+                       QStringLiteral("Todos"), QStringLiteral("Todos"), QStringLiteral("Todos")};
+
+} // namespace
+
+ContractFilterWindow::ContractFilterWindow(SharedState& state, const QString& connectionName, QWidget* parent)
+    : QDialog(parent)
+    , m_state(state)
+    , m_connection(connectionName)
+{
+    setObjectName(QStringLiteral("TForm21"));
+    setWindowTitle(QStringLiteral("Filtrar e localizar de contratos"));
+    m_list = new QueryDataset(QString(), this);
+    m_list->setObjectName(QStringLiteral("qFiltro"));
+    m_list->setConnectionName(connectionName);
+    m_list->addCalculatedField(Field::calc(QStringLiteral("COD"), FieldType::Integer));
+    m_list->addCalculatedField(Field::calc(QStringLiteral("SATIVO"), FieldType::String, 30));
+    m_list->addCalculatedField(Field::calc(QStringLiteral("TEMPO"), FieldType::Integer));
+    m_list->addCalculatedField(Field::calc(QStringLiteral("RESTA"), FieldType::Integer));
+    const QList<QPair<QString, QString>> columns{
+        {QStringLiteral("COD"), QStringLiteral("Seq")},
+        {QStringLiteral("ANO"), QStringLiteral("Ano")},
+        {QStringLiteral("CONTRATO"), QStringLiteral("Nº Contrato")},
+        {QStringLiteral("UNIDADENEGOCIO"), QStringLiteral("Unidade de Negócio")},
+        {QStringLiteral("U_CNPJCPF"), QStringLiteral("CNPJ/CPF (Un Neg)")},
+        {QStringLiteral("ENTIDADE"), QStringLiteral("Entidade")},
+        {QStringLiteral("E_CNPJCPF"), QStringLiteral("CNP/JCPF (Un Ent)")},
+        {QStringLiteral("PROCESSO2"), QStringLiteral("Nº Processo")},
+        {QStringLiteral("TIPO"), QStringLiteral("Tipo")},
+        {QStringLiteral("DTINICIO"), QStringLiteral("Início")},
+        {QStringLiteral("DTFINAL"), QStringLiteral("Término")},
+        {QStringLiteral("TEMPO"), QStringLiteral("Tempo")},
+        {QStringLiteral("RESTA"), QStringLiteral("Resta")},
+        {QStringLiteral("SATIVO"), QStringLiteral("Fase")},
+        {QStringLiteral("LOCAL"), QStringLiteral("Local")},
+    };
+    QStringList shown;
+    for (const auto& [field, label] : columns) {
+        m_list->setFieldLabel(field, label);
+        shown << field;
+    }
+    m_list->setDisplayFields(shown);
+    m_list->setDisplayWidth(QStringLiteral("COD"), 5);
+    m_list->setDisplayWidth(QStringLiteral("ANO"), 5);
+    m_list->setDisplayWidth(QStringLiteral("ENTIDADE"), 30);
+    m_list->setDisplayWidth(QStringLiteral("UNIDADENEGOCIO"), 22);
+    m_list->setDisplayWidth(QStringLiteral("TEMPO"), 6);
+    m_list->setDisplayWidth(QStringLiteral("RESTA"), 6);
+    // Rows are numbered in the order the database returns them, here rather than by a database
+    // generator that every user's list would share.
+    m_list->onCalcFields = [this](Dataset& d) {
+        d.setCalculated(QStringLiteral("COD"), ++m_numbered);
+        const QVariant ativo = d.value(QStringLiteral("ATIVO"));
+        const std::optional<qint64> phase = ativo.isValid() ? std::optional<qint64>(ativo.toLongLong()) : std::nullopt;
+        d.setCalculated(QStringLiteral("SATIVO"), phase ? m_phaseNames.value(*phase) : QString());
+        const QDate& today = m_today;
+        const QDate inicio = d.asDate(QStringLiteral("DTINICIO"));
+        const QDate final = d.asDate(QStringLiteral("DTFINAL"));
+        const auto tempo = filterTempo(inicio, final, today);
+        d.setCalculated(QStringLiteral("TEMPO"), tempo ? QVariant(*tempo) : QVariant());
+        const auto resta = filterResta(phase, final, today);
+        d.setCalculated(QStringLiteral("RESTA"), resta ? QVariant(*resta) : QVariant());
+    };
+
+    buildControls();
+    fillLists();
+    restore();
+    m_loading = false;
+    Gera();
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (q.exec(QStringLiteral("select AVISO2 from CONFIGURA")) && q.next())
+        m_aviso2 = q.value(0).toInt();
+    m_edits.first()->setFocus();
+}
+
+ContractFilterWindow::~ContractFilterWindow()
+{
+    m_list->close();
+}
+
+void ContractFilterWindow::buildControls()
+{
+    auto* root = new QVBoxLayout(this);
+    auto* criteria = new QGroupBox(QStringLiteral("Filtros"));
+    auto* g = new QGridLayout(criteria);
+    g->setVerticalSpacing(4);
+    for (int i = 0; i < 11; ++i) {
+        auto* e = new QLineEdit;
+        e->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
+        e->setText(kAll[i]);
+        connect(e, &QLineEdit::textChanged, this, [this] {
+            if (!m_loading)
+                Gera();
+        });
+        m_edits << e;
+    }
+    m_edits[0]->setMaximumWidth(70);
+    m_edits[0]->installEventFilter(this);
+    auto caption = [](const QString& text) {
+        auto* l = new QLabel(text);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+    auto pair = [&](int row, int col, const QString& text, QWidget* w, int span = 1) {
+        g->addWidget(caption(text), row, col);
+        g->addWidget(w, row, col + 1, 1, span);
+    };
+    {
+        auto* years = new QHBoxLayout;
+        years->addWidget(m_edits[0]);
+        years->addSpacing(8);
+        years->addWidget(new QLabel(QStringLiteral("Contrato")));
+        years->addWidget(m_edits[1], 1);
+        g->addWidget(caption(QStringLiteral("Ano")), 0, 0);
+        g->addLayout(years, 0, 1);
+    }
+    pair(0, 2, QStringLiteral("Processo"), m_edits[7]);
+    pair(0, 4, QStringLiteral("Local do contrato"), m_edits[8]);
+    pair(1, 0, QStringLiteral("Entidade"), m_edits[2]);
+    pair(1, 2, QStringLiteral("CNPJ/CPF (Entidade Contratual)"), m_edits[5]);
+    pair(1, 4, QStringLiteral("Evento"), m_edits[9]);
+    pair(2, 0, QStringLiteral("Unidade de Negócio"), m_edits[3]);
+    pair(2, 2, QStringLiteral("CNPJ/CPF (Un Negócio)"), m_edits[6]);
+    pair(2, 4, QStringLiteral("Recurso"), m_edits[10]);
+    pair(3, 0, QStringLiteral("Gestor/Fiscal do contrato"), m_edits[4]);
+
+    for (int i = 0; i < 4; ++i) {
+        auto* d = new TXDateEdit;
+        d->setObjectName(QStringLiteral("DateEdit%1").arg(i + 1));
+        d->setMinimumWidth(110);
+        connect(d, &QLineEdit::editingFinished, this, [this] {
+            if (!m_loading)
+                Gera();
+        }, Qt::QueuedConnection);
+        m_dates << d;
+    }
+    auto period = [&](int row, int col, const QString& text, TXDateEdit* from, TXDateEdit* to) {
+        auto* l = new QHBoxLayout;
+        l->addWidget(from);
+        auto* ate = new QLabel(QStringLiteral("até"));
+        ate->setContentsMargins(6, 0, 6, 0);
+        l->addWidget(ate);
+        l->addWidget(to);
+        l->addStretch();
+        g->addWidget(caption(text), row, col);
+        g->addLayout(l, row, col + 1);
+    };
+    period(3, 2, QStringLiteral("Iniciados em"), m_dates[0], m_dates[1]);
+    period(3, 4, QStringLiteral("Finalizados"), m_dates[2], m_dates[3]);
+
+    auto list = [&](const QString& name) {
+        auto* c = new QComboBox;
+        c->setObjectName(name);
+        c->setEditable(true);
+        // The lists are chosen from, not typed in.
+        c->lineEdit()->setReadOnly(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->setMinimumWidth(200);
+        return c;
+    };
+    m_fase = list(QStringLiteral("ComboBox1"));
+    m_tipo = list(QStringLiteral("ComboBox2"));
+    m_natureza = list(QStringLiteral("ComboBox3"));
+    connect(m_fase, &QComboBox::activated, this, [this] { faseChosen(); });
+    connect(m_tipo, &QComboBox::activated, this, [this] { Gera(); });
+    connect(m_natureza, &QComboBox::activated, this, [this] { Gera(); });
+    pair(4, 0, QStringLiteral("Fase do contrato"), m_fase);
+    pair(4, 2, QStringLiteral("Tipo de contrato"), m_tipo);
+    pair(4, 4, QStringLiteral("Natureza da despesa"), m_natureza);
+    for (int c : {1, 3, 5})
+        g->setColumnStretch(c, 1);
+    root->addWidget(criteria);
+
+    auto* middle = new QHBoxLayout;
+    auto* sortBox = new QGroupBox(QStringLiteral("Ordenar por ..."));
+    sortBox->setObjectName(QStringLiteral("RadioGroup1"));
+    auto* sg = new QGridLayout(sortBox);
+    sg->setVerticalSpacing(0);
+    m_sort = new QButtonGroup(this);
+    const QStringList choices = sortChoices();
+    for (int i = 0; i < choices.size(); ++i) {
+        auto* b = new QRadioButton(choices[i]);
+        b->setObjectName(QStringLiteral("ordem%1").arg(i));
+        m_sort->addButton(b, i);
+        sg->addWidget(b, i / 4, i % 4);
+    }
+    m_sort->button(0)->setChecked(true);
+    connect(m_sort, &QButtonGroup::idClicked, this, [this] { Gera(); });
+    middle->addWidget(sortBox, 1);
+    auto* clear = new QPushButton(QStringLiteral("Limpa campos"));
+    clear->setObjectName(QStringLiteral("sBitBtn1"));
+    clear->setAutoDefault(false);
+    connect(clear, &QPushButton::clicked, this, &ContractFilterWindow::LimpaCampos);
+    auto* close = new QPushButton(QStringLiteral("Fecha"));
+    close->setObjectName(QStringLiteral("sBitBtn2"));
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(clear);
+    buttons->addWidget(close);
+    buttons->addStretch();
+    middle->addLayout(buttons);
+    root->addLayout(middle);
+
+    auto* info = new QHBoxLayout;
+    auto* hint = new QLabel(QStringLiteral("Duplo clique para selecionar o contrato"));
+    hint->setObjectName(QStringLiteral("Label17"));
+    hint->setStyleSheet(QStringLiteral("QLabel { color: rgb(0, 0, 160); font-weight: bold; }"));
+    info->addWidget(hint);
+    info->addStretch();
+    info->addWidget(new QLabel(QStringLiteral("Qtd contratos:")));
+    m_count = new QLabel;
+    m_count->setObjectName(QStringLiteral("Label18"));
+    m_count->setMinimumWidth(60);
+    m_count->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
+    info->addWidget(m_count);
+    root->addLayout(info);
+
+    m_grid = new QTableView;
+    m_grid->setObjectName(QStringLiteral("SMDBGrid1"));
+    DatasetGridBinding::bind(m_grid, m_list);
+    m_grid->setItemDelegate(new RowColourDelegate(this, m_grid));
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(20);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            pick(index.row());
+    });
+    root->addWidget(m_grid, 1);
+
+    auto* legends = new QHBoxLayout;
+    legends->addWidget(legend(background(FilterRowColour::Expired), QStringLiteral("Vencidos")));
+    legends->addWidget(legend(background(FilterRowColour::Due), QStringLiteral("À vencer")));
+    legends->addWidget(legend(background(FilterRowColour::Suspended), QStringLiteral("Suspensos")));
+    legends->addWidget(legend(background(FilterRowColour::Closed), QStringLiteral("Encerrados")));
+    legends->addStretch();
+    root->addLayout(legends);
+    resize(1200, 680);
+}
+
+void ContractFilterWindow::fillLists()
+{
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    auto fill = [&](QComboBox* combo, const QString& first, const QString& sql, int column) {
+        combo->clear();
+        combo->addItem(first);
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (q.exec(sql))
+            while (q.next())
+                combo->addItem(q.value(column).toString());
+    };
+    fill(m_fase, QStringLiteral("Todas as fases"), QStringLiteral("select Fase from Fases Order By Fase"), 0);
+    fill(m_tipo, QStringLiteral("Todos os tipo de contrato"), QStringLiteral("select Tipo From Tipo order By Tipo"), 0);
+    fill(m_natureza, QStringLiteral("Todas as naturezas de despesa"),
+         QStringLiteral("select NATUREZADESP from NATUREZADESPESA order by NaturezaDesp"), 0);
+    m_tipo->setEditText(QStringLiteral("Todos os tipos de contrato"));
+    m_natureza->setEditText(QStringLiteral("Todas as naturezas de despesa"));
+    m_phaseNames.clear();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("select NUMERO, FASE from FASES")))
+        while (q.next())
+            m_phaseNames.insert(q.value(0).toLongLong(), q.value(1).toString());
+}
+
+void ContractFilterWindow::restore()
+{
+    const ContractFilterCriteria c = ContractFilterCriteria::restored(m_state.FiltroContratos);
+    const QStringList texts{c.ano, c.contrato, c.entidade, c.unidade, c.gestor, c.cnpjEntidade, c.cnpjUnidade,
+                            c.processo, c.local, c.evento, c.recurso};
+    for (int i = 0; i < 11; ++i)
+        m_edits[i]->setText(texts[i]);
+    m_tipo->setEditText(c.tipo);
+    m_fase->setEditText(c.fase);
+    m_natureza->setEditText(c.natureza);
+    const QStringList dates{c.inicioDe, c.inicioAte, c.fimDe, c.fimAte};
+    for (int i = 0; i < 4; ++i)
+        m_dates[i]->setDateValue(filterDate(dates[i]).value_or(QDate()));
+    // The restored phase is the one listed: its number is looked up now, not only when the user
+    // picks a phase again.
+    m_faseNumero = 0;
+    lookUpPhase();
+}
+
+ContractFilterCriteria ContractFilterWindow::criteria() const
+{
+    ContractFilterCriteria c;
+    c.ano = m_edits[0]->text();
+    c.contrato = m_edits[1]->text();
+    c.entidade = m_edits[2]->text();
+    c.unidade = m_edits[3]->text();
+    c.gestor = m_edits[4]->text();
+    c.cnpjEntidade = m_edits[5]->text();
+    c.cnpjUnidade = m_edits[6]->text();
+    c.processo = m_edits[7]->text();
+    c.local = m_edits[8]->text();
+    c.evento = m_edits[9]->text();
+    c.recurso = m_edits[10]->text();
+    c.tipo = m_tipo->currentText();
+    c.fase = m_fase->currentText();
+    c.natureza = m_natureza->currentText();
+    auto date = [](TXDateEdit* d) { return d->dateValue().isValid() ? d->dateValue().toString(QStringLiteral("dd/MM/yyyy")) : QString(); };
+    c.inicioDe = date(m_dates[0]);
+    c.inicioAte = date(m_dates[1]);
+    c.fimDe = date(m_dates[2]);
+    c.fimAte = date(m_dates[3]);
+    c.faseNumero = m_faseNumero;
+    c.ordem = std::max(0, m_sort->checkedId());
+    return c;
+}
+
+void ContractFilterWindow::Gera()
+{
+    if (m_loading)
+        return;
+    const ContractFilterStatement s = contractFilterStatement(criteria(), m_state.UsuarioNome);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_list->close();
+    m_list->setSql(s.sql);
+    for (auto it = s.params.begin(); it != s.params.end(); ++it)
+        m_list->setParam(it.key(), it.value());
+    m_numbered = 0;
+    m_today = Clock::today();
+    // A statement that fails leaves the list empty and the count blank, without a message.
+    const bool ok = m_list->open(Dataset::ErrorPolicy::Quiet);
+    QApplication::restoreOverrideCursor();
+    m_count->setText(ok ? QString::number(m_list->recordCount()) : QString());
+    if (ok)
+        m_list->first();
+}
+
+QString ContractFilterWindow::countText() const
+{
+    return m_count->text();
+}
+
+FilterRowColour ContractFilterWindow::rowColour(int row) const
+{
+    if (row < 0 || row >= m_list->recordCount())
+        return FilterRowColour::Default;
+    const QVariant ativo = m_list->value(row, m_list->fieldIndex(QStringLiteral("ATIVO")));
+    const QVariant final = m_list->value(row, m_list->fieldIndex(QStringLiteral("DTFINAL")));
+    return filterRowColour(ativo.isValid() ? std::optional<qint64>(ativo.toLongLong()) : std::nullopt, final.toDate(),
+                           Clock::today(), m_aviso2);
+}
+
+void ContractFilterWindow::lookUpPhase()
+{
+    const QString text = m_fase->currentText();
+    if (text.startsWith(QLatin1String("Todas")))
+        return;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("Select NUMERO From Fases where Fase = :vFase "));
+    q.bindValue(QStringLiteral(":vFase"), text);
+    if (q.exec() && q.next())
+        m_faseNumero = q.value(0).toInt();
+}
+
+void ContractFilterWindow::faseChosen()
+{
+    m_faseNumero = 999;
+    lookUpPhase();
+    Gera();
+}
+
+void ContractFilterWindow::anoLeft()
+{
+    const QString text = m_edits[0]->text();
+    bool isNumber = false;
+    text.trimmed().toInt(&isNumber);
+    // An empty year matches every year and needs no warning.
+    if (!text.isEmpty() && text != QLatin1String("9999") && !isNumber) {
+        if (Prompter* p = Prompter::instance())
+            p->warning(QStringLiteral("Valor numérico apenas"));
+        const QSignalBlocker block(m_edits[0]);
+        m_edits[0]->clear();
+    }
+    Gera();
+}
+
+void ContractFilterWindow::LimpaCampos()
+{
+    m_loading = true;
+    for (int i = 0; i < 11; ++i)
+        m_edits[i]->setText(kAll[i]);
+    m_fase->setEditText(QStringLiteral("Todas as fases"));
+    m_tipo->setEditText(QStringLiteral("Todos os tipos de contrato"));
+    m_natureza->setEditText(QStringLiteral("Todas as naturezas de despesa"));
+    for (TXDateEdit* d : m_dates)
+        d->setDateValue(QDate());
+    m_state.FiltroContratos.fill(QString());
+    m_loading = false;
+    Gera();
+}
+
+void ContractFilterWindow::pick(int row)
+{
+    if (row < 0 || row >= m_list->recordCount())
+        return;
+    m_list->moveTo(row);
+    m_state.AnoAtual = int(m_list->asInteger(QStringLiteral("ANO")));
+    m_state.ContratoAtual = m_list->asString(QStringLiteral("CONTRATO"));
+    m_state.EntidadeAtual = m_list->asString(QStringLiteral("ENTIDADE"));
+    accept();
+}
+
+void ContractFilterWindow::done(int result)
+{
+    m_state.FiltroContratos = criteria().saved();
+    m_list->close();
+    QDialog::done(result);
+}
+
+void ContractFilterWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Enter moves to the next control, as everywhere in the program.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool ContractFilterWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_edits.value(0) && event->type() == QEvent::FocusOut)
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                anoLeft();
+        });
+    return QDialog::eventFilter(watched, event);
+}

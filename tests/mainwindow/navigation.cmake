@@ -1,0 +1,1 @@
+velmora_add_test(tst_navigation SOURCES tst_navigation.cpp LIBS velmora_mainwindow)

@@ -1,0 +1,1 @@
+velmora_add_test(tst_contractfilter SOURCES tst_contractfilter.cpp LIBS velmora_records)
