@@ -170,6 +170,10 @@ QWidget* ChildEditor::buildField(const EditorField& f, QWidget* parent)
     }
     case EditorField::Kind::Number: {
         auto* e = new TXDBNumEdit(parent);
+        if (f.decimals >= 0)
+            e->setDecimals(f.decimals);
+        else if (def && def->type == FieldType::Integer)
+            e->setDecimals(0);
         e->setDataSource(d);
         e->setDataField(f.field);
         e->setMaximumWidth(170);
@@ -320,8 +324,18 @@ void ChildEditor::build()
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(22);
     m_grid->horizontalHeader()->setStretchLastSection(true);
-    if (m_dataset)
+    m_grid->setMinimumHeight(twoPages ? 0 : 130);
+    if (m_dataset) {
         DatasetGridBinding::bind(m_grid, m_dataset, m_decl.columns);
+        connect(m_dataset, &Dataset::fieldChanged, this, [this](const QString& field) {
+            if (!field.isEmpty() && !scopeValues().contains(field.toUpper()))
+                m_untouchedInsert = false;
+        });
+        connect(m_dataset, &Dataset::stateChanged, this, [this](Dataset::State state) {
+            if (state != Dataset::State::Insert)
+                m_untouchedInsert = false;
+        });
+    }
     connect(m_grid, &QTableView::doubleClicked, this, [this] {
         showEditPage();
         if (m_decl.onListDoubleClick)
@@ -439,6 +453,8 @@ bool ChildEditor::newRow()
 {
     if (!m_dataset || !m_dataset->isOpen())
         return false;
+    if (m_untouchedInsert && m_dataset->state() == Dataset::State::Insert)
+        m_dataset->cancel();
     if (!m_dataset->append()) {
         // The pending row could not be stored; the data module has said why.
         return false;
@@ -494,6 +510,10 @@ bool ChildEditor::storePending()
 {
     if (!m_dataset || !m_dataset->isEditing())
         return true;
+    if (m_untouchedInsert && m_dataset->state() == Dataset::State::Insert) {
+        m_dataset->cancel();
+        return true;
+    }
     if (m_dataset->post(Dataset::ErrorPolicy::Quiet))
         return true;
     if (m_dataset->lastError().isError())
@@ -508,9 +528,13 @@ void ChildEditor::keyEntered()
     if (!m_dataset || !m_dataset->isOpen())
         return;
     if (!m_dataset->isEditing() || m_decl.keyRefillAlways) {
+        const bool wasEditing = m_dataset->isEditing();
         if (!m_dataset->edit())
             return;
         writeScope();
+        // On an empty list this began a row; until something is typed it is nobody's row.
+        if (!wasEditing && m_dataset->state() == Dataset::State::Insert)
+            m_untouchedInsert = true;
     }
 }
 

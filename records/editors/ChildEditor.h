@@ -54,6 +54,7 @@ public:
     bool removeCurrent();
     void showEditPage();
     // Stores the pending row; a failure shows the translated error. True when nothing is pending.
+    // A row begun only by entering the key field of an empty list, with nothing typed, is dropped.
     bool storePending();
 
     // The unique-on-leave rule, as the field's focus runs it; exposed for members that drive it.
@@ -87,5 +88,6 @@ private:
     int m_extraButtons = 0;
     QVariant m_remembered;
     bool m_uniqueBusy = false;
+    bool m_untouchedInsert = false;  // begun by entering the key field; nothing typed yet
     bool m_closing = false;
 };

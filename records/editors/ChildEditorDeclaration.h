@@ -76,6 +76,7 @@ struct EditorField {
     int columns = 1;           // Radio: items per row
     bool beside = false;       // on the row of the field before it
     int stretch = 1;           // RichText: share of the free height
+    int decimals = -1;         // Number: decimals shown (-1: none for whole numbers, else two)
     std::function<Dataset*(Session&)> listSource;  // Lookup
     QString listField;         // Lookup: key and shown field of the list
 
@@ -113,6 +114,12 @@ struct EditorField {
     {
         EditorField f = *this;
         f.beside = true;
+        return f;
+    }
+    EditorField withDecimals(int count) const
+    {
+        EditorField f = *this;
+        f.decimals = count;
         return f;
     }
     EditorField named(const QString& objectName) const

@@ -397,7 +397,10 @@ private slots:
     {
         WindowRegistry r;
         registerContractEditorWindows(r);
-        const QList<QPair<QString, QString>> windows{{"TForm2", "Termos Aditivos"}};
+        const QList<QPair<QString, QString>> windows{{"TForm2", "Termos Aditivos"},
+                                                     {"TForm14", "Cadastramento de eventos do contrato"},
+                                                     {"TForm15", "Cadastramento de Reajustes"},
+                                                     {"TForm16", "Cadastramento de Recursos do Contrato"}};
         for (const auto& [id, caption] : windows) {
             const WindowEntry* e = r.window(id);
             QVERIFY2(e, qPrintable(id));
