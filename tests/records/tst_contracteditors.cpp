@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 #include "Screenshot.h"
+#include "../mainwindow/LoginFixture.h"
 
 #include "AmendmentsWindow.h"
 #include "ChildEditor.h"
@@ -392,6 +393,59 @@ private slots:
     }
 
     // ---- the registry ------------------------------------------------------------------------
+
+    // From the main window: each editor opens on the contract in hand, with its own rows.
+    void editorsOpenFromTheMainWindowOnTheContractInHand()
+    {
+        AdminRun run;
+        QVERIFY(run.window->startedUp());
+        QVERIFY(run.db.insert("REGISTRO", {{"ANO", kAno}, {"CONTRATO", kContrato}, {"ENTIDADE", kEntidade}, {"TOTALCT", "30000"}}));
+        QVERIFY(run.db.insert("REGISTRO", {{"ANO", kAno}, {"CONTRATO", "OUTRO"}, {"ENTIDADE", kEntidade}}));
+        const QVariantMap mine{{"ANO", kAno}, {"CONTRATO", kContrato}, {"ENTIDADE", kEntidade}};
+        const QVariantMap other{{"ANO", kAno}, {"CONTRATO", "OUTRO"}, {"ENTIDADE", kEntidade}};
+        auto with = [](QVariantMap row, const QVariantMap& more) {
+            row.insert(more);
+            return row;
+        };
+        QVERIFY(run.db.insert("ADITIVOS", with(mine, {{"ADITIVO", "A1"}, {"TIPO", "A"}})));
+        QVERIFY(run.db.insert("ADITIVOS", with(other, {{"ADITIVO", "X9"}, {"TIPO", "A"}})));
+        QVERIFY(run.db.insert("EVENTOS", with(mine, {{"DATA", QDate(2024, 1, 5)}, {"ASSUNTO", "Vistoria"}})));
+        QVERIFY(run.db.insert("REAJUSTES", with(mine, {{"DATA", QDate(2024, 2, 1)}, {"INDICADOR", "IPCA"}, {"VLORIGINAL", 30000.0},
+                                                        {"PERCENTUAL", 0.0}, {"VLATUAL", 30000.0}})));
+        QVERIFY(run.db.insert("RECURSOS", with(mine, {{"RECURSO", "Guindaste"}})));
+        QVERIFY(run.db.insert("RECURSOS", with(other, {{"RECURSO", "Trator"}})));
+        SharedState& s = run.window->state();
+        s.AnoAtual = kAno;
+        s.ContratoAtual = kContrato;
+        s.EntidadeAtual = kEntidade;
+        QVERIFY(run.window->MostraContrato());
+        s.ValorContratualAtual = 30000;
+
+        const QList<QPair<QString, QString>> windows{{"TForm2", "A1"}, {"TForm14", "Vistoria"}, {"TForm15", "IPCA"},
+                                                     {"TForm16", "Guindaste"}};
+        for (const auto& [id, shown] : windows) {
+            QStringList seen;
+            int rows = -1;
+            QTimer::singleShot(0, [&, id = id] {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (top->objectName() == id && top->isVisible()) {
+                        auto* editor = static_cast<ChildEditor*>(top);
+                        seen << top->findChild<QLineEdit*>("CONTRATO")->text();
+                        const QAbstractItemModel* m = editor->grid()->model();
+                        rows = m->rowCount();
+                        for (int c = 0; c < m->columnCount(); ++c)
+                            seen << m->index(0, c).data().toString();
+                        button(*top, "Fecha")->click();
+                    }
+            });
+            WindowContext context{run.window->session(), run.window.get()};
+            run.window->registry().window(id)->open(context);
+            QVERIFY2(!seen.isEmpty(), qPrintable(id));
+            QCOMPARE(seen.first(), kContrato);
+            QVERIFY2(seen.contains(shown), qPrintable(id + ": " + seen.join("|")));
+            QCOMPARE(rows, 1);
+        }
+    }
 
     void registryOpensTheEditors()
     {
