@@ -85,6 +85,71 @@ class ChildEditorsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // ---- the pattern's own rules, on a small declaration ---------------------------------------
+
+    // A dated child with the date as its unique value: a new row given a date the contract has
+    // goes and the cursor shows that row; a stored row whose date is left as it was keeps its
+    // other edits; the pre-check refuses before the question; "Exclui" on nothing says so.
+    void patternUniqueRuleAndDeleteChecks()
+    {
+        EditorRun run;
+        QVERIFY(run.addContract(kAno, kContrato, kEntidade));
+        QVERIFY(run.db.insert("ANALISE", keyed({{"DATA", QDate(2024, 1, 10)}, {"NOTA", 80}})));
+        QVERIFY(run.db.insert("ANALISE", keyed({{"DATA", QDate(2024, 2, 10)}, {"NOTA", 20}})));
+        QVERIFY(run.openContract(kAno, kContrato, kEntidade));
+        Dataset* d = run.dm()->TblAnalise;
+        d->close();
+        ChildEditorDeclaration decl;
+        decl.formName = QStringLiteral("TFormTeste");
+        decl.caption = QStringLiteral("Teste");
+        decl.dataset = [](Session& s) -> Dataset* { return s.DM()->TblAnalise; };
+        decl.fields = {EditorField::date("DATA", "Data"), EditorField::number("NOTA", "Nota").besidePrevious()};
+        decl.columns = {{"DATA", "Data"}, {"NOTA", "Nota"}};
+        decl.keyField = decl.uniqueField = QStringLiteral("DATA");
+        decl.todayFields = {QStringLiteral("DATA")};
+        decl.focusAfterNew = QStringLiteral("DATA");
+        decl.deleteQuestion = QStringLiteral("Vai excluir esta análise");
+        decl.deleteNeedsRow = true;
+        decl.postBeforeDelete = true;
+        decl.deleteRefusal = [](ChildEditor& w) {
+            return w.dataset()->asFloat("NOTA") > 50 ? QStringLiteral("Nota alta não pode ser excluída!") : QString();
+        };
+        ChildEditor w(decl, *run.session);
+        showWindow(w);
+        // The dataset was opened on the contract in hand, on its last row.
+        QCOMPARE(d->param("CONTRATO").toString(), kContrato);
+        QCOMPARE(d->asDate("DATA"), QDate(2024, 2, 10));
+
+        button(w, "Novo")->click();
+        QCOMPARE(d->asDate("DATA"), Clock::today());
+        QTRY_VERIFY(w.editor("DATA")->hasFocus());
+        typeInto(w.editor("DATA"), "10/01/2024");
+        QCOMPARE(d->recordCount(), 2);
+        QCOMPARE(d->asDate("DATA"), QDate(2024, 1, 10));
+        QCOMPARE(d->asFloat("NOTA"), 80.0);
+        QVERIFY(run.prompter.shown().isEmpty());
+
+        // The stored row keeps its note when its date is entered and left unchanged.
+        QVERIFY(d->locate("DATA", QDate(2024, 2, 10)));
+        typeInto(w.editor("NOTA"), "35");
+        typeInto(w.editor("DATA"), "10/02/2024");
+        QCOMPARE(d->asFloat("NOTA"), 35.0);
+
+        // The pre-check speaks before any question; the pending note is stored first.
+        QVERIFY(d->locate("DATA", QDate(2024, 1, 10)));
+        QCOMPARE(run.db.scalar("SELECT NOTA FROM ANALISE WHERE DATA = '2024-02-10'").toInt(), 35);
+        button(w, "Exclui")->click();
+        QCOMPARE(run.prompter.shown().size(), 1);
+        QCOMPARE(run.prompter.shown().last().text, QStringLiteral("Nota alta não pode ser excluída!"));
+        QCOMPARE(run.count("SELECT COUNT(*) FROM ANALISE"), 2);
+        QVERIFY(run.db.exec("DELETE FROM ANALISE"));
+        QVERIFY(d->refresh());
+        button(w, "Exclui")->click();
+        QCOMPARE(run.prompter.shown().last().text, QStringLiteral("Nenhum registro para excluir"));
+        button(w, "Fecha")->click();
+        QVERIFY(!w.isVisible());
+    }
+
     // ---- adjustments -----------------------------------------------------------------------
 
     void adjustmentCalculations_data()
