@@ -14,6 +14,7 @@
 #include "startup/Session.h"
 #include "values/Clock.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -393,6 +394,8 @@ void ChildEditor::watch(QWidget* w, const EditorField& f)
     QList<QWidget*> targets{w};
     // Composite controls: the keys and the focus reach their inner edits.
     for (QWidget* inner : w->findChildren<QLineEdit*>())
+        targets << inner;
+    for (QWidget* inner : w->findChildren<QAbstractButton*>())
         targets << inner;
     for (QWidget* t : targets) {
         t->installEventFilter(this);
