@@ -6,6 +6,7 @@ void registerContractToolWindows(WindowRegistry& registry);
 void registerEntityWindows(WindowRegistry& registry);
 void registerContractDocumentWindows(WindowRegistry& registry);
 void addNavigationCommands(WindowRegistry& registry);
+void registerContractEditorWindows(WindowRegistry& registry);
 
 // Each module that has windows gives one function that sets their openers; one line per module
 // below keeps the map of the program in one place.
@@ -18,4 +19,5 @@ void installWindows(WindowRegistry& registry)
     registerContractDocumentWindows(registry);
     registerEntityWindows(registry);
     addNavigationCommands(registry);
+    registerContractEditorWindows(registry);
 }

@@ -5,7 +5,40 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QTableView>
+
+namespace {
+
+// The dataset's rows under the titles of one grid; rows and columns are the model's own, so
+// row numbers of the view are those of the dataset.
+class TitledColumns : public QIdentityProxyModel {
+public:
+    TitledColumns(Dataset* dataset, const QList<GridColumn>& columns, QObject* parent)
+        : QIdentityProxyModel(parent)
+        , m_dataset(dataset)
+    {
+        for (const GridColumn& c : columns)
+            if (!c.title.isEmpty())
+                m_titles.insert(c.field.toUpper(), c.title);
+        setSourceModel(dataset->model());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && m_dataset) {
+            const QString name = m_dataset->fields().value(section).name.toUpper();
+            if (const auto it = m_titles.constFind(name); it != m_titles.cend())
+                return *it;
+        }
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+
+private:
+    QPointer<Dataset> m_dataset;
+    QHash<QString, QString> m_titles;
+};
+
+} // namespace
 
 DatasetGridBinding::DatasetGridBinding(QTableView* view, Dataset* dataset)
     : QObject(view)
@@ -13,6 +46,34 @@ DatasetGridBinding::DatasetGridBinding(QTableView* view, Dataset* dataset)
     , m_dataset(dataset)
 {
     view->setModel(dataset->model());
+    connectView();
+}
+
+DatasetGridBinding::DatasetGridBinding(QTableView* view, Dataset* dataset, const QList<GridColumn>& columns)
+    : QObject(view)
+    , m_view(view)
+    , m_dataset(dataset)
+    , m_columns(columns)
+{
+    view->setModel(new TitledColumns(dataset, columns, this));
+    connectView();
+}
+
+QStringList DatasetGridBinding::shownFields() const
+{
+    if (m_columns.isEmpty())
+        return m_dataset ? m_dataset->displayFields() : QStringList();
+    QStringList names;
+    for (const GridColumn& c : m_columns)
+        if (m_dataset && m_dataset->hasField(c.field))
+            names << m_dataset->fields().at(m_dataset->fieldIndex(c.field)).name;
+    return names;
+}
+
+void DatasetGridBinding::connectView()
+{
+    QTableView* view = m_view;
+    Dataset* dataset = m_dataset;
     view->setItemDelegate(new DatasetItemDelegate(view));
     applyColumns();
     connect(dataset, &Dataset::currentChanged, this, &DatasetGridBinding::datasetMoved);
@@ -28,7 +89,7 @@ void DatasetGridBinding::applyColumns()
         return;
     const QVector<Field>& fields = m_dataset->fields();
     QHeaderView* header = m_view->horizontalHeader();
-    const QStringList shown = m_dataset->displayFields();
+    const QStringList shown = shownFields();
     for (int c = 0; c < fields.size(); ++c)
         m_view->setColumnHidden(c, !shown.contains(fields[c].name));
     for (int pos = 0; pos < shown.size(); ++pos) {
@@ -40,6 +101,12 @@ void DatasetGridBinding::applyColumns()
             header->moveSection(from, pos);
         const Field& f = fields[c];
         int chars = f.displayWidth;
+        QString title = f.label;
+        for (const GridColumn& own : m_columns)
+            if (own.field.compare(f.name, Qt::CaseInsensitive) == 0) {
+                chars = own.width > 0 ? own.width : chars;
+                title = own.title.isEmpty() ? title : own.title;
+            }
         if (chars <= 0) {
             // Wide enough for the title and for most values, never the whole width of a long text.
             const int valueChars = f.type == FieldType::String ? std::min(f.size, 30)
@@ -48,7 +115,7 @@ void DatasetGridBinding::applyColumns()
                                  : f.type == FieldType::DateTime ? 16
                                  : f.isNumeric() ? 14
                                                  : 10;
-            chars = std::max(int(f.label.size()), valueChars);
+            chars = std::max(int(title.size()), valueChars);
         }
         m_view->setColumnWidth(c, columnWidth(m_view->fontMetrics(), chars));
     }
@@ -73,7 +140,7 @@ void DatasetGridBinding::datasetMoved(int row)
         return;
     int column = current.isValid() ? current.column() : -1;
     if (column < 0 || m_view->isColumnHidden(column)) {
-        const QStringList shown = m_dataset->displayFields();
+        const QStringList shown = shownFields();
         column = shown.isEmpty() ? 0 : std::max(0, m_dataset->fieldIndex(shown.first()));
     }
     m_syncing = true;

@@ -11,6 +11,14 @@
 #include <QTableView>
 class XLookUp;
 
+// A column of a grid that lays out its own columns: the field, the title over it (empty: the
+// field's label) and its width in characters (0: from the field).
+struct GridColumn {
+    QString field;
+    QString title;
+    int width = 0;
+};
+
 // A grid on a dataset: the view shows the dataset's model, the view's current row and the
 // dataset's stay in step both ways (a row the dataset cannot leave keeps the view on it), the
 // columns take their visibility, order, width and titles from the field definitions, and
@@ -20,6 +28,13 @@ class DatasetGridBinding : public QObject {
 public:
     DatasetGridBinding(QTableView* view, Dataset* dataset);
     static DatasetGridBinding* bind(QTableView* view, Dataset* dataset) { return new DatasetGridBinding(view, dataset); }
+    // A grid with columns of its own (these fields, in this order, under these titles); other
+    // views of the same dataset keep the dataset's display settings.
+    DatasetGridBinding(QTableView* view, Dataset* dataset, const QList<GridColumn>& columns);
+    static DatasetGridBinding* bind(QTableView* view, Dataset* dataset, const QList<GridColumn>& columns)
+    {
+        return new DatasetGridBinding(view, dataset, columns);
+    }
 
     QTableView* view() const { return m_view; }
     Dataset* dataset() const { return m_dataset; }
@@ -31,9 +46,12 @@ public:
 private:
     void datasetMoved(int row);
     void viewMoved(const QModelIndex& current);
+    void connectView();
+    QStringList shownFields() const;
 
     QPointer<QTableView> m_view;
     QPointer<Dataset> m_dataset;
+    QList<GridColumn> m_columns;
     bool m_syncing = false;
 };
 

@@ -1298,6 +1298,8 @@ bool Dataset::post(ErrorPolicy policy)
 {
     if (!isEditing())
         return true;
+    if (m_dropping)
+        return false;
     m_lastError = {};
     bool proceed = true;
     Q_EMIT updatingRecord(&proceed);
@@ -1365,7 +1367,10 @@ void Dataset::cancel()
     m_modified = false;
     if (inserting) {
         const int at = m_current;
+        // A view that moves off the row going away must not store it (nor move) meanwhile.
+        m_dropping = true;
         Q_EMIT rowAboutToBeRemoved(at);
+        m_dropping = false;
         m_rows.removeAt(at);
         setState(State::Browse);
         Q_EMIT rowRemoved(at);

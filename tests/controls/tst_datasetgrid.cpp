@@ -59,6 +59,8 @@ private Q_SLOTS:
     void columnsFromFieldDefinitions();
     void lookupFieldInGridAndCombo();
     void masterGridDetailGridAndForm();
+    void cancelledNewRowLeavesTheGridCleanly();
+    void gridWithColumnsOfItsOwn();
 };
 
 void TestDatasetGrid::currentRowFollowsBothWays()
@@ -131,6 +133,56 @@ void TestDatasetGrid::currentRowAfterAppendDeleteAndRefresh()
     QCOMPARE(view.currentIndex().row(), 31);
     QCOMPARE(view.currentIndex().siblingAtColumn(0).data().toString(), QStringLiteral("Moeda 32"));
     QCOMPARE(view.selectionModel()->selectedRows().size(), 1);
+}
+
+// A new row dropped while a grid shows it among others: the view moves off it while it goes,
+// which must neither store it nor move the dataset (the row would be dropped twice).
+void TestDatasetGrid::cancelledNewRowLeavesTheGridCleanly()
+{
+    QTableView view;
+    MemoryTable* list = units(&view);
+    int abandoned = 0;
+    list->beforePost = [&abandoned](Dataset&) {
+        ++abandoned;
+        return Dataset::BeforePost::Abandon;
+    };
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    DatasetGridBinding::bind(&view, list);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(list->moveTo(1));
+    QVERIFY(list->insert());
+    QCOMPARE(view.currentIndex().row(), 1);
+    list->cancel();
+    QCOMPARE(abandoned, 0);
+    QCOMPARE(list->recordCount(), 3);
+    QCOMPARE(list->state(), Dataset::State::Browse);
+    QCOMPARE(list->asString(QStringLiteral("NOME")), QStringLiteral("Filial Norte"));
+    QTRY_COMPARE(view.currentIndex().row(), list->recNo());
+}
+
+// Two grids on one dataset: the one with its own columns shows them under its titles, the other
+// keeps the dataset's.
+void TestDatasetGrid::gridWithColumnsOfItsOwn()
+{
+    QWidget host;
+    MemoryTable* list = units(&host);
+    auto* plain = new QTableView(&host);
+    auto* own = new QTableView(&host);
+    DatasetGridBinding::bind(plain, list);
+    DatasetGridBinding::bind(own, list, {{QStringLiteral("NOME"), QStringLiteral("Unidade"), 25}});
+    const int codigo = list->fieldIndex(QStringLiteral("CODIGO")), nome = list->fieldIndex(QStringLiteral("NOME"));
+    QVERIFY(own->isColumnHidden(codigo));
+    QVERIFY(!plain->isColumnHidden(codigo));
+    QCOMPARE(own->model()->headerData(nome, Qt::Horizontal).toString(), QStringLiteral("Unidade"));
+    QCOMPARE(plain->model()->headerData(nome, Qt::Horizontal).toString(), QStringLiteral("NOME"));
+    QCOMPARE(own->columnWidth(nome), DatasetGridBinding::columnWidth(own->fontMetrics(), 25));
+    // Both follow the dataset's row.
+    QVERIFY(list->moveTo(2));
+    QCOMPARE(own->currentIndex().row(), 2);
+    own->setCurrentIndex(own->model()->index(0, nome));
+    QCOMPARE(list->recNo(), 0);
+    QCOMPARE(plain->currentIndex().row(), 0);
 }
 
 void TestDatasetGrid::columnsFromFieldDefinitions()
