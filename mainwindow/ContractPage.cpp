@@ -494,13 +494,15 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
     numero->setMaximumWidth(170);
     top->addWidget(numero);
     top->addWidget(new QLabel(QStringLiteral("Entidade - ")));
-    top->addWidget(lineEdit(r, QStringLiteral("ENTIDADE"), QStringLiteral("DBEdit10")), 2);
+    top->addWidget(withLookup(lineEdit(r, QStringLiteral("ENTIDADE"), QStringLiteral("DBEdit10")), QStringLiteral("SpeedButton6"),
+                              QStringLiteral("Consulta entidades contratuais"), QStringLiteral("I")), 2);
     top->addWidget(describeButton(QStringLiteral("SpeedButton33"), QStringLiteral("Dados da entidade"), this,
                                   &ContractPages::SpeedButton33Click, QStringLiteral("E")));
     top->addWidget(new QLabel(QStringLiteral("Unidade de Negócio -")));
     QLineEdit* unidade = lineEdit(r, QStringLiteral("UNIDADENEGOCIO"), QStringLiteral("DBEdit11"));
     unidade->setMinimumWidth(150);
-    top->addWidget(unidade, 1);
+    top->addWidget(withLookup(unidade, QStringLiteral("SpeedButton7"), QStringLiteral("Consulta unidades de negócio"),
+                              QStringLiteral("I")), 1);
     m_phasePanel = new QLabel;
     m_phasePanel->setObjectName(QStringLiteral("sPanel17"));
     m_phasePanel->setAlignment(Qt::AlignCenter);
@@ -594,8 +596,10 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
         (new LineEditBinder(combo->lineEdit(), r, field))->setReadOnly(true);
         return combo;
     };
-    pair(0, QStringLiteral("Tipo de contrato"), registerCombo(QStringLiteral("TIPO"), QStringLiteral("RxDBLookupCombo1")));
-    pair(2, QStringLiteral("Local"), lineEdit(r, QStringLiteral("LOCAL"), QStringLiteral("DBEdit3")));
+    pair(0, QStringLiteral("Tipo de contrato"), withLookup(registerCombo(QStringLiteral("TIPO"), QStringLiteral("RxDBLookupCombo1")),
+                                                           QStringLiteral("SpeedButton1"), QStringLiteral("Consulta tipos de contrato")));
+    pair(2, QStringLiteral("Local"), withLookup(lineEdit(r, QStringLiteral("LOCAL"), QStringLiteral("DBEdit3")),
+                                                QStringLiteral("SpeedButton9"), QStringLiteral("Consulta localidades")));
     ++row;
     pair(0, QStringLiteral("Início"), dateEdit(r, QStringLiteral("DTINICIO"), QStringLiteral("DBDateEdit2")));
     pair(2, QStringLiteral("Término"), dateEdit(r, QStringLiteral("DTFINAL"), QStringLiteral("DBDateEdit3")));
@@ -617,7 +621,9 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
     }
     ++row;
     pair(0, QStringLiteral("Moeda"), lineEdit(r, QStringLiteral("MOEDA"), QStringLiteral("DBEdit5")));
-    pair(2, QStringLiteral("Natureza da despesa"), registerCombo(QStringLiteral("NATUREZADESP"), QStringLiteral("RxDBLookupCombo3")));
+    pair(2, QStringLiteral("Natureza da despesa"),
+         withLookup(registerCombo(QStringLiteral("NATUREZADESP"), QStringLiteral("RxDBLookupCombo3")), QStringLiteral("SpeedButton5"),
+                    QStringLiteral("Consulta naturezas da despesa")));
     ++row;
     pair(0, QStringLiteral("Vl original"), numEdit(r, QStringLiteral("VLCONTINICIAL"), QStringLiteral("XDBNumEdit5")));
     pair(2, QStringLiteral("Valor contratual"), numEdit(r, QStringLiteral("TOTALCT"), QStringLiteral("XDBNumEdit4")));
@@ -645,7 +651,9 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
     }
     pair(2, QStringLiteral("IRF %"), numEdit(r, QStringLiteral("IRF"), QStringLiteral("XDBNumEdit14")));
     ++row;
-    pair(0, QStringLiteral("Modalidade licitação"), lineEdit(r, QStringLiteral("MODALIDADELICITA"), QStringLiteral("DBEdit4")));
+    pair(0, QStringLiteral("Modalidade licitação"),
+         withLookup(lineEdit(r, QStringLiteral("MODALIDADELICITA"), QStringLiteral("DBEdit4")), QStringLiteral("SpeedButton10"),
+                    QStringLiteral("Consulta modalidades de licitação")));
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
     middle->addWidget(form, 3);
@@ -786,7 +794,30 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
             });
     }
     m_pageControl1->setMinimumHeight(180);
-    root->addWidget(m_pageControl1, 1);
+    // The records panel folds away to its strip of buttons and opens again from it.
+    m_recordsPanel = new QFrame;
+    m_recordsPanel->setObjectName(QStringLiteral("sPanel1"));
+    auto* recordsLayout = new QVBoxLayout(m_recordsPanel);
+    recordsLayout->setContentsMargins(0, 0, 0, 0);
+    recordsLayout->setSpacing(2);
+    auto* strip = new QHBoxLayout;
+    m_expandRecords = new QToolButton;
+    m_expandRecords->setObjectName(QStringLiteral("SpeedButton31"));
+    m_expandRecords->setText(QStringLiteral("Registros do contrato ▾"));
+    m_expandRecords->setToolTip(QStringLiteral("Mostra os registros do contrato"));
+    connect(m_expandRecords, &QToolButton::clicked, this, &ContractPages::SpeedButton31Click);
+    m_collapseRecords = new QToolButton;
+    m_collapseRecords->setObjectName(QStringLiteral("SpeedButton32"));
+    m_collapseRecords->setText(QStringLiteral("Registros do contrato ▴"));
+    m_collapseRecords->setToolTip(QStringLiteral("Recolhe os registros do contrato"));
+    connect(m_collapseRecords, &QToolButton::clicked, this, &ContractPages::SpeedButton32Click);
+    strip->addWidget(m_expandRecords);
+    strip->addWidget(m_collapseRecords);
+    strip->addStretch();
+    recordsLayout->addLayout(strip);
+    recordsLayout->addWidget(m_pageControl1, 1);
+    m_expandRecords->hide();
+    root->addWidget(m_recordsPanel, 1);
 
     m_compositionPanel = buildCompositionPanel(page);
     m_remindersPanel = buildRemindersPanel(page);
@@ -1420,4 +1451,42 @@ void ContractPages::sBitBtn1Click()
     l->addWidget(buttons);
     QTimer::singleShot(0, number, &TXNumEdit::ShowCalculator);
     dialog.exec();
+}
+
+void ContractPages::SpeedButton31Click()
+{
+    m_pageControl1->show();
+    m_expandRecords->hide();
+    m_collapseRecords->show();
+}
+
+void ContractPages::SpeedButton32Click()
+{
+    m_pageControl1->hide();
+    m_collapseRecords->hide();
+    m_expandRecords->show();
+}
+
+bool ContractPages::recordsExpanded() const
+{
+    return !m_pageControl1->isHidden();
+}
+
+QWidget* ContractPages::withLookup(QWidget* field, const QString& button, const QString& hint, const QString& text)
+{
+    auto* box = new QWidget;
+    auto* l = new QHBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(2);
+    l->addWidget(field, 1);
+    auto* b = new QToolButton;
+    b->setObjectName(button);
+    b->setText(text);
+    b->setToolTip(hint);
+    // Like the fields, the button waits for the page to be unlocked.
+    b->setEnabled(false);
+    const QString handler = button + QStringLiteral("Click");
+    connect(b, &QToolButton::clicked, this, [this, handler] { command(handler); });
+    l->addWidget(b);
+    return box;
 }

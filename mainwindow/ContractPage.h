@@ -90,6 +90,10 @@ public:
     void SpeedButton33Click();  // "DADOS DA ENTIDADE"
     void Button1Click();        // its "X"
     void sBitBtn1Click();       // the calculator
+    // The records panel: opened (its tabs shown) or folded to its strip.
+    void SpeedButton31Click();
+    void SpeedButton32Click();
+    bool recordsExpanded() const;
     // The records' grid double clicks, by the grid's name ("DBGrid2" → "sBitBtn8Click").
     static QString recordsCommand(const QString& grid);
 
@@ -127,6 +131,8 @@ private:
     QFrame* buildBalancePanel(QWidget* page);
     QFrame* buildStatementPanel(QWidget* page);
     QPushButton* commandButton(const QString& caption, const QString& name);
+    // A field with its lookup button beside it (the button runs the command of its name).
+    QWidget* withLookup(QWidget* field, const QString& button, const QString& hint, const QString& text = QStringLiteral("..."));
     QFrame* buildCommandPanel();
     QFrame* buildDescriptionPanel(QWidget* page, const QString& name, const QString& title, const QString& field,
                                   const QString& closeName, const QRect& geometry);
@@ -174,6 +180,9 @@ private:
     QList<TXDBNumEdit*> m_compositionValues;
     QCheckBox* m_grossBox = nullptr;
     QToolButton* m_compositionPick = nullptr;
+    QFrame* m_recordsPanel = nullptr;
+    QToolButton* m_expandRecords = nullptr;
+    QToolButton* m_collapseRecords = nullptr;
     QFrame* m_panel1 = nullptr;
     QFrame* m_panel2 = nullptr;
     QFrame* m_panel4 = nullptr;

@@ -3,6 +3,7 @@
 #include "AlertCommands.h"
 #include "ContractEditing.h"
 #include "ContractPage.h"
+#include "navigation/ContractSummaries.h"
 #include "ContractPhasesReport.h"
 #include "WindowRegistry.h"
 #include "Prompter.h"
@@ -478,6 +479,8 @@ void MainWindow::openContractList()
 
 bool MainWindow::MostraContrato()
 {
+    // Leaving the summary page: its queries are computed again when it is shown next.
+    m_pages->summaries()->close();
     QString error;
     if (!m_display->MostraContrato(&error)) {
         if (Prompter* p = m_session.prompter())

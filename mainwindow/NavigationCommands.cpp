@@ -94,6 +94,8 @@ void addNavigationCommands(WindowRegistry& r)
     // "Filtro / Localizador" of the page "Mostra"
     r.addCommand(runs("sBitBtn29Click", [](MainWindow& w) {
         w.FiltraContratos();
+        // The records fold to their strip, so the filtered contract's data is what shows.
+        w.contractPages()->SpeedButton32Click();
         showPage(w, Edita);
         editContract(w);
     }, true));
@@ -103,6 +105,8 @@ void addNavigationCommands(WindowRegistry& r)
         w.contractPages()->PermiteGravar();
         w.SomenteLeitura();
         w.FiltraContratos();
+        // The records fold to their strip, so the filtered contract's data is what shows.
+        w.contractPages()->SpeedButton32Click();
         showPage(w, Edita);
         editContract(w);
     }));

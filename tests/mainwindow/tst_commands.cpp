@@ -86,6 +86,7 @@ private Q_SLOTS:
     void gridDoubleClicksOpenTheirEditors();
     void mailParametersRowIsCreatedOnce();
     void entityDataPanel();
+    void recordsPanelFoldsAndOpens();
     void lookupButtonsWriteThePickedValue();
     void aContractPickedInTheOverviewIsShown();
 
@@ -301,6 +302,22 @@ void TestCommands::entityDataPanel()
     saveScreenshot(w, QStringLiteral("entity-panel.png"));
     pages.Button1Click();
     QVERIFY(!panel->isVisible());
+}
+
+void TestCommands::recordsPanelFoldsAndOpens()
+{
+    MainWindowRun app(QStringLiteral("A"), seedContract);
+    MainWindow& w = *app.w;
+    w.Notebook1()->setCurrentIndex(1);
+    auto* fold = w.findChild<QAbstractButton*>(QStringLiteral("SpeedButton32"));
+    auto* open = w.findChild<QAbstractButton*>(QStringLiteral("SpeedButton31"));
+    QVERIFY(w.contractPages()->recordsExpanded());
+    QVERIFY(fold->isVisible() && !open->isVisible());
+    fold->click();
+    QVERIFY(!w.contractPages()->recordsExpanded());
+    QVERIFY(!fold->isVisible() && open->isVisible());
+    open->click();
+    QVERIFY(w.contractPages()->recordsExpanded());
 }
 
 void TestCommands::lookupButtonsWriteThePickedValue()
