@@ -494,8 +494,11 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
     numero->setMaximumWidth(170);
     top->addWidget(numero);
     top->addWidget(new QLabel(QStringLiteral("Entidade - ")));
-    top->addWidget(withLookup(lineEdit(r, QStringLiteral("ENTIDADE"), QStringLiteral("DBEdit10")), QStringLiteral("SpeedButton6"),
-                              QStringLiteral("Consulta entidades contratuais"), QStringLiteral("I")), 2);
+    QWidget* entidade = withLookup(lineEdit(r, QStringLiteral("ENTIDADE"), QStringLiteral("DBEdit10")), QStringLiteral("SpeedButton6"),
+                                   QStringLiteral("Consulta entidades contratuais"), QStringLiteral("I"));
+    // An entity's name is long: it keeps room to be read.
+    entidade->setMinimumWidth(260);
+    top->addWidget(entidade, 2);
     top->addWidget(describeButton(QStringLiteral("SpeedButton33"), QStringLiteral("Dados da entidade"), this,
                                   &ContractPages::SpeedButton33Click, QStringLiteral("E")));
     top->addWidget(new QLabel(QStringLiteral("Unidade de Negócio -")));
