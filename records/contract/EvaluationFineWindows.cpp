@@ -36,8 +36,8 @@ QBoxLayout* layoutHolding(QLayout* root, QWidget* w)
     return nullptr;
 }
 
-// Puts `label` just before the control `w`, on its line.
-void putBefore(QWidget* w, QWidget* label)
+// Puts `label` on the line of the control `w`, before or after it.
+void putBeside(QWidget* w, QWidget* label, bool before)
 {
     QWidget* page = w ? w->parentWidget() : nullptr;
     QBoxLayout* cell = page ? layoutHolding(page->layout(), w) : nullptr;
@@ -46,8 +46,8 @@ void putBefore(QWidget* w, QWidget* label)
     const int at = cell->indexOf(w);
     cell->removeWidget(w);
     auto* line = new QHBoxLayout;
-    line->addWidget(label);
-    line->addWidget(w);
+    line->addWidget(before ? label : w);
+    line->addWidget(before ? w : label);
     line->addStretch(1);
     cell->insertLayout(at, line);
 }
@@ -204,14 +204,11 @@ ChildEditorDeclaration finesDeclaration()
             fines->setDisplayFormat(QStringLiteral("VALOR"), QStringLiteral("#,###,###,##0.00"));
         auto* symbol = new QLabel(currencySymbol(w.session()), &w);
         symbol->setObjectName(QStringLiteral("Simbolo"));
-        putBefore(w.editor(QStringLiteral("VALOR")), symbol);
+        putBeside(w.editor(QStringLiteral("VALOR")), symbol, true);
         // Beside the payment date: what an empty one means.
         auto* note = new QLabel(QStringLiteral("(esta data em branco significa que a multa está em aberto)"), &w);
         note->setObjectName(QStringLiteral("NotaDataPagto"));
-        note->setWordWrap(true);
-        if (QWidget* paid = w.editor(QStringLiteral("DTPAGA")))
-            if (QBoxLayout* cell = layoutHolding(paid->parentWidget()->layout(), paid))
-                cell->addWidget(note);
+        putBeside(w.editor(QStringLiteral("DTPAGA")), note, false);
     };
     return d;
 }
