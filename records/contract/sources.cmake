@@ -7,5 +7,6 @@ target_sources(velmora_records PRIVATE
   ${_contract}/AdjustmentsWindow.cpp ${_contract}/AdjustmentsWindow.h
   ${_contract}/EventsWindow.cpp ${_contract}/EventsWindow.h
   ${_contract}/ResourcesWindow.cpp ${_contract}/ResourcesWindow.h
+  ${_contract}/EvaluationFineWindows.cpp ${_contract}/EvaluationFineWindows.h
 )
 target_include_directories(velmora_records PUBLIC ${_contract})
