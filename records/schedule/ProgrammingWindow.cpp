@@ -281,31 +281,41 @@ void build(ChildEditor& w, const ProgrammingOpeners& openers)
     Session& s = w.session();
     Dataset* contract = s.DM()->tblRegistros;
 
+    // The contract across the window: its key, its values and its totals.
     auto* contractBox = new QGroupBox(QStringLiteral("Contrato"), &w);
+    contractBox->setObjectName(QStringLiteral("GroupContrato"));
     auto* grid = new QGridLayout(contractBox);
-    const QList<QPair<QString, QString>> contractFields{
-        {QStringLiteral("Unidade Negócio:"), QStringLiteral("UNIDADENEGOCIO")},
-        {QStringLiteral("Total do contrato:"), QStringLiteral("TOTALCT")},
-        {QStringLiteral("Vl previsto mensal:"), QStringLiteral("VLINICIAL")},
-        {QStringLiteral("Moeda:"), QStringLiteral("SIMBOLO")}};
-    int row = 0;
-    for (const auto& [label, field] : contractFields) {
-        grid->addWidget(new QLabel(label, contractBox), row, 0);
-        grid->addWidget(contractValue(contract, field, contractBox), row++, 1);
-    }
-    const QList<QPair<QString, QString>> totals{{QStringLiteral("Agendados"), QStringLiteral("TOTAGENDADOS")},
-                                                {QStringLiteral("Programados"), QStringLiteral("TOTPROG")},
-                                                {QStringLiteral("Pagos"), QStringLiteral("TOTPAGO")},
-                                                {QStringLiteral("Registrados"), QStringLiteral("TOTREGISTRADOS")},
-                                                {QStringLiteral("Utilizado"), QStringLiteral("TOTUTILIZADO")},
-                                                {QStringLiteral("Disponível"), QStringLiteral("VALOR")}};
-    grid->addWidget(new QLabel(QStringLiteral("Pagamentos"), contractBox), row, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Totais"), contractBox), row++, 1);
-    for (const auto& [label, field] : totals) {
-        grid->addWidget(new QLabel(label, contractBox), row, 0);
-        grid->addWidget(contractValue(contract, field, contractBox), row++, 1);
-    }
-    w.sideArea()->addWidget(contractBox);
+    grid->setVerticalSpacing(3);
+    auto cell = [&](int row, int col, const QString& label, const QString& field, bool money, int span = 1) {
+        grid->addWidget(new QLabel(label, contractBox), row, col * 2);
+        QLineEdit* e = contractValue(contract, field, contractBox, money);
+        if (span > 1)
+            e->setMaximumWidth(QWIDGETSIZE_MAX);
+        grid->addWidget(e, row, col * 2 + 1, 1, span * 2 - 1);
+    };
+    cell(0, 0, QStringLiteral("Ano:"), QStringLiteral("ANO"), false);
+    cell(0, 1, QStringLiteral("Contrato:"), QStringLiteral("CONTRATO"), false);
+    cell(0, 2, QStringLiteral("Entidade:"), QStringLiteral("ENTIDADE"), false, 2);
+    cell(1, 0, QStringLiteral("Unidade Negócio:"), QStringLiteral("UNIDADENEGOCIO"), false);
+    cell(1, 1, QStringLiteral("Total do contrato:"), QStringLiteral("TOTALCT"), true);
+    cell(1, 2, QStringLiteral("Vl previsto mensal:"), QStringLiteral("VLINICIAL"), true);
+    cell(1, 3, QStringLiteral("Moeda:"), QStringLiteral("SIMBOLO"), false);
+    auto* payments = new QLabel(QStringLiteral("Pagamentos"), contractBox);
+    auto* totalsLabel = new QLabel(QStringLiteral("Totais"), contractBox);
+    QFont bold = payments->font();
+    bold.setBold(true);
+    payments->setFont(bold);
+    totalsLabel->setFont(bold);
+    grid->addWidget(payments, 2, 0);
+    grid->addWidget(totalsLabel, 2, 6);
+    cell(3, 0, QStringLiteral("Agendados"), QStringLiteral("TOTAGENDADOS"), true);
+    cell(3, 1, QStringLiteral("Programados"), QStringLiteral("TOTPROG"), true);
+    cell(3, 2, QStringLiteral("Pagos"), QStringLiteral("TOTPAGO"), true);
+    cell(4, 0, QStringLiteral("Registrados"), QStringLiteral("TOTREGISTRADOS"), true);
+    cell(4, 1, QStringLiteral("Utilizado"), QStringLiteral("TOTUTILIZADO"), true);
+    cell(3, 3, QStringLiteral("Disponível"), QStringLiteral("VALOR"), true);
+    if (auto* root = qobject_cast<QVBoxLayout*>(w.layout()))
+        root->insertWidget(1, contractBox);
     w.sideArea()->addWidget(figureBox(QStringLiteral("Programação e pagamentos"), kContractFigures, c, &w, false));
     w.sideArea()->addWidget(figureBox(QStringLiteral("Ordem de fornecimento/serviço"), kOrderFigures, c, &w, true));
     w.sideArea()->addStretch(1);
@@ -425,8 +435,9 @@ ChildEditorDeclaration declaration(const ProgrammingOpeners& openers)
     d.keyField = kData;
     d.deleteQuestion = QStringLiteral("Vai excluir esta programação de pagto?");
     d.start = EditorStart::First;
+    d.contractHeader = false;
     d.width = 1150;
-    d.height = 720;
+    d.height = 700;
     d.onBuild = [openers](ChildEditor& w) { build(w, openers); };
     d.onShow = [](ChildEditor& w) {
         SomaPrograma(w);

@@ -1,6 +1,9 @@
 #include "ScheduleFigures.h"
 
 #include "binders/FieldBinders.h"
+#include "db/Dataset.h"
+#include "values/Formats.h"
+#include "values/Money.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -24,14 +27,30 @@ QLabel* FigureList::add(const QString& caption, const QString& name, const QStri
     return v;
 }
 
-QLineEdit* contractValue(Dataset* contract, const QString& field, QWidget* parent)
+QLineEdit* contractValue(Dataset* contract, const QString& field, QWidget* parent, bool money)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(field);
     e->setFocusPolicy(Qt::NoFocus);
-    e->setAlignment(Qt::AlignRight);
+    if (money)
+        e->setAlignment(Qt::AlignRight);
     e->setMaximumWidth(150);
-    (new LineEditBinder(e, contract, field))->setReadOnly(true);
+    e->setReadOnly(true);
+    if (!money) {
+        (new LineEditBinder(e, contract, field))->setReadOnly(true);
+        return e;
+    }
+    // Amounts in the program's fixed format, whatever the field's own display.
+    auto show = [e, contract, field] {
+        const bool has = contract && contract->isOpen() && (!contract->isEmpty() || contract->isEditing());
+        e->setText(has && !contract->value(field).isNull() ? Formats::amount(contract->asMoney(field)) : QString());
+    };
+    if (contract) {
+        QObject::connect(contract, &Dataset::currentChanged, e, show);
+        QObject::connect(contract, &Dataset::stateChanged, e, show);
+        QObject::connect(contract, &Dataset::fieldChanged, e, show);
+    }
+    show();
     return e;
 }
 

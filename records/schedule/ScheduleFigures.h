@@ -23,8 +23,9 @@ private:
     QHash<QString, QLabel*> m_captions;
 };
 
-// A read-only line over a field of the contract row, named after the field.
-QLineEdit* contractValue(Dataset* contract, const QString& field, QWidget* parent);
+// A read-only line over a field of the contract row, named after the field; `money` shows it as
+// an amount ("#,###,##0.00").
+QLineEdit* contractValue(Dataset* contract, const QString& field, QWidget* parent, bool money = false);
 
 // Places `extra` right after `editor` in whatever layout holds it (a small button beside an edit).
 bool placeBeside(QWidget* editor, QWidget* extra);

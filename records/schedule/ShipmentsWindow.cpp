@@ -159,7 +159,7 @@ void build(ChildEditor& w)
     contractBox->setObjectName(QStringLiteral("GroupContrato"));
     auto* contractGrid = new QGridLayout(contractBox);
     contractGrid->addWidget(new QLabel(QStringLiteral("Total do contrato"), contractBox), 0, 0);
-    contractGrid->addWidget(contractValue(contract, QStringLiteral("TOTALCT"), contractBox), 0, 1);
+    contractGrid->addWidget(contractValue(contract, QStringLiteral("TOTALCT"), contractBox, true), 0, 1);
     contractGrid->addWidget(new QLabel(QStringLiteral("Moeda"), contractBox), 1, 0);
     contractGrid->addWidget(contractValue(contract, QStringLiteral("SIMBOLO"), contractBox), 1, 1);
     contractGrid->addWidget(new QLabel(QStringLiteral("Data previsão último embarque"), contractBox), 2, 0);
