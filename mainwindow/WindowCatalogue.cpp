@@ -8,6 +8,7 @@ void registerContractDocumentWindows(WindowRegistry& registry);
 void addNavigationCommands(WindowRegistry& registry);
 void registerContractEditorWindows(WindowRegistry& registry);
 void registerEvaluationFineWindows(WindowRegistry& registry);
+void registerShipmentProgrammingWindows(WindowRegistry& registry);
 
 // Each module that has windows gives one function that sets their openers; one line per module
 // below keeps the map of the program in one place.
@@ -22,4 +23,5 @@ void installWindows(WindowRegistry& registry)
     addNavigationCommands(registry);
     registerContractEditorWindows(registry);
     registerEvaluationFineWindows(registry);
+    registerShipmentProgrammingWindows(registry);
 }
