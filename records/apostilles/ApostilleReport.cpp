@@ -275,7 +275,7 @@ ApostilleReportWindow::ApostilleReportWindow(const QString& connectionName, QWid
 
     m_pending->setChecked(true);
     choose();
-    resize(560, 420);
+    resize(560, 330);
 }
 
 QGroupBox* ApostilleReportWindow::sortGroup(const QString& name, const QList<SortChoice>& items, QButtonGroup** group)
@@ -284,11 +284,12 @@ QGroupBox* ApostilleReportWindow::sortGroup(const QString& name, const QList<Sor
     box->setObjectName(name);
     auto* grid = new QGridLayout(box);
     *group = new QButtonGroup(box);
+    const int rows = (int(items.size()) + 1) / 2;
     for (int i = 0; i < items.size(); ++i) {
         auto* b = new QRadioButton(items[i].item, box);
         b->setObjectName(name + QString::number(i));
         (*group)->addButton(b, i);
-        grid->addWidget(b, i % 4, i / 4);
+        grid->addWidget(b, i % rows, i / rows);
     }
     (*group)->button(0)->setChecked(true);
     return box;

@@ -5,6 +5,33 @@
 #include "db/Dataset.h"
 #include "startup/Session.h"
 
+#include <QHBoxLayout>
+#include <QWidget>
+
+namespace {
+
+// A four-digit year needs no more room: its cell stops growing and the row keeps to the left.
+void keepNarrow(QWidget* edit, int width)
+{
+    if (!edit || !edit->parentWidget() || !edit->parentWidget()->layout())
+        return;
+    edit->setMaximumWidth(width);
+    const QList<QHBoxLayout*> rows = edit->parentWidget()->findChildren<QHBoxLayout*>();
+    for (QHBoxLayout* row : rows) {
+        for (int i = 0; i < row->count(); ++i) {
+            QLayout* cell = row->itemAt(i)->layout();
+            if (!cell || cell->indexOf(edit) < 0)
+                continue;
+            cell->setAlignment(edit, Qt::AlignLeft);
+            row->setStretch(i, 0);
+            row->addStretch(1);
+            return;
+        }
+    }
+}
+
+} // namespace
+
 ChildEditorDeclaration apostillesDeclaration()
 {
     ChildEditorDeclaration d;
@@ -40,6 +67,7 @@ ChildEditorDeclaration apostillesDeclaration()
     d.keyRefillAlways = true;
     d.deleteQuestion = QStringLiteral("Vai excluir este apostilamento");
     d.height = 660;
+    d.onBuild = [](ChildEditor& w) { keepNarrow(w.editor(QStringLiteral("REFERENTE")), 90); };
     d.onShow = [](ChildEditor& w) {
         if (Dataset* rows = w.dataset())
             rows->setDisplayFormat(QStringLiteral("VALOR"), QStringLiteral("#,###,###,##0.00"));

@@ -15,11 +15,14 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -158,10 +161,14 @@ private slots:
     {
         EditorRun run;
         QVERIFY(addRunningContract(run, kContrato));
-        QVERIFY(addApostille(run, kContrato, "2025", QDate(2025, 1, 10)));
+        QVERIFY(addApostille(run, kContrato, "2025", QDate(2025, 1, 10),
+                             {{"NUMERO", "AP-1"}, {"VALOR", "2500"}, {"STATUS", "C"}, {"EMPENHO", "NE-3"}}));
         QVERIFY(run.openContract(kAno, kContrato, kEntidade));
         std::unique_ptr<ChildEditor> w(createApostillesWindow(*run.session));
         showWindow(*w);
+        w->pages()->setCurrentIndex(1);
+        QCOMPARE(w->grid()->model()->rowCount(), 1);
+        saveScreenshot(*w, QStringLiteral("TForm96-lista.png"));
         button(*w, "Novo")->click();
         typeInto(w->editor("REFERENTE"), "2025");
         typeInto(w->editor("NUMERO"), "AP-8");
@@ -366,6 +373,8 @@ private slots:
         QVERIFY(w.print());
         QCOMPARE(capture.shown, 1);
         const QString text = capture.text();
+        if (const QString grab = qEnvironmentVariable("VELMORA_GRAB_DIR"); !grab.isEmpty())
+            QFile::copy(capture.pdf, QDir(grab).filePath(QStringLiteral("TForm97-%1.pdf").arg(all ? "todos" : "periodo")));
         QVERIFY2(text.contains(QStringLiteral("RELAÇÃO DE APOSTILAMENTOS NO PERÍODO")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Prefeitura de Velmora")));
         QVERIFY(text.contains(period));
