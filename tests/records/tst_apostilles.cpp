@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 #include "ReadBack.h"
+#include "../mainwindow/LoginFixture.h"
 #include "Screenshot.h"
 
 #include "ApostilleReport.h"
@@ -14,6 +15,8 @@
 #include "values/Clock.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -487,6 +490,59 @@ private slots:
     }
 
     // ---- the main window's registry -----------------------------------------------------------
+
+    // The main window's buttons and menu open the windows on the contract in hand.
+    void commandsOpenTheWindows()
+    {
+        AdminRun run;
+        QVERIFY(run.window->startedUp());
+        QVERIFY(run.db.insert("REGISTRO", {{"ANO", kAno}, {"CONTRATO", kContrato}, {"ENTIDADE", kEntidade}, {"TOTALCT", "30000"}}));
+        QVERIFY(run.db.insert("REGISTRO", {{"ANO", kAno}, {"CONTRATO", "OUTRO"}, {"ENTIDADE", kEntidade}}));
+        QVERIFY(run.db.insert("APOSTILAMENTO", {{"ANO", kAno}, {"CONTRATO", kContrato}, {"ENTIDADE", kEntidade},
+                                                {"REFERENTE", "2025"}, {"NUMERO", "AP-1"}}));
+        QVERIFY(run.db.insert("APOSTILAMENTO", {{"ANO", kAno}, {"CONTRATO", "OUTRO"}, {"ENTIDADE", kEntidade},
+                                                {"REFERENTE", "2025"}, {"NUMERO", "AP-9"}}));
+        QVERIFY(run.db.insert("REGISTRASOLUCAO", {{"ANO", kAno}, {"CONTRATO", kContrato}, {"ENTIDADE", kEntidade},
+                                                  {"DATA", QDate(2025, 6, 1)}, {"SOLUCAO", "Acordo"}}));
+        SharedState& s = run.window->state();
+        s.AnoAtual = kAno;
+        s.ContratoAtual = kContrato;
+        s.EntidadeAtual = kEntidade;
+        QVERIFY(run.window->MostraContrato());
+
+        const struct {
+            const char* handler;
+            const char* id;
+            const char* shown;  // in the first row of the list; empty: a report window
+        } commands[] = {{"sBitBtn23Click", "TForm96", "AP-1"},
+                        {"sBitBtn40Click", "TForm105", "Acordo"},
+                        {"Apostilamentos1Click", "TForm97", ""}};
+        for (const auto& c : commands) {
+            const QString id = QLatin1String(c.id);
+            QStringList seen;
+            int rows = -1;
+            QTimer::singleShot(0, [&] {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (top->objectName() == id && top->isVisible()) {
+                        seen << top->windowTitle();
+                        if (auto* editor = qobject_cast<ChildEditor*>(top)) {
+                            const QAbstractItemModel* m = editor->grid()->model();
+                            rows = m->rowCount();
+                            for (int col = 0; col < m->columnCount(); ++col)
+                                seen << m->index(0, col).data().toString();
+                        }
+                        button(*top, "Fecha")->click();
+                    }
+            });
+            QVERIFY(run.window->runCommand(QLatin1String(c.handler)));
+            QVERIFY2(!seen.isEmpty(), c.id);
+            if (*c.shown) {
+                QCOMPARE(rows, 1);
+                QVERIFY2(seen.contains(QLatin1String(c.shown)), qPrintable(seen.join("|")));
+            }
+        }
+        QCOMPARE(s.ValorContratualAtual, 30000.0);
+    }
 
     void openersAreRegistered()
     {
