@@ -9,6 +9,7 @@ void addNavigationCommands(WindowRegistry& registry);
 void registerContractEditorWindows(WindowRegistry& registry);
 void registerEvaluationFineWindows(WindowRegistry& registry);
 void registerShipmentProgrammingWindows(WindowRegistry& registry);
+void registerApostilleWindows(WindowRegistry& registry);
 
 // Each module that has windows gives one function that sets their openers; one line per module
 // below keeps the map of the program in one place.
@@ -24,4 +25,5 @@ void installWindows(WindowRegistry& registry)
     registerContractEditorWindows(registry);
     registerEvaluationFineWindows(registry);
     registerShipmentProgrammingWindows(registry);
+    registerApostilleWindows(registry);
 }

@@ -484,6 +484,9 @@ bool ChildEditor::removeCurrent()
 {
     if (!m_dataset || !m_dataset->isOpen())
         return false;
+    // A row begun only by entering the key field on an empty list is not a row to delete.
+    if (m_untouchedInsert && m_dataset->state() == Dataset::State::Insert)
+        m_dataset->cancel();
     if (m_decl.postBeforeDelete && m_dataset->isEditing() && !m_dataset->post(Dataset::ErrorPolicy::Quiet))
         m_dataset->cancel();
     if (m_dataset->isEmpty() || m_dataset->recNo() < 0) {
