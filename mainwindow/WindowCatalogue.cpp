@@ -10,6 +10,7 @@ void registerContractEditorWindows(WindowRegistry& registry);
 void registerEvaluationFineWindows(WindowRegistry& registry);
 void registerShipmentProgrammingWindows(WindowRegistry& registry);
 void registerApostilleWindows(WindowRegistry& registry);
+void registerGuaranteeBankWindows(WindowRegistry& registry);
 
 // Each module that has windows gives one function that sets their openers; one line per module
 // below keeps the map of the program in one place.
@@ -26,4 +27,5 @@ void installWindows(WindowRegistry& registry)
     registerEvaluationFineWindows(registry);
     registerShipmentProgrammingWindows(registry);
     registerApostilleWindows(registry);
+    registerGuaranteeBankWindows(registry);
 }

@@ -7,4 +7,5 @@ target_sources(velmora_records PRIVATE
   ${_docs}/DualListDialog.cpp ${_docs}/DualListDialog.h
   ${_docs}/OrdersWindow.cpp ${_docs}/OrdersWindow.h
   ${_docs}/OrderBalanceWindow.cpp ${_docs}/OrderBalanceWindow.h
+  ${_docs}/GuaranteesAndBanks.cpp ${_docs}/GuaranteesAndBanks.h
 )
