@@ -21,55 +21,6 @@ const QString kData = QStringLiteral("DATA");
 const QString kIndicador = QStringLiteral("INDICADOR");
 const QString kMesAno = QStringLiteral("MESANO");
 
-// The layout that holds `w` directly, searched from `root` down.
-QBoxLayout* layoutHolding(QLayout* root, QWidget* w)
-{
-    if (!root)
-        return nullptr;
-    for (int i = 0; i < root->count(); ++i) {
-        QLayoutItem* item = root->itemAt(i);
-        if (item->widget() == w)
-            return qobject_cast<QBoxLayout*>(root);
-        if (QBoxLayout* found = layoutHolding(item->layout(), w))
-            return found;
-    }
-    return nullptr;
-}
-
-// Puts `label` on the line of the control `w`, before or after it.
-void putBeside(QWidget* w, QWidget* label, bool before)
-{
-    QWidget* page = w ? w->parentWidget() : nullptr;
-    QBoxLayout* cell = page ? layoutHolding(page->layout(), w) : nullptr;
-    if (!cell)
-        return;
-    const int at = cell->indexOf(w);
-    cell->removeWidget(w);
-    auto* line = new QHBoxLayout;
-    line->addWidget(before ? label : w);
-    line->addWidget(before ? w : label);
-    line->addStretch(1);
-    cell->insertLayout(at, line);
-}
-
-// The symbol of the contract's currency ("R$", "US$"), empty when it has none.
-QString currencySymbol(Session& s)
-{
-    Dataset* contract = s.DM()->tblRegistros;
-    if (!contract || !contract->isOpen() || contract->isEmpty())
-        return QString();
-    const QString currency = contract->asString(QStringLiteral("MOEDA"));
-    if (currency.isEmpty())
-        return QString();
-    QSqlQuery q(s.DM2()->database());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("select SIMBOLO from MOEDA where DESCRICAO = ?"));
-    q.bindValue(0, currency);
-    if (!q.exec() || !q.next())
-        return QString();
-    return q.value(0).toString().trimmed();
-}
-
 // The programming window's indicator: a change of a stored row's indicator is stored at once; a
 // second row of the same indicator is refused and the window goes back to the remembered one.
 class IndicatorWatcher : public QObject {
@@ -202,13 +153,14 @@ ChildEditorDeclaration finesDeclaration()
     d.onBuild = [](ChildEditor& w) {
         if (Dataset* fines = w.dataset())
             fines->setDisplayFormat(QStringLiteral("VALOR"), QStringLiteral("#,###,###,##0.00"));
-        auto* symbol = new QLabel(currencySymbol(w.session()), &w);
+        // The contract row carries its currency's symbol.
+        auto* symbol = new QLabel(w.session().DM()->tblRegistros->asString(QStringLiteral("SIMBOLO")), &w);
         symbol->setObjectName(QStringLiteral("Simbolo"));
-        putBeside(w.editor(QStringLiteral("VALOR")), symbol, true);
+        w.besideEditor(QStringLiteral("VALOR"), {symbol}, {});
         // Beside the payment date: what an empty one means.
         auto* note = new QLabel(QStringLiteral("(esta data em branco significa que a multa está em aberto)"), &w);
         note->setObjectName(QStringLiteral("NotaDataPagto"));
-        putBeside(w.editor(QStringLiteral("DTPAGA")), note, false);
+        w.besideEditor(QStringLiteral("DTPAGA"), {}, {note});
     };
     return d;
 }

@@ -22,41 +22,6 @@ const QString kModalidade = QStringLiteral("MODALIDADE");
 const QString kValor = QStringLiteral("VALOR");
 const QString kBanco = QStringLiteral("BANCO");
 
-// The layout that holds `w` directly, searched from `root` down.
-QBoxLayout* layoutHolding(QLayout* root, QWidget* w)
-{
-    if (!root)
-        return nullptr;
-    for (int i = 0; i < root->count(); ++i) {
-        QLayoutItem* item = root->itemAt(i);
-        if (item->widget() == w)
-            return qobject_cast<QBoxLayout*>(root);
-        if (QBoxLayout* found = layoutHolding(item->layout(), w))
-            return found;
-    }
-    return nullptr;
-}
-
-// Puts controls on the left and on the right of the control of a declared field, in its own cell.
-void besideEditor(ChildEditor& w, const QString& field, const QList<QWidget*>& before, const QList<QWidget*>& after)
-{
-    QWidget* editor = w.editor(field);
-    QBoxLayout* cell = editor ? layoutHolding(editor->parentWidget()->layout(), editor) : nullptr;
-    if (!cell)
-        return;
-    const int at = cell->indexOf(editor);
-    const int stretch = cell->stretch(at);
-    cell->removeWidget(editor);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(4);
-    for (QWidget* e : before)
-        row->addWidget(e);
-    row->addWidget(editor, 1);
-    for (QWidget* e : after)
-        row->addWidget(e);
-    cell->insertLayout(at, row, stretch);
-}
-
 QPushButton* smallButton(ChildEditor& w, const QString& text, const QString& name, const QString& tip)
 {
     auto* b = new QPushButton(text, &w);
@@ -148,13 +113,13 @@ ChildEditorDeclaration guaranteesDeclaration()
         symbol->setFocusPolicy(Qt::NoFocus);
         symbol->setMaximumWidth(50);
         (new LineEditBinder(symbol, w.session().DM()->tblRegistros, QStringLiteral("SIMBOLO")))->setReadOnly(true);
-        besideEditor(w, kValor, {symbol}, {});
+        w.besideEditor(kValor, {symbol}, {});
         QPushButton* pick = smallButton(w, QStringLiteral("I"), QStringLiteral("SpeedButton6"),
                                         QStringLiteral("Consulta de modalidades"));
         QPushButton* reg = smallButton(w, QStringLiteral("..."), QStringLiteral("SpeedButton1"),
                                        QStringLiteral("Modalidades de garantias"));
         reg->setEnabled(w.session().state.PermissaoCGS == QLatin1String("S"));
-        besideEditor(w, kModalidade, {}, {pick, reg});
+        w.besideEditor(kModalidade, {}, {pick, reg});
         QObject::connect(pick, &QPushButton::clicked, &w, [&w] {
             Dataset* g = w.dataset();
             if (!g || !g->isOpen())

@@ -676,3 +676,39 @@ void ChildEditor::done(int result)
         m_decl.afterClose(*this);
     QDialog::done(result);
 }
+
+namespace {
+// The layout that holds `w` directly, searched from `root` down.
+QBoxLayout* layoutHolding(QLayout* root, QWidget* w)
+{
+    if (!root)
+        return nullptr;
+    for (int i = 0; i < root->count(); ++i) {
+        QLayoutItem* item = root->itemAt(i);
+        if (item->widget() == w)
+            return qobject_cast<QBoxLayout*>(root);
+        if (QBoxLayout* found = layoutHolding(item->layout(), w))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+void ChildEditor::besideEditor(const QString& field, const QList<QWidget*>& before, const QList<QWidget*>& after)
+{
+    QWidget* control = editor(field);
+    QBoxLayout* cell = control ? layoutHolding(control->parentWidget()->layout(), control) : nullptr;
+    if (!cell)
+        return;
+    const int at = cell->indexOf(control);
+    const int stretch = cell->stretch(at);
+    cell->removeWidget(control);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    for (QWidget* e : before)
+        row->addWidget(e);
+    row->addWidget(control, 1);
+    for (QWidget* e : after)
+        row->addWidget(e);
+    cell->insertLayout(at, row, stretch);
+}

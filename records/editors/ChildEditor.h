@@ -33,6 +33,8 @@ public:
 
     // The control of a declared field (by field name), the list, the pages (null on one page).
     QWidget* editor(const QString& field) const { return m_editors.value(field.toUpper()); }
+    // Puts `before` and `after` on the line of a declared field's control, in its own cell.
+    void besideEditor(const QString& field, const QList<QWidget*>& before, const QList<QWidget*>& after);
     QTableView* grid() const { return m_grid; }
     QTabWidget* pages() const { return m_pages; }
     // Areas for a member's own controls: beside the form, under the form (and list), and a
