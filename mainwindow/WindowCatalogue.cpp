@@ -7,6 +7,7 @@ void registerEntityWindows(WindowRegistry& registry);
 void registerContractDocumentWindows(WindowRegistry& registry);
 void addNavigationCommands(WindowRegistry& registry);
 void registerContractEditorWindows(WindowRegistry& registry);
+void registerInvoiceWindows(WindowRegistry& registry);
 
 // Each module that has windows gives one function that sets their openers; one line per module
 // below keeps the map of the program in one place.
@@ -20,4 +21,5 @@ void installWindows(WindowRegistry& registry)
     registerEntityWindows(registry);
     addNavigationCommands(registry);
     registerContractEditorWindows(registry);
+    registerInvoiceWindows(registry);
 }
