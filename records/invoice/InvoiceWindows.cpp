@@ -6,6 +6,7 @@
 #include "data/DM.h"
 #include "data/DM2.h"
 #include "db/Dataset.h"
+#include "numedit/DBNumEdit.h"
 #include "pairlists/AssignmentWindows.h"
 #include "pairlists/PairListWindow.h"
 #include "startup/ErrorTranslation.h"
@@ -46,6 +47,16 @@ bool fail(const QSqlQuery& q, QString* error)
         *error = translateError(q.lastError().databaseText().isEmpty() ? q.lastError().text()
                                                                         : q.lastError().databaseText());
     return false;
+}
+
+// A computed or looked-up amount: shown with its cents, never typed.
+void amountOnly(ChildEditor& w, const QString& field)
+{
+    if (auto* e = qobject_cast<TXDBNumEdit*>(w.editor(field))) {
+        e->setDataReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        e->setMaximumWidth(160);
+    }
 }
 
 QLineEdit* readOnlyEdit(QWidget* parent, const QString& name)
@@ -153,7 +164,8 @@ void showTaxes(ChildEditor& w)
         return;
     Session& s = w.session();
     QString error;
-    if (!InvoiceTaxes::prefill(s.DM()->database(), invoiceInHand(s.state), s.state.ValorPagamento, &error))
+    // Without an invoice in hand there is nothing to fill.
+    if (!s.state.NotaFiscalPagamento.isEmpty() && !InvoiceTaxes::prefill(s.DM()->database(), invoiceInHand(s.state), s.state.ValorPagamento, &error))
         w.prompter()->error(error);
     taxes->close();
     w.openOnScope();
@@ -190,7 +202,7 @@ ChildEditorDeclaration invoiceTaxesDeclaration()
         EditorField::readOnly(QStringLiteral("TRIBUTO"), QStringLiteral("Tributo")),
         EditorField::number(QStringLiteral("BASECALCULO"), QStringLiteral("Base cálculo")).withDecimals(2),
         EditorField::number(QStringLiteral("PERCENTUAL"), QStringLiteral("Percentual")).withDecimals(1).besidePrevious(),
-        EditorField::readOnly(kValor, QStringLiteral("Valor")).besidePrevious(),
+        EditorField::number(kValor, QStringLiteral("Valor")).withDecimals(2).besidePrevious(),
         EditorField::richText(QStringLiteral("OBSERVA"), QStringLiteral("Observações:")),
     };
     d.columns = {{QStringLiteral("TRIBUTO"), QStringLiteral("Tributo")},
@@ -206,6 +218,7 @@ ChildEditorDeclaration invoiceTaxesDeclaration()
         // The rows come from the entity's taxes: there is nothing to add by hand.
         if (auto* novo = w.findChild<QPushButton*>(QStringLiteral("Novo")))
             novo->hide();
+        amountOnly(w, kValor);
         auto* currency = new QGridLayout;
         currency->addWidget(new QLabel(QStringLiteral("Moeda"), &w), 0, 0);
         QLineEdit* symbol = readOnlyEdit(&w, QStringLiteral("SIMBOLO"));
@@ -330,7 +343,7 @@ ChildEditorDeclaration invoiceNotesDeclaration()
     d.fields = {
         EditorField::text(kEmpenho, QStringLiteral("Nº empenho")),
         EditorField::readOnly(kData, QStringLiteral("Data pagto")).besidePrevious(),
-        EditorField::readOnly(kValor, QStringLiteral("Valor")).besidePrevious(),
+        EditorField::number(kValor, QStringLiteral("Valor")).withDecimals(2).besidePrevious(),
     };
     d.columns = {{kEmpenho, QStringLiteral("Nº Empenho")},
                  {kData, QStringLiteral("Data")},
@@ -343,6 +356,7 @@ ChildEditorDeclaration invoiceNotesDeclaration()
     d.height = 520;
     d.onBuild = [](ChildEditor& w) {
         Session& s = w.session();
+        amountOnly(w, kValor);
         // The charges of this invoice only, while the window is open.
         if (auto* charges = qobject_cast<TableDataset*>(w.dataset())) {
             if (charges->isEditing() && !charges->post(Dataset::ErrorPolicy::Quiet))

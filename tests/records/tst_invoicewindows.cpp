@@ -218,6 +218,29 @@ private slots:
         QVERIFY(!w->isVisible());
     }
 
+    void aTaxGivenToTheEntityJoinsTheInvoice()
+    {
+        InvoiceRun run;
+        QVERIFY(run.setUp());
+        run.handOverTaxes(kNota, 1, 1000);
+        run.state().EntidadeAtual = QStringLiteral("OUTRA");
+        QString editedFor;
+        std::unique_ptr<ChildEditor> w(createInvoiceTaxesWindow(*run.session, nullptr, [&](QWidget*) {
+            editedFor = run.state().EntidadeAtual;
+            QVERIFY(run.db.insert("TRIBENTIDADE", {{"ENTIDADE", kEntidade}, {"TRIBUTO", "PIS"}}));
+        }));
+        run.state().EntidadeAtual = kEntidade;
+        showWindow(*w);
+        QCOMPARE(run.dm()->TblTribContrato->recordCount(), 3);
+        run.state().EntidadeAtual = QStringLiteral("OUTRA");
+        button(*w, "SpeedButton8")->click();
+        // The entity edited is the contract's.
+        QCOMPARE(editedFor, kEntidade);
+        QCOMPARE(run.dm()->TblTribContrato->recordCount(), 4);
+        QCOMPARE(run.taxValue("PIS", "PERCENTUAL").toDouble(), 0.65);
+        button(*w, "Fecha")->click();
+    }
+
     void deletingWithoutTaxesSaysSo()
     {
         InvoiceRun run;
