@@ -11,6 +11,7 @@ void registerEvaluationFineWindows(WindowRegistry& registry);
 void registerShipmentProgrammingWindows(WindowRegistry& registry);
 void registerApostilleWindows(WindowRegistry& registry);
 void registerGuaranteeBankWindows(WindowRegistry& registry);
+void registerInvoiceWindows(WindowRegistry& registry);
 
 // Each module that has windows gives one function that sets their openers; one line per module
 // below keeps the map of the program in one place.
@@ -28,4 +29,5 @@ void installWindows(WindowRegistry& registry)
     registerShipmentProgrammingWindows(registry);
     registerApostilleWindows(registry);
     registerGuaranteeBankWindows(registry);
+    registerInvoiceWindows(registry);
 }

@@ -87,6 +87,10 @@ struct SharedState {
     // A window that picked a contract for the main window to show (AnoAtual, ContratoAtual,
     // EntidadeAtual hold it); the main window shows it and clears the flag.
     bool ContratoEscolhido = false;
+    // The invoice in hand of payment entry, set before it opens the invoice's taxes.
+    QString NotaFiscalPagamento;
+    int SeqPagamento = 0;
+    double ValorPagamento = 0;
 
     // The slot of a lookup kind (1 to 10); nullptr for another number.
     QString* consultaSlot(int kind);
