@@ -172,20 +172,6 @@ void showTaxes(ChildEditor& w)
     taxes->first();
 }
 
-QString currencySymbol(Session& s)
-{
-    Dataset* contract = s.DM()->tblRegistros;
-    if (!contract || !contract->isOpen() || contract->isEmpty())
-        return {};
-    QSqlQuery q(s.DM()->database());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("Select SIMBOLO from MOEDA where DESCRICAO = :MOEDA"));
-    q.bindValue(QStringLiteral(":MOEDA"), contract->value(QStringLiteral("MOEDA")));
-    if (q.exec() && q.next())
-        return q.value(0).toString();
-    return {};
-}
-
 } // namespace
 
 ChildEditorDeclaration invoiceTaxesDeclaration()
@@ -223,7 +209,8 @@ ChildEditorDeclaration invoiceTaxesDeclaration()
         currency->addWidget(new QLabel(QStringLiteral("Moeda"), &w), 0, 0);
         QLineEdit* symbol = readOnlyEdit(&w, QStringLiteral("SIMBOLO"));
         symbol->setMaximumWidth(60);
-        symbol->setText(currencySymbol(w.session()));
+        // The contract row carries its currency's symbol.
+        symbol->setText(w.session().DM()->tblRegistros->asString(QStringLiteral("SIMBOLO")));
         currency->addWidget(symbol, 1, 0);
         w.sideArea()->addLayout(currency);
         w.sideArea()->addStretch(1);
