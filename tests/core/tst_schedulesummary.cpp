@@ -37,7 +37,7 @@ private slots:
     void orderNumberNormalised();
 
 private:
-    void addRow(const QString& table, int n, const QString& spec, const QString& contrato = QStringLiteral("1/2026"));
+    void addRow(const QString& table, int n, const QString& rowText, const QString& contrato = QStringLiteral("1/2026"));
     std::unique_ptr<TestDatabase> m_db;
     QSqlDatabase m_conn;
 };
@@ -57,10 +57,10 @@ void TestScheduleSummary::cleanup()
     m_db.reset();
 }
 
-void TestScheduleSummary::addRow(const QString& table, int n, const QString& spec, const QString& contrato)
+void TestScheduleSummary::addRow(const QString& table, int n, const QString& rowText, const QString& contrato)
 {
-    const QString value = spec.section(QLatin1Char('@'), 0, 0);
-    const bool paid = spec.contains(QLatin1Char('@'));
+    const QString value = rowText.section(QLatin1Char('@'), 0, 0);
+    const bool paid = rowText.contains(QLatin1Char('@'));
     QVariantMap row{{"ANO", 2026}, {"CONTRATO", contrato}, {"ENTIDADE", "ACME LTDA"},
                     {"VALOR", value == QLatin1String("null") ? QVariant() : QVariant(value)}};
     if (paid)
@@ -113,8 +113,8 @@ void TestScheduleSummary::scheduledAndPaid()
     QFETCH(QString, toPay);
 
     int n = 1;
-    for (const QString& spec : rows)
-        addRow(table, n++, spec);
+    for (const QString& rowText : rows)
+        addRow(table, n++, rowText);
     // Rows of another contract of the same entity never count.
     addRow(table, 27, QStringLiteral("999@"), QStringLiteral("2/2026"));
 

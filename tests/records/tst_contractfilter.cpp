@@ -18,11 +18,11 @@ namespace {
 const QDate kToday(2026, 3, 10);
 
 // Sets criteria from "name=value;name=value" (names as in ContractFilterCriteria).
-ContractFilterCriteria criteriaOf(const QString& spec)
+ContractFilterCriteria criteriaOf(const QString& criteriaText)
 {
     ContractFilterCriteria c;
     c.fase = QStringLiteral("Todas as fases");
-    for (const QString& part : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString& part : criteriaText.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString name = part.section(QLatin1Char('='), 0, 0);
         const QString value = part.section(QLatin1Char('='), 1);
         const QHash<QString, QString*> fields{
@@ -159,7 +159,7 @@ void TestContractFilter::cleanup()
 
 void TestContractFilter::statementClauses_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("criteriaText");
     QTest::addColumn<QString>("clause");
     QTest::addColumn<QString>("param");
     QTest::addColumn<QVariant>("value");
@@ -187,15 +187,15 @@ void TestContractFilter::statementClauses_data()
 
 void TestContractFilter::statementClauses()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, criteriaText);
     QFETCH(QString, clause);
     QFETCH(QString, param);
     QFETCH(QVariant, value);
-    const ContractFilterStatement s = contractFilterStatement(criteriaOf(spec), "maria");
+    const ContractFilterStatement s = contractFilterStatement(criteriaOf(criteriaText), "maria");
     QVERIFY2(s.sql.contains(clause), qPrintable(s.sql));
     QCOMPARE(s.params.value(param).toString(), value.toString());
     // Typed text never enters the statement itself, and nothing outside this list is touched.
-    for (const QString& typed : spec.split(';'))
+    for (const QString& typed : criteriaText.split(';'))
         if (typed.section('=', 1).size() > 2 && !typed.startsWith("fase") && !typed.startsWith("ordem"))
             QVERIFY2(!s.sql.contains(typed.section('=', 1), Qt::CaseInsensitive), qPrintable(typed));
     QVERIFY(!s.sql.contains("GEN_ID") && !s.sql.contains("GENERATOR"));
@@ -232,7 +232,7 @@ void TestContractFilter::activeCriteria()
 
 void TestContractFilter::results_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("criteriaText");
     QTest::addColumn<QStringList>("expected");
     const QStringList all{"1923 2/1923", "2023 1/2023", "2024 1/2023", "2025 5/2025", "2026 4/2026", "2026 9/2026", "2026 ab-1/2026"};
     QTest::newRow("every phase of the user's units") << "" << all;
@@ -267,9 +267,9 @@ void TestContractFilter::results_data()
 
 void TestContractFilter::results()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, criteriaText);
     QFETCH(QStringList, expected);
-    const ContractFilterStatement s = contractFilterStatement(criteriaOf(spec), "maria");
+    const ContractFilterStatement s = contractFilterStatement(criteriaOf(criteriaText), "maria");
     QueryDataset q(s.sql);
     q.setConnectionName(m_connection);
     for (auto it = s.params.begin(); it != s.params.end(); ++it)
