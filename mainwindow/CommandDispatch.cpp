@@ -102,9 +102,7 @@ bool MainWindow::runCommand(const QString& handler)
         SomenteLeitura();
     if (hasRow) {
         if (c.handOver == HandOver::Key) {
-            s.AnoAtual = int(contract->asInteger(QStringLiteral("ANO")));
-            s.ContratoAtual = contract->asString(QStringLiteral("CONTRATO"));
-            s.EntidadeAtual = contract->asString(QStringLiteral("ENTIDADE"));
+            takeContractKey();
         } else if (c.handOver == HandOver::Entity) {
             s.EntidadeAtual = contract->asString(QStringLiteral("ENTIDADE"));
         }

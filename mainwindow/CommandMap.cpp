@@ -5,8 +5,6 @@
 #include "data/DM.h"
 #include "startup/Session.h"
 
-#include <QSqlQuery>
-
 // The map of the main window: every window it opens, under its caption, and every command with
 // the steps around it. Windows not built yet are listed all the same, so that their commands are
 // reachable and say so under the window's caption.
@@ -170,12 +168,6 @@ void senaforo(MainWindow& w)
     w.refreshDisplay();
 }
 
-// The contract's scheduled values of one table, for the windows that show their sum and count.
-void reopenTotal(MainWindow& w, const QString& table)
-{
-    w.reopenTotals(table);
-}
-
 } // namespace
 
 void addMainCommands(WindowRegistry& r)
@@ -301,7 +293,8 @@ void addMainCommands(WindowRegistry& r)
     // The other buttons of the contract pages.
     Command programming = childCommand("sBitBtn22Click", "TForm48", true, true, true, HandOver::Key);
     programming.before = [](MainWindow& w) {
-        reopenTotal(w, QStringLiteral("PROGRAMAPAG"));
+        // The window shows the sum and count of the contract's programmed payments.
+        w.reopenTotals(QStringLiteral("PROGRAMAPAG"));
         return true;
     };
     r.addCommand(programming);
@@ -321,7 +314,8 @@ void addMainCommands(WindowRegistry& r)
     r.addCommand(paths);
     Command shipments = childCommand("sBitBtn5Click", "TForm63", true, true, true, HandOver::None);
     shipments.before = [](MainWindow& w) {
-        reopenTotal(w, QStringLiteral("EMBARQUE"));
+        // The window shows the sum and count of the contract's shipments.
+        w.reopenTotals(QStringLiteral("EMBARQUE"));
         return true;
     };
     r.addCommand(shipments);
