@@ -262,17 +262,7 @@ QWidget* ContractPages::buildShowPage(QWidget* page)
     title->setStyleSheet(QStringLiteral("QLabel { font-size: 16pt; font-weight: bold; color: rgb(0, 64, 128); }"));
     top->addWidget(title);
     top->addSpacing(20);
-    auto* ativos = new QLabel(QStringLiteral("0"));
-    ativos->setObjectName(QStringLiteral("Label97"));
-    auto* encerrados = new QLabel(QStringLiteral("0"));
-    encerrados->setObjectName(QStringLiteral("Label98"));
-    m_activeCounters << ativos;
-    m_closedCounters << encerrados;
-    top->addWidget(new QLabel(QStringLiteral("Ativos:")));
-    top->addWidget(ativos);
-    top->addSpacing(10);
-    top->addWidget(new QLabel(QStringLiteral("Encerrados:")));
-    top->addWidget(encerrados);
+    addCounters(top, QStringLiteral("Label97"), QStringLiteral("Label98"));
     top->addSpacing(20);
     m_light = new StopLightSensor;
     m_light->setObjectName(QStringLiteral("StopLightSensor1"));
@@ -532,16 +522,7 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
     root->addLayout(top);
 
     auto* counters = new QHBoxLayout;
-    auto* ativos = new QLabel(QStringLiteral("0"));
-    ativos->setObjectName(QStringLiteral("Label70"));
-    auto* encerrados = new QLabel(QStringLiteral("0"));
-    encerrados->setObjectName(QStringLiteral("Label85"));
-    m_activeCounters << ativos;
-    m_closedCounters << encerrados;
-    counters->addWidget(new QLabel(QStringLiteral("Ativos:")));
-    counters->addWidget(ativos);
-    counters->addWidget(new QLabel(QStringLiteral("Encerrados:")));
-    counters->addWidget(encerrados);
+    addCounters(counters, QStringLiteral("Label70"), QStringLiteral("Label85"));
     counters->addSpacing(20);
     counters->addWidget(new QLabel(QStringLiteral("Documentos")));
     m_combo1 = new QComboBox;
@@ -1492,4 +1473,19 @@ QWidget* ContractPages::withLookup(QWidget* field, const QString& button, const 
     connect(b, &QToolButton::clicked, this, [this, handler] { command(handler); });
     l->addWidget(b);
     return box;
+}
+
+void ContractPages::addCounters(QHBoxLayout* row, const QString& activeName, const QString& closedName)
+{
+    auto* ativos = new QLabel(QStringLiteral("0"));
+    ativos->setObjectName(activeName);
+    auto* encerrados = new QLabel(QStringLiteral("0"));
+    encerrados->setObjectName(closedName);
+    m_activeCounters << ativos;
+    m_closedCounters << encerrados;
+    row->addWidget(new QLabel(QStringLiteral("Ativos:")));
+    row->addWidget(ativos);
+    row->addSpacing(10);
+    row->addWidget(new QLabel(QStringLiteral("Encerrados:")));
+    row->addWidget(encerrados);
 }

@@ -131,6 +131,8 @@ private:
     QFrame* buildBalancePanel(QWidget* page);
     QFrame* buildStatementPanel(QWidget* page);
     QPushButton* commandButton(const QString& caption, const QString& name);
+    // The page's counters of active and closed contracts, refreshed with the display.
+    void addCounters(QHBoxLayout* row, const QString& activeName, const QString& closedName);
     // A field with its lookup button beside it (the button runs the command of its name).
     QWidget* withLookup(QWidget* field, const QString& button, const QString& hint, const QString& text = QStringLiteral("..."));
     QFrame* buildCommandPanel();

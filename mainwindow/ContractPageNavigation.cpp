@@ -158,17 +158,7 @@ void ContractPages::buildListPage(QWidget* page)
     title->setStyleSheet(QStringLiteral("QLabel { font-size: 14pt; font-weight: bold; color: rgb(0, 64, 128); }"));
     top->addWidget(title);
     top->addSpacing(20);
-    auto* ativos = new QLabel(QStringLiteral("0"));
-    ativos->setObjectName(QStringLiteral("Label92"));
-    auto* encerrados = new QLabel(QStringLiteral("0"));
-    encerrados->setObjectName(QStringLiteral("Label93"));
-    m_activeCounters << ativos;
-    m_closedCounters << encerrados;
-    top->addWidget(new QLabel(QStringLiteral("Ativos:")));
-    top->addWidget(ativos);
-    top->addSpacing(10);
-    top->addWidget(new QLabel(QStringLiteral("Encerrados:")));
-    top->addWidget(encerrados);
+    addCounters(top, QStringLiteral("Label92"), QStringLiteral("Label93"));
     top->addStretch();
     top->addWidget(newContractButton());
     top->addWidget(commandButton(QStringLiteral("Filtro\nLocalizador (F2)"), QStringLiteral("sBitBtn6")));
