@@ -1,3 +1,4 @@
+#include "WindowDriver.h"
 #include "EditorFixture.h"
 #include "ReadBack.h"
 #include "../mainwindow/LoginFixture.h"
@@ -37,34 +38,6 @@ const int kAno = 2024;
 const QString kContrato = QStringLiteral("CT-01");
 const QString kEntidade = QStringLiteral("ACME LTDA");
 const QDate kToday(2025, 6, 16);
-
-QPushButton* button(QWidget& w, const char* name)
-{
-    auto* b = w.findChild<QPushButton*>(QLatin1String(name));
-    if (!b)
-        qWarning("no button %s", name);
-    return b;
-}
-
-void typeInto(QWidget* edit, const QString& text)
-{
-    QVERIFY(edit);
-    edit->setFocus();
-    QTRY_VERIFY(edit->hasFocus());
-    if (auto* line = qobject_cast<QLineEdit*>(edit))
-        line->selectAll();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Tab);
-    QTRY_VERIFY(!edit->hasFocus());
-}
-
-void showWindow(QWidget& w)
-{
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.activateWindow();
-    QTRY_VERIFY(w.isActiveWindow());
-}
 
 bool addApostille(EditorRun& run, const QString& contrato, const QString& referente, const QDate& data,
                   const QVariantMap& more = {})

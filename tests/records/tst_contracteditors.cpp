@@ -1,3 +1,4 @@
+#include "WindowDriver.h"
 #include "EditorFixture.h"
 #include "Screenshot.h"
 #include "../mainwindow/LoginFixture.h"
@@ -26,35 +27,6 @@ namespace {
 const int kAno = 2024;
 const QString kContrato = QStringLiteral("CT-01");
 const QString kEntidade = QStringLiteral("ACME LTDA");
-
-QPushButton* button(QWidget& w, const char* name)
-{
-    auto* b = w.findChild<QPushButton*>(QLatin1String(name));
-    if (!b)
-        qWarning("no button %s", name);
-    return b;
-}
-
-// Types into an edit of the window as the user would and leaves it with Tab.
-void typeInto(QWidget* edit, const QString& text)
-{
-    QVERIFY(edit);
-    edit->setFocus();
-    QTRY_VERIFY(edit->hasFocus());
-    if (auto* line = qobject_cast<QLineEdit*>(edit))
-        line->selectAll();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Tab);
-    QTRY_VERIFY(!edit->hasFocus());
-}
-
-void showWindow(QWidget& w)
-{
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.activateWindow();
-    QTRY_VERIFY(w.isActiveWindow());
-}
 
 bool addAmendment(EditorRun& run, const QString& number, const QVariantMap& more = {})
 {

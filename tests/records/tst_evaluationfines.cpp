@@ -1,3 +1,4 @@
+#include "WindowDriver.h"
 #include "EditorFixture.h"
 #include "Screenshot.h"
 #include "../mainwindow/LoginFixture.h"
@@ -25,38 +26,11 @@ const int kAno = 2024;
 const QString kContrato = QStringLiteral("CT-07");
 const QString kEntidade = QStringLiteral("GAMA SERVIÇOS");
 
-QPushButton* button(QWidget& w, const char* name)
-{
-    auto* b = w.findChild<QPushButton*>(QLatin1String(name));
-    if (!b)
-        qWarning("no button %s", name);
-    return b;
-}
-
 void focusOn(QWidget* edit)
 {
     QVERIFY(edit);
     edit->setFocus();
     QTRY_VERIFY(edit->hasFocus());
-}
-
-// Types into an edit as the user would and leaves it with Tab.
-void typeInto(QWidget* edit, const QString& text)
-{
-    focusOn(edit);
-    if (auto* line = qobject_cast<QLineEdit*>(edit))
-        line->selectAll();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Tab);
-    QTRY_VERIFY(!edit->hasFocus());
-}
-
-void showWindow(QWidget& w)
-{
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.activateWindow();
-    QTRY_VERIFY(w.isActiveWindow());
 }
 
 QVariantMap ofContract(QVariantMap row, const QString& contrato = kContrato)

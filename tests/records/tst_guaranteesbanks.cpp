@@ -1,3 +1,4 @@
+#include "WindowDriver.h"
 #include "EditorFixture.h"
 #include "Screenshot.h"
 
@@ -25,39 +26,11 @@ const QString kContrato = QStringLiteral("CT-01");
 const QString kEntidade = QStringLiteral("ACME LTDA");
 const QDateTime kNow(QDate(2024, 5, 20), QTime(10, 30, 15));
 
-QPushButton* button(QWidget& w, const char* name)
-{
-    auto* b = w.findChild<QPushButton*>(QLatin1String(name));
-    if (!b)
-        qWarning("no button %s", name);
-    return b;
-}
-
 QLineEdit* lineOf(ChildEditor& w, const QString& field)
 {
     QWidget* e = w.editor(field);
     auto* line = qobject_cast<QLineEdit*>(e);
     return line ? line : (e ? e->findChild<QLineEdit*>() : nullptr);
-}
-
-void typeInto(QWidget* edit, const QString& text)
-{
-    QVERIFY(edit);
-    edit->setFocus();
-    QTRY_VERIFY(edit->hasFocus());
-    if (auto* line = qobject_cast<QLineEdit*>(edit))
-        line->selectAll();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Tab);
-    QTRY_VERIFY(!edit->hasFocus());
-}
-
-void showWindow(QWidget& w)
-{
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.activateWindow();
-    QTRY_VERIFY(w.isActiveWindow());
 }
 
 QVariantMap rowOf(const QString& contrato, QVariantMap more)

@@ -1,3 +1,4 @@
+#include "WindowDriver.h"
 #include "EditorFixture.h"
 #include "Screenshot.h"
 
@@ -23,36 +24,6 @@ const QString kContrato = QStringLiteral("CT-07");
 const QString kEntidade = QStringLiteral("ACME LTDA");
 const QString kNota = QStringLiteral("NF-100");
 const QDate kPaid(2024, 5, 20);
-
-QPushButton* button(QWidget& w, const char* name)
-{
-    auto* b = w.findChild<QPushButton*>(QLatin1String(name));
-    if (!b)
-        qWarning("no button %s", name);
-    return b;
-}
-
-void typeInto(QWidget* edit, const QString& text)
-{
-    QVERIFY(edit);
-    edit->setFocus();
-    QTRY_VERIFY(edit->hasFocus());
-    if (auto* line = qobject_cast<QLineEdit*>(edit))
-        line->selectAll();
-    else if (auto* inner = edit->findChild<QLineEdit*>())
-        inner->selectAll();
-    QTest::keyClicks(edit->focusProxy() ? edit->focusProxy() : edit, text);
-    QTest::keyClick(edit->focusProxy() ? edit->focusProxy() : edit, Qt::Key_Tab);
-    QTRY_VERIFY(!edit->hasFocus());
-}
-
-void showWindow(QWidget& w)
-{
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.activateWindow();
-    QTRY_VERIFY(w.isActiveWindow());
-}
 
 // A contract of an entity with three registered taxes and two invoices of 1000.00 and 400.00.
 struct InvoiceRun : EditorRun {

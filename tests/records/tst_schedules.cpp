@@ -1,3 +1,4 @@
+#include "WindowDriver.h"
 #include "EditorFixture.h"
 #include "Screenshot.h"
 #include "../mainwindow/LoginFixture.h"
@@ -30,27 +31,6 @@ QVariantMap contractRow(const QVariantMap& more = {})
     QVariantMap row{{"ANO", kAno}, {"CONTRATO", kContrato}, {"ENTIDADE", kEntidade}};
     row.insert(more);
     return row;
-}
-
-void showWindow(QWidget& w)
-{
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.activateWindow();
-    QTRY_VERIFY(w.isActiveWindow());
-}
-
-// Types into an edit as the user would and leaves it with Tab.
-void typeInto(QWidget* edit, const QString& text)
-{
-    QVERIFY(edit);
-    edit->setFocus();
-    QTRY_VERIFY(edit->hasFocus() || edit->isAncestorOf(QApplication::focusWidget()));
-    QWidget* target = QApplication::focusWidget();
-    if (auto* line = qobject_cast<QLineEdit*>(target))
-        line->selectAll();
-    QTest::keyClicks(target, text);
-    QTest::keyClick(target, Qt::Key_Tab);
 }
 
 } // namespace
