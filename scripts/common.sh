@@ -20,6 +20,8 @@ install_packages() {
 build_all() {
   # The compiler cache lives outside the clone so a fresh clone still builds fast.
   export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/velmora-ccache}"
+  # Paths below the clone are hashed relative to it, so a clone in another folder reuses the cache.
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   cmake --build "$BUILD_DIR" -j"$(nproc)"
 }
