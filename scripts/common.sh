@@ -22,6 +22,8 @@ build_all() {
   export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/velmora-ccache}"
   # Paths below the clone are hashed relative to it, so a clone in another folder reuses the cache.
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
+  # Debug builds would otherwise hash the build folder's path into every object.
+  export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   cmake --build "$BUILD_DIR" -j"$(nproc)"
 }
