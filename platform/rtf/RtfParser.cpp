@@ -119,12 +119,19 @@ QString Parser::decode(const QByteArray& bytes, int codePage) const
 
 void Parser::parse(Sink& sink)
 {
+    parse(sink, nullptr);
+}
+
+void Parser::parse(Sink& sink, SourceObserver* observer)
+{
     m_sink = &sink;
+    m_observer = observer;
     const int size = int(m_in.size());
     // Whatever stands before the document's opening brace is not part of it.
     m_pos = std::max<qsizetype>(0, m_in.indexOf('{'));
     while (m_pos < size) {
         const char c = m_in[m_pos];
+        m_tokenStart = m_pos;
         if (c == '{') {
             ++m_pos;
             m_skipChars = 0;
@@ -158,6 +165,8 @@ void Parser::parse(Sink& sink)
                 }
                 if (m_pos < size && m_in[m_pos] == ' ')
                     ++m_pos;
+                else
+                    m_wordEnd = m_pos;
                 const int value = int(negative ? -param : param);
                 if (word == "bin") {
                     // Binary data: its bytes are never text.
@@ -215,7 +224,16 @@ void Parser::parse(Sink& sink)
     flushText();
     if (m_paragraphHasContent)
         endParagraph();
+    if (m_observer)
+        m_observer->boundary();
     m_sink = nullptr;
+    m_observer = nullptr;
+}
+
+void Parser::observe(QChar c)
+{
+    if (m_observer)
+        m_observer->character(c, m_tokenStart, m_pos, m_tokenStart == m_wordEnd);
 }
 
 void Parser::beginGroup()
@@ -391,8 +409,11 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param)
     }
     if (w == "cell" || w == "nestcell") {
         // Cells are told apart by a tab; the last cell of a row adds none.
-        if (dest == Dest::Text)
+        if (dest == Dest::Text) {
             m_cellPending = true;
+            if (m_observer)
+                m_observer->boundary();
+        }
         return;
     }
     if (w == "u") {
@@ -531,6 +552,11 @@ void Parser::byteIn(char byte)
         m_bytesCodePage = cp;
         m_bytes.append(byte);
         m_paragraphHasContent = true;
+        if (m_observer) {
+            // A byte of a double-byte code page decodes to nothing alone; it is no placeholder.
+            const QString one = decode(QByteArray(1, byte), cp);
+            observe(one.isEmpty() ? QChar(QChar::ReplacementCharacter) : one.at(0));
+        }
         return;
     }
     case Dest::ListText:
@@ -572,6 +598,7 @@ void Parser::charIn(QChar c)
         flushBytes();
         m_text.append(c);
         m_paragraphHasContent = true;
+        observe(c);
         return;
     case Dest::ListText:
         m_listText.append(c);
@@ -623,6 +650,8 @@ void Parser::endParagraph()
     }
     if (m_sink)
         m_sink->paragraphEnd(format);
+    if (m_observer)
+        m_observer->boundary();
     m_paragraphHasContent = false;
     m_listText.clear();
 }

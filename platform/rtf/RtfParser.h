@@ -64,11 +64,24 @@ public:
     virtual void paragraphEnd(const ParaFormat& format) = 0;
 };
 
+// Where the visible text stands in the source, for tools that rewrite the RTF in place (the
+// template merge): each visible character of the body with the bytes of the token that gave it.
+// `afterWord` tells that a control word ends right before the token without its delimiting
+// blank, so text put there must begin with a blank or it would lengthen that word.
+class SourceObserver {
+public:
+    virtual ~SourceObserver() = default;
+    virtual void character(QChar c, int begin, int end, bool afterWord) = 0;
+    // A paragraph, a table cell or a row ended: text on either side is not one run.
+    virtual void boundary() = 0;
+};
+
 class Parser {
 public:
     explicit Parser(const QByteArray& rtf);
     // Walks the whole input; the last paragraph is handed out even when no \par ends it.
     void parse(Sink& sink);
+    void parse(Sink& sink, SourceObserver* observer);
 
     const QVector<Font>& fonts() const { return m_fonts; }
     const QVector<Color>& colors() const { return m_colors; }
@@ -126,6 +139,10 @@ private:
     CharFormat m_textFormat;
     bool m_paragraphHasContent = false;
     bool m_cellPending = false;      // a cell ended: a tab goes before the next text
+    SourceObserver* m_observer = nullptr;
+    int m_tokenStart = 0;            // first byte of the token being read
+    int m_wordEnd = -1;              // end of the last control word read without its blank
+    void observe(QChar c);
     QString m_listText;              // text of \listtext / \pntext: tells a bullet from a number
 };
 

@@ -1,6 +1,7 @@
 #include "rtf/RichText.h"
 #include "rtf/RtfParser.h"
 #include "rtf/RtfWriter.h"
+#include "ReadBack.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -291,8 +292,7 @@ void TestRtf::writerEscapesText()
 
 void TestRtf::libreOfficeReadsWhatIsWritten()
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
         QSKIP("LibreOffice is not installed");
     QTemporaryDir dir;
     QTextDocument doc;
@@ -306,17 +306,9 @@ void TestRtf::libreOfficeReadsWhatIsWritten()
     out.write(Rtf::write(&doc));
     out.close();
 
-    QProcess lo;
-    lo.setWorkingDirectory(dir.path());
-    lo.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-                       QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):UTF8"),
-                       QStringLiteral("--outdir"), dir.path(), out.fileName()});
-    QVERIFY(lo.waitForFinished(180000));
-    QFile text(dir.filePath(QStringLiteral("escrito.txt")));
-    QVERIFY2(text.open(QIODevice::ReadOnly), lo.readAllStandardError().constData());
-    QString seen = QString::fromUtf8(text.readAll());
-    seen.remove(QChar(0xFEFF));
-    seen.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    bool converted = false;
+    QString seen = ReadBack::libreOfficeText(out.fileName(), dir.path(), &converted);
+    QVERIFY(converted);
     // LibreOffice writes list markers into plain text; the words and their order are what count.
     seen.remove(QChar(0x2022)).remove(QChar(0xB7));
     QStringList lines;

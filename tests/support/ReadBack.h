@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamReader>
@@ -18,6 +21,34 @@ inline QString pdfText(const QString& path)
     if (!p.waitForFinished(120000) || p.exitCode() != 0)
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The plain text LibreOffice reads from a document (RTF, ...), converted headless with a private
+// profile in `workFolder`; line ends as "\n", no byte-order mark. Empty, with `ok` false, when
+// LibreOffice is missing or the conversion failed.
+inline QString libreOfficeText(const QString& document, const QString& workFolder, bool* ok = nullptr)
+{
+    if (ok)
+        *ok = false;
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        return {};
+    QProcess lo;
+    lo.setWorkingDirectory(workFolder);
+    lo.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + QDir(workFolder).filePath(QStringLiteral("profile")),
+                       QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):UTF8"),
+                       QStringLiteral("--outdir"), workFolder, document});
+    if (!lo.waitForFinished(180000))
+        return {};
+    QFile text(QDir(workFolder).filePath(QFileInfo(document).completeBaseName() + QStringLiteral(".txt")));
+    if (!text.open(QIODevice::ReadOnly))
+        return {};
+    QString seen = QString::fromUtf8(text.readAll());
+    seen.remove(QChar(0xFEFF));
+    seen.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (ok)
+        *ok = true;
+    return seen;
 }
 
 inline QByteArray zipEntry(const QString& archive, const QString& entry)
