@@ -1,1 +1,2 @@
 velmora_add_test(tst_alertselection SOURCES tst_alertselection.cpp LIBS velmora_core)
+velmora_add_test(tst_alertlistfolder SOURCES tst_alertlistfolder.cpp LIBS velmora_core)
