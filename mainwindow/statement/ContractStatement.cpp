@@ -6,21 +6,20 @@
 #include "paths/DataFolder.h"
 #include "rtf/RichText.h"
 #include "startup/SharedState.h"
+#include "text/TextFiles.h"
 #include "values/Clock.h"
 #include "values/Formats.h"
-#include "values/Win1252.h"
 
-#include <QFileInfo>
-#include <QFont>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
 
 namespace ContractStatement {
+
+using TextFiles::AjustaStr;
+using TextFiles::writePdf;
+using TextFiles::writeText;
 
 namespace {
 
@@ -128,13 +127,6 @@ QString movementKind(const NoteMovement& m)
 }
 
 } // namespace
-
-QString AjustaStr(const QString& s, int width)
-{
-    if (width <= 0)
-        return {};
-    return s.size() >= width ? s.left(width) : s + QString(width - s.size(), QLatin1Char(' '));
-}
 
 QStringList wrap(const QString& plainText, int width)
 {
@@ -521,72 +513,6 @@ std::optional<QStringList> lines(const QSqlDatabase& db, int ano, const QString&
     w.line(QStringLiteral("Total p/ empenhar: ") + rightAligned(amountOf(f.totalParaEmpenhar), 20));
     w.sep();
     return w.take();
-}
-
-bool writeText(const QStringList& lines, const QString& path, QString* error)
-{
-    const QString whole = lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-    QByteArray bytes;
-    if (const std::optional<QByteArray> ansi = Win1252::encode(whole))
-        bytes = *ansi;
-    else
-        bytes = QByteArray("\xEF\xBB\xBF") + whole.toUtf8();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
-}
-
-bool writePdf(const QStringList& lines, const QString& path, QString* error)
-{
-    // Written beside the target and moved over it at the end, so a failure keeps the last one.
-    const QString partial = path + QStringLiteral(".part");
-    {
-        QPdfWriter pdf(partial);
-        pdf.setCreator(QStringLiteral("Quorvane"));
-        pdf.setResolution(72);   // one unit a point
-        pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
-        QPainter painter;
-        if (!painter.begin(&pdf)) {
-            if (error)
-                *error = QStringLiteral("Não foi possível criar ") + QFileInfo(path).fileName();
-            QFile::remove(partial);
-            return false;
-        }
-        QFont font(QStringLiteral("Arial"));
-        font.setStyleHint(QFont::SansSerif);
-        font.setPointSizeF(12);
-        painter.setFont(font);
-        constexpr int margin = 32;
-        constexpr int leading = 14;
-        const int ascent = painter.fontMetrics().ascent();
-        // A page is printed after every 56 lines and once more after the last line, so a text
-        // that fills its last page exactly ends with an empty page.
-        int onPage = 0;
-        for (const QString& line : lines) {
-            if (onPage == PdfLinesPerPage) {
-                pdf.newPage();
-                onPage = 0;
-            }
-            painter.drawText(margin, margin + ascent + onPage * leading, line);
-            ++onPage;
-        }
-        if (onPage == PdfLinesPerPage)
-            pdf.newPage();
-        painter.end();
-    }
-    QFile::remove(path);
-    if (!QFile::rename(partial, path)) {
-        if (error)
-            *error = QStringLiteral("Não foi possível gravar ") + QFileInfo(path).fileName();
-        QFile::remove(partial);
-        return false;
-    }
-    return true;
 }
 
 bool GeraExtrato(SharedState& state, const QSqlDatabase& db, int ano, const QString& contrato, const QString& entidade,

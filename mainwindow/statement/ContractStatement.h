@@ -16,11 +16,6 @@ struct SharedState;
 // panel (M15, M16) calls GeraExtrato and shows or mails the files.
 namespace ContractStatement {
 
-inline constexpr int PdfLinesPerPage = 56;
-
-// s padded on the right with blanks to `width` characters, or cut to its first `width`.
-QString AjustaStr(const QString& s, int width);
-
 // The plain text of a stored rich-text column, cut into runs of `width` characters, each padded
 // to `width`; one run list per line of the text. Nothing for an empty text.
 QStringList wrap(const QString& plainText, int width);
@@ -34,15 +29,7 @@ Money notesBalance(const QSqlDatabase& db, int ano, const QString& contrato, con
 std::optional<QStringList> lines(const QSqlDatabase& db, int ano, const QString& contrato, const QString& entidade,
                                  const QDate& today, QString* error = nullptr);
 
-// Writes the lines to a text file (Windows-1252, CRLF; UTF-8 with a byte-order mark when a line
-// holds a character Windows-1252 has not), replacing what was there only once all is written.
-bool writeText(const QStringList& lines, const QString& path, QString* error = nullptr);
-
-// Writes the lines as a PDF: A4, margins of 32 points, Arial 12 with a leading of 14, 56 lines a
-// page; when the lines fill the last page exactly, an empty page follows.
-bool writePdf(const QStringList& lines, const QString& path, QString* error = nullptr);
-
-// GeraExtrato for the contract with this key: Extrato.txt in `folder` (the data folder when
+// GeraExtrato for the contract with this key, through the line-file writers (text/TextFiles.h): Extrato.txt in `folder` (the data folder when
 // empty), Extrato.pdf when state.ConfigTipoArqEnvia is "P"; then state.CaminhoArquivo,
 // state.CaminhoArquivoPDF and state.Extrato (Memo2, the statement's lines). On failure nothing
 // of the state changes and the previous files stay as they were.

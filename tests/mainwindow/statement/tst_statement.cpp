@@ -2,6 +2,7 @@
 #include "TestDatabase.h"
 #include "startup/SharedState.h"
 #include "statement/ContractStatement.h"
+#include "text/TextFiles.h"
 #include "values/Clock.h"
 #include "values/Win1252.h"
 
@@ -57,16 +58,12 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
 
-    void ajustaStr_data();
-    void ajustaStr();
     void wrap_data();
     void wrap();
 
     void goldenText_data();
     void goldenText();
     void notesBalance();
-    void pdfPages_data();
-    void pdfPages();
     void geraExtratoWritesFilesAndState();
     void failureKeepsThePreviousStatement();
 
@@ -182,26 +179,6 @@ void TestStatement::fillBareContract()
                                      {"DTINICIO", QDate(2025, 1, 1)}, {"DTFINAL", QDate(2025, 12, 31)}, {"TOTALCT", "10.00"}}));
 }
 
-void TestStatement::ajustaStr_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("width");
-    QTest::addColumn<QString>("result");
-    QTest::newRow("padded") << "Data" << 10 << "Data      ";
-    QTest::newRow("cut") << "Número muito comprido" << 6 << "Número";
-    QTest::newRow("exact") << "abcd" << 4 << "abcd";
-    QTest::newRow("empty") << "" << 3 << "   ";
-    QTest::newRow("no width") << "abc" << 0 << "";
-}
-
-void TestStatement::ajustaStr()
-{
-    QFETCH(QString, text);
-    QFETCH(int, width);
-    QFETCH(QString, result);
-    QCOMPARE(ContractStatement::AjustaStr(text, width), result);
-}
-
 void TestStatement::wrap_data()
 {
     QTest::addColumn<QString>("text");
@@ -260,40 +237,6 @@ void TestStatement::notesBalance()
     QCOMPARE(ContractStatement::notesBalance(m_conn, 2025, QStringLiteral("9"), QStringLiteral("Sem Cadastro")), Money());
 }
 
-void TestStatement::pdfPages_data()
-{
-    QTest::addColumn<int>("lineCount");
-    QTest::addColumn<int>("pages");
-    QTest::newRow("one line") << 1 << 1;
-    QTest::newRow("55 lines") << 55 << 1;
-    QTest::newRow("exactly 56: an empty page follows") << 56 << 2;
-    QTest::newRow("57 lines") << 57 << 2;
-    QTest::newRow("112 lines") << 112 << 3;
-}
-
-void TestStatement::pdfPages()
-{
-    QFETCH(int, lineCount);
-    QFETCH(int, pages);
-    QTemporaryDir dir;
-    QStringList lines;
-    for (int i = 1; i <= lineCount; ++i)
-        lines << QStringLiteral("Linha %1 ação").arg(i, 3, 10, QLatin1Char('0'));
-    const QString path = dir.path() + QStringLiteral("/Extrato.pdf");
-    QVERIFY(ContractStatement::writePdf(lines, path));
-    QCOMPARE(pageCount(path), pages);
-    const QString text = pdfText(path);
-    // Every line is there, in order, and each page holds at most 56.
-    qsizetype at = 0;
-    for (const QString& line : lines) {
-        at = text.indexOf(line, at);
-        QVERIFY2(at >= 0, qPrintable(line));
-    }
-    const QStringList pageTexts = text.split(QLatin1Char('\f'));
-    for (const QString& page : pageTexts)
-        QVERIFY(page.count(QStringLiteral("Linha ")) <= ContractStatement::PdfLinesPerPage);
-}
-
 void TestStatement::geraExtratoWritesFilesAndState()
 {
     QTemporaryDir dir;
@@ -307,7 +250,7 @@ void TestStatement::geraExtratoWritesFilesAndState()
     QCOMPARE(text, state.Extrato.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     // The closing line is the last of the file, of Memo2 and of the PDF.
     QCOMPARE(state.Extrato.last(), QString(77, QLatin1Char('-')));
-    const int expectedPages = int((state.Extrato.size() + ContractStatement::PdfLinesPerPage) / ContractStatement::PdfLinesPerPage);
+    const int expectedPages = int((state.Extrato.size() + TextFiles::PdfLinesPerPage) / TextFiles::PdfLinesPerPage);
     QCOMPARE(pageCount(state.CaminhoArquivoPDF), expectedPages);
     const QString pdf = pdfText(state.CaminhoArquivoPDF);
     QVERIFY(pdf.contains(QStringLiteral("EXTRATO DE CONTRATO")));
@@ -345,7 +288,7 @@ void TestStatement::failureKeepsThePreviousStatement()
     QCOMPARE(state.Extrato, before.Extrato);
     QCOMPARE(fromFile(dir.path() + QStringLiteral("/Extrato.txt")), text);
     QCOMPARE(pageCount(dir.path() + QStringLiteral("/Extrato.pdf")),
-             int(before.Extrato.size() / ContractStatement::PdfLinesPerPage + 1));
+             int(before.Extrato.size() / TextFiles::PdfLinesPerPage + 1));
 }
 
 QTEST_MAIN(TestStatement)
