@@ -1,6 +1,9 @@
 # The alert selection, compiled into velmora_core.
 target_sources(velmora_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AlertSelection.cpp ${CMAKE_CURRENT_LIST_DIR}/AlertSelection.h
+  ${CMAKE_CURRENT_LIST_DIR}/AlertListFolder.cpp ${CMAKE_CURRENT_LIST_DIR}/AlertListFolder.h
+  ${CMAKE_CURRENT_LIST_DIR}/AlertListFiles.cpp ${CMAKE_CURRENT_LIST_DIR}/AlertListFiles.h
+  ${CMAKE_CURRENT_LIST_DIR}/AlertListWriter.cpp ${CMAKE_CURRENT_LIST_DIR}/AlertListWriter.h
 )
 target_sources(velmora_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AlertsDataModule.cpp ${CMAKE_CURRENT_LIST_DIR}/AlertsDataModule.h

@@ -1,0 +1,5 @@
+# The writers of the line files (text and PDF), compiled into velmora_core.
+target_sources(velmora_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/TextFiles.cpp ${CMAKE_CURRENT_LIST_DIR}/TextFiles.h
+  ${CMAKE_CURRENT_LIST_DIR}/PdfLineWriter.cpp
+)
