@@ -1,6 +1,7 @@
 #include "AlertWalk.h"
 
 #include "AlertLog.h"
+#include "alerts/AlertListFolder.h"
 #include "alerts/AlertsDataModule.h"
 #include "paths/DataFolder.h"
 #include "values/Clock.h"
@@ -34,6 +35,14 @@ void AlertWalk::log(const QString& message)
 void AlertWalk::CriarDiretorio()
 {
     QDir(DataFolder::path()).mkpath(QStringLiteral("alertas"));
+    // The main program may be writing or mailing its lists there: emptied only under the lock.
+    const AlertListFolderLock lock;
+    if (!lock.isLocked()) {
+        log(lock.errorText());
+        return;
+    }
+    if (!AlertListFolder::PreparaPastaLembretes())
+        log(QStringLiteral("Exclusão de arquivos auxiliares"));
 }
 
 void AlertWalk::walk(const QStringList& BasesVA, const AlertBoxes& boxes)

@@ -24,7 +24,7 @@ public:
     void requestStop() { m_stop = true; }
     bool stopRequested() const { return m_stop; }
 
-    // Makes sure the folder "alertas" exists and empties the alert list folder.
+    // Makes sure the folder "alertas" exists and empties the alert list folder under its lock.
     void CriarDiretorio();
     // Slots 0 to 99 in order, empty ones skipped: open each database, check its settings, run the
     // pass. A database that fails is logged and the walk goes on; walkFinished() always follows.

@@ -2,6 +2,7 @@
 #include "AlertsWindow.h"
 #include "BrevaltoFixture.h"
 #include "Installation.h"
+#include "alerts/AlertListFolder.h"
 #include "alerts/AlertsDataModule.h"
 #include "ini/IniFile.h"
 
@@ -93,6 +94,11 @@ void TestBrevaltoWalk::walksSlotsInOrderAndSurvivesFailures()
                                      {77, throwing.path()},
                                      {99, last.path()}},
                                     QStringLiteral("7")));
+    // Lists left by an earlier run go before the first walk; a folder kept there stays.
+    QVERIFY(QDir(home.dir.path()).mkpath(QStringLiteral("lembretes/guardados")));
+    QFile leftOver(home.dir.filePath(QStringLiteral("lembretes/Contratos_Vencidos.txt")));
+    QVERIFY(leftOver.open(QIODevice::WriteOnly));
+    leftOver.close();
     IniFile ini(home.ini);
     auto pass = std::make_unique<RecordingPass>();
     RecordingPass* recorded = pass.get();
@@ -112,6 +118,7 @@ void TestBrevaltoWalk::walksSlotsInOrderAndSurvivesFailures()
                           QStringLiteral("Erro na verificação de alertas da base de dados %1: falha simulada no envio")
                               .arg(throwing.path())}));
     QVERIFY(QDir(DataFolder::path()).exists(QStringLiteral("alertas")));
+    QCOMPARE(QDir(AlertListFolder::path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("guardados")});
     // Armed again for the interval of Pele.ini, once.
     QVERIFY(program.Timer1().isActive());
     QVERIFY(program.Timer1().isSingleShot());
