@@ -25,6 +25,7 @@ private Q_SLOTS:
     void abrebaseChecks_data();
     void abrebaseChecks();
     void closingBlockWithRichTextSignature();
+    void declaredStatementsRunOnTheSchema();
     void logLinesAndFile();
 };
 
@@ -179,6 +180,18 @@ void TestBrevaltoSettings::closingBlockWithRichTextSignature()
     QVERIFY(db.exec(QStringLiteral("UPDATE CONFIGURA SET ASSINATURA = NULL, TEXTOEMAIL = NULL")));
     QCOMPARE(dm.abrebase(db.path(), DatabaseCredentials::fromSettings(nullptr), [](const QString&) {}).Memo2,
              (QStringList{QStringLiteral(" "), QString(), QStringLiteral(" ")}));
+}
+
+void TestBrevaltoSettings::declaredStatementsRunOnTheSchema()
+{
+    TestDatabase db;
+    AlertsDataModule dm;
+    QVERIFY(dm.connectTo(db.path(), DatabaseCredentials::fromSettings(nullptr)));
+    for (const char* name : {"QSolucionada", "qUnidades", "qGestorC", "qParametriza", "qContratos"}) {
+        QueryDataset* q = dm.query(QLatin1String(name));
+        QVERIFY2(q, name);
+        QVERIFY2(q->open(Dataset::ErrorPolicy::Quiet), qPrintable(QLatin1String(name) + QLatin1Char(' ') + q->lastError().message));
+    }
 }
 
 void TestBrevaltoSettings::logLinesAndFile()
