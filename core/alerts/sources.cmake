@@ -5,3 +5,6 @@ target_sources(velmora_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AlertListFiles.cpp ${CMAKE_CURRENT_LIST_DIR}/AlertListFiles.h
   ${CMAKE_CURRENT_LIST_DIR}/AlertListWriter.cpp ${CMAKE_CURRENT_LIST_DIR}/AlertListWriter.h
 )
+target_sources(velmora_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/AlertsDataModule.cpp ${CMAKE_CURRENT_LIST_DIR}/AlertsDataModule.h
+)

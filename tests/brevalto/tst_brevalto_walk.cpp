@@ -1,0 +1,172 @@
+#include "AlertsProgram.h"
+#include "AlertsWindow.h"
+#include "BrevaltoFixture.h"
+#include "Installation.h"
+#include "alerts/AlertListFolder.h"
+#include "alerts/AlertsDataModule.h"
+#include "ini/IniFile.h"
+
+#include "paths/DataFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <stdexcept>
+
+namespace {
+
+// Notes every database it is given and the administrator address it was opened with; fails on
+// the databases it is told to, and can hold the walk inside a database until released.
+class RecordingPass : public AlertPass {
+public:
+    void run(AlertPassContext& context) override
+    {
+        {
+            QMutexLocker lock(&mutex);
+            visited << context.caminhoDataBase;
+            admins << context.opening.settings.emailadministrador;
+        }
+        if (hold) {
+            entered.release();
+            release.acquire();
+        }
+        if (failOn.contains(context.caminhoDataBase))
+            throw std::runtime_error("falha simulada no envio");
+    }
+    QStringList visitedNow()
+    {
+        QMutexLocker lock(&mutex);
+        return visited;
+    }
+
+    QMutex mutex;
+    QStringList visited;
+    QStringList admins;
+    QStringList failOn;
+    bool hold = false;
+    QSemaphore entered;
+    QSemaphore release;
+};
+
+QStringList messagesOf(const QStringList& log)
+{
+    static const QRegularExpression stamp(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d (.*)$"));
+    QStringList out;
+    for (const QString& line : log) {
+        const auto m = stamp.match(line);
+        out << (m.hasMatch() ? m.captured(1) : QStringLiteral("<unstamped> ") + line);
+    }
+    return out;
+}
+
+} // namespace
+
+// The walk over the databases of Pele.ini: slots in order, one database's failure costing only
+// that database, the timer armed again after every walk, no walk inside another, and the end
+// waiting for the database in hand.
+class TestBrevaltoWalk : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void walksSlotsInOrderAndSurvivesFailures();
+    void noWalkInsideAnotherAndEndWaitsForTheDatabaseInHand();
+};
+
+void TestBrevaltoWalk::walksSlotsInOrderAndSurvivesFailures()
+{
+    TestDatabase first, skipped, throwing, last;
+    for (TestDatabase* db : {&first, &skipped, &throwing, &last})
+        QVERIFY(db->isValid());
+    QVERIFY(setSettings(first, phpSettings(QStringLiteral("primeira@orgao.gov.br"))));
+    QVERIFY(setSettings(skipped, {{QStringLiteral("EMAILADMI"), QStringLiteral("b@orgao.gov.br")},
+                                  {QStringLiteral("MODOSERVE"), QStringLiteral("LOOK")}}));
+    QVERIFY(setSettings(throwing, phpSettings(QStringLiteral("terceira@orgao.gov.br"))));
+    QVERIFY(setSettings(last, phpSettings(QStringLiteral("ultima@orgao.gov.br"))));
+    const QString unreachable = first.folder() + QStringLiteral("/nao-existe/BASE.FDB");
+
+    Installation home(databaseSlots({{0, first.path()},
+                                     {5, unreachable},
+                                     {42, skipped.path()},
+                                     {77, throwing.path()},
+                                     {99, last.path()}},
+                                    QStringLiteral("7")));
+    // Lists left by an earlier run go before the first walk; a folder kept there stays.
+    QVERIFY(QDir(home.dir.path()).mkpath(QStringLiteral("lembretes/guardados")));
+    QFile leftOver(home.dir.filePath(QStringLiteral("lembretes/Contratos_Vencidos.txt")));
+    QVERIFY(leftOver.open(QIODevice::WriteOnly));
+    leftOver.close();
+    IniFile ini(home.ini);
+    auto pass = std::make_unique<RecordingPass>();
+    RecordingPass* recorded = pass.get();
+    recorded->failOn << throwing.path();
+    AlertsProgram program(ini, DatabaseCredentials::fromSettings(nullptr), std::move(pass));
+    QSignalSpy finished(&program, &AlertsProgram::walkFinished);
+    program.window().show();  // the first showing starts the walks
+    QVERIFY(finished.wait(120000));
+
+    QCOMPARE(recorded->visitedNow(), (QStringList{first.path(), throwing.path(), last.path()}));
+    // Each database is mailed with its own settings.
+    QCOMPARE(recorded->admins, (QStringList{QStringLiteral("primeira@orgao.gov.br"), QStringLiteral("terceira@orgao.gov.br"),
+                                            QStringLiteral("ultima@orgao.gov.br")}));
+    // The unreachable one and the failing pass are logged; the unusable settings are not.
+    QCOMPARE(messagesOf(program.log()),
+             (QStringList{QStringLiteral("Abertura de base de dados ") + unreachable,
+                          QStringLiteral("Erro na verificação de alertas da base de dados %1: falha simulada no envio")
+                              .arg(throwing.path())}));
+    QVERIFY(QDir(DataFolder::path()).exists(QStringLiteral("alertas")));
+    QCOMPARE(QDir(AlertListFolder::path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("guardados")});
+    // Armed again for the interval of Pele.ini, once.
+    QVERIFY(program.Timer1().isActive());
+    QVERIFY(program.Timer1().isSingleShot());
+    QCOMPARE(program.Timer1().interval(), 7 * 60000);
+    QCOMPARE(program.window().balloonText(), QStringLiteral("Iniciando processo, abrindo base de dados..."));
+
+    // The interval box changes the next arming, not the one in hand.
+    program.window().setIntervalText(QStringLiteral("3"));
+    program.Edit1Exit();
+    QCOMPARE(program.Timer1().interval(), 7 * 60000);
+    program.Timer1().start(0);
+    QVERIFY(finished.wait(120000));
+    QCOMPARE(recorded->visitedNow().size(), 6);
+    QCOMPARE(program.Timer1().interval(), 3 * 60000);
+}
+
+void TestBrevaltoWalk::noWalkInsideAnotherAndEndWaitsForTheDatabaseInHand()
+{
+    TestDatabase a, b;
+    QVERIFY(setSettings(a, phpSettings(QStringLiteral("a@orgao.gov.br"))));
+    QVERIFY(setSettings(b, phpSettings(QStringLiteral("b@orgao.gov.br"))));
+    Installation home(databaseSlots({{0, a.path()}, {4, b.path()}}, QStringLiteral("5")));
+    IniFile ini(home.ini);
+    auto pass = std::make_unique<RecordingPass>();
+    RecordingPass* recorded = pass.get();
+    recorded->hold = true;
+    AlertsProgram program(ini, DatabaseCredentials::fromSettings(nullptr), std::move(pass));
+    QSignalSpy finished(&program, &AlertsProgram::walkFinished);
+    QSignalSpy ended(&program, &AlertsProgram::ended);
+    program.FormShow();
+    QVERIFY(QTest::qWaitFor([&] { return recorded->entered.tryAcquire(); }, 120000));
+    QVERIFY(program.isWalking());
+
+    // The timer running out inside a walk starts no second one.
+    program.Timer1().start(0);
+    QTest::qWait(100);
+    QCOMPARE(recorded->visitedNow(), QStringList{a.path()});
+
+    // Asked to end inside the first database: it is finished, the second is not begun.
+    program.end(true);
+    QVERIFY(ended.isEmpty());
+    recorded->release.release();
+    QVERIFY(ended.wait(120000));
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(recorded->visitedNow(), QStringList{a.path()});
+    QVERIFY(!program.Timer1().isActive());
+    QVERIFY(QFile::exists(AlertsProgram::diretorio()));
+}
+
+QTEST_MAIN(TestBrevaltoWalk)
+#include "tst_brevalto_walk.moc"
