@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -199,11 +200,17 @@ void ProductImportWindow::importWorkbook()
     progressBox.setCancelButton(nullptr);
     progressBox.setMinimumDuration(500);
     progressBox.setValue(0);
+    QElapsedTimer clock;
+    clock.start();
 
     ProductImport import(db);
     import.officeProgram = m_officeProgram;
     import.progress = [&](int row) {
-        progressBox.setLabelText(QStringLiteral("Importando produtos... linha %1").arg(row));
+        progressBox.setLabelText(row == 0 ? QStringLiteral("Convertendo a planilha...")
+                                          : QStringLiteral("Importando produtos... linha %1").arg(row));
+        // A busy box from half a second on: the rows of a sheet are not known before they are read.
+        if (!progressBox.isVisible() && clock.elapsed() > 500)
+            progressBox.show();
         QCoreApplication::processEvents();
         return !m_endRequested;
     };

@@ -84,6 +84,10 @@ ProductImportResult ProductImport::run(const QString& workbookPath)
 {
     ProductImportResult result;
     LegacyWorkbook legacy(officeProgram);
+    legacy.whileWaiting = [this] {
+        if (progress)
+            progress(0);
+    };
     QString xlsx = workbookPath;
     if (LegacyWorkbook::isLegacy(workbookPath)) {
         xlsx = legacy.convert(workbookPath);

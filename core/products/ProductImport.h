@@ -44,8 +44,8 @@ class ProductImport {
 public:
     explicit ProductImport(QSqlDatabase db) : m_db(std::move(db)) {}
 
-    // Told every few rows the sheet row reached; false stops the import there (what was stored
-    // is committed).
+    // Told every few rows the sheet row reached (0 while an .xls is being converted); false stops
+    // the import there (what was stored is committed).
     std::function<bool(int row)> progress;
     // LibreOffice's launcher, for .xls files.
     QString officeProgram = QStringLiteral("soffice");

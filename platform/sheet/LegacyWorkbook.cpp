@@ -3,6 +3,7 @@
 #include "signals/TerminationSignals.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -67,7 +68,13 @@ QString LegacyWorkbook::convert(const QString& path)
         m_error = missingMessage();
         return {};
     }
-    if (!p.waitForFinished(kConversionTimeoutMs)) {
+    QElapsedTimer clock;
+    clock.start();
+    bool finished = false;
+    while (!(finished = p.waitForFinished(100)) && p.state() != QProcess::NotRunning && clock.elapsed() < kConversionTimeoutMs)
+        if (whileWaiting)
+            whileWaiting();
+    if (!finished && p.state() != QProcess::NotRunning) {
         p.kill();
         p.waitForFinished(5000);
         m_error = QStringLiteral("O LibreOffice não terminou a conversão da planilha a tempo.");

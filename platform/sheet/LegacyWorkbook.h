@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 // Workbooks in the old binary Excel format (.xls) are turned into .xlsx by LibreOffice, run
@@ -20,6 +21,9 @@ public:
     // Converts `path`; the .xlsx made lives until this object goes. Empty with errorString() on failure.
     QString convert(const QString& path);
     QString errorString() const { return m_error; }
+
+    // Called about ten times a second while LibreOffice works, so that a window stays painted.
+    std::function<void()> whileWaiting;
 
     // The message for a computer without LibreOffice.
     static QString missingMessage();

@@ -80,6 +80,7 @@ private Q_SLOTS:
     void initTestCase();
     void valueFromShownText_data();
     void valueFromShownText();
+    void importsIntoCatalogue_data();
     void importsIntoCatalogue();
     void emptyFirstCodeImportsNothing();
     void legacyWithoutLibreOffice();
@@ -123,15 +124,28 @@ void ProductImportTest::valueFromShownText()
     QCOMPARE(reason.isEmpty(), !value.isEmpty());
 }
 
+void ProductImportTest::importsIntoCatalogue_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("xlsx") << "xlsx";
+    QTest::newRow("xls through LibreOffice") << "xls";
+}
+
 void ProductImportTest::importsIntoCatalogue()
 {
+    QFETCH(QString, format);
+    QString workbook = m_workbook;
+    if (format == u"xls") {
+        workbook = convert(m_workbook, format, m_dir.path(), m_dir.filePath(QStringLiteral("perfil")));
+        QVERIFY2(LegacyWorkbook::isLegacy(workbook), "soffice could not write the .xls");
+    }
     TestDatabase db;
     QVERIFY(db.isValid());
     QVERIFY(db.insert("PRODUTOS", {{"CODIGO", "P1"}, {"DESCRICAO", "Velho"}, {"UNIDADE", "KG"}, {"VALORBASE", "1.00"}}));
     QVERIFY(db.insert("PRODUTOS", {{"CODIGO", "X9"}, {"DESCRICAO", "Intocado"}, {"VALORBASE", "3.00"}}));
 
     QSqlDatabase connection = db.connect();
-    const ProductImportResult result = ProductImport(connection).run(m_workbook);
+    const ProductImportResult result = ProductImport(connection).run(workbook);
     QCOMPARE(result.error, QString());
     QVERIFY(result.finished);
     QCOMPARE(result.inserted, 3);
@@ -156,7 +170,7 @@ void ProductImportTest::importsIntoCatalogue()
     QCOMPARE(catalogue(db), expected);
 
     // The same workbook again changes nothing further.
-    const ProductImportResult again = ProductImport(connection).run(m_workbook);
+    const ProductImportResult again = ProductImport(connection).run(workbook);
     QVERIFY(again.finished);
     QCOMPARE(again.inserted, 0);
     QCOMPARE(again.updated, 4);
