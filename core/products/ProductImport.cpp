@@ -156,21 +156,32 @@ ProductImportResult ProductImport::run(const QString& workbookPath)
         if (!reason.isEmpty()) {
             result.leftOut.append({row.number, reason});
         } else {
-            const bool known = codes.contains(p.codigo);
-            QSqlQuery& q = known ? update : insert;
-            QVariantList values = {textOrNull(p.descricao), blobOrNull(p.descCompleta), textOrNull(p.unidade),
-                                   textOrNull(p.ncm), p.valorBase->toPlainString()};
-            if (known)
-                values.append(p.codigo);
-            else
-                values.prepend(p.codigo);
-            for (int i = 0; i < values.size(); ++i)
-                q.bindValue(i, values[i]);
-            if (q.exec()) {
+            const QVariantList values = {textOrNull(p.descricao), blobOrNull(p.descCompleta), textOrNull(p.unidade),
+                                         textOrNull(p.ncm), p.valorBase->toPlainString()};
+            auto store = [&values, &p](QSqlQuery& q, bool known) {
+                int i = 0;
+                if (!known)
+                    q.bindValue(i++, p.codigo);
+                for (const QVariant& v : values)
+                    q.bindValue(i++, v);
+                if (known)
+                    q.bindValue(i, p.codigo);
+                return q.exec();
+            };
+            bool known = codes.contains(p.codigo);
+            bool stored = store(known ? update : insert, known);
+            // A product deleted by another program since the catalogue was read is inserted again.
+            // (The driver tells no row at all as -1.)
+            if (stored && known && update.numRowsAffected() < 1) {
+                known = false;
+                stored = store(insert, false);
+            }
+            if (stored) {
                 ++(known ? result.updated : result.inserted);
                 codes.insert(p.codigo);
             } else {
-                result.leftOut.append({row.number, QStringLiteral("a base de dados recusou o produto: %1").arg(databaseText(q.lastError()))});
+                const QSqlError e = (known ? update : insert).lastError();
+                result.leftOut.append({row.number, QStringLiteral("a base de dados recusou o produto: %1").arg(databaseText(e))});
             }
         }
         if (progress && (expected - 2) % kProgressStep == 0 && !progress(row.number)) {

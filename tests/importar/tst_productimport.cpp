@@ -82,6 +82,7 @@ private Q_SLOTS:
     void valueFromShownText();
     void importsIntoCatalogue_data();
     void importsIntoCatalogue();
+    void productDeletedMeanwhile();
     void emptyFirstCodeImportsNothing();
     void legacyWithoutLibreOffice();
     void windowWithoutDatabase_data();
@@ -175,6 +176,46 @@ void ProductImportTest::importsIntoCatalogue()
     QCOMPARE(again.inserted, 0);
     QCOMPARE(again.updated, 4);
     QCOMPARE(catalogue(db), expected);
+}
+
+void ProductImportTest::productDeletedMeanwhile()
+{
+    // The catalogue is read once: a product that the main program deletes during the import
+    // must not be counted as updated while nothing was stored.
+    TestDatabase db;
+    QVERIFY(db.isValid());
+    QList<Row> sheet = {{text("Código")}};
+    for (int i = 1; i <= 300; ++i) {
+        const QString code = QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0'));
+        QVERIFY(db.insert("PRODUTOS", {{"CODIGO", code}, {"DESCRICAO", "Antigo"}}));
+        sheet.append({text(code), text("Novo"), {}, {}, {}, number(1)});
+    }
+    const QString path = m_dir.filePath(QStringLiteral("trezentos.xlsx"));
+    QVERIFY(write(path, {sheet}));
+    ProductImport import(db.connect());
+    QSqlDatabase other = db.connect();
+    bool deleted = false;
+    import.progress = [&](int) -> bool {
+        if (!deleted)
+            deleted = other.transaction() && QSqlQuery(other).exec(QStringLiteral("delete from PRODUTOS where CODIGO = 'K250'"))
+                   && other.commit();
+        return true;
+    };
+    const ProductImportResult result = import.run(path);
+    QVERIFY(deleted);
+    QVERIFY(result.finished);
+    QCOMPARE(result.updated, 299);
+    // Stored again, or listed when the database refuses it (a snapshot transaction conflicts with
+    // the delete): never counted as updated with nothing stored.
+    const QVariant description = db.scalar(QStringLiteral("select DESCRICAO from PRODUTOS where CODIGO = 'K250'"));
+    if (result.inserted == 1) {
+        QCOMPARE(description.toString(), QStringLiteral("Novo"));
+    } else {
+        QVERIFY(!description.isValid());
+        QCOMPARE(result.leftOut.size(), 1);
+        QCOMPARE(result.leftOut[0].row, 251);
+        QVERIFY(result.leftOut[0].reason.startsWith(QStringLiteral("a base de dados recusou o produto: ")));
+    }
 }
 
 void ProductImportTest::emptyFirstCodeImportsNothing()
