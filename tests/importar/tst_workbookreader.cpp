@@ -1,0 +1,160 @@
+// The workbook reader: the first sheet's shown texts, from files written by LibreOffice (.xlsx,
+// and .xls converted back by LibreOffice) and by libxlsxwriter (inline strings).
+#include "Workbooks.h"
+#include "sheet/LegacyWorkbook.h"
+#include "sheet/XlsxReader.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+using Grid = QList<QStringList>;
+
+// Every row of the first sheet as its shown texts, six columns.
+Grid readGrid(const QString& path, QString* sheetName = nullptr, QString* error = nullptr)
+{
+    XlsxReader reader;
+    Grid grid;
+    if (!reader.open(path)) {
+        if (error)
+            *error = reader.errorString();
+        return grid;
+    }
+    if (sheetName)
+        *sheetName = reader.sheetName();
+    SheetRow row;
+    while (reader.readRow(row)) {
+        QStringList texts;
+        for (int c = 0; c < 6; ++c)
+            texts << row.text(c);
+        grid << texts;
+    }
+    if (error)
+        *error = reader.errorString();
+    return grid;
+}
+
+const Grid kExpected = {
+    {"Código", "Descrição curta", "Valor", "Percentual", "Data", "Ativo"},
+    {"A-1", "Ação de graças", "-R$ 1.500,00", "12,3%", "05/03/2024", "VERDADEIRO"},
+    {"1234567,891", "Parafuso", "1.234,50", "", "", "FALSO"},
+};
+
+} // namespace
+
+class WorkbookReaderTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void sameTexts_data();
+    void sameTexts();
+    void firstSheetInTabOrder();
+    void notAWorkbook();
+    void legacyWithoutLibreOffice();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_fromLibreOffice;
+    QString m_legacy;
+    QString m_inline;
+};
+
+void WorkbookReaderTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    const QString fods = QFINDTESTDATA("fixtures/produtos.fods");
+    QVERIFY(!fods.isEmpty());
+    const QString profile = m_dir.filePath(QStringLiteral("perfil"));
+    m_fromLibreOffice = Workbooks::convert(fods, QStringLiteral("xlsx"), m_dir.path(), profile);
+    m_legacy = Workbooks::convert(fods, QStringLiteral("xls"), m_dir.path(), profile);
+    QVERIFY2(!m_fromLibreOffice.isEmpty() && !m_legacy.isEmpty(), "soffice could not convert the fixture");
+
+    using namespace Workbooks;
+    m_inline = m_dir.filePath(QStringLiteral("inline.xlsx"));
+    const QList<Row> sheet = {
+        {text("Código"), text("Descrição curta"), text("Valor"), text("Percentual"), text("Data"), text("Ativo")},
+        {text("A-1"), text("Ação de graças"), number(-1500, "[$R$-416]\\ #,##0.00"), number(0.1234, "0.0%"),
+         number(45356, "dd/mm/yyyy"), {true, {}}},
+        {number(1234567.891), text("Parafuso"), number(1234.5, "#,##0.00"), {}, {}, {false, {}}},
+    };
+    QVERIFY(write(m_inline, {sheet, {{text("não é esta")}}}, true, {"Produtos", "Outra"}));
+    QVERIFY(readPart(m_inline, QStringLiteral("xl/worksheets/sheet1.xml")).contains("t=\"inlineStr\""));
+}
+
+void WorkbookReaderTest::sameTexts_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::newRow("xlsx by LibreOffice") << "libreoffice";
+    QTest::newRow("xls through LibreOffice") << "legacy";
+    QTest::newRow("libxlsxwriter, inline strings") << "inline";
+}
+
+void WorkbookReaderTest::sameTexts()
+{
+    QFETCH(QString, which);
+    QString path = which == u"libreoffice" ? m_fromLibreOffice : which == u"inline" ? m_inline : QString();
+    LegacyWorkbook legacy;
+    if (which == u"legacy") {
+        QVERIFY(LegacyWorkbook::isLegacy(m_legacy));
+        path = legacy.convert(m_legacy);
+        QVERIFY2(!path.isEmpty(), qPrintable(legacy.errorString()));
+    }
+    QVERIFY(!LegacyWorkbook::isLegacy(path));
+    QString sheet, error;
+    const Grid grid = readGrid(path, &sheet, &error);
+    QCOMPARE(error, QString());
+    QCOMPARE(sheet, QStringLiteral("Produtos"));
+    QCOMPARE(grid, kExpected);
+}
+
+void WorkbookReaderTest::firstSheetInTabOrder()
+{
+    // Excel keeps sheetN.xml when the user drags a tab, and reorders the workbook's list.
+    using namespace Workbooks;
+    const QString path = m_dir.filePath(QStringLiteral("reordered.xlsx"));
+    QVERIFY(write(path, {{{text("segunda")}}, {{text("primeira")}}}, false, {"Outra", "Produtos"}));
+    QByteArray workbook = readPart(path, QStringLiteral("xl/workbook.xml"));
+    const QRegularExpression sheets(QStringLiteral("(<sheet [^>]*/>)(<sheet [^>]*/>)"));
+    const QString swapped = QString::fromUtf8(workbook).replace(sheets, QStringLiteral("\\2\\1"));
+    QVERIFY(swapped != QString::fromUtf8(workbook));
+    QVERIFY(replacePart(path, QStringLiteral("xl/workbook.xml"), swapped.toUtf8()));
+
+    QString sheet;
+    const Grid grid = readGrid(path, &sheet);
+    QCOMPARE(sheet, QStringLiteral("Produtos"));
+    QCOMPARE(grid.value(0).value(0), QStringLiteral("primeira"));
+}
+
+void WorkbookReaderTest::notAWorkbook()
+{
+    const QString path = m_dir.filePath(QStringLiteral("texto.xlsx"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("Código;Descrição\n1;x\n");
+    f.close();
+    QString error;
+    QVERIFY(readGrid(path, nullptr, &error).isEmpty());
+    QCOMPARE(error, QStringLiteral("O arquivo texto.xlsx não é uma planilha do Excel que possa ser lida."));
+
+    // A sheet cut short: the rows before the damage are read, then the damage is told.
+    const QString cut = m_dir.filePath(QStringLiteral("cortada.xlsx"));
+    QVERIFY(Workbooks::write(cut, {{{Workbooks::text("a")}, {Workbooks::text("b")}}}));
+    const QByteArray sheetXml = Workbooks::readPart(cut, QStringLiteral("xl/worksheets/sheet1.xml"));
+    QVERIFY(Workbooks::replacePart(cut, QStringLiteral("xl/worksheets/sheet1.xml"), sheetXml.left(sheetXml.indexOf("<row r=\"2\""))));
+    const Grid grid = readGrid(cut, nullptr, &error);
+    QCOMPARE(grid.size(), 1);
+    QVERIFY2(error.startsWith(QStringLiteral("A planilha \"Sheet1\" está danificada")), qPrintable(error));
+}
+
+void WorkbookReaderTest::legacyWithoutLibreOffice()
+{
+    LegacyWorkbook legacy(QStringLiteral("velmora-sem-libreoffice"));
+    QCOMPARE(legacy.convert(m_legacy), QString());
+    QCOMPARE(legacy.errorString(), LegacyWorkbook::missingMessage());
+    QVERIFY(legacy.errorString().contains(QStringLiteral("libreoffice-calc-nogui")));
+}
+
+QTEST_GUILESS_MAIN(WorkbookReaderTest)
+#include "tst_workbookreader.moc"
