@@ -34,7 +34,7 @@ struct ListingChoice {
     QString caption;
     QString clause;                 // joins the statement while the item is chosen (may be empty)
     QVariant value;                 // bound to the choice's parameter when the item has a clause
-    QHash<QString, QString> pieces;  // "{NAME}" pieces of the statement texts: a date column, an order
+    QHash<QString, QString> pieces; // "{NAME}" pieces of the statement texts: a date column, an order
     QString title;                  // the report's title while chosen (empty: the layout's own)
     QString sheetTitle;             // the sheet's title while chosen (empty: the declaration's)
     QStringList turnsOff;           // filters this item switches off: no clause, controls disabled
