@@ -13,7 +13,9 @@
 #include "startup/SharedState.h"
 #include "values/Money.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -702,6 +704,13 @@ void TestListingFrame::contractListFollowsTheChosenListsAndTheRestriction()
     QVERIFY(contracts().isEmpty());
     w->list(QStringLiteral("ComboBox2"))->setEditText(QStringLiteral("OBRAS"));
     QCOMPARE(contracts().size(), 2);
+    // Entering the lookup reads the list again.
+    QVERIFY(m_db.insert(QStringLiteral("REGISTRO"), {{"ANO", 2025}, {"CONTRATO", "004/2025"}, {"ENTIDADE", "ALFA LTDA"},
+                                                     {"UNIDADENEGOCIO", "OBRAS"}}));
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QApplication::sendEvent(lookup, &focusIn);
+    QVERIFY(m_db.exec(QStringLiteral("delete from REGISTRO where CONTRATO = '004/2025'")));
+    QCOMPARE(contracts(), (QStringList{"2025 001/2025", "2025 002/2025", "2025 004/2025"}));
     lookup->setKeyValue(QStringLiteral("001/2025"));
     QVERIFY(w->Filtro());
     QCOMPARE(notes(*w->query()), (QStringList{"100", "101"}));
