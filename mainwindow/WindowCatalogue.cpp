@@ -1,3 +1,4 @@
+#include "ListingWindows.h"
 #include "PhaseAndOverviewWindows.h"
 #include "WindowRegistry.h"
 
@@ -15,7 +16,9 @@ void registerInvoiceWindows(WindowRegistry& registry);
 void registerDocumentWindows(WindowRegistry& registry);
 
 // Each module that has windows gives one function that sets their openers; one line per module
-// below keeps the map of the program in one place.
+// below keeps the map of the program in one place. A module of listing windows (a file of
+// reports/listings/ giving `ListingModule xxxListings();`) is registered by the line
+// `registerListingModule(registry, xxxListings());`.
 
 void installWindows(WindowRegistry& registry)
 {

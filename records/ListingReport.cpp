@@ -6,8 +6,13 @@
 #include "lookup/LookupDialog.h"
 #include "startup/SharedState.h"
 #include "values/Formats.h"
+#include "calc/ContractBalance.h"
+#include "lookupcombo/XDBLookUp.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,6 +27,44 @@
 
 // ---- declaration --------------------------------------------------------------------------------
 
+namespace {
+
+const QString kInvalidDate = QStringLiteral("Data inválida, proceda a correção.");
+
+// Replaces the "{NAME}" pieces of a declared text by the pieces the chosen items give.
+QString withPieces(QString text, const QHash<QString, QString>& pieces)
+{
+    for (auto it = pieces.cbegin(); it != pieces.cend(); ++it)
+        text.replace(QLatin1Char('{') + it.key() + QLatin1Char('}'), it.value());
+    return text;
+}
+
+const ListingChoice* chosenItem(const ListingFilter& f, const ListingFilterValue& v)
+{
+    if (f.kind != ListingFilter::Kind::Choice || v.choice < 0 || v.choice >= f.choices.size())
+        return nullptr;
+    return &f.choices[v.choice];
+}
+
+bool restricted(const ListingDeclaration& d, const ListingState& state)
+{
+    return d.restriction == UnitRestriction::Everyone
+        || (d.restriction == UnitRestriction::NotAdministrators && state.userType != QLatin1String("A"));
+}
+
+bool boxFilters(const ListingFilter& f, bool ticked)
+{
+    return ticked != f.boxMeansAll;
+}
+
+QString pickRefusal(const ListingFilter& f)
+{
+    return QStringLiteral("Escolha um item de \"%1\" ou %2 \"%3\".")
+        .arg(f.label, f.boxMeansAll ? QStringLiteral("marque") : QStringLiteral("desmarque"), f.allItem);
+}
+
+} // namespace
+
 ListingFilter ListingFilter::list(const QString& name, const QString& label, const QString& allItem, const QString& source,
                                   const QString& clause, const QString& param, int lookupKind, const QString& lookupButton)
 {
@@ -35,6 +78,7 @@ ListingFilter ListingFilter::list(const QString& name, const QString& label, con
     f.params = {param};
     f.lookupKind = lookupKind;
     f.lookupButton = lookupButton;
+    f.hasBox = false;
     return f;
 }
 
@@ -49,6 +93,16 @@ ListingFilter ListingFilter::period(const QString& boxName, const QString& label
     f.clause = clause;
     f.params = {fromParam, toParam};
     f.widgetNames = dateEdits;
+    return f;
+}
+
+ListingFilter ListingFilter::fixedPeriod(const QString& name, const QString& label, const QString& clause,
+                                         const QString& fromParam, const QString& toParam, const QStringList& dateEdits)
+{
+    ListingFilter f = period(name, label, clause, fromParam, toParam, dateEdits);
+    f.allItem.clear();
+    f.hasBox = false;
+    f.invalidDateText = kInvalidDate;
     return f;
 }
 
@@ -67,6 +121,107 @@ ListingFilter ListingFilter::code(const QString& boxName, const QString& label, 
     return f;
 }
 
+ListingFilter ListingFilter::account(const QString& boxName, const QString& label, const QString& clause,
+                                     const QString& param, const QString& listName)
+{
+    ListingFilter f = code(boxName, label, QStringLiteral("select IDENTIFICA, DESCRICAO from PLANOCONTAS order by IDENTIFICA"),
+                           clause, param, listName);
+    f.withBox(QStringLiteral("Selecionar"), false, false);
+    f.textKey = true;
+    return f;
+}
+
+ListingFilter ListingFilter::check(const QString& name, const QString& caption, const QString& clause, bool ticked)
+{
+    ListingFilter f;
+    f.kind = Kind::Check;
+    f.name = name;
+    f.allItem = caption;
+    f.clause = clause;
+    f.boxTicked = ticked;
+    return f;
+}
+
+ListingFilter ListingFilter::option(const QString& name, const QString& caption, const QString& key, bool ticked)
+{
+    ListingFilter f = check(name, caption, QString(), ticked);
+    f.key = key;
+    return f;
+}
+
+ListingFilter ListingFilter::choice(const QString& name, const QString& label, const QVector<ListingChoice>& choices,
+                                    int initial, const QString& param)
+{
+    ListingFilter f;
+    f.kind = Kind::Choice;
+    f.name = name;
+    f.label = label;
+    f.choices = choices;
+    f.initialChoice = initial;
+    if (!param.isEmpty())
+        f.params = {param};
+    for (int i = 0; i < choices.size(); ++i)
+        f.widgetNames << name + QStringLiteral("_") + QString::number(i);
+    return f;
+}
+
+ListingFilter ListingFilter::contract(const QString& boxName, const QString& lookupName, const QString& label,
+                                      const QString& clause, const QString& param,
+                                      const QVector<QPair<QString, QString>>& narrowing)
+{
+    ListingFilter f;
+    f.kind = Kind::Contract;
+    f.name = boxName;
+    f.label = label;
+    f.allItem = QStringLiteral("Todos os contratos");
+    f.clause = clause;
+    f.params = {param};
+    f.widgetNames = {lookupName};
+    f.narrowing = narrowing;
+    return f;
+}
+
+ListingFilter& ListingFilter::withBox(const QString& text, bool ticked, bool meansAll)
+{
+    hasBox = true;
+    allItem = text;
+    boxTicked = ticked;
+    boxMeansAll = meansAll;
+    return *this;
+}
+
+ListingFilter& ListingFilter::startingAt(std::optional<int> fromDaysFromToday, std::optional<int> toDaysFromToday)
+{
+    fromDays = fromDaysFromToday;
+    toDays = toDaysFromToday;
+    return *this;
+}
+
+ListingFilter& ListingFilter::alsoAll(const QStringList& texts, const QString& shownFirst)
+{
+    allTexts = texts;
+    initialText = shownFirst;
+    return *this;
+}
+
+ListingFilter& ListingFilter::keyedAs(const QString& valueKey)
+{
+    key = valueKey;
+    return *this;
+}
+
+ListingFilter& ListingFilter::whenUnpicked(Unpicked rule)
+{
+    unpicked = rule;
+    return *this;
+}
+
+ListingFilter& ListingFilter::clauseWhenClear()
+{
+    clauseWhenTicked = false;
+    return *this;
+}
+
 int ListingDeclaration::indexOf(const QString& filterName) const
 {
     for (int i = 0; i < filters.size(); ++i)
@@ -77,69 +232,177 @@ int ListingDeclaration::indexOf(const QString& filterName) const
 
 bool listFilters(const ListingFilter& filter, const QString& text)
 {
-    // Only the "all" item itself means no filter: an entity named "Todas as Obras" is a value.
-    return !text.trimmed().isEmpty() && text != filter.allItem;
+    // Only the "all" texts themselves mean no filter: an entity named "Todas as Obras" is a value.
+    return !text.trimmed().isEmpty() && text != filter.allItem && !filter.allTexts.contains(text)
+        && (filter.initialText.isEmpty() || text != filter.initialText);
+}
+
+QSet<QString> filtersTurnedOff(const ListingDeclaration& d, const ListingState& state)
+{
+    QSet<QString> off;
+    for (int i = 0; i < d.filters.size(); ++i)
+        if (const ListingChoice* c = chosenItem(d.filters[i], state.values.value(i)))
+            for (const QString& name : c->turnsOff)
+                off.insert(name);
+    return off;
 }
 
 ListingQuery buildListingQuery(const ListingDeclaration& d, const ListingState& state)
 {
     ListingQuery q;
-    QStringList lines{d.select, d.where};
+    QHash<QString, QString> pieces;
+    for (int i = 0; i < d.filters.size(); ++i) {
+        if (const ListingChoice* c = chosenItem(d.filters[i], state.values.value(i))) {
+            pieces.insert(c->pieces);
+            if (!c->title.isEmpty())
+                q.title = c->title;
+            if (!c->sheetTitle.isEmpty())
+                q.sheetTitle = c->sheetTitle;
+        }
+    }
+    const QSet<QString> off = filtersTurnedOff(d, state);
+    QStringList lines{withPieces(d.select, pieces), withPieces(d.where, pieces)};
+    auto refuse = [&q](const QString& text) {
+        q = ListingQuery();
+        q.error = text;
+        return q;
+    };
     for (int i = 0; i < d.filters.size(); ++i) {
         const ListingFilter& f = d.filters[i];
         const ListingFilterValue v = state.values.value(i);
+        if (off.contains(f.name))
+            continue;
+        const QString clause = withPieces(f.clause, pieces);
         switch (f.kind) {
         case ListingFilter::Kind::List:
             if (!listFilters(f, v.text))
                 continue;
-            lines << f.clause;
+            lines << clause;
             q.params.append({f.params.value(0), v.text});
             break;
         case ListingFilter::Kind::Period:
-            if (!v.active)
+            if (f.hasBox && !v.active)
                 continue;
             if (!v.from.isValid() || !v.to.isValid()) {
-                q.error = QStringLiteral("Informe as duas datas de \"%1\" ou marque \"%2\".").arg(f.label, f.allItem);
-                return q;
+                if (!f.invalidDateText.isEmpty())
+                    return refuse(f.invalidDateText);
+                return refuse(QStringLiteral("Informe as duas datas de \"%1\" ou marque \"%2\".").arg(f.label, f.allItem));
             }
-            lines << f.clause;
+            lines << clause;
             q.params.append({f.params.value(0), v.from});
             q.params.append({f.params.value(1), v.to});
             break;
-        case ListingFilter::Kind::Code:
+        case ListingFilter::Kind::Code: {
             if (!v.active)
                 continue;
-            if (!v.code.isValid() || v.code.isNull()) {
-                q.error = QStringLiteral("Escolha um item de \"%1\" ou marque \"%2\".").arg(f.label, f.allItem);
-                return q;
+            QVariant code = v.code;
+            if (!code.isValid() || code.isNull() || (f.textKey && code.toString().isEmpty())) {
+                if (f.unpicked == ListingFilter::Unpicked::Refuse)
+                    return refuse(pickRefusal(f));
+                code = 0;
             }
-            lines << f.clause;
-            q.params.append({f.params.value(0), v.code.toInt()});
+            lines << clause;
+            q.params.append({f.params.value(0), f.textKey ? QVariant(code.toString()) : QVariant(code.toInt())});
+            break;
+        }
+        case ListingFilter::Kind::Check:
+            if (f.clause.isEmpty() || v.active != f.clauseWhenTicked)
+                continue;
+            lines << clause;
+            break;
+        case ListingFilter::Kind::Choice: {
+            const ListingChoice* c = chosenItem(f, v);
+            if (!c || c->clause.isEmpty())
+                continue;
+            lines << withPieces(c->clause, pieces);
+            if (!f.params.isEmpty() && c->value.isValid())
+                q.params.append({f.params.value(0), c->value});
+            break;
+        }
+        case ListingFilter::Kind::Contract:
+            if (!v.active)
+                continue;
+            if (!v.code.isValid() || v.code.isNull() || v.code.toString().isEmpty())
+                return refuse(pickRefusal(f));
+            lines << clause;
+            q.params.append({f.params.value(0), v.code.toString()});
             break;
         }
     }
-    const bool restrict = d.restriction == UnitRestriction::Everyone
-        || (d.restriction == UnitRestriction::NotAdministrators && state.userType != QLatin1String("A"));
-    if (restrict) {
+    if (restricted(d, state)) {
         lines << d.restrictionClause;
         q.params.append({QStringLiteral("USUARIO"), state.userName});
     }
-    lines << d.order;
+    lines << withPieces(d.order, pieces);
     q.sql = lines.join(QLatin1Char('\n'));
     return q;
 }
 
+ListingQuery contractListQuery(const ListingDeclaration& d, const ListingState& state, int filterIndex)
+{
+    ListingQuery q;
+    const ListingFilter& f = d.filters.value(filterIndex);
+    QStringList lines{QStringLiteral("Select Ano, Contrato From Registro where (Contrato is not null)")};
+    for (const auto& [listName, clause] : f.narrowing) {
+        const int i = d.indexOf(listName);
+        if (i < 0 || !listFilters(d.filters[i], state.values.value(i).text))
+            continue;
+        lines << clause;
+        q.params.append({d.filters[i].params.value(0), state.values.value(i).text});
+    }
+    // The contracts offered are those the report may list.
+    if (restricted(d, state)) {
+        lines << QStringLiteral(" and Registro.UNIDADENEGOCIO in (SELECT UNIDADENEGOCIO FROM RESTRITO where USUARIO = :USUARIO) ");
+        q.params.append({QStringLiteral("USUARIO"), state.userName});
+    }
+    lines << QStringLiteral(" order By Ano, Contrato");
+    q.sql = lines.join(QLatin1Char('\n'));
+    return q;
+}
+
+ListingValues listingValues(const ListingDeclaration& d, const ListingState& state)
+{
+    ListingValues values;
+    const QSet<QString> off = filtersTurnedOff(d, state);
+    for (int i = 0; i < d.filters.size(); ++i) {
+        const ListingFilter& f = d.filters[i];
+        const ListingFilterValue v = state.values.value(i);
+        QVariant value;
+        switch (f.kind) {
+        case ListingFilter::Kind::List: value = v.text; break;
+        case ListingFilter::Kind::Code:
+        case ListingFilter::Kind::Contract: value = v.text; break;
+        case ListingFilter::Kind::Period: value = !off.contains(f.name) && (!f.hasBox || v.active); break;
+        case ListingFilter::Kind::Check: value = v.active; break;
+        case ListingFilter::Kind::Choice: value = v.choice; break;
+        }
+        values.insert(f.valueKey(), value);
+    }
+    return values;
+}
+
 QString periodLabel(const ListingDeclaration& d, const ListingState& state, const QString& allText)
 {
+    const QSet<QString> off = filtersTurnedOff(d, state);
     for (int i = 0; i < d.filters.size(); ++i) {
-        if (d.filters[i].kind != ListingFilter::Kind::Period)
+        const ListingFilter& f = d.filters[i];
+        if (f.kind != ListingFilter::Kind::Period)
             continue;
         const ListingFilterValue v = state.values.value(i);
-        if (!v.active)
+        if (off.contains(f.name) || (f.hasBox && !v.active))
             return allText;
         return QStringLiteral("Período: ") + Formats::date(v.from) + QStringLiteral(" a ") + Formats::date(v.to);
     }
     return allText;
+}
+
+ListingRowFigures contractListBalanceFigures()
+{
+    return [](QueryDataset& query, const QString& connection) -> ListingRowCalculator {
+        declareContractListBalanceFields(query);
+        auto* calc = new ContractListBalance(query, [connection] { return QSqlDatabase::database(connection, false); });
+        return [calc](Dataset& d) { calc->calculate(d); };
+    };
 }
 
 // ---- window -------------------------------------------------------------------------------------
@@ -156,8 +419,7 @@ ListingReportWindow::ListingReportWindow(ListingDeclaration declaration, SharedS
     setWindowTitle(m_decl.caption);
     m_query->setObjectName(m_decl.queryName);
     m_query->setConnectionName(m_connection);
-    for (const ListingLookupField& l : m_decl.lookups)
-        m_query->addCalculatedField(Field::calc(l.name, FieldType::String, l.size));
+    installRowCalculation();
 
     auto* title = new QLabel(m_decl.panelTitle, this);
     title->setObjectName(QStringLiteral("Panel1"));
@@ -207,6 +469,47 @@ ListingReportWindow::ListingReportWindow(ListingDeclaration declaration, SharedS
 ListingReportWindow::~ListingReportWindow()
 {
     m_query->close();
+    for (QueryDataset* list : m_contractLists)
+        if (list)
+            list->close();
+}
+
+// The calculated fields of the rows: single look-ups, look-ups of several columns or sums by key
+// (read once per Filtro), and the declaration's figures from grouped reads.
+void ListingReportWindow::installRowCalculation()
+{
+    for (const ListingLookupField& l : m_decl.lookups) {
+        m_query->addCalculatedField(Field::calc(l.name, FieldType::String, l.size));
+        ListingRowLookup r;
+        r.keyFields = {l.keyField};
+        r.source = l.source;
+        r.fields = {Field::calc(l.name, FieldType::String, l.size)};
+        m_decl.rowLookups.prepend(r);
+    }
+    for (int i = int(m_decl.lookups.size()); i < m_decl.rowLookups.size(); ++i)
+        for (const Field& f : m_decl.rowLookups[i].fields)
+            m_query->addCalculatedField(f.calculated ? f : Field::calc(f.name, f.type, f.size));
+    if (m_decl.rowFigures)
+        m_figures = m_decl.rowFigures(*m_query, m_connection);
+    if (m_decl.rowLookups.isEmpty() && !m_figures)
+        return;
+    m_query->onCalcFields = [this](Dataset& d) {
+        for (int i = 0; i < m_decl.rowLookups.size() && i < m_rowLookups.size(); ++i) {
+            const ListingRowLookup& l = m_decl.rowLookups[i];
+            QStringList parts;
+            bool nullKey = false;
+            for (const QString& k : l.keyFields) {
+                const QVariant v = d.value(k);
+                nullKey = nullKey || v.isNull() || !v.isValid();
+                parts << v.toString();
+            }
+            const QVector<QVariant> row = nullKey ? QVector<QVariant>() : m_rowLookups[i].value(parts.join(QChar(0x1f)));
+            for (int c = 0; c < l.fields.size(); ++c)
+                d.setCalculated(l.fields[c].name, row.value(c));
+        }
+        if (m_figures)
+            m_figures(d);
+    };
 }
 
 void ListingReportWindow::buildPanel(QWidget* panel)
@@ -218,79 +521,205 @@ void ListingReportWindow::buildPanel(QWidget* panel)
     m_codes.resize(n);
     m_from.resize(n);
     m_to.resize(n);
+    m_choices.resize(n);
+    m_contracts.resize(n);
+    m_contractLists.resize(n);
+    m_lastPicked.resize(n);
     for (int i = 0; i < n; ++i) {
         const ListingFilter& f = m_decl.filters[i];
-        auto* label = new QLabel(f.label, panel);
-        grid->addWidget(label, i, 0);
-        auto* row = new QHBoxLayout;
-        row->setContentsMargins(0, 0, 0, 0);
-        switch (f.kind) {
-        case ListingFilter::Kind::List: {
-            auto* combo = new QComboBox(panel);
-            combo->setObjectName(f.name);
-            combo->setEditable(true);
-            combo->setInsertPolicy(QComboBox::NoInsert);
-            combo->addItem(f.allItem);
-            combo->setMinimumContentsLength(40);
-            label->setBuddy(combo);
-            row->addWidget(combo, 1);
-            if (f.lookupKind > 0) {
-                auto* button = new QToolButton(panel);
-                button->setObjectName(f.lookupButton);
-                button->setText(QStringLiteral("..."));
-                button->setToolTip(QStringLiteral("Consulta dinâmica"));
-                connect(button, &QToolButton::clicked, this, [this, combo, kind = f.lookupKind] {
-                    combo->setEditText(pickLookupValue(this, m_state, m_connection, kind, combo->currentText()));
-                });
-                row->addWidget(button);
-            }
-            m_main[i] = combo;
-            break;
+        QWidget* row = buildFilter(i, panel);
+        if (f.label.isEmpty()) {
+            grid->addWidget(row, i, 0, 1, 2);
+        } else {
+            auto* label = new QLabel(f.label, panel);
+            label->setBuddy(m_main[i] ? m_main[i] : row);
+            grid->addWidget(label, i, 0);
+            grid->addWidget(row, i, 1);
         }
-        case ListingFilter::Kind::Period: {
-            auto* all = new QCheckBox(f.allItem, panel);
-            all->setObjectName(f.name);
-            all->setChecked(true);
-            auto* from = new TXDateEdit(panel);
-            auto* to = new TXDateEdit(panel);
-            from->setObjectName(f.widgetNames.value(0));
-            to->setObjectName(f.widgetNames.value(1));
-            from->setDateValue(QDate::currentDate());
-            to->setDateValue(QDate::currentDate());
-            from->setEnabled(false);
-            to->setEnabled(false);
-            connect(all, &QCheckBox::toggled, this, [from, to](bool ticked) {
-                from->setEnabled(!ticked);
-                to->setEnabled(!ticked);
-            });
-            row->addWidget(all);
-            row->addWidget(from);
-            row->addWidget(new QLabel(QStringLiteral("a"), panel));
-            row->addWidget(to);
-            row->addStretch();
-            m_main[i] = all;
-            m_from[i] = from;
-            m_to[i] = to;
-            break;
-        }
-        case ListingFilter::Kind::Code: {
-            auto* all = new QCheckBox(f.allItem, panel);
-            all->setObjectName(f.name);
-            all->setChecked(true);
-            auto* codes = new QComboBox(panel);
-            codes->setObjectName(f.widgetNames.value(0));
-            codes->setEnabled(false);
-            codes->setMinimumContentsLength(30);
-            connect(all, &QCheckBox::toggled, codes, [codes](bool ticked) { codes->setEnabled(!ticked); });
-            row->addWidget(all);
-            row->addWidget(codes, 1);
-            m_main[i] = all;
-            m_codes[i] = codes;
-            break;
-        }
-        }
-        grid->addLayout(row, i, 1);
     }
+    updateEnabled();
+}
+
+QWidget* ListingReportWindow::buildFilter(int i, QWidget* panel)
+{
+    const ListingFilter& f = m_decl.filters[i];
+    auto* holder = new QWidget(panel);
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto box = [&]() -> QCheckBox* {
+        if (!f.hasBox)
+            return nullptr;
+        auto* b = new QCheckBox(f.allItem, holder);
+        b->setObjectName(f.name);
+        b->setChecked(f.boxTicked);
+        connect(b, &QCheckBox::toggled, this, [this] { updateEnabled(); });
+        row->addWidget(b);
+        return b;
+    };
+    switch (f.kind) {
+    case ListingFilter::Kind::List: {
+        auto* combo = new QComboBox(holder);
+        combo->setObjectName(f.name);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->addItem(f.allItem);
+        if (!f.initialText.isEmpty())
+            combo->setEditText(f.initialText);
+        combo->setMinimumContentsLength(40);
+        row->addWidget(combo, 1);
+        if (f.lookupKind > 0) {
+            auto* button = new QToolButton(holder);
+            button->setObjectName(f.lookupButton);
+            button->setText(QStringLiteral("..."));
+            button->setToolTip(QStringLiteral("Consulta dinâmica"));
+            connect(button, &QToolButton::clicked, this, [this, combo, kind = f.lookupKind] {
+                combo->setEditText(pickLookupValue(this, m_state, m_connection, kind, combo->currentText()));
+            });
+            row->addWidget(button);
+        }
+        m_main[i] = combo;
+        break;
+    }
+    case ListingFilter::Kind::Period: {
+        QCheckBox* b = box();
+        auto* from = new TXDateEdit(holder);
+        auto* to = new TXDateEdit(holder);
+        from->setObjectName(f.widgetNames.value(0));
+        to->setObjectName(f.widgetNames.value(1));
+        const QDate today = QDate::currentDate();
+        if (f.fromDays)
+            from->setDateValue(today.addDays(*f.fromDays));
+        if (f.toDays)
+            to->setDateValue(today.addDays(*f.toDays));
+        row->addWidget(from);
+        row->addWidget(new QLabel(QStringLiteral("a"), holder));
+        row->addWidget(to);
+        row->addStretch();
+        m_main[i] = b;
+        m_from[i] = from;
+        m_to[i] = to;
+        break;
+    }
+    case ListingFilter::Kind::Code: {
+        QCheckBox* b = box();
+        auto* codes = new QComboBox(holder);
+        codes->setObjectName(f.widgetNames.value(0));
+        codes->setMinimumContentsLength(30);
+        connect(codes, &QComboBox::activated, this, [this, i, codes](int index) {
+            if (index >= 0)
+                m_lastPicked[i] = codes->itemData(index);
+        });
+        row->addWidget(codes, 1);
+        m_main[i] = b;
+        m_codes[i] = codes;
+        break;
+    }
+    case ListingFilter::Kind::Check: {
+        auto* b = new QCheckBox(f.allItem, holder);
+        b->setObjectName(f.name);
+        b->setChecked(f.boxTicked);
+        row->addWidget(b);
+        row->addStretch();
+        m_main[i] = b;
+        break;
+    }
+    case ListingFilter::Kind::Choice: {
+        auto* group = new QButtonGroup(holder);
+        group->setObjectName(f.name);
+        for (int c = 0; c < f.choices.size(); ++c) {
+            auto* radio = new QRadioButton(f.choices[c].caption, holder);
+            radio->setObjectName(f.widgetNames.value(c));
+            radio->setChecked(c == f.initialChoice);
+            group->addButton(radio, c);
+            row->addWidget(radio);
+        }
+        row->addStretch();
+        connect(group, &QButtonGroup::idToggled, this, [this](int, bool on) {
+            if (on)
+                updateEnabled();
+        });
+        m_choices[i] = group;
+        break;
+    }
+    case ListingFilter::Kind::Contract: {
+        QCheckBox* b = box();
+        auto* list = new QueryDataset(QString(), this);
+        list->setObjectName(f.widgetNames.value(0) + QStringLiteral("List"));
+        list->setConnectionName(m_connection);
+        auto* lookup = new XDBLookUp(holder);
+        lookup->setObjectName(f.widgetNames.value(0));
+        lookup->setListSource(list);
+        lookup->setKeyField(QStringLiteral("CONTRATO"));
+        lookup->setListField(QStringLiteral("ANO;CONTRATO"));
+        lookup->setDropDownRows(14);
+        lookup->installEventFilter(this);
+        row->addWidget(lookup, 1);
+        m_main[i] = b;
+        m_contracts[i] = lookup;
+        m_contractLists[i] = list;
+        if (b)
+            connect(b, &QCheckBox::toggled, this, [this, i] { rebuildContractList(i); });
+        // The lists that narrow the contracts rebuild them when they change.
+        for (const auto& narrowing : f.narrowing) {
+            const int l = m_decl.indexOf(narrowing.first);
+            if (l >= 0 && l < i)
+                if (auto* combo = qobject_cast<QComboBox*>(m_main[l]))
+                    connect(combo, &QComboBox::currentTextChanged, this, [this, i] { rebuildContractList(i); });
+        }
+        break;
+    }
+    }
+    return holder;
+}
+
+// Boxes enable their controls by their sense; a chosen item switches whole filters off.
+void ListingReportWindow::updateEnabled()
+{
+    const QSet<QString> off = filtersTurnedOff(m_decl, currentState());
+    for (int i = 0; i < m_decl.filters.size(); ++i) {
+        const ListingFilter& f = m_decl.filters[i];
+        const bool on = !off.contains(f.name);
+        auto* b = qobject_cast<QCheckBox*>(m_main[i]);
+        const bool boxOn = !b || f.kind == ListingFilter::Kind::Check || boxFilters(f, b->isChecked());
+        if (b)
+            b->setEnabled(on);
+        for (QWidget* w : {static_cast<QWidget*>(m_from[i]), static_cast<QWidget*>(m_to[i]),
+                           static_cast<QWidget*>(m_codes[i]), static_cast<QWidget*>(m_contracts[i])})
+            if (w)
+                w->setEnabled(on && boxOn);
+        if (f.kind == ListingFilter::Kind::List && m_main[i])
+            m_main[i]->setEnabled(on);
+    }
+}
+
+void ListingReportWindow::rebuildContractList(int i)
+{
+    QueryDataset* list = m_contractLists.value(i);
+    if (!list)
+        return;
+    list->close();
+    auto* b = qobject_cast<QCheckBox*>(m_main[i]);
+    if (b && !boxFilters(m_decl.filters[i], b->isChecked())) {
+        m_contracts[i]->setKeyValue(QVariant());
+        return;
+    }
+    const ListingQuery q = contractListQuery(m_decl, currentState(), i);
+    list->setSql(q.sql);
+    for (const auto& [name, value] : q.params)
+        list->setParam(name, value);
+    // A list that cannot be read stays empty; the filter then refuses to run without a pick.
+    list->open(Dataset::ErrorPolicy::Quiet);
+    if (list->isOpen() && m_contracts[i]->rowOfKey(m_contracts[i]->keyValue()) < 0)
+        m_contracts[i]->setKeyValue(QVariant());
+}
+
+bool ListingReportWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (auto* lookup = qobject_cast<XDBLookUp*>(watched); lookup && m_contracts.contains(lookup))
+            rebuildContractList(int(m_contracts.indexOf(lookup)));
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QComboBox* ListingReportWindow::list(const QString& name) const
@@ -312,6 +741,20 @@ TXDateEdit* ListingReportWindow::dateEdit(const QString& name) const
     return findChild<TXDateEdit*>(name);
 }
 
+XDBLookUp* ListingReportWindow::contractLookup(const QString& filterName) const
+{
+    const int i = m_decl.indexOf(filterName);
+    return i >= 0 ? m_contracts[i] : nullptr;
+}
+
+QRadioButton* ListingReportWindow::radio(const QString& choiceName, int item) const
+{
+    const int i = m_decl.indexOf(choiceName);
+    if (i < 0 || !m_choices[i])
+        return nullptr;
+    return qobject_cast<QRadioButton*>(m_choices[i]->button(item));
+}
+
 Prompter* ListingReportWindow::prompter() const
 {
     return Prompter::instance();
@@ -322,9 +765,10 @@ void ListingReportWindow::fillLists()
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     for (int i = 0; i < m_decl.filters.size(); ++i) {
         const ListingFilter& f = m_decl.filters[i];
-        if (f.kind == ListingFilter::Kind::Period)
+        if (f.kind != ListingFilter::Kind::List && f.kind != ListingFilter::Kind::Code)
             continue;
         QComboBox* combo = f.kind == ListingFilter::Kind::List ? qobject_cast<QComboBox*>(m_main[i]) : m_codes[i];
+        const QSignalBlocker quiet(combo);
         combo->clear();
         if (f.kind == ListingFilter::Kind::List)
             combo->addItem(f.allItem);
@@ -343,10 +787,13 @@ void ListingReportWindow::fillLists()
                 }
             }
         }
-        if (f.kind == ListingFilter::Kind::List)
+        if (f.kind == ListingFilter::Kind::List) {
             combo->setCurrentIndex(0);
-        else
+            if (!f.initialText.isEmpty())
+                combo->setEditText(f.initialText);
+        } else {
             combo->setCurrentIndex(-1);
+        }
     }
     m_filled = true;
 }
@@ -358,6 +805,7 @@ ListingState ListingReportWindow::currentState() const
     s.userType = m_state.UsuarioTipo;
     for (int i = 0; i < m_decl.filters.size(); ++i) {
         const ListingFilter& f = m_decl.filters[i];
+        auto* b = qobject_cast<QCheckBox*>(m_main.value(i));
         ListingFilterValue v;
         switch (f.kind) {
         case ListingFilter::Kind::List:
@@ -365,65 +813,112 @@ ListingState ListingReportWindow::currentState() const
             v.active = listFilters(f, v.text);
             break;
         case ListingFilter::Kind::Period:
-            v.active = !qobject_cast<QCheckBox*>(m_main[i])->isChecked();
+            v.active = !b || boxFilters(f, b->isChecked());
             v.from = m_from[i]->dateValue();
             v.to = m_to[i]->dateValue();
             break;
         case ListingFilter::Kind::Code:
-            v.active = !qobject_cast<QCheckBox*>(m_main[i])->isChecked();
-            if (m_codes[i]->currentIndex() >= 0)
+            v.active = !b || boxFilters(f, b->isChecked());
+            if (m_codes[i]->currentIndex() >= 0) {
                 v.code = m_codes[i]->currentData();
+                v.text = m_codes[i]->currentText();
+            } else if (f.unpicked == ListingFilter::Unpicked::LastPicked) {
+                v.code = m_lastPicked[i];
+            }
             break;
+        case ListingFilter::Kind::Check:
+            v.active = b && b->isChecked();
+            break;
+        case ListingFilter::Kind::Choice:
+            v.choice = m_choices[i] ? m_choices[i]->checkedId() : -1;
+            break;
+        case ListingFilter::Kind::Contract: {
+            v.active = !b || boxFilters(f, b->isChecked());
+            XDBLookUp* lookup = m_contracts[i];
+            v.code = lookup->keyValue();
+            v.text = lookup->text();
+            break;
+        }
         }
         s.values.append(v);
     }
     return s;
 }
 
-bool ListingReportWindow::Filtro()
+ListingValues ListingReportWindow::values() const
 {
-    return runFilter(true);
+    return listingValues(m_decl, currentState());
 }
 
-bool ListingReportWindow::runFilter(bool tellReadFailure)
+bool ListingReportWindow::Filtro()
+{
+    return runFilter() >= Outcome::Empty;
+}
+
+namespace {
+
+// The parameters of the listing that a look-up's source names.
+void bindNamed(QSqlQuery& q, const QString& sql, const QVector<QPair<QString, QVariant>>& params)
+{
+    for (const auto& [name, value] : params) {
+        const QRegularExpression named(QStringLiteral(":%1\\b").arg(QRegularExpression::escape(name)),
+                                       QRegularExpression::CaseInsensitiveOption);
+        if (sql.contains(named))
+            q.bindValue(QLatin1Char(':') + name, value);
+    }
+}
+
+} // namespace
+
+ListingReportWindow::Outcome ListingReportWindow::runFilter()
 {
     m_query->close();
     const ListingQuery q = buildListingQuery(m_decl, currentState());
     if (!q.error.isEmpty()) {
         if (prompter())
             prompter()->warning(q.error);
-        return false;
+        return Outcome::Refused;
     }
-    // Values of another table shown per row are read once for the whole list.
-    QVector<QHash<QString, QString>> lookups;
+    auto readFailed = [this] {
+        if (prompter())
+            prompter()->warning(m_decl.messages.readFailure);
+        return Outcome::ReadFailed;
+    };
+    // Values of other tables shown per row are read once for the whole list.
+    m_rowLookups.clear();
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    for (const ListingLookupField& l : m_decl.lookups) {
-        QHash<QString, QString> values;
+    for (const ListingRowLookup& l : m_decl.rowLookups) {
+        QHash<QString, QVector<QVariant>> rows;
         QSqlQuery s(db);
         s.setForwardOnly(true);
-        if (s.exec(l.source))
-            while (s.next())
-                values.insert(s.value(0).toString(), s.value(1).toString());
-        lookups.append(values);
-    }
-    if (!m_decl.lookups.isEmpty()) {
-        m_query->onCalcFields = [this, lookups](Dataset& d) {
-            for (int i = 0; i < m_decl.lookups.size(); ++i) {
-                const ListingLookupField& l = m_decl.lookups[i];
-                const QVariant key = d.value(l.keyField);
-                d.setCalculated(l.name, key.isNull() ? QVariant() : QVariant(lookups[i].value(key.toString())));
-            }
-        };
+        if (!s.prepare(l.source))
+            return readFailed();
+        bindNamed(s, l.source, q.params);
+        if (!s.exec())
+            return readFailed();
+        const int keys = int(l.keyFields.size());
+        while (s.next()) {
+            QStringList parts;
+            for (int k = 0; k < keys; ++k)
+                parts << s.value(k).toString();
+            QVector<QVariant> values;
+            for (int c = 0; c < l.fields.size(); ++c)
+                values << s.value(keys + c);
+            rows.insert(parts.join(QChar(0x1f)), values);
+        }
+        m_rowLookups.append(rows);
     }
     m_query->setSql(q.sql);
     for (const auto& [name, value] : q.params)
         m_query->setParam(name, value);
-    if (!m_query->open(Dataset::ErrorPolicy::Quiet)) {
-        if (tellReadFailure && prompter())
-            prompter()->warning(QStringLiteral("Não foi possível ler os dados do relatório."));
-        return false;
+    if (!m_query->open(Dataset::ErrorPolicy::Quiet))
+        return readFailed();
+    if (m_query->isEmpty()) {
+        if (!m_decl.messages.empty.isEmpty() && prompter())
+            prompter()->information(m_decl.messages.empty);
+        return Outcome::Empty;
     }
-    return true;
+    return Outcome::Rows;
 }
 
 ReportHeader companyReportHeader(const QSqlDatabase& db)
@@ -450,38 +945,45 @@ ReportHeader ListingReportWindow::reportHeader() const
 
 bool ListingReportWindow::Imprime()
 {
-    if (!Filtro())
+    const Outcome outcome = runFilter();
+    if (outcome < Outcome::Empty || (outcome == Outcome::Empty && m_decl.messages.emptyStopsPrint))
         return false;
-    return previewReport(m_decl.report, *m_query, reportHeader(), this);
+    const ListingState s = currentState();
+    ReportLayout layout = m_decl.report;
+    const QString title = buildListingQuery(m_decl, s).title;
+    if (!title.isEmpty())
+        layout.title = title;
+    if (m_decl.adjustReport)
+        m_decl.adjustReport(layout, listingValues(m_decl, s));
+    return previewReport(layout, *m_query, reportHeader(), this);
 }
 
 QString ListingReportWindow::Exporta()
 {
-    const QString error = buildListingQuery(m_decl, currentState()).error;
-    if (!error.isEmpty()) {
-        if (prompter())
-            prompter()->warning(error);
+    // A read failure is told and writes no sheet: an empty sheet would pass for a list without rows.
+    const Outcome outcome = runFilter();
+    if (outcome < Outcome::Empty)
         return {};
-    }
-    // Rows that cannot be read leave the sheet with its titles and headings, and the export says so.
-    runFilter(false);
-    if (m_decl.exportNeedsRows && m_query->isOpen() && m_query->isEmpty()) {
-        if (prompter())
+    if (outcome == Outcome::Empty && m_decl.messages.emptyStopsExport)
+        return {};
+    if (outcome == Outcome::Empty && m_decl.exportNeedsRows) {
+        if (prompter() && m_decl.messages.empty.isEmpty())
             prompter()->information(QStringLiteral("Não há registros para exportar."));
         return {};
     }
     const SheetLayout layout = m_calc->isChecked() ? SheetLayout::Calc : SheetLayout::Excel;
     const ListingState s = currentState();
     SheetContent content;
-    content.company = reportHeader().company;
-    content.title = m_decl.sheetTitle;
+    content.company = companyReportHeader(QSqlDatabase::database(m_connection, false)).company;
+    const QString sheetTitle = buildListingQuery(m_decl, s).sheetTitle;
+    content.title = sheetTitle.isEmpty() ? m_decl.sheetTitle : sheetTitle;
     if (m_decl.sheetLines)
         content.lines = m_decl.sheetLines(m_decl, s, layout);
     else
         content.lines = {periodLabel(m_decl, s, layout == SheetLayout::Calc ? QStringLiteral("Período: Todos ")
                                                                             : QStringLiteral("Período: Todos"))};
     content.columns = m_decl.sheetColumns;
-    return SheetExport::ExportaPlanilha(content, m_query->isOpen() ? m_query : nullptr, layout, prompter());
+    return SheetExport::ExportaPlanilha(content, m_query, layout, prompter());
 }
 
 void ListingReportWindow::showEvent(QShowEvent* event)

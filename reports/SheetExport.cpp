@@ -2,6 +2,7 @@
 
 #include "Prompter.h"
 #include "ReportText.h"
+#include "rtf/RichText.h"
 #include "db/Dataset.h"
 #include "excelexport/ExcelExport.h"
 #include "values/Formats.h"
@@ -45,7 +46,9 @@ QString asText(const QVariant& v, SheetValue type)
     case SheetValue::Float: return Formats::number(v.toDouble(), QStringLiteral("#,###,###,##0.00"));
     case SheetValue::Text: break;
     }
-    if (v.typeId() == QMetaType::QByteArray)
+    // Rich text is flattened whether the driver hands it over as bytes or as text: a cell never
+    // shows the RTF source.
+    if (v.typeId() == QMetaType::QByteArray || Rtf::isRtf(v.toString()))
         return reportRichText(v);
     return v.toString();
 }

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "ListingModule.h"
+
+class WindowRegistry;
+
+// Sets the openers of a module's listing windows: each is built on the contract data module's
+// connection with the main window as owner, shown modally and freed on return.
+void registerListingModule(WindowRegistry& registry, const ListingModule& module);
