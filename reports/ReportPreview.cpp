@@ -184,6 +184,7 @@ QImage ReportPreview::pageImage(int page)
         PainterCanvas canvas(p, m_scale, paint.topLeft() * m_scale);
         m_renderer.renderPage(page, canvas);
     }
+    ++m_drawn;
     m_cache.insert(page, image);
     m_recent.append(page);
     while (m_recent.size() > kCachedPages)

@@ -28,6 +28,8 @@ public:
     void fitPage();
     // The picture of one page at the current scale.
     QImage pageImage(int page);
+    // How many page pictures were drawn so far (pages out of sight are not drawn).
+    int pagesDrawn() const { return m_drawn; }
 
     bool printReport();
     bool savePdf();
@@ -48,4 +50,5 @@ private:
     bool m_fitPage = false;
     QHash<int, QImage> m_cache;
     QList<int> m_recent;
+    int m_drawn = 0;
 };

@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QHash>
 #include <hpdf.h>
+#include <hpdf_doc.h>
+#include <hpdf_conf.h>
+#include <hpdf_pages.h>
 
 namespace {
 
@@ -38,6 +41,13 @@ QString describe(const ErrorSink& sink)
         || sink.error == HPDF_TTF_INVALID_FOMAT || sink.error == HPDF_TTF_MISSING_TABLE)
         return QStringLiteral("a fonte DejaVu Sans não pôde ser carregada");
     return QStringLiteral("erro 0x%1 (%2) ao montar o PDF").arg(uint(sink.error), 4, 16, QLatin1Char('0')).arg(uint(sink.detail));
+}
+
+// A page's content already compressed says so itself (libharu drops a /Filter entry of a stream
+// it does not compress).
+HPDF_STATUS writeFlateFilter(HPDF_Dict, HPDF_Stream stream)
+{
+    return HPDF_Stream_WriteStr(stream, "/Filter /FlateDecode\012");
 }
 
 } // namespace
@@ -113,6 +123,30 @@ struct PdfDocument::Private {
     QHash<qint64, HPDF_Image> images;
     QByteArray buffer;
 
+    // A finished page's content is compressed at once rather than when the file is saved, so
+    // that a long report holds a few kilobytes per page instead of its whole text.
+    void packPage()
+    {
+        if (!page)
+            return;
+        endText();
+        auto* attr = static_cast<HPDF_PageAttr>(page->attr);
+        HPDF_Dict contents = attr ? attr->contents : nullptr;
+        if (!contents || !contents->stream || !(contents->filter & HPDF_STREAM_FILTER_FLATE_DECODE) || contents->write_fn)
+            return;
+        HPDF_Stream packed = HPDF_MemStream_New(pdf->mmgr, 1024);
+        if (!packed)
+            return;
+        if (HPDF_Stream_WriteToStream(contents->stream, packed, HPDF_STREAM_FILTER_FLATE_DECODE, nullptr) != HPDF_OK) {
+            HPDF_Stream_Free(packed);
+            return;
+        }
+        HPDF_Stream_Free(contents->stream);
+        contents->stream = packed;
+        attr->stream = packed;
+        contents->filter = HPDF_STREAM_FILTER_NONE;
+        contents->write_fn = writeFlateFilter;
+    }
     void endText()
     {
         if (inText) {
@@ -178,7 +212,7 @@ void PdfDocument::beginPage(double width, double height)
 {
     if (!d->pdf)
         return;
-    d->endText();
+    d->packPage();
     d->page = HPDF_AddPage(d->pdf);
     HPDF_Page_SetWidth(d->page, HPDF_REAL(width));
     HPDF_Page_SetHeight(d->page, HPDF_REAL(height));
@@ -288,10 +322,9 @@ bool PdfDocument::save(const QString& path, QString* error)
             *error = errorText();
         return false;
     }
-    d->endText();
     if (d->pages == 0)
         beginPage(595.276, 841.89);
-    d->endText();
+    d->packPage();
     if (HPDF_SaveToFile(d->pdf, QFile::encodeName(path).constData()) != HPDF_OK || d->sink.error != 0) {
         if (error)
             *error = errorText();
