@@ -10,6 +10,7 @@
 #include "BenchOptions.h"
 #include "BenchTiming.h"
 #include "ContractPhasesReport.h"
+#include "ReportPreview.h"
 #include "ReportRenderer.h"
 #include "db/Database.h"
 #include "startup/SharedState.h"
@@ -116,21 +117,32 @@ int main(int argc, char** argv)
         int pages = 0;
         double renderMs = 0;
         double renderCpuMs = 0;
+        double measureMs = 0;
+        double writeMs = 0;
+        double firstPageMs = 0;
         QPair<qint64, qint64> beforeRender, afterRender;
         setReportPreviewHandler([&](ReportRenderer& r, QWidget*) {
+            // The preview as a user opens it: a fresh layout, the window, its first page drawn.
+            firstPageMs = millis([&] {
+                ReportRenderer fresh(r.layout(), r.data(), r.header());
+                ReportPreview preview(fresh);
+                preview.pageImage(0);
+            });
             beforeRender = memory();
             const double cpu = cpuMillis();
             renderMs = millis([&] {
-                if (!r.writePdf(pdf))
-                    status = 1;
+                measureMs = millis([&] { pages = r.pageCount(); });
+                writeMs = millis([&] {
+                    if (!r.writePdf(pdf))
+                        status = 1;
+                });
             });
             renderCpuMs = cpuMillis() - cpu;
             afterRender = memory();
-            pages = r.pageCount();
             return true;
         });
 
-        QVector<double> ours, bare, ratios, render, renderCpu;
+        QVector<double> ours, bare, ratios, render, renderCpu, measure, write, firstPage;
         qint64 rows = 0;
         for (int run = 0; run < o.runs; ++run) {
             const double b = millis([&] {
@@ -152,21 +164,29 @@ int main(int argc, char** argv)
             const double ourMs = millis([&] {
                 if (!window.Imprime())
                     status = 1;
-            });
+            }) - firstPageMs;   // the preview's own opening is timed apart
             ours << ourMs;
             bare << b;
             ratios << ourMs / b;
             render << renderMs;
             renderCpu << renderCpuMs;
+            measure << measureMs;
+            write << writeMs;
+            firstPage << firstPageMs;
         }
         setReportPreviewHandler({});
         out << "Phases listing to PDF: " << rows << " rows, " << pages << " pages, "
             << QFileInfo(pdf).size() / 1024 << " kB; " << o.runs << " runs\n";
         out << "  our code (filter + rows + layout + PDF): " << QString::number(median(ours) / 1000.0, 'f', 2) << " s"
             << "   (of which layout + PDF " << QString::number(median(render) / 1000.0, 'f', 2) << " s, "
-            << QString::number(median(renderCpu) / 1000.0, 'f', 2) << " s of CPU; target < 5 s)\n";
+            << QString::number(median(renderCpu) / 1000.0, 'f', 2) << " s of CPU)\n";
         out << "  bare select of the same rows:            " << QString::number(median(bare) / 1000.0, 'f', 2) << " s\n";
-        out << "  ratio our/bare (median of runs):         " << QString::number(median(ratios), 'f', 1) << "\n";
+        out << "  ratio our/bare (median of runs):         " << QString::number(median(ratios), 'f', 1) << " (target <= 3)\n";
+        out << "  measuring pass " << QString::number(median(measure) / 1000.0, 'f', 2) << " s; writing "
+            << QString::number(median(write) / 1000.0, 'f', 2) << " s = " << QString::number(pages / (median(write) / 1000.0), 'f', 0)
+            << " pages/s (target >= 2000)\n";
+        out << "  preview's first page on screen (layout + window + page): " << QString::number(median(firstPage) / 1000.0, 'f', 2)
+            << " s (target < 0.5 s)\n";
         out << "  memory while writing the PDF: " << beforeRender.first / 1024 << " MB resident before, "
             << afterRender.first / 1024 << " MB after, peak " << afterRender.second / 1024 << " MB\n";
     }

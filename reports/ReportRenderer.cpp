@@ -1,20 +1,16 @@
 #include "ReportRenderer.h"
 
+#include "pdf/PdfDocument.h"
+#include "ReportCanvas.h"
+#include "ReportPreview.h"
 #include "ReportText.h"
 #include "db/Dataset.h"
 #include "values/Formats.h"
 #include "values/Money.h"
 
-#include <QFile>
-#include <QFontMetricsF>
-#include <QGlyphRun>
-#include <QTextLayout>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
-#include <array>
 
 namespace {
 
@@ -27,6 +23,14 @@ ReportPreviewHandler& previewHandler()
 constexpr double kCaptionRatio = 0.75;   // captions are three quarters of the band's size
 constexpr double kLogoWidth = 30;        // mm
 constexpr double kLogoHeight = 15;
+constexpr double kCompanyPoints = 10;
+constexpr double kSmallPoints = 8;
+constexpr int kMaxDepth = 8;             // sub-lists nested deeper than this see no further parent
+
+double mm(double millimetres)
+{
+    return millimetres * 72.0 / 25.4;
+}
 
 QString joined(const QString& text, const QString& value)
 {
@@ -37,437 +41,708 @@ QString joined(const QString& text, const QString& value)
     return text.endsWith(QLatin1Char(' ')) ? text + value : text + QLatin1Char(' ') + value;
 }
 
+// Child rows are matched on the text of their key values: a number read as an integer in one
+// dataset and as a float in the other still matches.
+QString keyOf(const Dataset& data, int row, const QVector<int>& fields)
+{
+    QString key;
+    for (int idx : fields) {
+        const QVariant v = idx >= 0 ? data.value(row, idx) : QVariant();
+        if (v.typeId() == QMetaType::Double)
+            key += QString::number(v.toDouble(), 'g', 15);
+        else if (v.typeId() == qMetaTypeId<Money>())
+            key += v.value<Money>().format();
+        else
+            key += v.toString();
+        key += QChar(0x1f);
+    }
+    return key;
+}
+
+bool isFixed(const ReportBand& band)
+{
+    for (const ReportLine& l : band.lines) {
+        if (l.condition.isSet())
+            return false;
+        for (const ReportItem& i : l.items)
+            if (i.grows)
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
-// One band to print: a group header or footer, a detail row or the summary.
+// One band to print: a group header or footer, a detail row, a sub-list's band or the summary.
 struct ReportRenderer::Block {
-    enum Kind : quint8 { Header, Detail, Footer, Summary };
-    Kind kind = Detail;
-    qint16 level = 0;   // group level for headers and footers
-    int row = 0;        // the row whose values it shows (a footer: the group's last row)
-    int first = 0;      // a footer's or summary's first row (aggregates)
-    float height = 0;   // px
+    const ReportBand* band = nullptr;
+    const Dataset* data = nullptr;
+    const QVector<int>* set = nullptr;   // the rows aggregated (a sub-list's child rows); null: [first, last]
+    int row = -1;
+    int first = 0;
+    int last = -1;
+    int parent = -1;     // the block of the parent row of a sub-list's band
+    int keepUntil = -1;  // the last block that must share this one's page
+    int keepShort = -1;  // the same when the whole does not fit on a page
+    float height = 0;
+    bool shaded = false;
 };
 
-// Fonts and their metrics for the device, made once per size and weight.
-struct ReportRenderer::Metrics {
-    struct Entry {
-        double points;
-        bool bold;
-        QFont font;
-        QFontMetricsF metrics;
-    };
-    QVector<Entry> entries;
+// The child rows of one sub-list, read once per print, by the key of their parent.
+struct ChildIndex {
+    const Dataset* data = nullptr;
+    QVector<int> parentFields;   // in the parent's dataset
+    QHash<QString, QVector<int>> rows;
 };
 
-ReportRenderer::ReportRenderer(const ReportLayout& layout, const Dataset& data, const ReportHeader& header)
-    : m_layout(layout)
-    , m_data(data)
-    , m_header(header)
-    , m_metrics(std::make_unique<Metrics>())
+struct ReportRenderer::Section {
+    ReportLayout layout;
+    const Dataset* data = nullptr;
+    ReportSources sources;
+    QVector<int> groupFields;
+    QHash<const ReportSubList*, ChildIndex> children;
+    QVector<Block> blocks;
+    double headerHeight = 0;
+    int firstPage = 0;
+    int pageCount = 0;
+};
+
+// What an item's text and a line's condition see while a band is measured or drawn.
+struct ReportRenderer::Context {
+    const Section* section = nullptr;
+    const Dataset* data = nullptr;
+    int row = -1;
+    int first = 0;
+    int last = -1;
+    const QVector<int>* set = nullptr;
+    const ReportRow* rowRef = nullptr;
+};
+
+ReportRenderer::ReportRenderer(const ReportLayout& layout, const Dataset& data, const ReportHeader& header,
+                               const ReportSources& sources)
+    : ReportRenderer(ReportDocument{layout.title, {ReportSection{layout, &data, sources}}}, header)
+{
+}
+
+ReportRenderer::ReportRenderer(const ReportDocument& document, const ReportHeader& header)
+    : m_header(header)
+    , m_title(document.title)
 {
     if (!m_header.printedAt.isValid())
         m_header.printedAt = QDateTime::currentDateTime();
-    for (const ReportGroup& g : m_layout.groups)
-        m_groupFields.append(m_data.fieldIndex(g.field));
+    for (const ReportSection& in : document.sections) {
+        auto s = std::make_unique<Section>();
+        s->layout = in.layout;
+        s->data = in.data;
+        s->sources = in.sources;
+        for (const ReportGroup& g : s->layout.groups)
+            s->groupFields.append(s->data ? s->data->fieldIndex(g.field) : -1);
+        m_sections.push_back(std::move(s));
+    }
+    if (m_title.isEmpty() && !m_sections.empty())
+        m_title = m_sections.front()->layout.title;
+    const QRectF paint = pageLayout().paintRect(QPageLayout::Point);
+    m_pageWidth = paint.width();
+    m_pageHeight = paint.height();
 }
 
 ReportRenderer::~ReportRenderer() = default;
 
+const ReportLayout& ReportRenderer::layout() const
+{
+    static const ReportLayout none;
+    return m_sections.empty() ? none : m_sections.front()->layout;
+}
+
+const Dataset& ReportRenderer::data() const
+{
+    return *m_sections.front()->data;
+}
+
+QString ReportRenderer::title() const
+{
+    return m_title;
+}
+
 QPageLayout ReportRenderer::pageLayout() const
 {
-    return QPageLayout(QPageSize(QPageSize::A4), m_layout.orientation, m_layout.margins, QPageLayout::Millimeter);
-}
-
-double ReportRenderer::mm(double millimetres) const
-{
-    return millimetres * m_dpmm;
-}
-
-QFont ReportRenderer::font(double points, bool bold) const
-{
-    for (const Metrics::Entry& e : m_metrics->entries)
-        if (e.points == points && e.bold == bold)
-            return e.font;
-    QFont f(m_layout.fontFamily);
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    m_metrics->entries.append({points, bold, f, QFontMetricsF(f, m_device)});
-    return f;
-}
-
-double ReportRenderer::itemHeight(const ReportItem& item, const QString& text, double points) const
-{
-    font(points, item.bold);
-    for (const Metrics::Entry& e : m_metrics->entries)
-        if (e.points == points && e.bold == item.bold) {
-            if (!item.grows || text.isEmpty())
-                return e.metrics.height();
-            const QRectF r = e.metrics.boundingRect(QRectF(0, 0, mm(item.width), 1e9),
-                                                    Qt::TextWordWrap | int(item.align), text);
-            return qMax(e.metrics.height(), r.height());
-        }
-    return 0;
+    const ReportLayout& l = layout();
+    return QPageLayout(QPageSize(QPageSize::A4), l.orientation, l.margins, QPageLayout::Millimeter);
 }
 
 QString ReportRenderer::itemText(const ReportItem& item, int row, int first, int last) const
 {
+    if (m_sections.empty())
+        return {};
+    Context c;
+    c.section = m_sections.front().get();
+    c.data = c.section->data;
+    c.row = row;
+    c.first = first;
+    c.last = last;
+    return text(item, c);
+}
+
+QString ReportRenderer::text(const ReportItem& item, const Context& c) const
+{
+    const Dataset* data = c.data;
+    if (item.kind == ReportItemKind::Signature)
+        return item.text;
+    if (item.kind == ReportItemKind::DateLine)
+        return joined(item.text, QStringLiteral("____/____/________"));
+    if (item.kind == ReportItemKind::TickBox)
+        return item.text;
     QString value;
-    if (item.aggregate == ReportAggregate::Count) {
-        const int idx = item.field.isEmpty() ? -1 : m_data.fieldIndex(item.field);
+    if (item.aggregate != ReportAggregate::None && data) {
+        const int idx = item.field.isEmpty() ? -1 : data->fieldIndex(item.field);
         int count = 0;
-        for (int r = first; r <= last; ++r)
-            if (idx < 0 || !m_data.value(r, idx).isNull())
-                ++count;
-        value = QString::number(count);
-    } else if (item.aggregate == ReportAggregate::Sum) {
-        const int idx = m_data.fieldIndex(item.field);
         Money total;
-        for (int r = first; idx >= 0 && r <= last; ++r) {
-            const QVariant v = m_data.value(r, idx);
+        auto take = [&](int r) {
+            const QVariant v = idx >= 0 ? data->value(r, idx) : QVariant();
+            if (item.aggregate == ReportAggregate::Count) {
+                if (idx < 0 || !v.isNull())
+                    ++count;
+                return;
+            }
             if (v.isNull())
-                continue;
-            if (v.canConvert<Money>() && v.userType() == qMetaTypeId<Money>())
+                return;
+            if (v.userType() == qMetaTypeId<Money>())
                 total += v.value<Money>();
             else
                 total += Money::fromDouble(v.toDouble()).value_or(Money());
+        };
+        if (item.aggregate == ReportAggregate::Sum && idx < 0) {
+            // a sum of a field the rows do not have is zero
+        } else if (c.set) {
+            for (int r : *c.set)
+                take(r);
+        } else {
+            for (int r = c.first; r <= c.last; ++r)
+                take(r);
         }
-        value = item.format.isEmpty() ? Formats::amount(total) : Formats::number(total, item.format);
-    } else if (item.compute) {
-        value = item.compute(m_data, row);
-    } else if (!item.field.isEmpty() && row >= 0 && row < m_data.recordCount()) {
-        const int idx = m_data.fieldIndex(item.field);
+        if (item.aggregate == ReportAggregate::Count)
+            value = QString::number(count);
+        else
+            value = item.format.isEmpty() ? Formats::amount(total) : Formats::number(total, item.format);
+    } else if (item.compute && data) {
+        value = item.compute(*data, c.row);
+    } else if (!item.field.isEmpty() && data && c.row >= 0 && c.row < data->recordCount()) {
+        const int idx = data->fieldIndex(item.field);
         if (idx >= 0) {
             if (item.richText)
-                value = reportRichText(m_data.value(row, idx));
+                value = reportRichText(data->value(c.row, idx));
             else if (!item.format.isEmpty())
-                value = Formats::display(m_data.value(row, idx), item.format);
+                value = Formats::display(data->value(c.row, idx), item.format);
             else
-                value = m_data.displayText(row, idx);
+                value = data->displayText(c.row, idx);
         }
     }
     return joined(item.text, value);
 }
 
-double ReportRenderer::bandHeight(const ReportBand& band, int row, int first, int last) const
+double ReportRenderer::itemHeight(const ReportItem& item, double points, const Context& c) const
+{
+    const double line = ReportTextMetrics::lineHeight(points, item.bold);
+    switch (item.kind) {
+    case ReportItemKind::Signature:
+        return 3 * line;   // room to sign, the rule, the name
+    case ReportItemKind::TickBox:
+    case ReportItemKind::DateLine:
+        return line;
+    case ReportItemKind::Text:
+        break;
+    }
+    if (!item.grows)
+        return line;
+    const QString t = text(item, c);
+    if (t.isEmpty())
+        return line;
+    return line * ReportTextMetrics::wrapped(t, mm(item.width), points, item.bold).size();
+}
+
+double ReportRenderer::lineHeight(const ReportLine& line, double bandPoints, const Context& c, double* captionHeight) const
+{
+    double caption = 0;
+    double tallest = 0;
+    for (const ReportItem& item : line.items) {
+        const double points = item.pointSize > 0 ? item.pointSize : bandPoints;
+        if (!item.caption.isEmpty())
+            caption = ReportTextMetrics::lineHeight(qMax(5.0, bandPoints * kCaptionRatio), false);
+        tallest = qMax(tallest, itemHeight(item, points, c));
+    }
+    if (captionHeight)
+        *captionHeight = caption;
+    return caption + tallest;
+}
+
+double ReportRenderer::bandHeight(const ReportBand& band, const Context& c) const
 {
     double h = 2 * mm(band.padding) + mm(band.ruleAbove) + mm(band.ruleBelow);
-    for (const ReportLine& line : band.lines) {
-        double caption = 0;
-        double tallest = 0;
-        for (const ReportItem& item : line.items) {
-            const double points = item.pointSize > 0 ? item.pointSize : band.pointSize;
-            if (!item.caption.isEmpty())
-                caption = qMax(caption, itemHeight(ReportItem(), QString(), qMax(5.0, band.pointSize * kCaptionRatio)));
-            const QString text = item.grows ? itemText(item, row, first, last) : QString();
-            tallest = qMax(tallest, itemHeight(item, text, points));
-        }
-        h += caption + tallest;
-    }
+    for (const ReportLine& line : band.lines)
+        if (!c.rowRef || line.condition.holds(*c.rowRef))
+            h += lineHeight(line, band.pointSize, c, nullptr);
     return h;
 }
 
-const ReportBand& ReportRenderer::bandOf(const Block& b) const
+void ReportRenderer::addSubLists(Section& s, const QVector<ReportSubList>& lists, const Dataset& data, int row,
+                                 int parentBlock) const
 {
-    switch (b.kind) {
-    case Block::Header: return m_layout.groups[b.level].header;
-    case Block::Footer: return m_layout.groups[b.level].footer;
-    case Block::Summary: return m_layout.summary;
-    case Block::Detail: break;
+    // The chain of parent rows, for conditions that look at the row a sub-list belongs to.
+    ReportRow chain[kMaxDepth] = {};
+    int depth = 0;
+    for (int b = parentBlock; b >= 0 && depth < kMaxDepth; b = s.blocks[b].parent)
+        ++depth;
+    {
+        int at = depth - 1;
+        for (int b = parentBlock; b >= 0 && at >= 0; b = s.blocks[b].parent, --at)
+            chain[at] = ReportRow(s.blocks[b].data, s.blocks[b].row, &s.sources.options, nullptr);
+        for (int i = 1; i < depth; ++i)
+            chain[i] = ReportRow(chain[i].data(), chain[i].row(), &s.sources.options, &chain[i - 1]);
     }
-    return m_layout.detail;
+    const ReportRow& parentRow = chain[depth - 1];
+
+    for (const ReportSubList& list : lists) {
+        if (!list.condition.holds(parentRow))
+            continue;
+        const auto indexed = s.children.constFind(&list);
+        if (indexed == s.children.constEnd() || !indexed->data)
+            continue;
+        const ChildIndex& index = *indexed;
+        const auto found = index.rows.constFind(keyOf(data, row, index.parentFields));
+        static const QVector<int> none;
+        const QVector<int>& rows = found == index.rows.constEnd() ? none : *found;
+        if (rows.isEmpty() && !list.always)
+            continue;
+        const int start = int(s.blocks.size());
+        auto add = [&](const ReportBand& band, int r, const QVector<int>* set, bool shaded, int parent) {
+            Block b;
+            b.band = &band;
+            b.data = index.data;
+            b.set = set;
+            b.row = r;
+            b.parent = parent;
+            b.shaded = shaded;
+            Context c;
+            c.section = &s;
+            c.data = index.data;
+            c.row = r;
+            c.set = set;
+            ReportRow self(index.data, r, &s.sources.options, &parentRow);
+            c.rowRef = &self;
+            b.height = float(bandHeight(band, c));
+            s.blocks.append(b);
+            return int(s.blocks.size()) - 1;
+        };
+        QVector<int> heads;
+        if (!list.title.isEmpty())
+            heads << add(list.title, rows.value(0, -1), nullptr, false, parentBlock);
+        if (!list.headings.isEmpty())
+            heads << add(list.headings, -1, nullptr, false, parentBlock);
+        int firstDetail = -1;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (list.detail.isEmpty())
+                break;
+            const int b = add(list.detail, rows[i], nullptr, list.detail.shade.isValid() && i % 2 == 1, parentBlock);
+            if (firstDetail < 0)
+                firstDetail = b;
+            if (!list.subLists.isEmpty())
+                addSubLists(s, list.subLists, *index.data, rows[i], b);
+        }
+        if (!list.summary.isEmpty())
+            add(list.summary, rows.value(rows.size() - 1, -1), &rows, false, parentBlock);
+        const int end = int(s.blocks.size()) - 1;
+        // The title and headings stay with the first child row (or the summary when there is none).
+        const int keepHead = firstDetail >= 0 ? firstDetail : end;
+        for (int h : heads) {
+            s.blocks[h].keepUntil = s.blocks[h].keepShort = keepHead;
+        }
+        if (list.keepTogether && end >= start) {
+            s.blocks[start].keepShort = qMax(s.blocks[start].keepShort, start);
+            s.blocks[start].keepUntil = end;
+        }
+    }
 }
 
-void ReportRenderer::buildBlocks()
+void ReportRenderer::buildBlocks(Section& s) const
 {
-    m_blocks.clear();
-    const int rows = m_data.recordCount();
-    const int levels = int(m_layout.groups.size());
-    QVector<int> groupStart(levels, 0);
-    // Bands whose height does not depend on the row are measured once.
-    auto fixed = [](const ReportBand& b) {
-        for (const ReportLine& l : b.lines)
-            for (const ReportItem& i : l.items)
-                if (i.grows)
-                    return false;
-        return true;
+    s.blocks.clear();
+    if (!s.data)
+        return;
+    const Dataset& data = *s.data;
+    const ReportLayout& layout = s.layout;
+
+    // The child datasets are indexed once by the key of their parent rows.
+    std::function<void(const QVector<ReportSubList>&, const Dataset&)> index = [&](const QVector<ReportSubList>& lists,
+                                                                                  const Dataset& parent) {
+        for (const ReportSubList& list : lists) {
+            ChildIndex ci;
+            ci.data = s.sources.datasets.value(list.source);
+            if (ci.data) {
+                QVector<int> childFields;
+                for (int k = 0; k < list.keys.size(); ++k) {
+                    ci.parentFields << parent.fieldIndex(list.keys[k]);
+                    childFields << ci.data->fieldIndex(list.childKeys.value(k, list.keys[k]));
+                }
+                for (int r = 0; r < ci.data->recordCount(); ++r)
+                    ci.rows[keyOf(*ci.data, r, childFields)].append(r);
+                index(list.subLists, *ci.data);
+            }
+            s.children.insert(&list, ci);
+        }
     };
-    const bool detailFixed = fixed(m_layout.detail);
-    const double detailHeight = detailFixed ? bandHeight(m_layout.detail, 0, 0, 0) : 0;
+    s.children.clear();
+    index(layout.subLists, data);
+
+    const int rows = data.recordCount();
+    const int levels = int(layout.groups.size());
+    QVector<int> groupStart(levels, 0), groupFirstBlock(levels, -1);
+    Context fixedContext;
+    fixedContext.section = &s;
+    fixedContext.data = &data;
+    const double detailHeight = isFixed(layout.detail) ? bandHeight(layout.detail, fixedContext) : -1;
     QVector<double> headerHeight(levels, -1), footerHeight(levels, -1);
     for (int l = 0; l < levels; ++l) {
-        if (fixed(m_layout.groups[l].header))
-            headerHeight[l] = bandHeight(m_layout.groups[l].header, 0, 0, 0);
-        if (fixed(m_layout.groups[l].footer))
-            footerHeight[l] = bandHeight(m_layout.groups[l].footer, 0, 0, 0);
+        if (isFixed(layout.groups[l].header))
+            headerHeight[l] = bandHeight(layout.groups[l].header, fixedContext);
+        if (isFixed(layout.groups[l].footer))
+            footerHeight[l] = bandHeight(layout.groups[l].footer, fixedContext);
     }
-    m_blocks.reserve(rows + 2 * levels + 1);
+    s.blocks.reserve(rows + 2 * levels + 1);
     auto changedLevel = [&](int row) {
         // The outermost level whose value differs from the previous row's; levels when none.
         for (int l = 0; l < levels; ++l) {
-            const int idx = m_groupFields[l];
-            if (idx >= 0 && compareValues(m_data.value(row, idx), m_data.value(row - 1, idx)) != 0)
+            const int idx = s.groupFields[l];
+            if (idx >= 0 && compareValues(data.value(row, idx), data.value(row - 1, idx)) != 0)
                 return l;
         }
         return levels;
     };
+    auto measured = [&](const ReportBand& band, double known, int row, int first, int last) {
+        if (known >= 0)
+            return known;
+        Context c;
+        c.section = &s;
+        c.data = &data;
+        c.row = row;
+        c.first = first;
+        c.last = last;
+        ReportRow self(&data, row, &s.sources.options);
+        c.rowRef = &self;
+        return bandHeight(band, c);
+    };
+    QVector<int> pendingHeaders;
+    int detailCount = 0;
     for (int row = 0; row < rows; ++row) {
         const int from = row == 0 ? 0 : changedLevel(row);
         for (int l = from; l < levels; ++l) {
             groupStart[l] = row;
-            if (!m_layout.groups[l].header.isEmpty()) {
-                const double h = headerHeight[l] >= 0 ? headerHeight[l] : bandHeight(m_layout.groups[l].header, row, row, row);
-                m_blocks.append(Block{Block::Header, qint16(l), row, row, float(h)});
+            groupFirstBlock[l] = int(s.blocks.size());
+            const ReportGroup& g = layout.groups[l];
+            if (!g.header.isEmpty()) {
+                Block b;
+                b.band = &g.header;
+                b.data = &data;
+                b.row = b.first = b.last = row;
+                b.height = float(measured(g.header, headerHeight[l], row, row, row));
+                if (g.keepHeaderWithRow)
+                    pendingHeaders << int(s.blocks.size());
+                s.blocks.append(b);
             }
         }
-        m_blocks.append(Block{Block::Detail, 0, row, row,
-                              float(detailFixed ? detailHeight : bandHeight(m_layout.detail, row, row, row))});
+        Block d;
+        d.band = &layout.detail;
+        d.data = &data;
+        d.row = d.first = d.last = row;
+        d.height = float(measured(layout.detail, detailHeight, row, row, row));
+        d.shaded = layout.detail.shade.isValid() && detailCount++ % 2 == 1;
+        s.blocks.append(d);
+        const int detailBlock = int(s.blocks.size()) - 1;
+        for (int h : pendingHeaders)
+            s.blocks[h].keepUntil = s.blocks[h].keepShort = detailBlock;
+        pendingHeaders.clear();
+        if (!layout.subLists.isEmpty())
+            addSubLists(s, layout.subLists, data, row, detailBlock);
         const int closes = row + 1 < rows ? changedLevel(row + 1) : 0;
         for (int l = levels - 1; l >= closes; --l) {
-            if (m_layout.groups[l].footer.isEmpty())
-                continue;
-            const double h = footerHeight[l] >= 0 ? footerHeight[l] : bandHeight(m_layout.groups[l].footer, row, groupStart[l], row);
-            m_blocks.append(Block{Block::Footer, qint16(l), row, groupStart[l], float(h)});
-        }
-    }
-    if (!m_layout.summary.isEmpty())
-        m_blocks.append(Block{Block::Summary, 0, rows - 1, 0, float(bandHeight(m_layout.summary, rows - 1, 0, rows - 1))});
-}
-
-int ReportRenderer::paginate(QPagedPaintDevice* device)
-{
-    m_device = device;
-    m_metrics->entries.clear();
-    m_shaped.clear();
-    m_dpmm = device->logicalDpiX() / 25.4;
-    m_pageWidth = device->width();
-    m_pageHeight = device->height();
-
-    // Page header: logo and company, title, labels, rule, headings.
-    const QFontMetricsF company(font(10, true), device);
-    const QFontMetricsF title(font(m_layout.titlePointSize, true), device);
-    const QFontMetricsF small(font(8, false), device);
-    double top = qMax(m_header.logo.isNull() ? 0.0 : mm(kLogoHeight), company.height() + 2 * small.height());
-    top += mm(1) + title.height() + m_header.labels.size() * small.height() + mm(1.5);
-    if (!m_layout.headings.isEmpty())
-        top += bandHeight(m_layout.headings, -1, 0, -1);
-    m_headerHeight = top;
-
-    buildBlocks();
-    m_pageStarts.clear();
-    m_pageStarts.append(0);
-    double y = m_headerHeight;
-    for (int i = 0; i < m_blocks.size(); ++i) {
-        double need = m_blocks[i].height;
-        // A group header stays on the page of its first row.
-        if (m_blocks[i].kind == Block::Header && m_layout.groups[m_blocks[i].level].keepHeaderWithRow) {
-            for (int j = i + 1; j < m_blocks.size(); ++j) {
-                need += m_blocks[j].height;
-                if (m_blocks[j].kind == Block::Detail)
-                    break;
+            const ReportGroup& g = layout.groups[l];
+            if (!g.footer.isEmpty()) {
+                Block b;
+                b.band = &g.footer;
+                b.data = &data;
+                b.row = row;
+                b.first = groupStart[l];
+                b.last = row;
+                b.height = float(measured(g.footer, footerHeight[l], row, groupStart[l], row));
+                s.blocks.append(b);
+            }
+            if (g.keepTogether && groupFirstBlock[l] >= 0 && groupFirstBlock[l] < s.blocks.size()) {
+                Block& first = s.blocks[groupFirstBlock[l]];
+                first.keepShort = qMax(first.keepShort, groupFirstBlock[l]);
+                first.keepUntil = qMax(first.keepUntil, int(s.blocks.size()) - 1);
             }
         }
-        const bool pageHasBlocks = m_pageStarts.last() < i;
-        if (pageHasBlocks && y + need > m_pageHeight) {
-            m_pageStarts.append(i);
-            y = m_headerHeight;
-        }
-        y += m_blocks[i].height;
     }
-    return pageCount();
+    if (!layout.summary.isEmpty()) {
+        Block b;
+        b.band = &layout.summary;
+        b.data = &data;
+        b.row = rows - 1;
+        b.first = 0;
+        b.last = rows - 1;
+        b.height = float(measured(layout.summary, -1, rows - 1, 0, rows - 1));
+        s.blocks.append(b);
+    }
 }
 
-void ReportRenderer::drawLine(QVector<QGlyphRun>& glyphs, const QFont& f, const QRectF& r, Qt::Alignment align,
-                              const QString& text) const
+double ReportRenderer::headerHeight(const Section& s) const
 {
-    if (text.isEmpty())
+    const double company = ReportTextMetrics::lineHeight(kCompanyPoints, true);
+    const double title = ReportTextMetrics::lineHeight(s.layout.titlePointSize, true);
+    const double small = ReportTextMetrics::lineHeight(kSmallPoints, false);
+    double top = qMax(m_header.logo.isNull() ? 0.0 : mm(kLogoHeight), company + 2 * small);
+    top += mm(1) + title + m_header.labels.size() * small + mm(1.5);
+    if (!s.layout.headings.isEmpty()) {
+        Context c;
+        c.section = &s;
+        c.data = s.data;
+        top += bandHeight(s.layout.headings, c);
+    }
+    return top;
+}
+
+void ReportRenderer::paginate() const
+{
+    if (m_paginated)
         return;
-    // One line of text is shaped once and drawn as glyphs: most texts repeat on every row
-    // (captions, names, types), and shaping is what costs. A value wider than its frame is cut
-    // at the frame, as the old reports did.
-    const QString key = QString::number(f.pointSizeF()) + (f.bold() ? u'b' : u'n') + QString::number(int(r.width())) + u'|' + text;
-    auto it = m_shaped.constFind(key);
-    if (it == m_shaped.constEnd()) {
-        QString shown = text;
-        const QFontMetricsF fm(f, m_device);
-        if (fm.horizontalAdvance(shown) > r.width()) {
-            int n = shown.size();
-            while (n > 0 && fm.horizontalAdvance(shown.left(n)) > r.width())
-                --n;
-            shown = shown.left(n);
-        }
-        QTextLayout layout(shown, f, m_device);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        if (line.isValid())
-            line.setLineWidth(1e9);
-        layout.endLayout();
-        Shaped shaped;
-        shaped.runs = layout.glyphRuns();
-        shaped.width = line.isValid() ? line.naturalTextWidth() : 0;
-        if (m_shaped.size() > 50000)
-            m_shaped.clear();
-        it = m_shaped.insert(key, shaped);
-    }
-    double x = r.left();
-    if (align & Qt::AlignRight)
-        x = r.right() - it->width;
-    else if (align & Qt::AlignHCenter)
-        x = r.left() + (r.width() - it->width) / 2;
-    // The glyphs of a band are gathered per font and drawn in one go: each drawing call has a
-    // cost of its own on the PDF device, whatever the number of glyphs.
-    for (const QGlyphRun& run : it->runs) {
-        QGlyphRun* into = nullptr;
-        for (QGlyphRun& g : glyphs)
-            if (g.rawFont() == run.rawFont()) {
-                into = &g;
-                break;
+    m_paginated = true;
+    m_pages.clear();
+    for (int si = 0; si < int(m_sections.size()); ++si) {
+        Section& s = *m_sections[si];
+        s.headerHeight = headerHeight(s);
+        buildBlocks(s);
+        const QVector<Block>& blocks = s.blocks;
+        // Heights summed from the first block, so that what must stay together is measured at once.
+        QVector<double> before(blocks.size() + 1, 0);
+        for (int i = 0; i < blocks.size(); ++i)
+            before[i + 1] = before[i] + blocks[i].height;
+        const double room = m_pageHeight - s.headerHeight;
+        s.firstPage = int(m_pages.size());
+        int pageFirst = 0;
+        double y = s.headerHeight;
+        for (int i = 0; i < blocks.size(); ++i) {
+            double need = blocks[i].height;
+            if (blocks[i].keepUntil > i) {
+                need = before[blocks[i].keepUntil + 1] - before[i];
+                if (need > room && blocks[i].keepShort > i)
+                    need = before[blocks[i].keepShort + 1] - before[i];
+                else if (need > room)
+                    need = blocks[i].height;
             }
-        if (!into) {
-            glyphs.append(QGlyphRun());
-            into = &glyphs.last();
-            into->setRawFont(run.rawFont());
+            if (pageFirst < i && y + need > m_pageHeight) {
+                m_pages.append(PageRef{si, pageFirst, i});
+                pageFirst = i;
+                y = s.headerHeight;
+            }
+            y += blocks[i].height;
         }
-        QVector<quint32> indexes = into->glyphIndexes();
-        QVector<QPointF> positions = into->positions();
-        indexes += run.glyphIndexes();
-        const QPointF offset(x, r.top());
-        for (const QPointF& at : run.positions())
-            positions.append(at + offset);
-        into->setGlyphIndexes(indexes);
-        into->setPositions(positions);
+        m_pages.append(PageRef{si, pageFirst, int(blocks.size())});
+        s.pageCount = int(m_pages.size()) - s.firstPage;
     }
 }
 
-double ReportRenderer::drawBand(QPainter& p, const ReportBand& band, double y, double height, int row, int first, int last) const
+int ReportRenderer::pageCount() const
 {
-    const double left = 0;
+    paginate();
+    return int(m_pages.size());
+}
+
+void ReportRenderer::drawItem(ReportCanvas& canvas, const ReportItem& item, double left, double top, double height,
+                              double points, const Context& c) const
+{
+    const double width = mm(item.width);
+    const double line = ReportTextMetrics::lineHeight(points, item.bold);
+    const QString t = text(item, c);
+    auto place = [&](const QString& s, double y, double x0, double w) {
+        if (s.isEmpty())
+            return;
+        double x = x0;
+        if (item.align & (Qt::AlignRight | Qt::AlignHCenter)) {
+            const double tw = ReportTextMetrics::width(s, points, item.bold);
+            x = item.align & Qt::AlignRight ? x0 + w - tw : x0 + (w - tw) / 2;
+        }
+        canvas.text(x, y, points, item.bold, s);
+    };
+    switch (item.kind) {
+    case ReportItemKind::TickBox: {
+        const double side = line * 0.75;
+        const QRectF box(left, top + (line - side) / 2, side, side);
+        canvas.strokeRect(box, 0.6);
+        const bool ticked = item.tick.isSet() ? (c.rowRef && item.tick.holds(*c.rowRef))
+                                              : c.rowRef && reportTruth(c.rowRef->value(item.field));
+        if (ticked) {
+            const double mark = points * 0.8;
+            const double markWidth = ReportTextMetrics::width(QStringLiteral("X"), mark, true);
+            canvas.text(box.center().x() - markWidth / 2, box.center().y() - ReportTextMetrics::lineHeight(mark, true) / 2, mark,
+                        true, QStringLiteral("X"));
+        }
+        place(ReportTextMetrics::fitted(t, width - side - mm(1.5), points, item.bold), top, left + side + mm(1.5),
+              width - side - mm(1.5));
+        return;
+    }
+    case ReportItemKind::Signature: {
+        const double ruleAt = top + 2 * line;
+        canvas.line(QPointF(left, ruleAt), QPointF(left + width, ruleAt), 0.6);
+        place(ReportTextMetrics::fitted(t, width, points, item.bold), ruleAt + line * 0.1, left, width);
+        return;
+    }
+    case ReportItemKind::DateLine:
+    case ReportItemKind::Text:
+        break;
+    }
+    Q_UNUSED(height);
+    if (item.grows) {
+        double y = top;
+        for (const QString& l : ReportTextMetrics::wrapped(t, width, points, item.bold)) {
+            place(l, y, left, width);
+            y += line;
+        }
+        return;
+    }
+    place(ReportTextMetrics::fitted(t, width, points, item.bold), top, left, width);
+}
+
+void ReportRenderer::drawBand(ReportCanvas& canvas, const ReportBand& band, double y, double height, const Context& c,
+                              bool shaded) const
+{
     if (band.background.isValid())
-        p.fillRect(QRectF(left, y, m_pageWidth, height), band.background);
+        canvas.fillRect(QRectF(0, y, m_pageWidth, height), band.background);
+    if (shaded)
+        canvas.fillRect(QRectF(0, y, m_pageWidth, height), band.shade);
     if (band.ruleAbove > 0)
-        p.fillRect(QRectF(left, y, m_pageWidth, mm(band.ruleAbove)), Qt::black);
+        canvas.fillRect(QRectF(0, y, m_pageWidth, mm(band.ruleAbove)), Qt::black);
     double at = y + mm(band.ruleAbove) + mm(band.padding);
     const double captionPoints = qMax(5.0, band.pointSize * kCaptionRatio);
-    QVector<QGlyphRun> glyphs;
     for (const ReportLine& line : band.lines) {
-        bool hasCaption = false;
-        double tallest = 0;
-        QVector<QString> texts;
-        texts.reserve(line.items.size());
-        for (const ReportItem& item : line.items) {
-            hasCaption = hasCaption || !item.caption.isEmpty();
-            texts.append(row < 0 && item.field.isEmpty() ? item.text : itemText(item, row, first, last));
-            const double points = item.pointSize > 0 ? item.pointSize : band.pointSize;
-            tallest = qMax(tallest, itemHeight(item, item.grows ? texts.last() : QString(), points));
-        }
+        if (c.rowRef && !line.condition.holds(*c.rowRef))
+            continue;
         double captionHeight = 0;
-        if (hasCaption) {
-            const QFont cf = font(captionPoints, false);
-            captionHeight = itemHeight(ReportItem(), QString(), captionPoints);
-            for (const ReportItem& item : line.items)
-                if (!item.caption.isEmpty())
-                    drawLine(glyphs, cf, QRectF(left + mm(item.left), at, mm(item.width), captionHeight), item.align, item.caption);
-        }
-        for (int i = 0; i < line.items.size(); ++i) {
-            const ReportItem& item = line.items[i];
-            const double points = item.pointSize > 0 ? item.pointSize : band.pointSize;
-            const QFont f = font(points, item.bold);
-            const QRectF r(left + mm(item.left), at + captionHeight, mm(item.width), tallest);
-            if (item.grows && texts[i].contains(QLatin1Char('\n'))) {
-                p.setFont(f);
-                p.drawText(r, int(item.align) | Qt::AlignTop | Qt::TextWordWrap, texts[i]);
-            } else if (item.grows && QFontMetricsF(f, m_device).horizontalAdvance(texts[i]) > r.width()) {
-                p.setFont(f);
-                p.drawText(r, int(item.align) | Qt::AlignTop | Qt::TextWordWrap, texts[i]);
-            } else {
-                drawLine(glyphs, f, r, item.align, texts[i]);
+        const double h = lineHeight(line, band.pointSize, c, &captionHeight);
+        for (const ReportItem& item : line.items) {
+            if (!item.caption.isEmpty()) {
+                ReportItem caption = ReportItem::label(item.caption, item.left, item.width);
+                caption.align = item.align;
+                drawItem(canvas, caption, mm(item.left), at, captionHeight, captionPoints, c);
             }
+            const double points = item.pointSize > 0 ? item.pointSize : band.pointSize;
+            drawItem(canvas, item, mm(item.left), at + captionHeight, h - captionHeight, points, c);
         }
-        at += captionHeight + tallest;
+        at += h;
     }
-    for (const QGlyphRun& g : glyphs)
-        p.drawGlyphRun(QPointF(0, 0), g);
     if (band.ruleBelow > 0)
-        p.fillRect(QRectF(left, y + height - mm(band.ruleBelow), m_pageWidth, mm(band.ruleBelow)), Qt::black);
-    return y + height;
+        canvas.fillRect(QRectF(0, y + height - mm(band.ruleBelow), m_pageWidth, mm(band.ruleBelow)), Qt::black);
 }
 
-void ReportRenderer::drawPageHeader(QPainter& p, int page) const
+void ReportRenderer::drawPageHeader(ReportCanvas& canvas, const Section& s, int page) const
 {
-    const QFont companyFont = font(10, true);
-    const QFont titleFont = font(m_layout.titlePointSize, true);
-    const QFont smallFont = font(8, false);
-    const QFontMetricsF company(companyFont, m_device);
-    const QFontMetricsF title(titleFont, m_device);
-    const QFontMetricsF small(smallFont, m_device);
-
+    const double company = ReportTextMetrics::lineHeight(kCompanyPoints, true);
+    const double title = ReportTextMetrics::lineHeight(s.layout.titlePointSize, true);
+    const double small = ReportTextMetrics::lineHeight(kSmallPoints, false);
     double textLeft = 0;
     if (!m_header.logo.isNull()) {
-        p.drawImage(QRectF(0, 0, mm(kLogoWidth), mm(kLogoHeight)), m_header.logo);
+        canvas.image(QRectF(0, 0, mm(kLogoWidth), mm(kLogoHeight)), m_header.logo);
         textLeft = mm(kLogoWidth + 2);
     }
-    p.setFont(companyFont);
-    p.drawText(QRectF(textLeft, 0, m_pageWidth * 0.6, company.height()), Qt::AlignLeft | Qt::AlignTop, m_header.company);
+    canvas.text(textLeft, 0, kCompanyPoints, true, m_header.company);
+    auto right = [&](const QString& t, double y) {
+        canvas.text(m_pageWidth - ReportTextMetrics::width(t, kSmallPoints, false), y, kSmallPoints, false, t);
+    };
+    right(m_header.printedAt.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")), 0);
+    right(QStringLiteral("Página %1 de %2").arg(page + 1).arg(m_pages.size()), small);
 
-    p.setFont(smallFont);
-    const QString when = m_header.printedAt.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-    const QString pages = QStringLiteral("Página %1 de %2").arg(page + 1).arg(pageCount());
-    p.drawText(QRectF(0, 0, m_pageWidth, small.height()), Qt::AlignRight | Qt::AlignTop, when);
-    p.drawText(QRectF(0, small.height(), m_pageWidth, small.height()), Qt::AlignRight | Qt::AlignTop, pages);
-
-    double y = qMax(m_header.logo.isNull() ? 0.0 : mm(kLogoHeight), company.height() + 2 * small.height()) + mm(1);
-    p.setFont(titleFont);
-    p.drawText(QRectF(0, y, m_pageWidth, title.height()), Qt::AlignHCenter | Qt::AlignTop, m_layout.title);
-    y += title.height();
-    p.setFont(smallFont);
+    double y = qMax(m_header.logo.isNull() ? 0.0 : mm(kLogoHeight), company + 2 * small) + mm(1);
+    const double titleWidth = ReportTextMetrics::width(s.layout.title, s.layout.titlePointSize, true);
+    canvas.text((m_pageWidth - titleWidth) / 2, y, s.layout.titlePointSize, true, s.layout.title);
+    y += title;
     for (const QString& label : m_header.labels) {
-        p.drawText(QRectF(0, y, m_pageWidth, small.height()), Qt::AlignLeft | Qt::AlignTop, label);
-        y += small.height();
+        canvas.text(0, y, kSmallPoints, false, label);
+        y += small;
     }
     y += mm(0.5);
-    p.fillRect(QRectF(0, y, m_pageWidth, mm(0.4)), Qt::black);
+    canvas.fillRect(QRectF(0, y, m_pageWidth, mm(0.4)), Qt::black);
     y += mm(1);
-    if (!m_layout.headings.isEmpty())
-        drawBand(p, m_layout.headings, y, bandHeight(m_layout.headings, -1, 0, -1), -1, 0, -1);
+    if (!s.layout.headings.isEmpty()) {
+        Context c;
+        c.section = &s;
+        c.data = s.data;
+        drawBand(canvas, s.layout.headings, y, bandHeight(s.layout.headings, c), c, false);
+    }
+}
+
+void ReportRenderer::renderPage(int page, ReportCanvas& canvas) const
+{
+    paginate();
+    if (page < 0 || page >= m_pages.size())
+        return;
+    const PageRef& ref = m_pages[page];
+    const Section& s = *m_sections[ref.section];
+    canvas.beginPage();
+    drawPageHeader(canvas, s, page);
+    double y = s.headerHeight;
+    for (int i = ref.first; i < ref.end; ++i) {
+        const Block& b = s.blocks[i];
+        // The row and its parents, for the lines' conditions.
+        ReportRow chain[kMaxDepth + 1] = {};
+        int depth = 0;
+        for (int p = b.parent; p >= 0 && depth < kMaxDepth; p = s.blocks[p].parent)
+            ++depth;
+        int at = depth - 1;
+        for (int p = b.parent; p >= 0 && at >= 0; p = s.blocks[p].parent, --at)
+            chain[at] = ReportRow(s.blocks[p].data, s.blocks[p].row, &s.sources.options);
+        for (int k = 1; k < depth; ++k)
+            chain[k] = ReportRow(chain[k].data(), chain[k].row(), &s.sources.options, &chain[k - 1]);
+        chain[depth] = ReportRow(b.data, b.row, &s.sources.options, depth > 0 ? &chain[depth - 1] : nullptr);
+        Context c;
+        c.section = &s;
+        c.data = b.data;
+        c.row = b.row;
+        c.first = b.first;
+        c.last = b.last;
+        c.set = b.set;
+        c.rowRef = &chain[depth];
+        drawBand(canvas, *b.band, y, b.height, c, b.shaded);
+        y += b.height;
+    }
 }
 
 bool ReportRenderer::render(QPagedPaintDevice* device)
 {
-    paginate(device);
+    paginate();
     QPainter p;
     if (!p.begin(device))
         return false;
-    for (int page = 0; page < pageCount(); ++page) {
-        if (page > 0)
-            device->newPage();
-        drawPageHeader(p, page);
-        double y = m_headerHeight;
-        const int end = page + 1 < pageCount() ? m_pageStarts[page + 1] : int(m_blocks.size());
-        for (int i = m_pageStarts[page]; i < end; ++i) {
-            const Block& b = m_blocks[i];
-            y = drawBand(p, bandOf(b), y, b.height, b.row, b.first, b.row);
-        }
-    }
+    const double scale = device->logicalDpiX() / 72.0;
+    PainterCanvas canvas(p, scale, QPointF(0, 0), [device] { return device->newPage(); });
+    for (int page = 0; page < pageCount(); ++page)
+        renderPage(page, canvas);
     return p.end();
 }
 
 bool ReportRenderer::writePdf(const QString& path, QString* error)
 {
-    QFile probe(path);
-    if (!probe.open(QIODevice::WriteOnly)) {
+    paginate();
+    PdfDocument pdf;
+    pdf.setTitle(m_title);
+    pdf.setCreator(QStringLiteral("Velmora"));
+    const QPageLayout page = pageLayout();
+    const QRectF full = page.fullRect(QPageLayout::Point);
+    const QRectF paint = page.paintRect(QPageLayout::Point);
+    PdfCanvas canvas(pdf, full.width(), full.height(), paint.left(), paint.top());
+    for (int p = 0; p < pageCount(); ++p)
+        renderPage(p, canvas);
+    QString why;
+    if (!pdf.save(path, &why)) {
         if (error)
-            *error = probe.errorString();
-        return false;
-    }
-    probe.close();
-    QPdfWriter writer(path);
-    writer.setResolution(600);
-    writer.setTitle(m_layout.title);
-    writer.setCreator(QStringLiteral("Velmora"));
-    writer.setPageLayout(pageLayout());
-    if (!render(&writer)) {
-        if (error)
-            *error = QStringLiteral("O relatório não pôde ser gravado em %1.").arg(path);
+            *error = QStringLiteral("O relatório não pôde ser gravado em %1: %2.").arg(path, why);
         return false;
     }
     return true;
@@ -480,21 +755,23 @@ void setReportPreviewHandler(ReportPreviewHandler handler)
 
 bool showPrintPreview(ReportRenderer& renderer, QWidget* parent)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(renderer.pageLayout());
-    printer.setDocName(renderer.layout().title);
-    QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setWindowTitle(renderer.layout().title);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&renderer](QPrinter* target) { renderer.render(target); });
-    dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
-    dialog.exec();
+    ReportPreview preview(renderer, parent);
+    preview.exec();
     return true;
 }
 
-bool previewReport(const ReportLayout& layout, const Dataset& data, const ReportHeader& header, QWidget* parent)
+bool previewReport(const ReportLayout& layout, const Dataset& data, const ReportHeader& header, QWidget* parent,
+                   const ReportSources& sources)
 {
-    ReportRenderer renderer(layout, data, header);
+    ReportRenderer renderer(layout, data, header, sources);
+    if (previewHandler())
+        return previewHandler()(renderer, parent);
+    return showPrintPreview(renderer, parent);
+}
+
+bool previewDocument(const ReportDocument& document, const ReportHeader& header, QWidget* parent)
+{
+    ReportRenderer renderer(document, header);
     if (previewHandler())
         return previewHandler()(renderer, parent);
     return showPrintPreview(renderer, parent);

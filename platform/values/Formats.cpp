@@ -82,18 +82,34 @@ namespace {
 struct NumberPattern {
     bool grouping = false;
     int decimals = 0;
-    bool percent = false;
+    QString prefix;   // plain characters before the digits ("(")
+    QString suffix;   // and after them (" %", ")")
+    bool hasDigits = false;   // a section of plain text ("-" for zero) is printed as it stands
 };
 
-NumberPattern parsePattern(const QString& pattern)
+bool isDigitPlace(QChar c)
+{
+    return c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char(',') || c == QLatin1Char('.');
+}
+
+NumberPattern parseSection(const QString& pattern)
 {
     NumberPattern p;
-    const qsizetype dot = pattern.indexOf(QLatin1Char('.'));
-    p.grouping = pattern.left(dot < 0 ? pattern.size() : dot).contains(QLatin1Char(','));
-    p.percent = pattern.contains(QLatin1Char('%'));
+    qsizetype begin = 0;
+    while (begin < pattern.size() && !isDigitPlace(pattern[begin]))
+        ++begin;
+    qsizetype end = pattern.size();
+    while (end > begin && !isDigitPlace(pattern[end - 1]))
+        --end;
+    p.prefix = pattern.left(begin);
+    p.suffix = pattern.mid(end);
+    const QString digits = pattern.mid(begin, end - begin);
+    p.hasDigits = !digits.isEmpty();
+    const qsizetype dot = digits.indexOf(QLatin1Char('.'));
+    p.grouping = digits.left(dot < 0 ? digits.size() : dot).contains(QLatin1Char(','));
     if (dot >= 0) {
-        for (qsizetype i = dot + 1; i < pattern.size(); ++i) {
-            const QChar c = pattern[i];
+        for (qsizetype i = dot + 1; i < digits.size(); ++i) {
+            const QChar c = digits[i];
             if (c == QLatin1Char('0') || c == QLatin1Char('#'))
                 ++p.decimals;
             else
@@ -103,38 +119,89 @@ NumberPattern parsePattern(const QString& pattern)
     return p;
 }
 
+// A pattern may hold sections for positive;negative;zero values, as "#,0.00;(#,0.00)": the
+// negative section shows the value without its sign.
+struct NumberSections {
+    NumberPattern positive;
+    NumberPattern negative;
+    NumberPattern zero;
+    bool hasNegative = false;
+    bool hasZero = false;
+};
+
+NumberSections parsePattern(const QString& pattern)
+{
+    const QStringList parts = pattern.split(QLatin1Char(';'));
+    NumberSections s;
+    s.positive = parseSection(parts[0]);
+    s.hasNegative = parts.size() > 1 && !parts[1].isEmpty();
+    s.negative = s.hasNegative ? parseSection(parts[1]) : s.positive;
+    s.hasZero = parts.size() > 2 && !parts[2].isEmpty();
+    s.zero = s.hasZero ? parseSection(parts[2]) : s.positive;
+    return s;
+}
+
+QString digitsOf(const Money& value, const NumberPattern& p)
+{
+    QString out = value.format(DecimalSeparator, ThousandSeparator, p.grouping, std::min(p.decimals, 4));
+    if (p.decimals > 4)
+        out += QString(p.decimals - 4, QLatin1Char('0'));
+    return out;
+}
+
+QString digitsOf(double value, const NumberPattern& p)
+{
+    const QString digits = QString::number(value, 'f', p.decimals);
+    QString whole = digits.section(QLatin1Char('.'), 0, 0);
+    const QString frac = digits.section(QLatin1Char('.'), 1);
+    if (p.grouping)
+        for (qsizetype pos = whole.size() - 3; pos > 0; pos -= 3)
+            whole.insert(pos, ThousandSeparator);
+    return frac.isEmpty() ? whole : whole + DecimalSeparator + frac;
+}
+
+bool allZero(const QString& digits)
+{
+    for (QChar c : digits)
+        if (c.isDigit() && c != QLatin1Char('0'))
+            return false;
+    return true;
+}
+
+template <typename Value>
+QString formatted(const Value& magnitude, bool negative, const NumberSections& s)
+{
+    QString digits = digitsOf(magnitude, s.positive);
+    if (allZero(digits)) {
+        if (s.hasZero)
+            return s.zero.hasDigits ? s.zero.prefix + digitsOf(magnitude, s.zero) + s.zero.suffix : s.zero.prefix;
+        return s.positive.prefix + digits + s.positive.suffix;
+    }
+    if (!negative)
+        return s.positive.prefix + digits + s.positive.suffix;
+    if (s.hasNegative)
+        return s.negative.prefix + digitsOf(magnitude, s.negative) + s.negative.suffix;
+    return QLatin1Char('-') + s.positive.prefix + digits + s.positive.suffix;
+}
+
 } // namespace
 
 QString number(const Money& value, const QString& pattern)
 {
-    const NumberPattern p = parsePattern(pattern.isEmpty() ? QStringLiteral("0.00") : pattern);
-    const Money v = value;
-    QString out = v.format(DecimalSeparator, ThousandSeparator, p.grouping, std::min(p.decimals, 4));
-    if (p.decimals > 4)
-        out += QString(p.decimals - 4, QLatin1Char('0'));
-    return p.percent ? out + QLatin1Char('%') : out;
+    const NumberSections s = parsePattern(pattern.isEmpty() ? QStringLiteral("0.00") : pattern);
+    return formatted(value.abs(), value.isNegative(), s);
 }
 
 QString number(double value, const QString& pattern)
 {
     if (!std::isfinite(value))
         return {};
-    const NumberPattern p = parsePattern(pattern.isEmpty() ? QStringLiteral("0.##########") : pattern);
-    if (p.decimals <= 4) {
+    const NumberSections s = parsePattern(pattern.isEmpty() ? QStringLiteral("0.##########") : pattern);
+    if (s.positive.decimals <= 4 && s.negative.decimals <= 4) {
         if (const auto m = Money::fromDouble(value))
             return number(*m, pattern);
     }
-    const double v = value;
-    QString digits = QString::number(std::fabs(v), 'f', p.decimals);
-    QString whole = digits.section(QLatin1Char('.'), 0, 0);
-    const QString frac = digits.section(QLatin1Char('.'), 1);
-    if (p.grouping)
-        for (qsizetype pos = whole.size() - 3; pos > 0; pos -= 3)
-            whole.insert(pos, ThousandSeparator);
-    QString out = (v < 0 && digits.contains(QRegularExpression(QStringLiteral("[1-9]"))) ? QStringLiteral("-") : QString()) + whole;
-    if (!frac.isEmpty())
-        out += DecimalSeparator + frac;
-    return p.percent ? out + QLatin1Char('%') : out;
+    return formatted(std::fabs(value), value < 0, s);
 }
 
 QString dateTime(const QDateTime& value, const QString& pattern)

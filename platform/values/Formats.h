@@ -36,7 +36,9 @@ namespace Formats {
 
 // Number patterns of the old programs: "#,###,###,##0.00" (grouping when a "," is present,
 // decimals after "."), "##0.0000", "##0.00%" ("%" is a plain character: the stored values are
-// already percentages). Money keeps exact digits; rounding is half-even.
+// already percentages; "0.00 %" keeps its space). Other plain characters stay where they stand.
+// Sections for positive;negative;zero values: "#,0.00;(#,0.00)" shows -1234.5 as "(1,234.50)".
+// Money keeps exact digits; rounding is half-even.
 QString number(const Money& value, const QString& pattern);
 QString number(double value, const QString& pattern);
 // Date and time patterns of the old programs: "dd/mm/yyyy", "dd/mm/yyyy hh:nn", "hh:nn",

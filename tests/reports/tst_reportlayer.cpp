@@ -1,4 +1,5 @@
 #include "ReadBack.h"
+#include "ReportPreview.h"
 #include "ReportRenderer.h"
 #include "ReportText.h"
 #include "db/Dataset.h"
@@ -79,6 +80,7 @@ private Q_SLOTS:
     void richTextIsShownAsItsText_data();
     void richTextIsShownAsItsText();
     void previewHandlerReceivesTheReport();
+    void previewOpensMaximisedAtPageWidth();
     void unwritablePdfIsAnError();
 
 private:
@@ -199,6 +201,28 @@ void TestReportLayer::previewHandlerReceivesTheReport()
     setReportPreviewHandler({});
     QCOMPARE(seenTitle, QStringLiteral("RELAÇÃO DE TESTE"));
     QCOMPARE(seenPages, 1);
+}
+
+void TestReportLayer::previewOpensMaximisedAtPageWidth()
+{
+    auto data = payments(1500, {QStringLiteral("U")});
+    ReportRenderer renderer(paymentsLayout(), *data, header());
+    ReportPreview preview(renderer);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QCoreApplication::processEvents();
+    QVERIFY(preview.windowState() & Qt::WindowMaximized);
+    QVERIFY(preview.fitsWidth());
+    // At page width: the page picture fills the view's width but for the margins around it.
+    auto* view = preview.findChild<QWidget*>(QStringLiteral("PreviewPages"));
+    QVERIFY(view);
+    const int pageWidth = preview.pageImage(0).width();
+    QVERIFY2(pageWidth > view->width() * 0.85 && pageWidth <= view->width(), qPrintable(QString::number(pageWidth)));
+    // Only the pages in sight are drawn, however long the report.
+    QVERIFY(renderer.pageCount() > 20);
+    QVERIFY2(preview.pagesDrawn() <= 3, qPrintable(QString::number(preview.pagesDrawn())));
+    preview.showPage(renderer.pageCount() - 1);
+    QCOMPARE(preview.currentPage(), renderer.pageCount() - 1);
 }
 
 void TestReportLayer::unwritablePdfIsAnError()

@@ -1,0 +1,334 @@
+#include "PdfDocument.h"
+
+#include <QFile>
+#include <QHash>
+#include <hpdf.h>
+#include <hpdf_doc.h>
+#include <hpdf_conf.h>
+#include <hpdf_pages.h>
+
+namespace {
+
+const char* const kFontFiles[2] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                   "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
+
+// The characters Windows-1252 places at 0x80-0x9f; the rest of its first 256 codes are Latin-1's.
+constexpr char16_t kHigh[32] = {0x20ac, 0, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6, 0x2030, 0x0160,
+                                0x2039, 0x0152, 0, 0x017d, 0, 0, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013,
+                                0x2014, 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0, 0x017e, 0x0178};
+
+void HPDF_STDCALL recordError(HPDF_STATUS error, HPDF_STATUS detail, void* user);
+
+struct ErrorSink {
+    HPDF_STATUS error = 0;
+    HPDF_STATUS detail = 0;
+};
+
+void HPDF_STDCALL recordError(HPDF_STATUS error, HPDF_STATUS detail, void* user)
+{
+    auto* sink = static_cast<ErrorSink*>(user);
+    if (sink && sink->error == 0) {
+        sink->error = error;
+        sink->detail = detail;
+    }
+}
+
+QString describe(const ErrorSink& sink)
+{
+    if (sink.error == HPDF_FILE_OPEN_ERROR || sink.error == HPDF_FILE_IO_ERROR)
+        return QStringLiteral("o arquivo não pôde ser gravado");
+    if (sink.error == HPDF_TTF_CANNOT_EMBEDDING_FONT || sink.error == HPDF_INVALID_TTC_FILE
+        || sink.error == HPDF_TTF_INVALID_FOMAT || sink.error == HPDF_TTF_MISSING_TABLE)
+        return QStringLiteral("a fonte DejaVu Sans não pôde ser carregada");
+    return QStringLiteral("erro 0x%1 (%2) ao montar o PDF").arg(uint(sink.error), 4, 16, QLatin1Char('0')).arg(uint(sink.detail));
+}
+
+// A page's content already compressed says so itself (libharu drops a /Filter entry of a stream
+// it does not compress).
+HPDF_STATUS writeFlateFilter(HPDF_Dict, HPDF_Stream stream)
+{
+    return HPDF_Stream_WriteStr(stream, "/Filter /FlateDecode\012");
+}
+
+} // namespace
+
+char pdfWinAnsi(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xa0 && u <= 0xff))
+        return char(u);
+    if (u == 0)
+        return ' ';
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] == u)
+            return char(0x80 + i);
+    return '?';
+}
+
+struct PdfFontLoader {
+    static PdfFontMetrics load(bool bold)
+    {
+        PdfFontMetrics m;
+        m.m_file = QString::fromLatin1(kFontFiles[bold ? 1 : 0]);
+        ErrorSink sink;
+        HPDF_Doc pdf = HPDF_New(recordError, &sink);
+        if (!pdf)
+            return m;
+        const char* name = HPDF_LoadTTFontFromFile(pdf, kFontFiles[bold ? 1 : 0], HPDF_FALSE);
+        HPDF_Font font = name ? HPDF_GetFont(pdf, name, "WinAnsiEncoding") : nullptr;
+        if (font) {
+            m.m_ascent = HPDF_Font_GetAscent(font) / 1000.0;
+            m.m_descent = -HPDF_Font_GetDescent(font) / 1000.0;
+            for (int b = 0; b < 256; ++b) {
+                const HPDF_BYTE byte = HPDF_BYTE(b);
+                m.m_widths[b] = float(HPDF_Font_TextWidth(font, &byte, 1).width / 1000.0);
+            }
+        }
+        HPDF_Free(pdf);
+        return m;
+    }
+};
+
+const PdfFontMetrics& PdfFontMetrics::of(bool bold)
+{
+    static const PdfFontMetrics regular = PdfFontLoader::load(false);
+    static const PdfFontMetrics boldFace = PdfFontLoader::load(true);
+    return bold ? boldFace : regular;
+}
+
+double PdfFontMetrics::charWidth(QChar c, double points) const
+{
+    return m_widths[uchar(pdfWinAnsi(c))] * points;
+}
+
+double PdfFontMetrics::width(QStringView text, double points) const
+{
+    double w = 0;
+    for (QChar c : text)
+        w += m_widths[uchar(pdfWinAnsi(c))];
+    return w * points;
+}
+
+struct PdfDocument::Private {
+    ErrorSink sink;
+    HPDF_Doc pdf = nullptr;
+    HPDF_Font fonts[2] = {nullptr, nullptr};
+    HPDF_Page page = nullptr;
+    double pageHeight = 0;
+    int pages = 0;
+    bool inText = false;
+    int textFont = -1;
+    double textSize = 0;
+    bool fillBlack = true;
+    QHash<qint64, HPDF_Image> images;
+    QByteArray buffer;
+
+    // A finished page's content is compressed at once rather than when the file is saved, so
+    // that a long report holds a few kilobytes per page instead of its whole text.
+    void packPage()
+    {
+        if (!page)
+            return;
+        endText();
+        auto* attr = static_cast<HPDF_PageAttr>(page->attr);
+        HPDF_Dict contents = attr ? attr->contents : nullptr;
+        if (!contents || !contents->stream || !(contents->filter & HPDF_STREAM_FILTER_FLATE_DECODE) || contents->write_fn)
+            return;
+        HPDF_Stream packed = HPDF_MemStream_New(pdf->mmgr, 1024);
+        if (!packed)
+            return;
+        if (HPDF_Stream_WriteToStream(contents->stream, packed, HPDF_STREAM_FILTER_FLATE_DECODE, nullptr) != HPDF_OK) {
+            HPDF_Stream_Free(packed);
+            return;
+        }
+        HPDF_Stream_Free(contents->stream);
+        contents->stream = packed;
+        attr->stream = packed;
+        contents->filter = HPDF_STREAM_FILTER_NONE;
+        contents->write_fn = writeFlateFilter;
+    }
+    void endText()
+    {
+        if (inText) {
+            HPDF_Page_EndText(page);
+            inText = false;
+        }
+    }
+    void black()
+    {
+        if (!fillBlack) {
+            HPDF_Page_SetRGBFill(page, 0, 0, 0);
+            fillBlack = true;
+        }
+    }
+};
+
+PdfDocument::PdfDocument()
+    : d(std::make_unique<Private>())
+{
+    d->pdf = HPDF_New(recordError, &d->sink);
+    if (!d->pdf)
+        return;
+    HPDF_SetCompressionMode(d->pdf, HPDF_COMP_ALL);
+    // Pages are filed under intermediate nodes so that the tree stays shallow on long reports.
+    HPDF_SetPagesConfiguration(d->pdf, 64);
+    for (int bold = 0; bold < 2; ++bold) {
+        const char* name = HPDF_LoadTTFontFromFile(d->pdf, kFontFiles[bold], HPDF_TRUE);
+        d->fonts[bold] = name ? HPDF_GetFont(d->pdf, name, "WinAnsiEncoding") : nullptr;
+    }
+}
+
+PdfDocument::~PdfDocument()
+{
+    if (d->pdf)
+        HPDF_Free(d->pdf);
+}
+
+bool PdfDocument::isValid() const
+{
+    return d->pdf && d->fonts[0] && d->fonts[1] && d->sink.error == 0;
+}
+
+QString PdfDocument::errorText() const
+{
+    if (!d->pdf)
+        return QStringLiteral("a biblioteca de PDF não pôde ser iniciada");
+    return describe(d->sink);
+}
+
+void PdfDocument::setTitle(const QString& title)
+{
+    if (d->pdf)
+        HPDF_SetInfoAttr(d->pdf, HPDF_INFO_TITLE, title.toLatin1().constData());
+}
+
+void PdfDocument::setCreator(const QString& creator)
+{
+    if (d->pdf)
+        HPDF_SetInfoAttr(d->pdf, HPDF_INFO_CREATOR, creator.toLatin1().constData());
+}
+
+void PdfDocument::beginPage(double width, double height)
+{
+    if (!d->pdf)
+        return;
+    d->packPage();
+    d->page = HPDF_AddPage(d->pdf);
+    HPDF_Page_SetWidth(d->page, HPDF_REAL(width));
+    HPDF_Page_SetHeight(d->page, HPDF_REAL(height));
+    d->pageHeight = height;
+    d->textFont = -1;
+    d->fillBlack = true;
+    ++d->pages;
+}
+
+int PdfDocument::pageCount() const
+{
+    return d->pages;
+}
+
+void PdfDocument::text(double x, double baseline, bool bold, double points, QStringView text)
+{
+    if (!d->page || text.isEmpty())
+        return;
+    QByteArray& bytes = d->buffer;
+    bytes.resize(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        bytes[i] = pdfWinAnsi(text[i]);
+    if (!d->inText) {
+        HPDF_Page_BeginText(d->page);
+        d->inText = true;
+    }
+    d->black();
+    const int face = bold ? 1 : 0;
+    if (face != d->textFont || points != d->textSize) {
+        HPDF_Page_SetFontAndSize(d->page, d->fonts[face], HPDF_REAL(points));
+        d->textFont = face;
+        d->textSize = points;
+    }
+    HPDF_Page_TextOut(d->page, HPDF_REAL(x), HPDF_REAL(d->pageHeight - baseline), bytes.constData());
+}
+
+void PdfDocument::fillRect(double x, double y, double width, double height, int red, int green, int blue)
+{
+    if (!d->page)
+        return;
+    d->endText();
+    HPDF_Page_SetRGBFill(d->page, red / 255.0f, green / 255.0f, blue / 255.0f);
+    d->fillBlack = red == 0 && green == 0 && blue == 0;
+    HPDF_Page_Rectangle(d->page, HPDF_REAL(x), HPDF_REAL(d->pageHeight - y - height), HPDF_REAL(width), HPDF_REAL(height));
+    HPDF_Page_Fill(d->page);
+}
+
+void PdfDocument::strokeRect(double x, double y, double width, double height, double lineWidth)
+{
+    if (!d->page)
+        return;
+    d->endText();
+    HPDF_Page_SetLineWidth(d->page, HPDF_REAL(lineWidth));
+    HPDF_Page_Rectangle(d->page, HPDF_REAL(x), HPDF_REAL(d->pageHeight - y - height), HPDF_REAL(width), HPDF_REAL(height));
+    HPDF_Page_Stroke(d->page);
+}
+
+void PdfDocument::line(double x1, double y1, double x2, double y2, double lineWidth)
+{
+    if (!d->page)
+        return;
+    d->endText();
+    HPDF_Page_SetLineWidth(d->page, HPDF_REAL(lineWidth));
+    HPDF_Page_MoveTo(d->page, HPDF_REAL(x1), HPDF_REAL(d->pageHeight - y1));
+    HPDF_Page_LineTo(d->page, HPDF_REAL(x2), HPDF_REAL(d->pageHeight - y2));
+    HPDF_Page_Stroke(d->page);
+}
+
+void PdfDocument::image(double x, double y, double width, double height, const QByteArray& rgb, int pixelWidth,
+                        int pixelHeight, qint64 key)
+{
+    if (!d->page)
+        return;
+    HPDF_Image img = d->images.value(key);
+    if (!img) {
+        if (pixelWidth <= 0 || pixelHeight <= 0 || rgb.size() < qsizetype(pixelWidth) * pixelHeight * 3)
+            return;
+        img = HPDF_LoadRawImageFromMem(d->pdf, reinterpret_cast<const HPDF_BYTE*>(rgb.constData()), HPDF_UINT(pixelWidth),
+                                       HPDF_UINT(pixelHeight), HPDF_CS_DEVICE_RGB, 8);
+        if (!img)
+            return;
+        d->images.insert(key, img);
+    }
+    d->endText();
+    HPDF_Page_DrawImage(d->page, img, HPDF_REAL(x), HPDF_REAL(d->pageHeight - y - height), HPDF_REAL(width),
+                        HPDF_REAL(height));
+}
+
+bool PdfDocument::hasImage(qint64 key) const
+{
+    return d->images.contains(key);
+}
+
+bool PdfDocument::save(const QString& path, QString* error)
+{
+    {
+        // The library says only that it failed; the file system says why.
+        QFile probe(path);
+        if (!probe.open(QIODevice::WriteOnly)) {
+            if (error)
+                *error = probe.errorString();
+            return false;
+        }
+    }
+    if (!isValid()) {
+        if (error)
+            *error = errorText();
+        return false;
+    }
+    if (d->pages == 0)
+        beginPage(595.276, 841.89);
+    d->packPage();
+    if (HPDF_SaveToFile(d->pdf, QFile::encodeName(path).constData()) != HPDF_OK || d->sink.error != 0) {
+        if (error)
+            *error = errorText();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+#include <QImage>
+#include <QList>
+
+class QLabel;
+class QScrollArea;
+class ReportRenderer;
+
+// The screen preview of a report: opens maximised at page width and draws only the pages in
+// sight (a few kept as pictures), so the first page shows at once whatever the report's length.
+// Print and PDF from its tool bar.
+class ReportPreview : public QDialog {
+    Q_OBJECT
+public:
+    ReportPreview(ReportRenderer& renderer, QWidget* parent = nullptr);
+
+    // Device pixels per point of the pages shown.
+    double scale() const { return m_scale; }
+    bool fitsWidth() const { return m_fitWidth; }
+    // The page at the top of the view (0-based).
+    int currentPage() const;
+    void showPage(int page);
+    void zoomBy(double factor);
+    void fitWidth();
+    void fitPage();
+    // The picture of one page at the current scale.
+    QImage pageImage(int page);
+    // How many page pictures were drawn so far (pages out of sight are not drawn).
+    int pagesDrawn() const { return m_drawn; }
+
+    bool printReport();
+    bool savePdf();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    friend class ReportPreviewPages;
+    void relayout();
+    void updateStatus();
+    ReportRenderer& m_renderer;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_pages = nullptr;
+    QLabel* m_status = nullptr;
+    double m_scale = 1;
+    bool m_fitWidth = true;
+    bool m_fitPage = false;
+    QHash<int, QImage> m_cache;
+    QList<int> m_recent;
+    int m_drawn = 0;
+};
