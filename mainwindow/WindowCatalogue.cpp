@@ -12,6 +12,7 @@ void registerShipmentProgrammingWindows(WindowRegistry& registry);
 void registerApostilleWindows(WindowRegistry& registry);
 void registerGuaranteeBankWindows(WindowRegistry& registry);
 void registerInvoiceWindows(WindowRegistry& registry);
+void registerPaymentWindows(WindowRegistry& registry);
 
 // Each module that has windows gives one function that sets their openers; one line per module
 // below keeps the map of the program in one place.
@@ -30,4 +31,5 @@ void installWindows(WindowRegistry& registry)
     registerApostilleWindows(registry);
     registerGuaranteeBankWindows(registry);
     registerInvoiceWindows(registry);
+    registerPaymentWindows(registry);
 }
