@@ -144,16 +144,28 @@ KeyChangeResult AtualizaProgramacao(const QSqlDatabase& db, const PaymentKey& c)
         last.insert(slot, q.value(2).toDate());
     }
     q.finish();
-    QList<KeyStatement> statements;
-    for (const auto& [programa, numOrdem] : order) {
-        const QDate pagto = last.value(programa.toString(Qt::ISODate) + QLatin1Char('|') + numOrdem);
-        statements.append({QStringLiteral("UPDATE PROGRAMAPAG SET PAGTO = ? WHERE ANO = ? AND CONTRATO = ? "
-                                          "AND ENTIDADE = ? AND DATA = ? AND NUMORDEM = ?"),
-                           QVariantList{dateOrNull(pagto)} + contractValues(c) + QVariantList{programa, numOrdem}});
-    }
-    if (statements.isEmpty())
+    if (order.isEmpty())
         return KeyChangeResult::success();
-    return KeyTransaction::run(db, statements);
+    // One statement prepared once, run for each programmed payment, all in one transaction.
+    return KeyTransaction::run(db, {}, [&](QSqlDatabase& tx, QString* error) -> QString {
+        QSqlQuery u(tx);
+        if (!u.prepare(QStringLiteral("UPDATE PROGRAMAPAG SET PAGTO = ? WHERE ANO = ? AND CONTRATO = ? "
+                                      "AND ENTIDADE = ? AND DATA = ? AND NUMORDEM = ?"))) {
+            *error = u.lastError().databaseText();
+            return {};
+        }
+        for (const auto& [programa, numOrdem] : order) {
+            const QDate pagto = last.value(programa.toString(Qt::ISODate) + QLatin1Char('|') + numOrdem);
+            int n = 0;
+            for (const QVariant& v : QVariantList{dateOrNull(pagto)} + contractValues(c) + QVariantList{programa, numOrdem})
+                u.bindValue(n++, v);
+            if (!u.exec()) {
+                *error = u.lastError().databaseText();
+                return {};
+            }
+        }
+        return {};
+    });
 }
 
 std::optional<Money> SomaTributos(const QSqlDatabase& db, const PaymentKey& p)
