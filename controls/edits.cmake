@@ -18,6 +18,7 @@ target_sources(velmora_controls PRIVATE
   ${_edits}/numedit/NumEdit.cpp ${_edits}/numedit/NumEdit.h
   ${_edits}/numedit/DBNumEdit.cpp ${_edits}/numedit/DBNumEdit.h
   ${_edits}/numedit/Calculator.cpp ${_edits}/numedit/Calculator.h
+  ${_edits}/numedit/CalculatorDialog.cpp ${_edits}/numedit/CalculatorDialog.h
 )
 
 # The edits' pictures, loaded by name (":/DBDATEED_CALEN", ...).

@@ -1,7 +1,7 @@
 #include "ContractPage.h"
 
 #include "ContractEditing.h"
-#include "FieldBinding.h"
+#include "binders/FieldBinding.h"
 #include "binders/FieldBinders.h"
 #include "binders/RichTextBinder.h"
 #include "Prompter.h"
@@ -10,6 +10,7 @@
 #include "dateedit/DBDateEdit.h"
 #include "display/CompositionRules.h"
 #include "numedit/DBNumEdit.h"
+#include "numedit/CalculatorDialog.h"
 #include "numedit/NumEdit.h"
 #include "richedit/RichTextEdit.h"
 #include "startup/Session.h"
@@ -1422,19 +1423,7 @@ void ContractPages::Button1Click()
 
 void ContractPages::sBitBtn1Click()
 {
-    // A free calculator: its result stays in the dialog's number, from where it can be copied.
-    QDialog dialog(m_notebook->window());
-    dialog.setObjectName(QStringLiteral("RxCalculator1"));
-    dialog.setWindowTitle(QStringLiteral("Calculadora"));
-    auto* l = new QVBoxLayout(&dialog);
-    auto* number = new TXNumEdit(&dialog);
-    number->setObjectName(QStringLiteral("CalculatorResult"));
-    l->addWidget(number);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    l->addWidget(buttons);
-    QTimer::singleShot(0, number, &TXNumEdit::ShowCalculator);
-    dialog.exec();
+    showCalculatorDialog(m_notebook->window());
 }
 
 void ContractPages::SpeedButton31Click()

@@ -3,7 +3,7 @@
 // the completion of names in the entity and business-unit fields.
 #include "ContractPage.h"
 
-#include "FieldBinding.h"
+#include "binders/FieldBinding.h"
 #include "Prompter.h"
 #include "binders/FieldBinders.h"
 #include "data/DM.h"

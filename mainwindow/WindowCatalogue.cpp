@@ -14,6 +14,7 @@ void registerApostilleWindows(WindowRegistry& registry);
 void registerGuaranteeBankWindows(WindowRegistry& registry);
 void registerInvoiceWindows(WindowRegistry& registry);
 void registerDocumentWindows(WindowRegistry& registry);
+void registerPaymentWindows(WindowRegistry& registry);
 
 // Each module that has windows gives one function that sets their openers; one line per module
 // below keeps the map of the program in one place. A module of listing windows (a file of
@@ -35,4 +36,5 @@ void installWindows(WindowRegistry& registry)
     registerGuaranteeBankWindows(registry);
     registerInvoiceWindows(registry);
     registerDocumentWindows(registry);
+    registerPaymentWindows(registry);
 }

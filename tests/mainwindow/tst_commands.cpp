@@ -19,6 +19,8 @@
 #include <QTableView>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
 
 namespace {
 
@@ -79,6 +81,7 @@ private Q_SLOTS:
     void windowsNotBuiltAreAnnouncedUnderTheirCaption();
     void handOverToTheChildEditors_data();
     void handOverToTheChildEditors();
+    void paymentEntryOpensWithItsChildWindows();
     void consultationUsersAreRefused();
     void rightsDisableButtonsAndTheirKeys();
     void nothingOpensWithoutAContract();
@@ -173,6 +176,34 @@ void TestCommands::handOverToTheChildEditors()
     QCOMPARE(log->first().entidade, QStringLiteral("Limpeza Sol Ltda"));
     QCOMPARE(log->first().valor, valor);
     QVERIFY(m_prompter.texts().isEmpty());
+}
+
+void TestCommands::paymentEntryOpensWithItsChildWindows()
+{
+    MainWindowRun app(QStringLiteral("A"), seedContract);
+    MainWindow& w = *app.w;
+    // F7 opens payment entry; its taxes button opens the invoice's taxes on the payment just begun.
+    QStringList seen;
+    QTimer::singleShot(0, [&seen] {
+        QWidget* payments = QApplication::activeModalWidget();
+        seen << (payments ? payments->objectName() : QStringLiteral("none"));
+        if (!payments)
+            return;
+        if (auto* novo = payments->findChild<QAbstractButton*>(QStringLiteral("BitBtn1")))
+            novo->click();
+        QTimer::singleShot(0, [&seen] {
+            QWidget* taxes = QApplication::activeModalWidget();
+            seen << (taxes ? taxes->objectName() : QStringLiteral("none"));
+            if (taxes)
+                taxes->close();
+        });
+        if (auto* taxes = payments->findChild<QAbstractButton*>(QStringLiteral("SpeedButton8")))
+            taxes->click();
+        payments->close();
+    });
+    QVERIFY(w.runCommand(QStringLiteral("sBitBtn12Click")));
+    QCOMPARE(seen, (QStringList{QStringLiteral("TForm32"), QStringLiteral("TForm40")}));
+    QCOMPARE(w.state().NotaFiscalPagamento, QStringLiteral("-"));
 }
 
 void TestCommands::consultationUsersAreRefused()

@@ -1,4 +1,4 @@
-#include "FieldBinding.h"
+#include "binders/FieldBinding.h"
 
 #include "db/Dataset.h"
 

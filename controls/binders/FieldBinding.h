@@ -9,9 +9,9 @@
 
 class QLabel;
 
-// The read-only value boxes of the summary page: a label showing a field of the current row as
-// the dataset formats it, following the row and its changes. (Writing widgets use the field
-// binders of controls/binders.)
+// A read-only value box (the contract summary page, payment entry's totals): a label showing a
+// field of the current row as the dataset formats it, following the row and its changes.
+// (Writing widgets use the field binders.)
 class FieldBinding : public QObject {
     Q_OBJECT
 public:

@@ -1,0 +1,37 @@
+#include "WindowRegistry.h"
+
+#include "MainWindow.h"
+#include "PaymentEntryWindow.h"
+#include "Prompter.h"
+#include "display/ContractDisplay.h"
+#include "startup/Session.h"
+
+#include <memory>
+
+// Payment entry: the main window's command (button, F7, grid) has handed over the contract key and
+// its VLINICIAL; the window asks the main window's display for the payment totals after a save and
+// opens the invoice's, order's and fines' windows through this registry.
+void registerPaymentWindows(WindowRegistry& r)
+{
+    r.setOpener(
+        QStringLiteral("TForm32"),
+        [&r](WindowContext& c) {
+            Session& session = c.session;
+            PaymentEntryHooks hooks;
+            if (auto* main = qobject_cast<MainWindow*>(c.owner))
+                if (ContractDisplay* display = main->contractDisplay())
+                    hooks.totalizaPagamentos = [display] { return display->TotalizaPagamentos(); };
+            hooks.openWindow = [&r, &session](const QString& id, QWidget* parent) {
+                const WindowEntry* e = r.window(id);
+                if (e && e->open) {
+                    WindowContext inner{session, parent};
+                    e->open(inner);
+                } else if (Prompter* p = session.prompter()) {
+                    p->information(QStringLiteral("Esta função ainda não está disponível nesta versão do programa."));
+                }
+            };
+            const std::unique_ptr<PaymentEntryWindow> w(createPaymentEntryWindow(c.session, std::move(hooks), c.owner));
+            w->exec();
+        },
+        QStringLiteral("Entrada de pagamentos"));
+}

@@ -1,0 +1,1250 @@
+#include "PaymentEntryWindow.h"
+
+#include "Prompter.h"
+#include "binders/FieldBinders.h"
+#include "binders/FieldBinding.h"
+#include "binders/RichTextBinder.h"
+#include "data/DM.h"
+#include "data/DM2.h"
+#include "databinding/DatasetGridBinding.h"
+#include "dateedit/DBDateEdit.h"
+#include "display/CommitmentNotes.h"
+#include "lookupcombo/XDBLookUp.h"
+#include "numedit/CalculatorDialog.h"
+#include "numedit/DBNumEdit.h"
+#include "payments/PaymentRules.h"
+#include "richedit/RichTextEdit.h"
+#include "startup/Session.h"
+#include "values/Clock.h"
+#include "values/Formats.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace PaymentRules;
+
+namespace {
+
+const QString kNotaFiscal = QStringLiteral("NOTAFISCAL");
+const QString kSeq = QStringLiteral("SEQ");
+const QString kData = QStringLiteral("DATA");
+const QString kPagto = QStringLiteral("PAGTO");
+const QString kPrazo = QStringLiteral("PRAZO");
+const QString kAgendado = QStringLiteral("AGENDADO");
+const QString kEntrega = QStringLiteral("DATAENTREGA");
+const QString kPrograma = QStringLiteral("DATAPROGRAMA");
+const QString kNumOrdem = QStringLiteral("NUMORDEM");
+const QString kValor = QStringLiteral("VALOR");
+const QString kNotYet = QStringLiteral("Esta função ainda não está disponível nesta versão do programa.");
+
+// The amount edits whose lock follows the payment's state.
+const QStringList kLockedWhenPaid{QStringLiteral("VALOR"), QStringLiteral("ACRESCE1V"), QStringLiteral("ACRESCE2V"),
+                                  QStringLiteral("DEDUZ1V")};
+
+QPushButton* commandButton(const QString& text, const char* name, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QToolButton* smallButton(const QString& text, const char* name, const QString& hint, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setText(text);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    return b;
+}
+
+QLineEdit* readOnlyBox(const char* name, QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    e->setAlignment(Qt::AlignRight);
+    return e;
+}
+
+QTableView* grid(const char* name, QWidget* parent)
+{
+    auto* g = new QTableView(parent);
+    g->setObjectName(QLatin1String(name));
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->hide();
+    g->verticalHeader()->setDefaultSectionSize(22);
+    g->horizontalHeader()->setStretchLastSection(true);
+    return g;
+}
+
+QString amountText(const std::optional<Money>& m)
+{
+    return m ? Formats::amount(*m) : QString();
+}
+
+} // namespace
+
+PaymentEntryWindow* createPaymentEntryWindow(Session& session, PaymentEntryHooks hooks, QWidget* parent)
+{
+    return new PaymentEntryWindow(session, std::move(hooks), parent);
+}
+
+PaymentEntryWindow::PaymentEntryWindow(Session& session, PaymentEntryHooks hooks, QWidget* parent)
+    : QDialog(parent)
+    , m_session(session)
+    , m_hooks(std::move(hooks))
+    , m_p(session.DM()->TblPagamentos)
+{
+    setObjectName(QStringLiteral("TForm32"));
+    setWindowTitle(QStringLiteral("Entrada de pagamentos"));
+    setModal(true);
+    const QString connection = session.DM()->connectionName();
+    m_charges = new QueryDataset(invoiceChargesStatement(), this);
+    m_charges->setObjectName(QStringLiteral("qPagEmpenho"));
+    m_charges->setConnectionName(connection);
+    m_same = new QueryDataset(sameInvoiceStatement(false), this);
+    m_same->setObjectName(QStringLiteral("qMesmaNota"));
+    m_same->setConnectionName(connection);
+    m_notas = createTblNotas(this);
+    build();
+    resize(1200, 690);
+}
+
+PaymentEntryWindow::~PaymentEntryWindow()
+{
+    finish();
+}
+
+// ---- layout ------------------------------------------------------------------------------------
+
+void PaymentEntryWindow::build()
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(6, 6, 6, 6);
+    root->setSpacing(4);
+    root->addWidget(buildHeader());
+
+    auto* middle = new QHBoxLayout;
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    m_pages->addTab(buildEntryPage(), QStringLiteral("Entrada de pagamentos"));
+    auto* list = grid("DBGrid1", m_pages);
+    DatasetGridBinding::bind(list, m_p,
+                             {{QStringLiteral("PLANOPAG"), QStringLiteral("Plano Contas")},
+                              {QStringLiteral("MODOUE"), QStringLiteral("Pago por U/E")},
+                              {kData, QStringLiteral("Dt Emissão")},
+                              {kNotaFiscal, QStringLiteral("NF/Dctº")},
+                              {kSeq, QStringLiteral("Seq")},
+                              {kEntrega, QStringLiteral("Dt Entrega")},
+                              {kPrograma, QStringLiteral("Dt Progr")},
+                              {kAgendado, QStringLiteral("Dt Agendada")},
+                              {kPrazo, QStringLiteral("Dt Vencto")},
+                              {kPagto, QStringLiteral("Pagto")},
+                              {kValor, QStringLiteral("Valor")},
+                              {QStringLiteral("ACRESCE1V"), QStringLiteral("Acréscimo")},
+                              {QStringLiteral("ACRESCE2V"), QStringLiteral("Acréscimo")},
+                              {QStringLiteral("MULTAS"), QStringLiteral("Multa")},
+                              {QStringLiteral("DEDUZ1V"), QStringLiteral("Deduções")},
+                              {QStringLiteral("DEDUZ2V"), QStringLiteral("Tributos")},
+                              {QStringLiteral("TOTAL"), QStringLiteral("Vl Total")},
+                              {QStringLiteral("NUMERORECIBO"), QStringLiteral("Nº Recibo")}});
+    connect(list, &QTableView::doubleClicked, this, [this] {
+        m_pages->setCurrentIndex(0);
+        CarregaPagamento();
+    });
+    m_pages->addTab(list, QStringLiteral("Relação de pagamentos"));
+    middle->addWidget(m_pages, 1);
+    middle->addWidget(buildTotals());
+    root->addLayout(middle, 1);
+    root->addWidget(buildButtons());
+    buildPanels();
+
+    // Moving in the list loads the row it lands on.
+    connect(m_p, &Dataset::currentChanged, this, [this] {
+        if (!m_busy && m_opened && !m_finished && m_pages->currentIndex() == 1)
+            CarregaPagamento();
+    });
+    connect(m_p, &Dataset::fieldChanged, this, [this](const QString& f) {
+        if (f.compare(kPagto, Qt::CaseInsensitive) == 0)
+            applyPaidLock();
+    });
+}
+
+QWidget* PaymentEntryWindow::buildHeader()
+{
+    auto* head = new QFrame(this);
+    head->setObjectName(QStringLiteral("Panel1"));
+    head->setFrameShape(QFrame::StyledPanel);
+    auto* l = new QHBoxLayout(head);
+    l->setContentsMargins(6, 3, 6, 3);
+    Dataset* c = m_session.DM()->tblRegistros;
+    auto add = [&](const QString& caption, const QString& field, int stretch) {
+        l->addWidget(new QLabel(caption, head));
+        auto* e = new QLabel(head);
+        e->setObjectName(QStringLiteral("Cab") + field);
+        e->setFrameShape(QFrame::StyledPanel);
+        FieldBinding::label(e, c, field);
+        l->addWidget(e, stretch);
+        return e;
+    };
+    add(QStringLiteral("Ano"), QStringLiteral("ANO"), 0)->setMaximumWidth(60);
+    add(QStringLiteral("Contrato"), QStringLiteral("CONTRATO"), 1);
+    add(QStringLiteral("Entidade"), QStringLiteral("ENTIDADE"), 3);
+    add(QStringLiteral("Período"), QStringLiteral("DTINICIO"), 0)->setMaximumWidth(90);
+    add(QStringLiteral("a"), QStringLiteral("DTFINAL"), 0)->setMaximumWidth(90);
+    return head;
+}
+
+QWidget* PaymentEntryWindow::field(const QString& name, const QString& kind)
+{
+    QWidget* w = nullptr;
+    if (kind == QLatin1String("date")) {
+        auto* e = new TXDBDateEdit(this);
+        e->setDataSource(m_p);
+        e->setDataField(name);
+        e->setMaximumWidth(120);
+        w = e;
+    } else if (kind == QLatin1String("money") || kind == QLatin1String("int")) {
+        auto* e = new TXDBNumEdit(this);
+        e->setDecimals(kind == QLatin1String("int") ? 0 : 2);
+        e->setDataSource(m_p);
+        e->setDataField(name);
+        e->setMaximumWidth(kind == QLatin1String("int") ? 70 : 150);
+        w = e;
+    } else if (kind == QLatin1String("list")) {
+        auto* combo = new XDBLookUp(this);
+        Dataset* programme = m_session.DM()->TblProgramaPG;
+        combo->setListSource(programme);
+        combo->setKeyField(name == kPrograma ? kData : kNumOrdem);
+        combo->setListField(name == kPrograma ? kData : kNumOrdem);
+        combo->setDataSource(m_p);
+        combo->setDataField(name);
+        combo->setMinimumWidth(110);
+        w = combo;
+    } else {
+        auto* e = new QLineEdit(this);
+        Bind::edit(e, m_p, name);
+        w = e;
+    }
+    w->setObjectName(name);
+    watch(w, name);
+    return w;
+}
+
+void PaymentEntryWindow::watch(QWidget* w, const QString& name)
+{
+    m_fields.insert(name, w);
+    m_watched.insert(w, name);
+    w->installEventFilter(this);
+}
+
+QWidget* PaymentEntryWindow::buildEntryPage()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("TabSheet1"));
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(6, 6, 6, 6);
+    v->setSpacing(4);
+    auto* form = new QGridLayout;
+    form->setHorizontalSpacing(6);
+    form->setVerticalSpacing(3);
+    auto label = [page](const QString& text) { return new QLabel(text, page); };
+
+    // Invoice and dates.
+    form->addWidget(label(QStringLiteral("NF/Dctº")), 0, 0);
+    auto* nota = new QHBoxLayout;
+    nota->addWidget(field(kNotaFiscal, QStringLiteral("text")));
+    m_sameButton = smallButton(QStringLiteral("I"), "SpeedButton3",
+                               QStringLiteral("Visualiza pagamentos para esta entidade com desdobramento da nota fiscal."),
+                               page);
+    m_sameButton->setEnabled(false);
+    connect(m_sameButton, &QAbstractButton::clicked, this, &PaymentEntryWindow::MesmaNota);
+    nota->addWidget(m_sameButton);
+    form->addLayout(nota, 0, 1);
+    form->addWidget(label(QStringLiteral("Sequência")), 0, 2);
+    form->addWidget(field(kSeq, QStringLiteral("int")), 0, 3);
+    form->addWidget(label(QStringLiteral("Dt Emissão")), 0, 4);
+    form->addWidget(field(kData, QStringLiteral("date")), 0, 5);
+    form->addWidget(label(QStringLiteral("Dt Entrega")), 0, 6);
+    form->addWidget(field(kEntrega, QStringLiteral("date")), 0, 7);
+
+    // The programmed payment and the order.
+    form->addWidget(label(QStringLiteral("Dt Programada")), 1, 0);
+    form->addWidget(field(kPrograma, QStringLiteral("list")), 1, 1);
+    form->addWidget(label(QStringLiteral("Nº Ordem fornecimento/serviço")), 1, 2, 1, 2);
+    auto* ordem = new QHBoxLayout;
+    ordem->addWidget(field(kNumOrdem, QStringLiteral("list")), 1);
+    auto* clearOrder = smallButton(QStringLiteral("X"), "SpeedButton5", QStringLiteral("Apague número ordem de fornecimento"), page);
+    connect(clearOrder, &QAbstractButton::clicked, this, &PaymentEntryWindow::ApagaOrdem);
+    ordem->addWidget(clearOrder);
+    auto* viewOrder = smallButton(QStringLiteral("I"), "SpeedButton6", QString(), page);
+    connect(viewOrder, &QAbstractButton::clicked, this, &PaymentEntryWindow::VerOrdem);
+    ordem->addWidget(viewOrder);
+    form->addLayout(ordem, 1, 4, 1, 2);
+    m_programmedCaption = label(QStringLiteral("Valor programado"));
+    m_programmedCaption->setObjectName(QStringLiteral("LabelProgramado"));
+    m_programmedValue = label(QString());
+    m_programmedValue->setObjectName(QStringLiteral("ValorProgramado"));
+    form->addWidget(m_programmedCaption, 1, 6);
+    form->addWidget(m_programmedValue, 1, 7);
+
+    // Schedule, due date and payment.
+    form->addWidget(label(QStringLiteral("Pgt agendado para")), 2, 0);
+    form->addWidget(field(kAgendado, QStringLiteral("date")), 2, 1);
+    form->addWidget(label(QStringLiteral("DT Vencimento")), 2, 2);
+    form->addWidget(field(kPrazo, QStringLiteral("date")), 2, 3);
+    form->addWidget(label(QStringLiteral("Dt do Pgto")), 2, 4);
+    auto* pagto = new QHBoxLayout;
+    pagto->addWidget(field(kPagto, QStringLiteral("date")));
+    auto* clearPagto = smallButton(QStringLiteral("X"), "SpeedButton4", QStringLiteral("Apague data de pagamento"), page);
+    connect(clearPagto, &QAbstractButton::clicked, this, &PaymentEntryWindow::ApagaPagto);
+    pagto->addWidget(clearPagto);
+    pagto->addStretch(1);
+    form->addLayout(pagto, 2, 5);
+
+    // Who pays, what for, the period and the account.
+    auto* modo = new QGroupBox(QStringLiteral("Identificação do pagamento"), page);
+    modo->setObjectName(QStringLiteral("RadioGroup1"));
+    auto* modoLayout = new QHBoxLayout(modo);
+    modoLayout->setContentsMargins(6, 0, 6, 2);
+    auto* group = new QButtonGroup(modo);
+    for (const QString& text : {QStringLiteral("Unidade de negócio"), QStringLiteral("Entidade contratual")}) {
+        auto* r = new QRadioButton(text, modo);
+        group->addButton(r);
+        modoLayout->addWidget(r);
+    }
+    Bind::radio(group, m_p, QStringLiteral("MODOUE"), {QStringLiteral("U"), QStringLiteral("E")});
+    form->addWidget(modo, 3, 0, 1, 4);
+    form->addWidget(label(QStringLiteral("Serviço/medição")), 3, 4);
+    form->addWidget(field(QStringLiteral("MEDICAO"), QStringLiteral("text")), 3, 5, 1, 3);
+    form->addWidget(label(QStringLiteral("Período de referência")), 4, 0);
+    auto* periodo = new QHBoxLayout;
+    periodo->addWidget(field(QStringLiteral("PERIODODE"), QStringLiteral("date")));
+    periodo->addWidget(label(QStringLiteral("a")));
+    periodo->addWidget(field(QStringLiteral("PERIODOATE"), QStringLiteral("date")));
+    periodo->addStretch(1);
+    form->addLayout(periodo, 4, 1, 1, 3);
+    form->addWidget(label(QStringLiteral("Plano de contas")), 4, 4);
+    auto* plano = new XDBLookUp(page);
+    plano->setObjectName(QStringLiteral("PLANOPAG"));
+    if (Dataset* accounts = m_session.DM2()->dataset(QStringLiteral("TblPlanoContas"))) {
+        plano->setListSource(accounts);
+        plano->setKeyField(QStringLiteral("IDENTIFICA"));
+        plano->setListField(QStringLiteral("DESCRICAO"));
+    }
+    plano->setDataSource(m_p);
+    plano->setDataField(QStringLiteral("PLANOPAG"));
+    watch(plano, QStringLiteral("PLANOPAG"));
+    form->addWidget(plano, 4, 5, 1, 3);
+    form->setColumnStretch(1, 1);
+    form->setColumnStretch(5, 1);
+    form->setColumnStretch(7, 1);
+    v->addLayout(form);
+
+    // The calculation beside the order, the commitment charges and the notes.
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(buildCalculation(), 3);
+    auto* side = new QVBoxLayout;
+    auto* order = new QGroupBox(QStringLiteral("Saldo da OF/OS"), page);
+    order->setObjectName(QStringLiteral("GroupBoxOrdem"));
+    auto* orderLayout = new QGridLayout(order);
+    orderLayout->setContentsMargins(6, 2, 6, 4);
+    m_orderData = readOnlyBox("OrdemData", order);
+    m_orderValor = readOnlyBox("OrdemValor", order);
+    m_orderDisponivel = readOnlyBox("OrdemDisponivel", order);
+    orderLayout->addWidget(new QLabel(QStringLiteral("Data"), order), 0, 0);
+    orderLayout->addWidget(new QLabel(QStringLiteral("Valor"), order), 0, 1);
+    orderLayout->addWidget(new QLabel(QStringLiteral("Disponível"), order), 0, 2);
+    orderLayout->addWidget(m_orderData, 1, 0);
+    orderLayout->addWidget(m_orderValor, 1, 1);
+    orderLayout->addWidget(m_orderDisponivel, 1, 2);
+    side->addWidget(order);
+    auto* saldo = new QHBoxLayout;
+    saldo->addWidget(new QLabel(QStringLiteral("Saldo à pagar"), page));
+    m_saldoPagar = readOnlyBox("SaldoPagar", page);
+    saldo->addWidget(m_saldoPagar, 1);
+    side->addLayout(saldo);
+    auto* chargesTitle = new QLabel(QStringLiteral("NOTA(S) DE EMPENHO"), page);
+    chargesTitle->setAlignment(Qt::AlignCenter);
+    side->addWidget(chargesTitle);
+    auto* charges = grid("DBGrid2", page);
+    DatasetGridBinding::bind(charges, m_charges,
+                             {{QStringLiteral("EMPENHO"), QStringLiteral("Nº Empenho")},
+                              {kData, QStringLiteral("Data")},
+                              {kValor, QStringLiteral("Valor")}});
+    charges->setMinimumHeight(70);
+    side->addWidget(charges, 1);
+    auto* registra = commandButton(QStringLiteral("Registra nota de empenho"), "BitBtnEmpenho", page);
+    connect(registra, &QPushButton::clicked, this, &PaymentEntryWindow::RegistraEmpenho);
+    side->addWidget(registra);
+    lower->addLayout(side, 2);
+    v->addLayout(lower);
+
+    auto* obsLabel = new QLabel(QStringLiteral("Observações"), page);
+    v->addWidget(obsLabel);
+    auto* obs = new RichTextEdit(page);
+    obs->setObjectName(QStringLiteral("OBSERVA"));
+    Bind::richText(obs, m_p, QStringLiteral("OBSERVA"));
+    obs->setMinimumHeight(40);
+    v->addWidget(obs, 1);
+    auto* note = new QLabel(QStringLiteral("Obs: Os campos NF/Dctº e sequência são campos chaves e devem\n"
+                                           "ter um valor. O campo sequência deve ser utilizado p/ desdobramento\n"
+                                           "do pgto de uma mesma NF/Dctº."),
+                            page);
+    note->setObjectName(QStringLiteral("LabelObs"));
+    QFont small = note->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    note->setFont(small);
+    v->addWidget(note);
+    return page;
+}
+
+QWidget* PaymentEntryWindow::buildCalculation()
+{
+    auto* box = new QGroupBox(QStringLiteral("CÁLCULO DO PAGAMENTO"), this);
+    box->setObjectName(QStringLiteral("GroupBoxCalculo"));
+    auto* g = new QGridLayout(box);
+    g->setContentsMargins(6, 2, 6, 4);
+    g->setVerticalSpacing(2);
+    const QString simbolo = m_session.DM()->tblRegistros->asString(QStringLiteral("SIMBOLO"));
+    int row = 0;
+    auto line = [&](const QString& sign, QWidget* caption, const QString& amount, QWidget* extra1 = nullptr,
+                    QWidget* extra2 = nullptr) {
+        g->addWidget(new QLabel(sign, box), row, 0);
+        g->addWidget(caption, row, 1);
+        auto* symbol = new QLabel(simbolo, box);
+        symbol->setObjectName(QStringLiteral("Simbolo") + amount);
+        g->addWidget(symbol, row, 2);
+        QWidget* edit = amount == QLatin1String("TOTAL") ? nullptr : field(amount, QStringLiteral("money"));
+        if (!edit) {
+            auto* total = new TXDBNumEdit(box);
+            total->setDecimals(2);
+            total->setDataSource(m_p);
+            total->setDataField(amount);
+            total->setDataReadOnly(true);
+            total->setObjectName(amount);
+            total->setMaximumWidth(150);
+            edit = total;
+        }
+        g->addWidget(edit, row, 3);
+        auto* extras = new QHBoxLayout;
+        if (extra1)
+            extras->addWidget(extra1);
+        if (extra2)
+            extras->addWidget(extra2);
+        extras->addStretch(1);
+        g->addLayout(extras, row, 4);
+        ++row;
+    };
+    auto fixed = [box](const QString& text) { return new QLabel(text, box); };
+    auto* valorButton = smallButton(QStringLiteral("..."), "SpeedButton7", QStringLiteral("Valor contratual"), box);
+    connect(valorButton, &QAbstractButton::clicked, this, &PaymentEntryWindow::ValorContratual);
+    line(QString(), fixed(QStringLiteral("Valor")), kValor, valorButton);
+    line(QStringLiteral("+"), field(QStringLiteral("ACRESCE1A"), QStringLiteral("text")), QStringLiteral("ACRESCE1V"));
+    line(QStringLiteral("+"), field(QStringLiteral("ACRESCE2A"), QStringLiteral("text")), QStringLiteral("ACRESCE2V"));
+    auto* taxes = smallButton(QStringLiteral("..."), "SpeedButton8", QStringLiteral("Tributos"), box);
+    connect(taxes, &QAbstractButton::clicked, this, &PaymentEntryWindow::Tributos);
+    line(QStringLiteral("-"), fixed(QStringLiteral("Tributos")), QStringLiteral("DEDUZ2V"), taxes);
+    auto* transfer = smallButton(QStringLiteral("..."), "SpeedButton9", QStringLiteral("Transfere as multas em aberto"), box);
+    connect(transfer, &QAbstractButton::clicked, this, &PaymentEntryWindow::TransfereMultas);
+    auto* fines = commandButton(QStringLiteral("Multas"), "BitBtnMultas", box);
+    connect(fines, &QPushButton::clicked, this, &PaymentEntryWindow::Multas);
+    line(QStringLiteral("-"), fixed(QStringLiteral("Multas contratuais")), QStringLiteral("MULTAS"), transfer, fines);
+    line(QStringLiteral("-"), field(QStringLiteral("DEDUZ1A"), QStringLiteral("text")), QStringLiteral("DEDUZ1V"));
+    line(QStringLiteral("-"), field(QStringLiteral("DESC_OUTRA"), QStringLiteral("text")), QStringLiteral("OUTRADEDUCAO"));
+    line(QString(), fixed(QStringLiteral("Total")), QStringLiteral("TOTAL"));
+    g->setColumnStretch(1, 1);
+    // Taxes and fines change only through their buttons.
+    for (const char* f : {"DEDUZ2V", "MULTAS"})
+        if (auto* e = qobject_cast<TXDBNumEdit*>(m_fields.value(QLatin1String(f))))
+            e->setDataReadOnly(true);
+    return box;
+}
+
+QWidget* PaymentEntryWindow::buildTotals()
+{
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("PanelTotais"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setFixedWidth(250);
+    auto* g = new QGridLayout(panel);
+    g->setContentsMargins(6, 4, 6, 4);
+    g->setVerticalSpacing(2);
+    Dataset* d = m_session.DM()->TblDisponiveis;
+    int row = 0;
+    auto value = [&](const QString& caption, const QString& f, QWidget* extra = nullptr) {
+        g->addWidget(new QLabel(caption, panel), row, 0);
+        auto* e = new QLabel(panel);
+        e->setObjectName(QStringLiteral("Disp") + f);
+        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        e->setFrameShape(QFrame::StyledPanel);
+        FieldBinding::label(e, d, f);
+        g->addWidget(e, row, 1);
+        if (extra)
+            g->addWidget(extra, row, 2);
+        ++row;
+    };
+    auto title = [&](const QString& text) {
+        auto* l = new QLabel(text, panel);
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        g->addWidget(l, row++, 0, 1, 3);
+    };
+    value(QStringLiteral("Contratual"), QStringLiteral("Contratual"));
+    title(QStringLiteral("Pagamentos"));
+    value(QStringLiteral("Programados"), QStringLiteral("Programados"));
+    for (const auto& [caption, prefix] : {std::pair{"Agendados", "Agendados"}, std::pair{"Registrados", "Registrados"},
+                                          std::pair{"Pagos", "Pagos"}}) {
+        title(QString::fromUtf8(caption));
+        value(QStringLiteral("Unidade"), QLatin1String(prefix) + QLatin1Char('U'));
+        value(QStringLiteral("Entidade"), QLatin1String(prefix) + QLatin1Char('E'));
+        value(QString(), QLatin1String(prefix) + QLatin1Char('T'));
+    }
+    auto* notes = smallButton(QStringLiteral("I"), "SpeedButton10",
+                              QStringLiteral("Visualiza notas de empenho criadas para este contrato."), panel);
+    connect(notes, &QAbstractButton::clicked, this, &PaymentEntryWindow::NotasEmpenho);
+    value(QStringLiteral("Empenhados"), QStringLiteral("Empenhados"), notes);
+    title(QStringLiteral("Totais"));
+    value(QStringLiteral("Utilizado"), QStringLiteral("Utilizado"));
+    value(QStringLiteral("%"), QStringLiteral("IRF"));
+    value(QStringLiteral("Disponível"), QStringLiteral("Disponivel"));
+    g->setRowStretch(row, 1);
+    g->setColumnStretch(1, 1);
+    return panel;
+}
+
+QWidget* PaymentEntryWindow::buildButtons()
+{
+    auto* bar = new QWidget(this);
+    auto* h = new QHBoxLayout(bar);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto add = [&](const QString& text, const char* name, auto slot) {
+        auto* b = commandButton(text, name, bar);
+        connect(b, &QPushButton::clicked, this, slot);
+        h->addWidget(b);
+        return b;
+    };
+    add(QStringLiteral("Novo"), "BitBtn1", &PaymentEntryWindow::Novo);
+    add(QStringLiteral("<"), "NavAnterior", &PaymentEntryWindow::Anterior)->setToolTip(QStringLiteral("Anterior"));
+    add(QStringLiteral(">"), "NavProximo", &PaymentEntryWindow::Proximo)->setToolTip(QStringLiteral("Próximo"));
+    add(QStringLiteral("Localizar"), "BitBtn2", &PaymentEntryWindow::Localizar);
+    add(QStringLiteral("Exclui"), "BitBtn3", &PaymentEntryWindow::Exclui);
+    add(QStringLiteral("Atualiza"), "BitBtn4", &PaymentEntryWindow::Atualiza);
+    h->addSpacing(12);
+    for (const auto& [text, name] : {std::pair{"Recibo", "BitBtnRecibo"}, std::pair{"Espelho", "BitBtnEspelho"},
+                                     std::pair{"Relação de pagamentos", "BitBtnRelacao"}}) {
+        const QString printOut = QString::fromUtf8(text);
+        auto* b = commandButton(printOut, name, bar);
+        connect(b, &QPushButton::clicked, this, [this, printOut] { Imprime(printOut); });
+        h->addWidget(b);
+    }
+    auto* calc = commandButton(QStringLiteral("Calculadora"), "BitBtnCalc", bar);
+    calc->setToolTip(QStringLiteral("Calculadora"));
+    connect(calc, &QPushButton::clicked, this, [this] { showCalculatorDialog(this); });
+    h->addWidget(calc);
+    h->addStretch(1);
+    add(QStringLiteral("Fecha"), "BitBtn5", &PaymentEntryWindow::Fecha);
+    return bar;
+}
+
+void PaymentEntryWindow::buildPanels()
+{
+    // Both panels float over the pages; a click on the same-invoice panel hides it.
+    m_samePanel = new QFrame(this);
+    m_samePanel->setObjectName(QStringLiteral("PanelMesmaNota"));
+    m_samePanel->setFrameShape(QFrame::Box);
+    m_samePanel->setAutoFillBackground(true);
+    auto* sv = new QVBoxLayout(m_samePanel);
+    auto* sameTitle = new QLabel(QStringLiteral("PAGAMENTOS COM MESMO NÚMERO DE NOTA FISCAL"), m_samePanel);
+    sameTitle->setAlignment(Qt::AlignCenter);
+    sv->addWidget(sameTitle);
+    auto* sameGrid = grid("DBGrid3", m_samePanel);
+    DatasetGridBinding::bind(sameGrid, m_same,
+                             {{kNotaFiscal, QStringLiteral("Nota Fiscal")},
+                              {kSeq, QStringLiteral("Seq")},
+                              {kData, QStringLiteral("Dt Emissão")},
+                              {kEntrega, QStringLiteral("Dt Entrega")},
+                              {kPrazo, QStringLiteral("Vencto")},
+                              {kPagto, QStringLiteral("Dt Pagto")},
+                              {kNumOrdem, QStringLiteral("Nº OF")},
+                              {QStringLiteral("ANO"), QStringLiteral("Ano")},
+                              {QStringLiteral("CONTRATO"), QStringLiteral("Contrato")},
+                              {kValor, QStringLiteral("Valor")}});
+    sv->addWidget(sameGrid);
+    m_samePanel->installEventFilter(this);
+    sameGrid->viewport()->installEventFilter(this);
+    m_samePanel->hide();
+
+    m_notesPanel = new QFrame(this);
+    m_notesPanel->setObjectName(QStringLiteral("PanelNotas"));
+    m_notesPanel->setFrameShape(QFrame::Box);
+    m_notesPanel->setAutoFillBackground(true);
+    auto* nv = new QVBoxLayout(m_notesPanel);
+    auto* notesTitle = new QLabel(QStringLiteral("NOTAS DE EMPENHO DO CONTRATO"), m_notesPanel);
+    notesTitle->setAlignment(Qt::AlignCenter);
+    nv->addWidget(notesTitle);
+    auto* notesGrid = grid("DBGrid4", m_notesPanel);
+    DatasetGridBinding::bind(notesGrid, m_notas,
+                             {{QStringLiteral("Evento"), QStringLiteral("Evento")},
+                              {QStringLiteral("Data"), QStringLiteral("Data")},
+                              {QStringLiteral("Numero"), QStringLiteral("Número")},
+                              {QStringLiteral("Valor"), QStringLiteral("Valor")},
+                              {QStringLiteral("Tipo"), QStringLiteral("Tipo")}});
+    nv->addWidget(notesGrid, 1);
+    m_credit = new QLabel(m_notesPanel);
+    m_credit->setObjectName(QStringLiteral("LabelCriadas"));
+    m_debit = new QLabel(m_notesPanel);
+    m_debit->setObjectName(QStringLiteral("LabelPagas"));
+    m_balance = new QLabel(m_notesPanel);
+    m_balance->setObjectName(QStringLiteral("LabelSaldo"));
+    for (QLabel* l : {m_credit, m_debit, m_balance})
+        nv->addWidget(l);
+    auto* close = commandButton(QStringLiteral("Fecha"), "BitBtnFechaNotas", m_notesPanel);
+    connect(close, &QPushButton::clicked, m_notesPanel, &QWidget::hide);
+    nv->addWidget(close, 0, Qt::AlignRight);
+    m_notesPanel->hide();
+}
+
+void PaymentEntryWindow::showPanel(QFrame* panel)
+{
+    const QRect area = m_pages->geometry();
+    panel->setGeometry(area.adjusted(area.width() / 8, area.height() / 6, -area.width() / 8, -area.height() / 6));
+    panel->show();
+    panel->raise();
+}
+
+QString PaymentEntryWindow::shown(const QString& objectName) const
+{
+    if (auto* l = findChild<QLabel*>(objectName))
+        return l->text();
+    if (auto* e = findChild<QLineEdit*>(objectName))
+        return e->text();
+    return {};
+}
+
+// ---- the row in hand -----------------------------------------------------------------------------
+
+namespace {
+
+PaymentKey contractOf(Session& s)
+{
+    Dataset* c = s.DM()->tblRegistros;
+    if (c->isOpen() && !c->isEmpty())
+        return {int(c->asInteger(QStringLiteral("ANO"))), c->asString(QStringLiteral("CONTRATO")),
+                c->asString(QStringLiteral("ENTIDADE")), {}, 0, {}};
+    return {s.state.AnoAtual, s.state.ContratoAtual, s.state.EntidadeAtual, {}, 0, {}};
+}
+
+} // namespace
+
+bool PaymentEntryWindow::hasRows() const
+{
+    return m_p->isOpen() && (!m_p->isEmpty() || m_p->state() == Dataset::State::Insert);
+}
+
+bool PaymentEntryWindow::isPaid() const
+{
+    return hasRows() && !m_p->isNull(kPagto);
+}
+
+void PaymentEntryWindow::editRow()
+{
+    if (m_p->isOpen() && !m_p->isEmpty() && !m_p->isEditing())
+        m_p->edit();
+}
+
+void PaymentEntryWindow::inform(const QString& text)
+{
+    if (Prompter* p = m_session.prompter())
+        p->information(text);
+}
+
+bool PaymentEntryWindow::storeKeyChange()
+{
+    // A stored payment that gets another invoice number or sequence takes its taxes along; the
+    // row is then read again under its new key and its other changes are put back.
+    if (m_p->state() != Dataset::State::Edit)
+        return true;
+    const PaymentKey from = PaymentKey::storedOf(*m_p);
+    const PaymentKey to = PaymentKey::currentOf(*m_p);
+    if (from.notaFiscal == to.notaFiscal && from.seq == to.seq)
+        return true;
+    QList<std::pair<QString, QVariant>> pending;
+    for (const Field& f : m_p->fields())
+        if (!f.calculated && !f.lookup && f.name != kNotaFiscal && f.name != kSeq)
+            pending.append({f.name, m_p->value(f.name)});
+    const KeyChangeResult r = changePaymentKey(m_session.DM()->database(), from, to);
+    if (!r.ok) {
+        if (Prompter* p = m_session.prompter())
+            p->error(r.message);
+        return false;
+    }
+    m_busy = true;
+    m_p->cancel();
+    m_p->refresh();
+    m_p->locate({kNotaFiscal, kSeq, kData}, {to.notaFiscal, to.seq, from.data});
+    m_p->edit();
+    for (const auto& [name, value] : pending)
+        if (!sameValue(m_p->value(name), value))
+            m_p->setValue(name, value);
+    m_busy = false;
+    return true;
+}
+
+bool PaymentEntryWindow::store()
+{
+    if (!m_p->isOpen() || !m_p->isEditing())
+        return true;
+    if (!storeKeyChange())
+        return false;
+    // A refusal is shown by the data module (its duplicate-key answer or the translated error).
+    return m_p->post();
+}
+
+void PaymentEntryWindow::totals()
+{
+    if (m_hooks.totalizaPagamentos)
+        m_hooks.totalizaPagamentos();
+}
+
+void PaymentEntryWindow::applyPaidLock()
+{
+    const bool paid = isPaid();
+    for (const QString& f : kLockedWhenPaid)
+        if (auto* e = qobject_cast<TXDBNumEdit*>(m_fields.value(f)))
+            e->setDataReadOnly(!amountEditable(f, paid));
+}
+
+// ---- loading a payment ---------------------------------------------------------------------------
+
+void PaymentEntryWindow::CarregaPagamento()
+{
+    const PaymentKey c = contractOf(m_session);
+    m_charges->close();
+    m_charges->setParam(QStringLiteral("ANO"), c.ano);
+    m_charges->setParam(QStringLiteral("CONTRATO"), c.contrato);
+    m_charges->setParam(QStringLiteral("ENTIDADE"), c.entidade);
+    m_charges->setParam(QStringLiteral("NOTAFISCAL"), hasRows() ? m_p->asString(kNotaFiscal) : QString());
+    m_charges->open(Dataset::ErrorPolicy::Quiet);
+    showNoteTotals();
+    m_sameButton->setEnabled(false);
+    if (hasRows()
+        && BuscaMesmaNota(*m_same, m_p->asString(kNotaFiscal), c.entidade, restrictsUnits(m_session.state),
+                          m_session.state.UsuarioNome))
+        m_sameButton->setEnabled(!m_same->isEmpty());
+    showOrderBox();
+    showProgrammed();
+    applyPaidLock();
+}
+
+void PaymentEntryWindow::showNoteTotals()
+{
+    const PaymentKey c = contractOf(m_session);
+    const CommitmentNotesResult notes =
+        readCommitmentNotes(m_session.DM()->database(), ContractKey::make(c.ano, c.contrato, c.entidade));
+    const QString simbolo = m_session.DM()->tblRegistros->asString(QStringLiteral("SIMBOLO"));
+    m_credit->setText(QStringLiteral("Criadas e reforço....... ") + simbolo + QLatin1Char(' ') + Formats::amount(notes.balance.credit));
+    m_debit->setText(QStringLiteral("Pagas e anuladas...... ") + simbolo + QLatin1Char(' ') + Formats::amount(notes.balance.debit));
+    m_balance->setText(QStringLiteral("Saldo....................... ") + simbolo + QLatin1Char(' ')
+                       + Formats::amount(notes.balance.saldo()));
+    m_saldoPagar->setText(Formats::amount(notes.balance.saldo()));
+    if (m_notesPanel->isVisible())
+        fillTblNotas(*m_notas, notes.movements);
+}
+
+void PaymentEntryWindow::showOrderBox()
+{
+    m_orderData->clear();
+    m_orderValor->clear();
+    m_orderDisponivel->clear();
+    if (!hasRows())
+        return;
+    if (const auto box = readOrderBox(m_session.DM()->database(), m_p->asString(kNumOrdem))) {
+        m_orderData->setText(Formats::date(box->data));
+        m_orderValor->setText(amountText(box->valor));
+        m_orderDisponivel->setText(Formats::amount(box->disponivel));
+    }
+}
+
+void PaymentEntryWindow::showProgrammed()
+{
+    m_programmedCaption->hide();
+    m_programmedValue->hide();
+    if (!hasRows())
+        return;
+    const auto programmed = findProgrammed(m_session.DM()->database(), contractOf(m_session), m_p->asDate(kPrograma),
+                                           m_p->asString(kNumOrdem));
+    if (!programmed)
+        return;
+    if (takesProgrammedValue(m_p->value(kValor))) {
+        editRow();
+        m_p->setValue(kValor, programmed->valor ? QVariant::fromValue(*programmed->valor) : QVariant());
+    }
+    m_programmedValue->setText(amountText(programmed->valor));
+    m_programmedCaption->show();
+    m_programmedValue->show();
+}
+
+// ---- commands ---------------------------------------------------------------------------------------
+
+void PaymentEntryWindow::Novo()
+{
+    if (!store())
+        return;
+    m_busy = true;
+    const bool begun = m_p->append();
+    m_busy = false;
+    if (!begun)
+        return;
+    setNewPaymentDefaults(*m_p, contractOf(m_session), Clock::today());
+    m_session.state.OrdemEscolhida = QLatin1String(kSemOrdem);
+    m_pages->setCurrentIndex(0);
+    CarregaPagamento();
+    if (QWidget* nota = m_fields.value(kNotaFiscal))
+        nota->setFocus();
+}
+
+bool PaymentEntryWindow::Atualiza()
+{
+    // A refusal is shown and the rest goes on, as the button always did; callers that need the
+    // row stored check the answer.
+    const bool stored = store();
+    totals();
+    editRow();
+    return stored;
+}
+
+void PaymentEntryWindow::Anterior()
+{
+    if (!store())
+        return;
+    m_busy = true;
+    m_p->prior();
+    m_busy = false;
+    Atualiza();
+    CarregaPagamento();
+}
+
+void PaymentEntryWindow::Proximo()
+{
+    if (!store())
+        return;
+    m_busy = true;
+    m_p->next();
+    m_busy = false;
+    Atualiza();
+    CarregaPagamento();
+}
+
+void PaymentEntryWindow::Localizar()
+{
+    if (!Atualiza())
+        return;
+    Prompter* p = m_session.prompter();
+    QString nota;
+    if (!p || !p->inputText(QStringLiteral("Localizar nota fiscal"), QStringLiteral("Nº Nota Fiscal"), nota))
+        return;
+    m_p->cancel();
+    m_busy = true;
+    // Exact: blanks and letter case count.
+    bool found = false;
+    for (int row = 0; row < m_p->recordCount() && !found; ++row) {
+        m_p->moveTo(row);
+        found = m_p->asString(kNotaFiscal) == nota;
+    }
+    m_busy = false;
+    if (!found) {
+        m_p->last();
+        inform(QStringLiteral("Nota Fiscal não encontrada!"));
+    }
+    editRow();
+    CarregaPagamento();
+}
+
+void PaymentEntryWindow::Exclui()
+{
+    SharedState& s = m_session.state;
+    if (!hasRows())
+        return;
+    s.OrdemEscolhida = m_p->asString(kNumOrdem);
+    const PaymentKey stored = PaymentKey::storedOf(*m_p);
+    s.AnoAtual = stored.ano;
+    s.ContratoAtual = stored.contrato;
+    s.EntidadeAtual = stored.entidade;
+    Prompter* p = m_session.prompter();
+    if (!p || !p->confirm(QStringLiteral("Realmente deseja excluir este pagamento ?"), QStringLiteral("Confirmação")))
+        return;
+    if (m_p->state() == Dataset::State::Insert) {
+        m_p->cancel();
+    } else {
+        const KeyChangeResult r = deletePayment(m_session.DM()->database(), stored, m_p->asDate(kPrograma),
+                                                m_p->asString(kNumOrdem));
+        if (!r.ok) {
+            p->error(r.message);
+            return;
+        }
+        m_busy = true;
+        const int at = m_p->recNo();
+        m_p->cancel();
+        m_p->refresh();
+        if (m_p->recordCount() > 0)
+            m_p->moveTo(qMin(at, m_p->recordCount() - 1));
+        m_busy = false;
+    }
+    totals();
+    editRow();
+    CarregaPagamento();
+}
+
+void PaymentEntryWindow::Fecha()
+{
+    close();
+}
+
+void PaymentEntryWindow::ValorContratual()
+{
+    if (!hasRows())
+        return;
+    if (const QString refusal = paidRefusal(PaidAction::Value, isPaid()); !refusal.isEmpty()) {
+        inform(refusal);
+        return;
+    }
+    editRow();
+    if (m_p->isEditing())
+        m_p->setValue(kValor, m_session.state.ValorContratualAtual);
+}
+
+void PaymentEntryWindow::SomaTributos()
+{
+    if (!hasRows())
+        return;
+    SharedState& s = m_session.state;
+    const PaymentKey key = PaymentKey::currentOf(*m_p);
+    s.AnoAtual = key.ano;
+    s.ContratoAtual = key.contrato;
+    s.EntidadeAtual = key.entidade;
+    s.NotaFiscalPagamento = key.notaFiscal;
+    s.SeqPagamento = key.seq;
+    s.ValorPagamento = m_p->asFloat(kValor);
+    const std::optional<Money> sum = PaymentRules::SomaTributos(m_session.DM()->database(), key);
+    if (!sum)
+        return;
+    editRow();
+    if (!m_p->isEditing())
+        return;
+    m_p->setValue(QStringLiteral("DEDUZ2A"), QStringLiteral("Tributos"));
+    m_p->setValue(QStringLiteral("DEDUZ2V"), QVariant::fromValue(sum->roundedToCents()));
+}
+
+void PaymentEntryWindow::Tributos()
+{
+    if (!hasRows())
+        return;
+    if (const QString refusal = paidRefusal(PaidAction::Taxes, isPaid()); !refusal.isEmpty()) {
+        inform(refusal);
+        return;
+    }
+    SharedState& s = m_session.state;
+    const PaymentKey key = PaymentKey::currentOf(*m_p);
+    s.AnoAtual = key.ano;
+    s.ContratoAtual = key.contrato;
+    s.EntidadeAtual = key.entidade;
+    s.NotaFiscalPagamento = key.notaFiscal;
+    s.SeqPagamento = key.seq;
+    s.ValorPagamento = m_p->asFloat(kValor);
+    if (m_hooks.openWindow)
+        m_hooks.openWindow(QStringLiteral("TForm40"), this);
+    SomaTributos();
+}
+
+void PaymentEntryWindow::TransfereMultas()
+{
+    if (!hasRows())
+        return;
+    if (const QString refusal = finesRefusal(m_p->asDate(kPrazo), m_p->asDate(kPagto)); !refusal.isEmpty()) {
+        inform(refusal);
+        return;
+    }
+    // The payment is stored first, so that the fines never close on a payment that is not there.
+    if (!store())
+        return;
+    const PaymentKey key = PaymentKey::storedOf(*m_p);
+    const FinesTransfer t = transferFines(m_session.DM()->database(), key, m_p->asDate(kPrazo));
+    if (!t.result.ok) {
+        if (Prompter* p = m_session.prompter())
+            p->error(t.result.message);
+        editRow();
+        return;
+    }
+    m_busy = true;
+    m_p->refresh();
+    m_p->locate({kNotaFiscal, kSeq, kData}, {key.notaFiscal, key.seq, key.data});
+    m_busy = false;
+    editRow();
+    inform(QStringLiteral("As multas em aberto serão transferidas\npara este pagamento. Caso não\n"
+                          "sejam pagas remova a data de pagto\nna tela de cadastramento de multas."));
+    totals();
+}
+
+void PaymentEntryWindow::Multas()
+{
+    SharedState& s = m_session.state;
+    if (s.UsuarioTipo == QLatin1String("C")) {
+        inform(QStringLiteral("Sem permissão para acessar este módulo"));
+        return;
+    }
+    Dataset* c = m_session.DM()->tblRegistros;
+    const PaymentKey key = contractOf(m_session);
+    s.ValorContratualAtual = c->asFloat(QStringLiteral("TOTALCT"));
+    s.AnoAtual = key.ano;
+    s.ContratoAtual = key.contrato;
+    s.EntidadeAtual = key.entidade;
+    Dataset* fines = m_session.DM()->TblMultas;
+    fines->close();
+    fines->setParam(QStringLiteral("ANO"), key.ano);
+    fines->setParam(QStringLiteral("CONTRATO"), key.contrato);
+    fines->setParam(QStringLiteral("ENTIDADE"), key.entidade);
+    fines->open();
+    if (m_hooks.openWindow)
+        m_hooks.openWindow(QStringLiteral("TForm31"), this);
+}
+
+void PaymentEntryWindow::carryPagto()
+{
+    if (!hasRows())
+        return;
+    const KeyChangeResult r = setProgrammePagto(m_session.DM()->database(), contractOf(m_session), m_p->asDate(kPrograma),
+                                                m_p->asString(kNumOrdem), m_p->asDate(kPagto));
+    if (!r.ok) {
+        if (Prompter* p = m_session.prompter())
+            p->error(r.message);
+    }
+    applyPaidLock();
+}
+
+void PaymentEntryWindow::ApagaPagto()
+{
+    if (!hasRows())
+        return;
+    m_session.state.OrdemEscolhida = m_p->asString(kNumOrdem);
+    editRow();
+    if (m_p->isEditing())
+        m_p->clearValue(kPagto);
+    carryPagto();
+}
+
+void PaymentEntryWindow::ApagaOrdem()
+{
+    if (!hasRows())
+        return;
+    editRow();
+    if (!m_p->isEditing())
+        return;
+    m_p->clearValue(kPrograma);
+    m_p->setValue(kNumOrdem, QLatin1String(kSemOrdem));
+    CarregaPagamento();
+}
+
+void PaymentEntryWindow::VerOrdem()
+{
+    if (!hasRows() || m_p->asString(kNumOrdem).isEmpty())
+        return;
+    m_session.state.OrdemEscolhida = m_p->asString(kNumOrdem);
+    if (m_hooks.openWindow)
+        m_hooks.openWindow(QStringLiteral("TForm69"), this);
+}
+
+void PaymentEntryWindow::MesmaNota()
+{
+    showPanel(m_samePanel);
+}
+
+void PaymentEntryWindow::NotasEmpenho()
+{
+    showPanel(m_notesPanel);
+    showNoteTotals();
+}
+
+void PaymentEntryWindow::RegistraEmpenho()
+{
+    if (!m_p->isOpen() || m_p->isEmpty()) {
+        inform(QStringLiteral("Registre primeiro a nota fiscal!"));
+        return;
+    }
+    if (!store())
+        return;
+    if (m_p->isNull(kPagto)) {
+        editRow();
+        inform(QStringLiteral("A nota fiscal deve estar com status de paga para a identificação do empenhol!"));
+        return;
+    }
+    if (m_hooks.openWindow)
+        m_hooks.openWindow(QStringLiteral("TForm122"), this);
+    editRow();
+    CarregaPagamento();
+}
+
+void PaymentEntryWindow::Imprime(const QString& printOut)
+{
+    if (!Atualiza())
+        return;
+    if (m_hooks.print)
+        m_hooks.print(printOut, this);
+    else
+        inform(kNotYet);
+    editRow();
+}
+
+// ---- fields entered and left -------------------------------------------------------------------
+
+void PaymentEntryWindow::fieldEntered(const QString& f)
+{
+    if (f == kNotaFiscal) {
+        editRow();
+        if (!m_p->isEditing() && m_p->isOpen())
+            m_p->edit();   // a contract without payments starts its first one here
+        if (m_p->isEditing())
+            fillEmptyDefaults(*m_p, contractOf(m_session), Clock::today());
+    } else if (f == kEntrega && hasRows() && m_p->isNull(kEntrega) && !m_p->isNull(kData)) {
+        editRow();
+        m_p->setValue(kEntrega, m_p->value(kData));
+    } else if (f == kPrazo && hasRows() && m_p->isNull(kPrazo) && !m_p->isNull(kAgendado)) {
+        editRow();
+        m_p->setValue(kPrazo, m_p->value(kAgendado));
+    }
+}
+
+void PaymentEntryWindow::fieldLeft(const QString& f)
+{
+    if (!hasRows() || m_finished)
+        return;
+    auto setIfEmpty = [this](const QString& field, const QVariant& value) {
+        if (m_p->isNull(field) || m_p->asString(field).isEmpty()) {
+            editRow();
+            m_p->setValue(field, value);
+        }
+    };
+    if (f == kNotaFiscal)
+        setIfEmpty(kNotaFiscal, QStringLiteral("-"));
+    else if (f == kSeq)
+        setIfEmpty(kSeq, 0);
+    else if (f == kData)
+        setIfEmpty(kData, Clock::today());
+    else if (f == kNumOrdem)
+        setIfEmpty(kNumOrdem, QLatin1String(kSemOrdem));
+    else if (f == kPrograma)
+        CarregaPagamento();
+    else if (f == kPagto)
+        carryPagto();
+    else if (f == kValor)
+        SomaTributos();
+}
+
+bool PaymentEntryWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_samePanel || (m_samePanel && m_samePanel->isAncestorOf(qobject_cast<QWidget*>(watched)))
+        || (m_samePanel && watched->parent() && m_samePanel->isAncestorOf(qobject_cast<QWidget*>(watched->parent())))) {
+        if (event->type() == QEvent::MouseButtonRelease)
+            m_samePanel->hide();
+        return QDialog::eventFilter(watched, event);
+    }
+    const auto found = m_watched.constFind(watched);
+    if (found == m_watched.cend())
+        return QDialog::eventFilter(watched, event);
+    const QString f = *found;
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            break;
+        if (auto* lookup = qobject_cast<XDBLookUp*>(watched); lookup && lookup->ListVisible())
+            break;
+        focusNextChild();
+        return true;
+    }
+    case QEvent::FocusIn:
+        fieldEntered(f);
+        break;
+    case QEvent::FocusOut:
+        // After the control has written its text into the row.
+        QTimer::singleShot(0, this, [this, f] { fieldLeft(f); });
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- opening and closing ---------------------------------------------------------------------------
+
+void PaymentEntryWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_opened)
+        return;
+    m_opened = true;
+    m_session.state.ConsideraBrutoAtual = m_session.DM()->tblRegistros->asString(QStringLiteral("CONSIDERABRUTO"));
+    if (Dataset* accounts = m_session.DM2()->dataset(QStringLiteral("TblPlanoContas")); accounts && !accounts->isOpen())
+        accounts->open(Dataset::ErrorPolicy::Quiet);
+    m_notas->close();
+    m_notas->open();
+    m_busy = true;
+    m_p->last();
+    m_busy = false;
+    editRow();
+    m_pages->setCurrentIndex(0);
+    CarregaPagamento();
+}
+
+void PaymentEntryWindow::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_charges->close();
+    m_same->close();
+    m_notas->close();
+    if (!m_p->isOpen())
+        return;
+    if (m_p->isEditing() && !store() && m_p->isEditing())
+        m_p->cancel();   // shown; a row the database refuses is not kept half-done
+    if (m_p->isEditing())
+        m_p->cancel();
+    const KeyChangeResult r = AtualizaProgramacao(m_session.DM()->database(), contractOf(m_session));
+    if (!r.ok) {
+        if (Prompter* p = m_session.prompter())
+            p->error(r.message);
+    }
+}
+
+void PaymentEntryWindow::closeEvent(QCloseEvent* event)
+{
+    finish();
+    QDialog::closeEvent(event);
+}
+
+void PaymentEntryWindow::reject()
+{
+    finish();
+    QDialog::reject();
+}

@@ -1,0 +1,1 @@
+velmora_add_test(tst_payment_rules SOURCES tst_payment_rules.cpp LIBS velmora_core)
