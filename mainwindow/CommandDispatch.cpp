@@ -54,13 +54,9 @@ protected:
         const QString handler = command(static_cast<QKeyEvent*>(event)->key());
         if (handler.isEmpty())
             return false;
-        // A key does what its button does, and nothing when the user's rights disabled the button.
-        const QString button = handler.chopped(5);
-        const auto buttons = m_window->findChildren<QAbstractButton*>(button);
-        const bool allowed = buttons.isEmpty()
-            || std::any_of(buttons.begin(), buttons.end(), [](QAbstractButton* b) { return b->isEnabled(); });
-        if (allowed)
-            m_window->runCommand(handler);
+        // A key does what its button does; the command's own rights check refuses it when the
+        // user's rights disabled the button.
+        m_window->runCommand(handler);
         return true;
     }
 
@@ -89,7 +85,7 @@ bool MainWindow::runCommand(const QString& handler)
     Prompter* p = m_session.prompter();
     if (c.lockFirst)
         SomenteLeitura();
-    if (c.refuseConsultation && s.UsuarioTipo == QLatin1String("C")) {
+    if ((c.refuseConsultation && s.UsuarioTipo == QLatin1String("C")) || m_deniedCommands.contains(handler)) {
         if (p)
             p->warning(kNoPermission);
         return false;

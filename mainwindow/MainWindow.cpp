@@ -510,13 +510,20 @@ void MainWindow::setAccess(const QString& caption, const ControlAccess& access)
 {
     // Only the rights that hide something change visibility; the others leave what the settings
     // decided (e.g. "Brindes") alone.
+    const auto deny = [this, &access](const QObject* o) {
+        if (!access.enabled && !o->objectName().isEmpty())
+            m_deniedCommands.insert(o->objectName() + QStringLiteral("Click"));
+    };
     if (QMenu* m = m_menus.value(caption)) {
+        for (const QAction* a : m->findChildren<QAction*>())
+            deny(a);
         m->menuAction()->setEnabled(access.enabled);
         if (!access.visible)
             m->menuAction()->setVisible(false);
         return;
     }
     if (QAction* a = m_actions.value(caption)) {
+        deny(a);
         a->setEnabled(access.enabled);
         if (!access.visible)
             a->setVisible(false);
@@ -526,6 +533,7 @@ void MainWindow::setAccess(const QString& caption, const ControlAccess& access)
     for (QAbstractButton* b : m_notebook->findChildren<QAbstractButton*>()) {
         if (b->text() != caption && b->objectName() != caption && b->toolTip() != caption)
             continue;
+        deny(b);
         b->setEnabled(access.enabled);
         if (!access.visible)
             b->setVisible(false);
@@ -535,6 +543,7 @@ void MainWindow::setAccess(const QString& caption, const ControlAccess& access)
 void MainWindow::applyRestrictions()
 {
     const auto access = VerificaRestricoes(state());
+    m_deniedCommands.clear();
     for (auto it = access.begin(); it != access.end(); ++it) {
         if (it.key() == QLatin1String("Notas de Empenho")) {
             m_menus.value(it.key())->menuAction()->setVisible(it->visible);

@@ -3,6 +3,7 @@
 #include "startup/StartupRules.h"
 
 #include <QHash>
+#include <QSet>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -134,4 +135,7 @@ private:
     bool m_started = false;
     std::unique_ptr<AlertCommands> m_alerts;
     std::unique_ptr<WindowRegistry> m_registry;
+    // Commands whose control the user's rights disabled: refused on every route (menu, button,
+    // key, double click), not only where the control itself can be clicked.
+    QSet<QString> m_deniedCommands;
 };

@@ -81,6 +81,7 @@ private Q_SLOTS:
     void handOverToTheChildEditors();
     void consultationUsersAreRefused();
     void rightsDisableButtonsAndTheirKeys();
+    void consultationUsersAreToldOnTheirKeys();
     void nothingOpensWithoutAContract();
     void functionKeysWorkWhileAFieldHasTheFocus();
     void gridDoubleClicksOpenTheirEditors();
@@ -195,11 +196,13 @@ void TestCommands::rightsDisableButtonsAndTheirKeys()
 {
     MainWindowRun app(QStringLiteral("U"), [](TestDatabase& db) {
         seedContract(db);
-        // No right to amendments; fines allowed.
-        QVERIFY(db.exec(QStringLiteral("UPDATE USUARIOS SET AAD = 'N', AMU = 'S' WHERE NOME = 'gestor'")));
+        // No right to amendments, payments, events, guarantees; fines allowed.
+        QVERIFY(db.exec(QStringLiteral("UPDATE USUARIOS SET AAD = 'N', APA = 'N', AEV = 'N', AGA = 'N', AMU = 'S' "
+                                       "WHERE NOME = 'gestor'")));
     });
     MainWindow& w = *app.w;
-    std::unique_ptr<QList<Opened>> log(record(w, {QStringLiteral("TForm2"), QStringLiteral("TForm31")}));
+    std::unique_ptr<QList<Opened>> log(record(w, {QStringLiteral("TForm2"), QStringLiteral("TForm31"), QStringLiteral("TForm32"),
+                                                  QStringLiteral("TForm14"), QStringLiteral("TForm36")}));
     auto* amendments = w.findChild<QPushButton*>(QStringLiteral("sBitBtn8"));
     QVERIFY(!amendments->isEnabled());
     QVERIFY(w.findChild<QPushButton*>(QStringLiteral("sBitBtn13"))->isEnabled());
@@ -210,6 +213,35 @@ void TestCommands::rightsDisableButtonsAndTheirKeys()
     QTest::keyClick(field, Qt::Key_F8);
     QCOMPARE(log->size(), 1);
     QCOMPARE(log->first().id, QStringLiteral("TForm31"));
+    // The grids' double clicks and the commands themselves go through the same check.
+    m_prompter.clear();
+    for (const char* grid : {"DBGrid2", "DBGrid11", "DBGrid8", "DBGrid6", "DBGrid10"}) {
+        auto* g = child<QTableView>(*w.Notebook1()->widget(1), QLatin1String(grid));
+        QVERIFY2(g, grid);
+        Q_EMIT g->doubleClicked(QModelIndex());
+    }
+    QVERIFY(!w.runCommand(QStringLiteral("sBitBtn12Click")));
+    QCOMPARE(log->size(), 1);
+    QCOMPARE(m_prompter.texts(), QStringList(6, kNoPermission));
+    Q_EMIT child<QTableView>(*w.Notebook1()->widget(1), QStringLiteral("DBGrid1"))->doubleClicked(QModelIndex());
+    QCOMPARE(log->size(), 2);
+}
+
+void TestCommands::consultationUsersAreToldOnTheirKeys()
+{
+    MainWindowRun app(QStringLiteral("C"), seedContract);
+    MainWindow& w = *app.w;
+    std::unique_ptr<QList<Opened>> log(record(w, {QStringLiteral("TForm2"), QStringLiteral("TForm14"), QStringLiteral("TForm15"),
+                                                  QStringLiteral("TForm16"), QStringLiteral("TForm32"), QStringLiteral("TForm31"),
+                                                  QStringLiteral("TForm20"), QStringLiteral("TForm36")}));
+    w.Notebook1()->setCurrentIndex(1);
+    w.activateWindow();
+    auto* field = child<QLineEdit>(*w.Notebook1()->widget(1), QStringLiteral("DBEdit10"));
+    field->setFocus();
+    for (int key = Qt::Key_F3; key <= Qt::Key_F10; ++key)
+        QTest::keyClick(field, Qt::Key(key));
+    QVERIFY(log->isEmpty());
+    QCOMPARE(m_prompter.texts(), QStringList(8, kNoPermission));
 }
 
 void TestCommands::nothingOpensWithoutAContract()
