@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "ContractEditing.h"
 #include "ContractPage.h"
 #include "Prompter.h"
 #include "WindowRegistry.h"
@@ -96,6 +97,10 @@ bool MainWindow::runCommand(const QString& handler)
         return false;
     if (c.lockBefore)
         SomenteLeitura();
+    // The lock could not store the contract (the reason was told): the command would drop or
+    // read past the edit on screen.
+    if ((c.lockFirst || c.lockBefore) && m_pages->editing()->saveFailed())
+        return false;
     if (hasRow) {
         if (c.handOver == HandOver::Key) {
             takeContractKey();

@@ -257,14 +257,20 @@ void ContractEditing::say(const QString& text)
 
 // ---- lock, unlock, save -----------------------------------------------------------------------
 
-void ContractEditing::postRow()
+bool ContractEditing::postRow()
 {
+    m_saveFailed = false;
     Dataset* r = contract();
     if (!r->isOpen() || r->isEmpty())
-        return;
+        return true;
     // A row still missing its key (a new contract) stays as it is, editable, until it is complete.
-    if (r->state() == Dataset::State::Insert || r->isModified())
-        r->post(Dataset::ErrorPolicy::Quiet);
+    const ContractKeyValues k = currentKey();
+    if (r->state() == Dataset::State::Insert && (r->isNull(kAno) || k.contrato.isEmpty() || k.entidade.isEmpty()))
+        return true;
+    // Any other failure is told (the database's reason, translated) and the edit stays.
+    if ((r->state() == Dataset::State::Insert || r->isModified()) && !r->post())
+        m_saveFailed = true;
+    return !m_saveFailed;
 }
 
 void ContractEditing::editRow()
@@ -360,14 +366,14 @@ bool ContractEditing::GravaRegistro()
     Dataset* r = contract();
     if (!r->isOpen() || r->isEmpty())
         return false;
-    bool saved = false;
     const ContractKeyValues k = currentKey();
     if (!r->isNull(kAno) && !k.contrato.isEmpty() && !k.entidade.isEmpty()) {
-        saved = !(r->state() == Dataset::State::Insert || r->isModified()) || r->post(Dataset::ErrorPolicy::Quiet);
+        if (!postRow())
+            return false;
         m_display.AbreDetalhesContrato();
     }
     editRow();
-    return saved;
+    return true;
 }
 
 // ---- new contract -----------------------------------------------------------------------------

@@ -568,9 +568,18 @@ void MainWindow::Encerrar1Click()
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Every change was committed when it was made; a contract row still edited (the page's
-    // panels write into it) is saved first.
-    if (Dataset* contract = m_session.DM()->dataset(QStringLiteral("tblRegistros")); contract && contract->isModified())
-        contract->post(Dataset::ErrorPolicy::Quiet);
+    // panels write into it) is saved first. One that cannot be saved (the reason was told) is
+    // dropped only when the user says so.
+    if (Dataset* contract = m_session.DM()->dataset(QStringLiteral("tblRegistros")); contract && contract->isModified()
+        && !contract->post()) {
+        Prompter* p = m_session.prompter();
+        if (p && !p->confirm(QStringLiteral("As alterações do contrato não foram gravadas e serão perdidas. "
+                                            "Deseja encerrar assim mesmo ?"))) {
+            event->ignore();
+            return;
+        }
+        contract->cancel();
+    }
     m_session.FechaBases();
     QMainWindow::closeEvent(event);
 }

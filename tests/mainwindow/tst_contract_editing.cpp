@@ -171,6 +171,7 @@ private Q_SLOTS:
     void failedDeletionLeavesEverything();
     void fieldRules();
     void enterMovesOn();
+    void unsavableEditIsToldAndKept();
 
 private:
     ScriptedPrompter m_prompter;
@@ -699,6 +700,37 @@ void TestContractEditing::enterMovesOn()
     QTest::keyClicks(amount, QStringLiteral("12,5"));
     QTest::keyClick(amount, Qt::Key_Tab);
     QCOMPARE(app.row().asMoney(QStringLiteral("VLCONTINICIAL")).toDouble(), 12.5);
+}
+
+void TestContractEditing::unsavableEditIsToldAndKept()
+{
+    App app;
+    Dataset& r = app.row();
+    const QVariant law = app.stored(QStringLiteral("LEI"), kShown);
+    app.unlock();
+    r.setValue(QStringLiteral("MOEDA"), QStringLiteral("Euro"));
+    r.setValue(QStringLiteral("LEI"), QStringLiteral("Lei Ω"));
+    app.pages().SomenteLeitura();
+    QCOMPARE(m_prompter.shown().size(), 1);
+    QVERIFY2(m_prompter.texts().first().contains(QStringLiteral("Ω")), qPrintable(m_prompter.texts().first()));
+    QCOMPARE(app.stored(QStringLiteral("LEI"), kShown), law);
+    QCOMPARE(r.asString(QStringLiteral("LEI")), QStringLiteral("Lei Ω"));
+    QCOMPARE(r.asString(QStringLiteral("MOEDA")), QStringLiteral("Euro"));
+
+    // Closing asks before the edit is dropped; "Não" keeps the program and the edit.
+    m_prompter.clear();
+    m_prompter.answer(false);
+    QVERIFY(!app.w->close());
+    QVERIFY(app.w->isVisible());
+    QCOMPARE(m_prompter.shown().last().kind, QStringLiteral("confirm"));
+    QCOMPARE(r.asString(QStringLiteral("MOEDA")), QStringLiteral("Euro"));
+    // Mended, it is saved on closing.
+    r.setValue(QStringLiteral("LEI"), QStringLiteral("Lei O"));
+    m_prompter.clear();
+    QVERIFY(app.w->close());
+    QVERIFY(m_prompter.shown().isEmpty());
+    QCOMPARE(app.stored(QStringLiteral("LEI"), kShown).toString(), QStringLiteral("Lei O"));
+    QCOMPARE(app.stored(QStringLiteral("MOEDA"), kShown).toString(), QStringLiteral("Euro"));
 }
 
 QTEST_MAIN(TestContractEditing)
