@@ -532,9 +532,12 @@ bool writeText(const QStringList& lines, const QString& path, QString* error)
     else
         bytes = QByteArray("\xEF\xBB\xBF") + whole.toUtf8();
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // Flushed before the commit: a buffered write that fails (full disk) must not replace the file.
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()
+        || file.error() != QFileDevice::NoError || !file.commit()) {
         if (error)
             *error = file.errorString();
+        file.cancelWriting();
         return false;
     }
     return true;
