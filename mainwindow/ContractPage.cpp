@@ -1136,9 +1136,17 @@ void ContractPages::sButton7Click()
 void ContractPages::M15()
 {
     Dataset* r = contract();
-    // A statement that cannot be written leaves the previous files; the one at hand is still shown.
-    ContractStatement::GeraExtrato(m_session.state, m_session.DM()->database(), int(r->asInteger(QStringLiteral("ANO"))),
-                                   r->asString(QStringLiteral("CONTRATO")), r->asString(QStringLiteral("ENTIDADE")));
+    // The contract as on screen, edits not saved yet included. A statement that cannot be written
+    // is told and nothing is opened: the file there is the previous one, of another contract maybe.
+    const QVariantMap inHand = ContractStatement::columnsInHand(*r);
+    QString error;
+    if (!ContractStatement::GeraExtrato(m_session.state, m_session.DM()->database(), int(r->asInteger(QStringLiteral("ANO"))),
+                                        r->asString(QStringLiteral("CONTRATO")), r->asString(QStringLiteral("ENTIDADE")),
+                                        &error, {}, &inHand)) {
+        if (Prompter* p = Prompter::instance())
+            p->warning(QStringLiteral("Não foi possível gerar o extrato do contrato.\n") + error);
+        return;
+    }
     const QString file = ContractStatement::fileToSend(m_session.state);
     if (!file.isEmpty())
         ExecFile(file, openRunner);
@@ -1153,8 +1161,10 @@ void ContractPages::M16()
         return;
     }
     Dataset* r = contract();
+    const QVariantMap inHand = ContractStatement::columnsInHand(*r);
     ContractStatement::GeraExtrato(s, m_session.DM()->database(), int(r->asInteger(QStringLiteral("ANO"))),
-                                   r->asString(QStringLiteral("CONTRATO")), r->asString(QStringLiteral("ENTIDADE")));
+                                   r->asString(QStringLiteral("CONTRATO")), r->asString(QStringLiteral("ENTIDADE")), nullptr,
+                                   {}, &inHand);
     s.AnoAtual = int(r->asInteger(QStringLiteral("ANO")));
     s.ContratoAtual = r->asString(QStringLiteral("CONTRATO"));
     s.EntidadeAtual = r->asString(QStringLiteral("ENTIDADE"));

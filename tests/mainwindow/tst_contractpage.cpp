@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -130,6 +131,7 @@ private Q_SLOTS:
     void panels();
     void consultationUser();
     void statementPanel();
+    void statementOfTheContractInHand();
 
 private:
     ScriptedPrompter m_prompter;
@@ -303,6 +305,44 @@ void TestContractPage::statementPanel()
     QCOMPARE(m_prompter.texts().size(), 1);
     QVERIFY(m_prompter.texts().first().contains(QStringLiteral("não está disponível")));
     QCOMPARE(w.state().ContratoAtual, QStringLiteral("014/2026"));
+    w.close();
+}
+
+void TestContractPage::statementOfTheContractInHand()
+{
+    LoggedIn app(QStringLiteral("A"));
+    MainWindow& w = *app.w;
+    ContractPages& pages = *w.contractPages();
+    QStringList opened;
+    pages.openRunner = [&opened](const QString& program, const QStringList& arguments) {
+        opened << program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+        return 0;
+    };
+    w.state().ConfigTipoArqEnvia = QStringLiteral("T");
+    w.Notebook1()->setCurrentIndex(1);
+    pages.PermiteGravar();
+    Dataset* r = app.session->DM()->tblRegistros;
+    QVERIFY(r->setValue(QStringLiteral("LEI"), QStringLiteral("Lei 14.133/2021")));
+    // The statement shows the contract as on screen, the edit not saved yet included.
+    pages.M15();
+    QCOMPARE(opened.size(), 1);
+    QVERIFY2(w.state().Extrato.join(QLatin1Char('\n')).contains(QStringLiteral("BASE LEGAL : Lei 14.133/2021")),
+             qPrintable(w.state().Extrato.join(QLatin1Char('\n'))));
+    QVERIFY(app.db.scalar(QStringLiteral("SELECT LEI FROM REGISTRO WHERE ANO = 2026")).toString() != QStringLiteral("Lei 14.133/2021"));
+
+    // A statement that cannot be written is told, and the file there (the previous statement, or
+    // here something that is no statement at all) is not opened.
+    const QString file = QDir(app.inst->dir.path()).filePath(QStringLiteral("Extrato.txt"));
+    QVERIFY(QFile::remove(file));
+    QVERIFY(QDir().mkpath(file + QStringLiteral("/ocupado")));
+    opened.clear();
+    m_prompter.clear();
+    pages.M15();
+    QVERIFY(opened.isEmpty());
+    QCOMPARE(m_prompter.shown().size(), 1);
+    QCOMPARE(m_prompter.shown().first().kind, QStringLiteral("warning"));
+    QVERIFY(m_prompter.texts().first().startsWith(QStringLiteral("Não foi possível gerar o extrato")));
+    r->cancel();
     w.close();
 }
 
