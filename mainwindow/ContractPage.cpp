@@ -1,5 +1,6 @@
 #include "ContractPage.h"
 
+#include "CompositionReport.h"
 #include "ContractEditing.h"
 #include "FieldBinding.h"
 #include "binders/FieldBinders.h"
@@ -12,6 +13,7 @@
 #include "numedit/DBNumEdit.h"
 #include "numedit/NumEdit.h"
 #include "richedit/RichTextEdit.h"
+#include "startup/ErrorTranslation.h"
 #include "startup/Session.h"
 #include "startup/Utilities.h"
 #include "statement/ContractStatement.h"
@@ -43,8 +45,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kNotYet = QStringLiteral("Esta função ainda não está disponível nesta versão do programa.");
 
 QString rgbSheet(const Rgb& c)
 {
@@ -754,8 +754,10 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
         {"Pagamentos", dm->TblPagamentos, "DBGrid8"},
         {"Multas", dm->TblMultas, "DBGrid1"},
         {"Avaliação", dm->TblAnalise, "DBGrid9"},
+        {"Soluções", dm->TblRegistraSolucao, "DBGrid12"},
         {"Garantias", dm->tblGarantias, "DBGrid10"},
         {"Apostilamento", dm->TblApostilamento, "DBGrid11"},
+        {"Fases", dm->TblAcoFases, "DBGrid13"},
         {"Programação", dm->TblProgramaPG, "grdProgramaPG"},
         {"Notas de empenho", m_display.TblNotas(), "grdNotas"},
         {"Gestores/Fiscais", dm->tblGestorContrato, "DBGrid7"},
@@ -874,11 +876,9 @@ QFrame* ContractPages::buildCompositionPanel(QWidget* page)
     m_compositionDelete->setObjectName(QStringLiteral("sButton2"));
     auto* close = new QPushButton(QStringLiteral("Fecha"));
     close->setObjectName(QStringLiteral("sButton3"));
-    // The print runs on the report layer, which this version does not have yet.
     auto* print = new QPushButton(QStringLiteral("Imprime"));
     print->setObjectName(QStringLiteral("sButton4"));
-    print->setEnabled(false);
-    print->setToolTip(kNotYet);
+    connect(print, &QPushButton::clicked, this, &ContractPages::sButton4Click);
     connect(m_compositionNew, &QPushButton::clicked, this, &ContractPages::sButton1Click);
     connect(m_compositionDelete, &QPushButton::clicked, this, &ContractPages::sButton2Click);
     connect(close, &QPushButton::clicked, this, &ContractPages::sButton3Click);
@@ -1116,6 +1116,23 @@ void ContractPages::sBitBtn42Click()
         return;
     m_statementPanel->show();
     m_statementPanel->raise();
+}
+
+void ContractPages::sButton4Click()
+{
+    // The composition as stored, grouped by managing unit; a pending row is stored first.
+    Dataset* c = m_session.DM()->tblComposicao;
+    if (c && c->isEditing() && !c->post())
+        return;
+    Dataset* r = contract();
+    QString error;
+    if (!CompositionReport::preview(m_session.DM()->connectionName(), r->value(QStringLiteral("ANO")),
+                                    r->asString(QStringLiteral("CONTRATO")), r->asString(QStringLiteral("ENTIDADE")),
+                                    m_notebook->window(), &error)
+        && !error.isEmpty()) {
+        if (Prompter* p = Prompter::instance())
+            p->warning(translateError(error));
+    }
 }
 
 void ContractPages::sButton6Click()

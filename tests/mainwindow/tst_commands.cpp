@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableView>
 #include <QPushButton>
 #include <QTest>
@@ -293,6 +294,18 @@ void TestCommands::gridDoubleClicksOpenTheirEditors()
     QCOMPARE(log->size(), 1);
     QCOMPARE(log->first().id, QStringLiteral("TForm14"));
     QCOMPARE(log->first().contrato, QStringLiteral("7/2026"));
+    // The solutions' and the phases' tabs are there too, with their editors.
+    auto* tabs = child<QTabWidget>(*w.Notebook1()->widget(1), QStringLiteral("PageControl1"));
+    QStringList titles;
+    for (int i = 0; i < tabs->count(); ++i)
+        titles << tabs->tabText(i);
+    QVERIFY2(titles.contains(QStringLiteral("Soluções")) && titles.contains(QStringLiteral("Fases")), qPrintable(titles.join(',')));
+    std::unique_ptr<QList<Opened>> more(record(w, {QStringLiteral("TForm20"), QStringLiteral("TForm2")}));
+    Q_EMIT child<QTableView>(*w.Notebook1()->widget(1), QStringLiteral("DBGrid12"))->doubleClicked(QModelIndex());
+    Q_EMIT child<QTableView>(*w.Notebook1()->widget(1), QStringLiteral("DBGrid13"))->doubleClicked(QModelIndex());
+    QCOMPARE(more->size(), 2);
+    QCOMPARE(more->at(0).id, QStringLiteral("TForm20"));
+    QCOMPARE(more->at(1).id, QStringLiteral("TForm2"));
 }
 
 void TestCommands::mailParametersRowIsCreatedOnce()
