@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "ContractEditing.h"
 #include "ContractPage.h"
 #include "Prompter.h"
 #include "WindowRegistry.h"
@@ -54,13 +55,9 @@ protected:
         const QString handler = command(static_cast<QKeyEvent*>(event)->key());
         if (handler.isEmpty())
             return false;
-        // A key does what its button does, and nothing when the user's rights disabled the button.
-        const QString button = handler.chopped(5);
-        const auto buttons = m_window->findChildren<QAbstractButton*>(button);
-        const bool allowed = buttons.isEmpty()
-            || std::any_of(buttons.begin(), buttons.end(), [](QAbstractButton* b) { return b->isEnabled(); });
-        if (allowed)
-            m_window->runCommand(handler);
+        // A key does what its button does; the command's own rights check refuses it when the
+        // user's rights disabled the button.
+        m_window->runCommand(handler);
         return true;
     }
 
@@ -89,7 +86,7 @@ bool MainWindow::runCommand(const QString& handler)
     Prompter* p = m_session.prompter();
     if (c.lockFirst)
         SomenteLeitura();
-    if (c.refuseConsultation && s.UsuarioTipo == QLatin1String("C")) {
+    if ((c.refuseConsultation && s.UsuarioTipo == QLatin1String("C")) || m_deniedCommands.contains(handler)) {
         if (p)
             p->warning(kNoPermission);
         return false;
@@ -100,6 +97,10 @@ bool MainWindow::runCommand(const QString& handler)
         return false;
     if (c.lockBefore)
         SomenteLeitura();
+    // The lock could not store the contract (the reason was told): the command would drop or
+    // read past the edit on screen.
+    if ((c.lockFirst || c.lockBefore) && m_pages->editing()->saveFailed())
+        return false;
     if (hasRow) {
         if (c.handOver == HandOver::Key) {
             takeContractKey();

@@ -257,14 +257,20 @@ void ContractEditing::say(const QString& text)
 
 // ---- lock, unlock, save -----------------------------------------------------------------------
 
-void ContractEditing::postRow()
+bool ContractEditing::postRow()
 {
+    m_saveFailed = false;
     Dataset* r = contract();
     if (!r->isOpen() || r->isEmpty())
-        return;
+        return true;
     // A row still missing its key (a new contract) stays as it is, editable, until it is complete.
-    if (r->state() == Dataset::State::Insert || r->isModified())
-        r->post(Dataset::ErrorPolicy::Quiet);
+    const ContractKeyValues k = currentKey();
+    if (r->state() == Dataset::State::Insert && (r->isNull(kAno) || k.contrato.isEmpty() || k.entidade.isEmpty()))
+        return true;
+    // Any other failure is told (the database's reason, translated) and the edit stays.
+    if ((r->state() == Dataset::State::Insert || r->isModified()) && !r->post())
+        m_saveFailed = true;
+    return !m_saveFailed;
 }
 
 void ContractEditing::editRow()
@@ -360,14 +366,14 @@ bool ContractEditing::GravaRegistro()
     Dataset* r = contract();
     if (!r->isOpen() || r->isEmpty())
         return false;
-    bool saved = false;
     const ContractKeyValues k = currentKey();
     if (!r->isNull(kAno) && !k.contrato.isEmpty() && !k.entidade.isEmpty()) {
-        saved = !(r->state() == Dataset::State::Insert || r->isModified()) || r->post(Dataset::ErrorPolicy::Quiet);
+        if (!postRow())
+            return false;
         m_display.AbreDetalhesContrato();
     }
     editRow();
-    return saved;
+    return true;
 }
 
 // ---- new contract -----------------------------------------------------------------------------
@@ -582,11 +588,21 @@ bool ContractEditing::Altera()
     wait.MostraMensagem(QStringLiteral("Aguarde, alterando nas tabelas correspondentes ..."));
 
     // The row's other pending changes stay in the row: the key moves everywhere in one
-    // transaction first, and they are put back on the row read under its new key.
-    QList<std::pair<QString, QVariant>> pending;
-    for (const Field& f : r->fields())
-        if (!f.calculated && !f.lookup && !f.shadowsColumn && f.name != kAno && f.name != kContrato && f.name != kEntidade)
-            pending.append({f.name, r->value(f.name)});
+    // transaction first, and they are put back on the row read under its new key. Only the
+    // columns this edit changed: the others are as another workstation may have saved them since.
+    struct Pending {
+        QString name;
+        QVariant read, edited;
+    };
+    QList<Pending> pending;
+    for (const Field& f : r->fields()) {
+        if (f.calculated || f.lookup || f.shadowsColumn || f.name == kAno || f.name == kContrato || f.name == kEntidade)
+            continue;
+        const QVariant edited = r->value(f.name);   // first: reads a large column the row left unread
+        const QVariant read = r->oldValue(f.name);
+        if (edited != read)
+            pending.append({f.name, read, edited});
+    }
     const KeyChangeResult result = ContractKeyService(m_session.DM()->database()).changeKey(from, to);
     wait.close();
     if (!result.ok) {
@@ -604,10 +620,18 @@ bool ContractEditing::Altera()
     s.EntidadeAtual = to.entidade;
     m_display.MostraContrato();
     editRow();
+    bool theirs = false;
     if (r->isEditing())
-        for (const auto& [name, value] : pending)
-            if (r->value(name) != value)
-                r->setValue(name, value);
+        for (const Pending& p : std::as_const(pending)) {
+            // A column saved by someone else meanwhile keeps the user's value on screen, but the
+            // user is told before a save puts it over the other's.
+            theirs = theirs || r->value(p.name) != p.read;
+            if (r->value(p.name) != p.edited)
+                r->setValue(p.name, p.edited);
+        }
+    if (theirs)
+        if (Prompter* p = Prompter::instance())
+            p->warning(QStringLiteral("O registro foi alterado por outro usuário."));
     m_snapshot.leave(currentKey(), unidade());
     return true;
 }

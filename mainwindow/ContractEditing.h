@@ -31,7 +31,11 @@ public:
     bool locked() const { return m_locked; }
     void SomenteLeitura();   // post, lock
     void PermiteGravar();    // post, unlock
-    bool GravaRegistro();    // post when the key is complete, reopen the child datasets
+    // Post when the key is complete, reopen the child datasets. False when the row could not be
+    // stored: the reason was told and the edit stays on screen.
+    bool GravaRegistro();
+    // The last save of the row failed (its reason told); what would drop the edit must not run.
+    bool saveFailed() const { return m_saveFailed; }
 
     void sBitBtn4Click();    // "Novo (Ins)"
     void ExcluiContrato();   // "Exclui" of the page
@@ -75,7 +79,7 @@ private:
     bool writable() const;
     ContractKeyValues currentKey() const;
     QString unidade() const;
-    void postRow();
+    bool postRow();
     void editRow();
     void setControlsWritable(bool writable);
     void fillCombos();
@@ -95,4 +99,5 @@ private:
     bool m_locked = true;
     bool m_inExit = false;
     QVariant m_dtFinalOnEnter;
+    bool m_saveFailed = false;
 };

@@ -90,7 +90,9 @@ bool numberSearch(MainWindow& w, Reopen how)
 void MainWindow::LocalizaContrato()
 {
     SharedState& s = state();
-    m_pages->GravaRegistro();
+    // An edit that could not be stored stays on screen (its reason was told), not dropped for another.
+    if (!m_pages->GravaRegistro())
+        return;
     QString numero = s.ContratoAtual;
     Prompter* p = Prompter::instance();
     // Given up: the contract on screen stays.
@@ -119,7 +121,8 @@ void MainWindow::RecarregaContrato()
 void MainWindow::FiltraContratos()
 {
     SharedState& s = state();
-    m_pages->GravaRegistro();
+    if (!m_pages->GravaRegistro())
+        return;
     Dataset* reg = m_session.DM()->tblRegistros;
     if (reg->isOpen() && !reg->isEmpty()) {
         s.AnoAtual = int(reg->asInteger(QStringLiteral("ANO")));

@@ -1,5 +1,6 @@
 #include "ContractPage.h"
 
+#include "CompositionReport.h"
 #include "ContractEditing.h"
 #include "binders/FieldBinding.h"
 #include "binders/FieldBinders.h"
@@ -13,6 +14,7 @@
 #include "numedit/CalculatorDialog.h"
 #include "numedit/NumEdit.h"
 #include "richedit/RichTextEdit.h"
+#include "startup/ErrorTranslation.h"
 #include "startup/Session.h"
 #include "startup/Utilities.h"
 #include "statement/ContractStatement.h"
@@ -44,8 +46,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kNotYet = QStringLiteral("Esta função ainda não está disponível nesta versão do programa.");
 
 QString rgbSheet(const Rgb& c)
 {
@@ -755,8 +755,10 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
         {"Pagamentos", dm->TblPagamentos, "DBGrid8"},
         {"Multas", dm->TblMultas, "DBGrid1"},
         {"Avaliação", dm->TblAnalise, "DBGrid9"},
+        {"Soluções", dm->TblRegistraSolucao, "DBGrid12"},
         {"Garantias", dm->tblGarantias, "DBGrid10"},
         {"Apostilamento", dm->TblApostilamento, "DBGrid11"},
+        {"Fases", dm->TblAcoFases, "DBGrid13"},
         {"Programação", dm->TblProgramaPG, "grdProgramaPG"},
         {"Notas de empenho", m_display.TblNotas(), "grdNotas"},
         {"Gestores/Fiscais", dm->tblGestorContrato, "DBGrid7"},
@@ -875,11 +877,9 @@ QFrame* ContractPages::buildCompositionPanel(QWidget* page)
     m_compositionDelete->setObjectName(QStringLiteral("sButton2"));
     auto* close = new QPushButton(QStringLiteral("Fecha"));
     close->setObjectName(QStringLiteral("sButton3"));
-    // The print runs on the report layer, which this version does not have yet.
     auto* print = new QPushButton(QStringLiteral("Imprime"));
     print->setObjectName(QStringLiteral("sButton4"));
-    print->setEnabled(false);
-    print->setToolTip(kNotYet);
+    connect(print, &QPushButton::clicked, this, &ContractPages::sButton4Click);
     connect(m_compositionNew, &QPushButton::clicked, this, &ContractPages::sButton1Click);
     connect(m_compositionDelete, &QPushButton::clicked, this, &ContractPages::sButton2Click);
     connect(close, &QPushButton::clicked, this, &ContractPages::sButton3Click);
@@ -1119,6 +1119,23 @@ void ContractPages::sBitBtn42Click()
     m_statementPanel->raise();
 }
 
+void ContractPages::sButton4Click()
+{
+    // The composition as stored, grouped by managing unit; a pending row is stored first.
+    Dataset* c = m_session.DM()->tblComposicao;
+    if (c && c->isEditing() && !c->post())
+        return;
+    Dataset* r = contract();
+    QString error;
+    if (!CompositionReport::preview(m_session.DM()->connectionName(), r->value(QStringLiteral("ANO")),
+                                    r->asString(QStringLiteral("CONTRATO")), r->asString(QStringLiteral("ENTIDADE")),
+                                    m_notebook->window(), &error)
+        && !error.isEmpty()) {
+        if (Prompter* p = Prompter::instance())
+            p->warning(translateError(error));
+    }
+}
+
 void ContractPages::sButton6Click()
 {
     m_statementPanel->hide();
@@ -1137,9 +1154,17 @@ void ContractPages::sButton7Click()
 void ContractPages::M15()
 {
     Dataset* r = contract();
-    // A statement that cannot be written leaves the previous files; the one at hand is still shown.
-    ContractStatement::GeraExtrato(m_session.state, m_session.DM()->database(), int(r->asInteger(QStringLiteral("ANO"))),
-                                   r->asString(QStringLiteral("CONTRATO")), r->asString(QStringLiteral("ENTIDADE")));
+    // The contract as on screen, edits not saved yet included. A statement that cannot be written
+    // is told and nothing is opened: the file there is the previous one, of another contract maybe.
+    const QVariantMap inHand = ContractStatement::columnsInHand(*r);
+    QString error;
+    if (!ContractStatement::GeraExtrato(m_session.state, m_session.DM()->database(), int(r->asInteger(QStringLiteral("ANO"))),
+                                        r->asString(QStringLiteral("CONTRATO")), r->asString(QStringLiteral("ENTIDADE")),
+                                        &error, {}, &inHand)) {
+        if (Prompter* p = Prompter::instance())
+            p->warning(QStringLiteral("Não foi possível gerar o extrato do contrato.\n") + error);
+        return;
+    }
     const QString file = ContractStatement::fileToSend(m_session.state);
     if (!file.isEmpty())
         ExecFile(file, openRunner);
@@ -1154,8 +1179,10 @@ void ContractPages::M16()
         return;
     }
     Dataset* r = contract();
+    const QVariantMap inHand = ContractStatement::columnsInHand(*r);
     ContractStatement::GeraExtrato(s, m_session.DM()->database(), int(r->asInteger(QStringLiteral("ANO"))),
-                                   r->asString(QStringLiteral("CONTRATO")), r->asString(QStringLiteral("ENTIDADE")));
+                                   r->asString(QStringLiteral("CONTRATO")), r->asString(QStringLiteral("ENTIDADE")), nullptr,
+                                   {}, &inHand);
     s.AnoAtual = int(r->asInteger(QStringLiteral("ANO")));
     s.ContratoAtual = r->asString(QStringLiteral("CONTRATO"));
     s.EntidadeAtual = r->asString(QStringLiteral("ENTIDADE"));

@@ -47,6 +47,7 @@ public:
     void sButton1Click();    // "Nova"
     void sButton2Click();    // "Exclui"
     void sButton3Click();    // "Fecha" of the composition
+    void sButton4Click();    // "Imprime" of the composition: its preview
     void SpeedButton8Click();  // "AVISOS E LEMBRETES"
     void SpeedButton3Click();  // its "Fecha"
     void M30();                // "CONFIGURAÇÃO DO CÁLC. VL DISPONÍVEL"

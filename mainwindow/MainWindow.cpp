@@ -26,6 +26,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
@@ -121,6 +124,11 @@ MainWindow::MainWindow(Session& session, IniFile& ini, QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    if (m_unattended) {
+        m_session.setPrompter(nullptr);
+        if (Prompter::instance() == m_unattended.get())
+            Prompter::setInstance(nullptr);
+    }
     m_alerts.reset();
     Dataset::setErrorSink({});
     ExcelExport::setErrorSink({});
@@ -510,13 +518,20 @@ void MainWindow::setAccess(const QString& caption, const ControlAccess& access)
 {
     // Only the rights that hide something change visibility; the others leave what the settings
     // decided (e.g. "Brindes") alone.
+    const auto deny = [this, &access](const QObject* o) {
+        if (!access.enabled && !o->objectName().isEmpty())
+            m_deniedCommands.insert(o->objectName() + QStringLiteral("Click"));
+    };
     if (QMenu* m = m_menus.value(caption)) {
+        for (const QAction* a : m->findChildren<QAction*>())
+            deny(a);
         m->menuAction()->setEnabled(access.enabled);
         if (!access.visible)
             m->menuAction()->setVisible(false);
         return;
     }
     if (QAction* a = m_actions.value(caption)) {
+        deny(a);
         a->setEnabled(access.enabled);
         if (!access.visible)
             a->setVisible(false);
@@ -526,6 +541,7 @@ void MainWindow::setAccess(const QString& caption, const ControlAccess& access)
     for (QAbstractButton* b : m_notebook->findChildren<QAbstractButton*>()) {
         if (b->text() != caption && b->objectName() != caption && b->toolTip() != caption)
             continue;
+        deny(b);
         b->setEnabled(access.enabled);
         if (!access.visible)
             b->setVisible(false);
@@ -535,6 +551,7 @@ void MainWindow::setAccess(const QString& caption, const ControlAccess& access)
 void MainWindow::applyRestrictions()
 {
     const auto access = VerificaRestricoes(state());
+    m_deniedCommands.clear();
     for (auto it = access.begin(); it != access.end(); ++it) {
         if (it.key() == QLatin1String("Notas de Empenho")) {
             m_menus.value(it.key())->menuAction()->setVisible(it->visible);
@@ -549,6 +566,69 @@ void MainWindow::applyRestrictions()
     }
 }
 
+namespace {
+
+// Nobody is there to answer: every text is written to the error log of the data folder, and
+// every question is answered No (which never drops or deletes anything).
+class UnattendedPrompter : public Prompter {
+public:
+    void information(const QString& text, const QString&) override { log(text); }
+    void warning(const QString& text, const QString&) override { log(text); }
+    void error(const QString& text, const QString&) override { log(text); }
+    bool confirm(const QString& text, const QString&) override
+    {
+        log(text + QStringLiteral(" (Não)"));
+        return false;
+    }
+    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+
+    static void log(const QString& text)
+    {
+        QFile f(QDir(DataFolder::path()).filePath(QStringLiteral("logerros.txt")));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+            f.write((QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss ")) + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))
+                     + QStringLiteral("\n"))
+                        .toUtf8());
+        qWarning("%s", qPrintable(text));
+    }
+};
+
+} // namespace
+
+void MainWindow::terminate()
+{
+    if (!m_unattended) {
+        m_unattended = std::make_unique<UnattendedPrompter>();
+        Prompter::setInstance(m_unattended.get());
+        m_session.setPrompter(m_unattended.get());
+    }
+    // Before the start-up is through (the login) nothing is pending.
+    if (!m_started) {
+        close();
+        return;
+    }
+    // The focused field writes its text and runs its exit rules, as when the user leaves it.
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    // Open windows close as their "Fecha" closes them, storing their rows; one that will not
+    // (a row it cannot store) is logged and left.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (modal == this)
+            break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        if (QApplication::activeModalWidget() == modal) {
+            UnattendedPrompter::log(QStringLiteral("A janela \"%1\" não pôde ser fechada; o que nela não foi gravado se perdeu.")
+                                        .arg(modal->windowTitle()));
+            break;
+        }
+    }
+    close();
+}
+
 void MainWindow::Encerrar1Click()
 {
     Prompter* p = m_session.prompter();
@@ -559,9 +639,21 @@ void MainWindow::Encerrar1Click()
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Every change was committed when it was made; a contract row still edited (the page's
-    // panels write into it) is saved first.
-    if (Dataset* contract = m_session.DM()->dataset(QStringLiteral("tblRegistros")); contract && contract->isModified())
-        contract->post(Dataset::ErrorPolicy::Quiet);
+    // panels write into it) is saved first. One that cannot be saved (the reason was told) is
+    // dropped only when the user says so.
+    if (Dataset* contract = m_session.DM()->dataset(QStringLiteral("tblRegistros")); contract && contract->isModified()
+        && !contract->post()) {
+        Prompter* p = m_session.prompter();
+        if (m_unattended) {
+            UnattendedPrompter::log(QStringLiteral("As alterações do contrato %1 não foram gravadas.")
+                                        .arg(contract->asString(QStringLiteral("CONTRATO"))));
+        } else if (p && !p->confirm(QStringLiteral("As alterações do contrato não foram gravadas e serão perdidas. "
+                                             "Deseja encerrar assim mesmo ?"))) {
+            event->ignore();
+            return;
+        }
+        contract->cancel();
+    }
     m_session.FechaBases();
     QMainWindow::closeEvent(event);
 }

@@ -3,6 +3,7 @@
 #include "startup/StartupRules.h"
 
 #include <QHash>
+#include <QSet>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -24,6 +25,8 @@ class WindowRegistry;
 // The main window (its frame): title, the whole menu, the status labels and the start-up that
 // runs on its first showing. Every command goes through the window registry; a window not part
 // of the program yet is announced under its caption.
+class Prompter;
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -47,6 +50,10 @@ public:
     void applyRestrictions();
     // "Tem certeza que deseja encerrar o sistema ?", then closes on Yes.
     void Encerrar1Click();
+    // The end asked by a signal (kill, Ctrl+C, the session closing): saves what "Encerrar" saves
+    // (the focused field's text, the rows of open windows, the contract) without asking anybody,
+    // writes what could not be saved to logerros.txt, and closes.
+    void terminate();
     // The update check of the start-up; true when a new version was installed and the
     // program is restarting.
     bool VerificaAtualizacao();
@@ -134,4 +141,9 @@ private:
     bool m_started = false;
     std::unique_ptr<AlertCommands> m_alerts;
     std::unique_ptr<WindowRegistry> m_registry;
+    // Commands whose control the user's rights disabled: refused on every route (menu, button,
+    // key, double click), not only where the control itself can be clicked.
+    QSet<QString> m_deniedCommands;
+    // From terminate() on nobody is asked anything: texts go to the log, questions are No.
+    std::unique_ptr<Prompter> m_unattended;
 };

@@ -28,12 +28,13 @@ int main(int argc, char** argv)
     TerminationSignals termination;
     MainWindow* mainWindow = nullptr;
     // kill, Ctrl+C or a closed session: closed as the user closes the main window, without
-    // the question (the login window too, which then ends the program). Before the main window
+    // any question, saving what "Encerrar" saves (the login window too, which then ends the
+    // program). Before the main window
     // exists nothing is open or pending, so the process simply ends.
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [&mainWindow] {
         if (!mainWindow)
             std::_Exit(0);
-        mainWindow->close();
+        mainWindow->terminate();
         QCoreApplication::exit(0);
     });
 

@@ -5,6 +5,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <memory>
+
 namespace ContractNumbering {
 
 QString format(Variant variant, const QString& codigo, qint64 sequencia, int ano)
@@ -25,6 +27,17 @@ QString tooLongMessage(const QString& number)
         .arg(kMaxLength);
 }
 
+namespace {
+
+// Firebird's SQLCODE for "deadlock" / "update conflicts with concurrent update": another
+// workstation drew a number of the unit while this draw waited for the row.
+constexpr int kUpdateConflictSqlCode = -913;
+// A conflict only lasts while another draw commits; the next attempt sees its number. The bound
+// merely keeps a broken database from looping for ever.
+constexpr int kMaxAttempts = 100;
+
+} // namespace
+
 Outcome next(QSqlDatabase db, const QString& unidade, int ano, Variant variant)
 {
     Outcome out;
@@ -37,13 +50,27 @@ Outcome next(QSqlDatabase db, const QString& unidade, int ano, Variant variant)
         return out;
     };
     // The increase comes first: it locks the unit row, so the sequence read back is ours alone.
-    QSqlQuery up(db);
-    up.prepare(QStringLiteral("UPDATE UNIDADENEGOCIO SET SEQUENCIA = COALESCE(SEQUENCIA, 0) + 1 "
-                              "WHERE UNIDADE = ? AND SEQAUTOMATICA = 'S'"));
-    up.addBindValue(unidade);
-    if (!up.exec())
-        return fail(up);
-    if (up.numRowsAffected() != 1) {
+    // Drawn at the same moment elsewhere, it is tried again in a new transaction, which sees the
+    // other's number.
+    auto increase = [&] {
+        auto q = std::make_unique<QSqlQuery>(db);
+        q->prepare(QStringLiteral("UPDATE UNIDADENEGOCIO SET SEQUENCIA = COALESCE(SEQUENCIA, 0) + 1 "
+                                  "WHERE UNIDADE = ? AND SEQAUTOMATICA = 'S'"));
+        q->addBindValue(unidade);
+        q->exec();
+        return q;
+    };
+    std::unique_ptr<QSqlQuery> up = increase();
+    for (int attempt = 1; up->lastError().isValid(); ++attempt) {
+        if (up->lastError().nativeErrorCode().toInt() != kUpdateConflictSqlCode || attempt >= kMaxAttempts)
+            return fail(*up);
+        up.reset();
+        db.rollback();
+        if (!db.transaction())
+            return out;
+        up = increase();
+    }
+    if (up->numRowsAffected() != 1) {
         db.rollback();
         return out;
     }

@@ -315,6 +315,7 @@ void TDM::setUpFields()
 
     // Display formats and masks that differ from the defaults of their types.
     tblRegistros->setDisplayFormat(QStringLiteral("ATUALIZADOEM"), QStringLiteral("dd/mm/yyyy HH:mm"));
+    tblRegistros->setStamp(QStringLiteral("ATUALIZADOEM"));
     tblRegistros->setDisplayFormat(QStringLiteral("MULTARESC"), kMoneyFormat);
     tblRegistros->setDisplayFormat(QStringLiteral("IRF"), QStringLiteral("#,##0.00"));
     tblAditivos->setDisplayFormat(QStringLiteral("VALOR"), kMoneyFormat);

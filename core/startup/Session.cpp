@@ -6,6 +6,9 @@
 #include "data/DM3.h"
 #include "paths/DataFolder.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 Session::Session(const DatabaseCredentials& credentials, QObject* parent)
     : QObject(parent)
     , m_credentials(credentials)
@@ -35,6 +38,28 @@ void Session::setPrompter(Prompter* prompter)
         m->setPrompter(prompter);
 }
 
+namespace {
+
+// Why the database could not be opened, in the user's words: what is wrong with the file when it
+// is on this computer (missing, not readable and writable, not a database), else the engine's
+// reason (a server that does not answer, a refused account). Never the password.
+QString openFailure(const QString& location, const QString& engineText)
+{
+    if (!location.isEmpty() && !DataFolder::isServerLocation(location)) {
+        const QFileInfo file(DataFolder::resolve(location));
+        if (!file.exists())
+            return QStringLiteral("O arquivo %1 não existe.").arg(QDir::toNativeSeparators(file.filePath()));
+        if (!file.isFile() || !file.isReadable() || !file.isWritable())
+            return QStringLiteral("Sem permissão para ler e gravar o arquivo %1.").arg(QDir::toNativeSeparators(file.filePath()));
+        if (engineText.contains(QLatin1String("not a valid database"), Qt::CaseInsensitive))
+            return QStringLiteral("O arquivo %1 não é uma base de dados.").arg(QDir::toNativeSeparators(file.filePath()));
+    }
+    const qsizetype colon = engineText.indexOf(QLatin1String(": "));
+    return colon < 0 ? engineText : engineText.mid(colon + 2);
+}
+
+} // namespace
+
 bool Session::ConectaBases()
 {
     state.EncerrarAplicacao = false;
@@ -63,7 +88,8 @@ bool Session::ConectaBases()
             // The reason goes to the log without the account; the user sees the module's message.
             qWarning("%s", qPrintable(Database::scrub(error, m_credentials.password)));
             if (Prompter* p = prompter())
-                p->error(QString::fromUtf8(m.message));
+                p->error(QString::fromUtf8(m.message) + QLatin1Char('\n')
+                         + openFailure(state.CaminhoBase, Database::scrub(error, m_credentials.password)));
             state.EncerrarAplicacao = true;
         }
     }

@@ -22,10 +22,14 @@ bool writeText(const QStringList& lines, const QString& path, QString* error)
     else
         bytes = QByteArray("\xEF\xBB\xBF") + whole.toUtf8();
     // QSaveFile writes a temporary file beside the target and renames it over the target on commit.
+    // It is flushed before the commit: a buffered write that fails (full disk) must not replace
+    // the file, and Qt 6.4 commits after such a failure.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()
+        || file.error() != QFileDevice::NoError || !file.commit()) {
         if (error)
             *error = QStringLiteral("Não foi possível gravar ") + path + QStringLiteral(": ") + file.errorString();
+        file.cancelWriting();
         return false;
     }
     return true;

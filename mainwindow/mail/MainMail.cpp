@@ -74,7 +74,6 @@ MailSettings MainMail::settingsFrom(const Dataset& c)
     s.user = c.asString(QStringLiteral("USEDID")).trimmed();
     s.password = c.asString(QStringLiteral("PASSWORD"));
     s.adminAddress = c.asString(QStringLiteral("EMAILADMI")).trimmed();
-    s.phpServer = c.asString(QStringLiteral("SERVEPHP")).trimmed();
     return s;
 }
 
@@ -90,6 +89,9 @@ MailSettings MainMail::readSettings(MailDispatcher::SettingsRow row)
     if (row == MailDispatcher::SettingsRow::First)
         configura->first();
     MailSettings s = settingsFrom(*configura);
+    // The mail script's address is the program's copy, which keeps its last value when the
+    // row's is empty, not the row's own.
+    s.phpServer = m_state.ConfigServePHP.trimmed();
     s.caFile = caFile ? caFile() : QString();
     return s;
 }

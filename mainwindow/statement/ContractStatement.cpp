@@ -12,6 +12,8 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include "db/Dataset.h"
+
 #include <QSqlRecord>
 #include <algorithm>
 
@@ -175,22 +177,38 @@ Money notesBalance(const QSqlDatabase& db, int ano, const QString& contrato, con
     return credit - debit;
 }
 
+namespace {
+
+// The contract's columns: the row in hand when one is given (with the edits not saved yet, or
+// not stored at all), else the row as stored.
+struct ContractColumns {
+    Rows& stored;
+    const QVariantMap* inHand;
+    QVariant operator[](const char* name) const
+    {
+        return inHand ? inHand->value(QString::fromLatin1(name)) : stored[name];
+    }
+};
+
+} // namespace
+
 std::optional<QStringList> lines(const QSqlDatabase& db, int ano, const QString& contrato, const QString& entidade,
-                                 const QDate& today, QString* error)
+                                 const QDate& today, QString* error, const QVariantMap* inHand)
 {
     const ReadTransaction reads(db);
     const QVariantList key{ano, contrato, entidade};
     const QString byKey = QStringLiteral(" WHERE ANO = ? AND CONTRATO = ? AND ENTIDADE = ?");
     bool ok = false;
 
-    Rows c(db, QStringLiteral("SELECT * FROM REGISTRO") + byKey, key, error, &ok);
+    Rows stored(db, QStringLiteral("SELECT * FROM REGISTRO") + byKey, key, error, &ok);
     if (!ok)
         return std::nullopt;
-    if (!c.next()) {
+    if (!stored.next() && !inHand) {
         if (error)
             *error = QStringLiteral("Contrato não encontrado");
         return std::nullopt;
     }
+    const ContractColumns c{stored, inHand};
 
     const std::optional<ContractLookups> lookups = readContractLookups(
         db, {c["MOEDA"], c["ENTIDADE"], c["UNIDADENEGOCIO"], c["NATUREZADESP"], c["TIPO"], c["ATIVO"]});
@@ -516,9 +534,9 @@ std::optional<QStringList> lines(const QSqlDatabase& db, int ano, const QString&
 }
 
 bool GeraExtrato(SharedState& state, const QSqlDatabase& db, int ano, const QString& contrato, const QString& entidade,
-                 QString* error, const QString& folder)
+                 QString* error, const QString& folder, const QVariantMap* inHand)
 {
-    const std::optional<QStringList> statement = lines(db, ano, contrato, entidade, Clock::today(), error);
+    const std::optional<QStringList> statement = lines(db, ano, contrato, entidade, Clock::today(), error, inHand);
     if (!statement)
         return false;
     const QString dir = folder.isEmpty() ? DataFolder::path() : folder;
@@ -532,6 +550,18 @@ bool GeraExtrato(SharedState& state, const QSqlDatabase& db, int ano, const QStr
         return false;
     state.Extrato = *statement;
     return true;
+}
+
+QVariantMap columnsInHand(const Dataset& contract)
+{
+    QVariantMap row;
+    for (const Field& f : contract.fields()) {
+        if (f.calculated || f.lookup)
+            continue;
+        const QVariant v = contract.value(f.name);
+        row.insert(f.name, v.typeId() == qMetaTypeId<Money>() ? QVariant(v.value<Money>().toPlainString()) : v);
+    }
+    return row;
 }
 
 QString fileToSend(const SharedState& state)

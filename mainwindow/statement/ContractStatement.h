@@ -6,8 +6,10 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <optional>
 
+class Dataset;
 struct SharedState;
 
 // The contract statement ("EXTRATO DE CONTRATO"): a fixed-width text of one contract, read from
@@ -26,15 +28,21 @@ Money notesBalance(const QSqlDatabase& db, int ano, const QString& contrato, con
                    QString* error = nullptr);
 
 // The lines of the statement; empty when the contract cannot be read (`error` says why).
+// `inHand`, when given, is the contract row as on screen (its columns by name): it stands for the
+// stored row, so edits not saved yet are in the statement and a new contract has one too.
 std::optional<QStringList> lines(const QSqlDatabase& db, int ano, const QString& contrato, const QString& entidade,
-                                 const QDate& today, QString* error = nullptr);
+                                 const QDate& today, QString* error = nullptr, const QVariantMap* inHand = nullptr);
 
 // GeraExtrato for the contract with this key, through the line-file writers (text/TextFiles.h): Extrato.txt in `folder` (the data folder when
 // empty), Extrato.pdf when state.ConfigTipoArqEnvia is "P"; then state.CaminhoArquivo,
 // state.CaminhoArquivoPDF and state.Extrato (Memo2, the statement's lines). On failure nothing
 // of the state changes and the previous files stay as they were.
 bool GeraExtrato(SharedState& state, const QSqlDatabase& db, int ano, const QString& contrato,
-                 const QString& entidade, QString* error = nullptr, const QString& folder = {});
+                 const QString& entidade, QString* error = nullptr, const QString& folder = {},
+                 const QVariantMap* inHand = nullptr);
+
+// The current row of `contract` as `lines` takes it in hand: its stored columns by name.
+QVariantMap columnsInHand(const Dataset& contract);
 
 // The statement file that M15 opens and the statement mail attaches: Extrato.txt when
 // ConfigTipoArqEnvia is "T", Extrato.pdf when it is "P", nothing otherwise.

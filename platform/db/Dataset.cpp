@@ -215,6 +215,13 @@ void Dataset::setRequired(const QString& name, bool required)
         m_fields[i].required = required;
 }
 
+void Dataset::setStamp(const QString& name)
+{
+    m_stamps.insert(name.toUpper());
+    if (const int i = fieldIndex(name); i >= 0)
+        m_fields[i].stamp = true;
+}
+
 void Dataset::setFieldType(const QString& name, FieldType type)
 {
     m_typeOverrides.insert(name.toUpper(), type);
@@ -478,6 +485,7 @@ void Dataset::setFields(QVector<Field> stored)
             f.editMask = *m;
         if (auto r = m_required.find(up); r != m_required.end())
             f.required = *r;
+        f.stamp = m_stamps.contains(up);
         if (auto v = m_visible.find(up); v != m_visible.end())
             f.visible = *v;
         if (!m_displayFields.isEmpty())

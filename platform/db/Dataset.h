@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,9 @@ struct Field {
     bool shadowsColumn = false;
     FieldType storedType = FieldType::String;  // the column's own type, for a shadowed column
     bool readOnly = false;
+    // Set by every save (when the row was last saved): written without checking that it still
+    // holds what was read, since two saves of other columns both set it.
+    bool stamp = false;
     QString label;
     QString displayFormat;    // e.g. "#,###,###,##0.00", "dd/mm/yyyy", "##0.0000"
     QString editMask;         // Qt input-mask syntax, e.g. "99/99/9999;_"
@@ -127,6 +131,7 @@ public:
     void setDisplayFormat(const QString& name, const QString& format);
     void setEditMask(const QString& name, const QString& mask);
     void setRequired(const QString& name, bool required = true);
+    void setStamp(const QString& name);
     // Overrides the type learnt from the database (e.g. a binary BLOB that is not text).
     void setFieldType(const QString& name, FieldType type);
     // Grid columns: shown or not, width in characters, and the order of the shown ones (fields
@@ -329,6 +334,7 @@ private:
     QVector<Field> m_declaredCalcs;
     QHash<QString, QString> m_labels, m_formats, m_masks;
     QHash<QString, bool> m_required;
+    QSet<QString> m_stamps;
     QHash<QString, FieldType> m_typeOverrides;
     QHash<QString, QVariant> m_params;
     Row m_buffer;          // the row being edited or inserted

@@ -455,8 +455,10 @@ bool TableDataset::storeUpdate(const Row& old, Row& row, DatasetError& error)
         return false;
     // Only the columns changed in this edit are written: a row read long ago (the settings row,
     // read at login) must not put back the counters and dates that others stored since.
-    QStringList sets, where;
-    QVariantList values, keyValues;
+    // And only while those columns still hold what was read: another workstation's save of the
+    // same column in the meantime is not overwritten without a word.
+    QStringList sets, where, unchanged;
+    QVariantList values, keyValues, readValues;
     for (int i = 0; i < fields().size(); ++i) {
         const Field& f = fields()[i];
         if (f.calculated && !f.shadowsColumn)
@@ -470,7 +472,8 @@ bool TableDataset::storeUpdate(const Row& old, Row& row, DatasetError& error)
             continue;
         }
         const QVariant v = row[i];
-        if (v.typeId() == qMetaTypeId<DeferredValue>() || sameValue(storedValue(old, i), v))
+        const QVariant read = storedValue(old, i);
+        if (v.typeId() == qMetaTypeId<DeferredValue>() || sameValue(read, v))
             continue;
         bool ok = true;
         const QVariant sqlValue = toSqlValue(storedField(f), v, &ok);
@@ -480,6 +483,11 @@ bool TableDataset::storeUpdate(const Row& old, Row& row, DatasetError& error)
         }
         sets << f.name + QStringLiteral(" = ?");
         values << sqlValue;
+        // Someone who stored the very value written here lost nothing.
+        if (!f.key && !f.stamp && read.typeId() != qMetaTypeId<DeferredValue>()) {
+            unchanged << QStringLiteral("(%1 IS NOT DISTINCT FROM ? OR %1 IS NOT DISTINCT FROM ?)").arg(f.name);
+            readValues << toSqlValue(storedField(f), read) << sqlValue;
+        }
     }
     if (sets.isEmpty())
         return true;  // nothing changed: nothing to write
@@ -488,23 +496,35 @@ bool TableDataset::storeUpdate(const Row& old, Row& row, DatasetError& error)
         error.message = QStringLiteral("A tabela %1 não tem chave para alterar registros.").arg(m_table);
         return false;
     }
+    const QString keyWhere = where.join(QStringLiteral(" AND "));
+    const QStringList conditions = where + unchanged;
     QSqlQuery q(db);
     q.prepare(QStringLiteral("UPDATE %1 SET %2%3")
                   .arg(m_table, sets.join(QStringLiteral(", ")),
-                       where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "))));
+                       conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "))));
     int n = 0;
     for (const QVariant& v : std::as_const(values))
         q.bindValue(n++, v);
     for (const QVariant& v : std::as_const(keyValues))
+        q.bindValue(n++, v);
+    for (const QVariant& v : std::as_const(readValues))
         q.bindValue(n++, v);
     if (!q.exec()) {
         error = sqlError(q);
         return false;
     }
     if (q.numRowsAffected() == 0) {
-        // Someone else deleted the row or changed its key: report it instead of a silent success.
+        // Someone else changed these columns, deleted the row or changed its key: say so
+        // instead of a silent success; the edit stays for the user to keep or drop.
+        QSqlQuery exists(db);
+        exists.setForwardOnly(true);
+        exists.prepare(QStringLiteral("SELECT 1 FROM %1%2").arg(m_table, keyWhere.isEmpty() ? QString() : QStringLiteral(" WHERE ") + keyWhere));
+        for (int k = 0; k < keyValues.size(); ++k)
+            exists.bindValue(k, keyValues[k]);
         error.kind = DatasetError::Kind::RowNotFound;
-        error.message = QStringLiteral("O registro não foi encontrado: foi alterado ou excluído por outro usuário.");
+        error.message = exists.exec() && exists.next()
+            ? QStringLiteral("O registro foi alterado por outro usuário.")
+            : QStringLiteral("O registro não foi encontrado: foi alterado ou excluído por outro usuário.");
         return false;
     }
     return true;

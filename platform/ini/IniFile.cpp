@@ -181,9 +181,14 @@ bool IniFile::save(QString* error)
     if (!info.absoluteDir().exists())
         QDir().mkpath(info.absolutePath());
     QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out.toUtf8()) < 0 || !f.commit()) {
+    const QByteArray bytes = out.toUtf8();
+    // The write is buffered: a full disk shows only when the buffer goes out, and QSaveFile
+    // would still put the short file over the old one. Nothing replaces it unless all went out.
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush()
+        || f.error() != QFileDevice::NoError || !f.commit()) {
         if (error)
             *error = f.errorString();
+        f.cancelWriting();
         return false;
     }
     for (Line& l : m_lines) {

@@ -8,5 +8,6 @@ target_sources(velmora_records PRIVATE
   ${_contract}/EventsWindow.cpp ${_contract}/EventsWindow.h
   ${_contract}/ResourcesWindow.cpp ${_contract}/ResourcesWindow.h
   ${_contract}/EvaluationFineWindows.cpp ${_contract}/EvaluationFineWindows.h
+  ${_contract}/CompositionReport.cpp ${_contract}/CompositionReport.h
 )
 target_include_directories(velmora_records PUBLIC ${_contract})

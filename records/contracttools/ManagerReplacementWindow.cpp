@@ -91,7 +91,13 @@ ManagerReplacementWindow::ManagerReplacementWindow(Session& session, QWidget* pa
     resize(760, 560);
 }
 
-ManagerReplacementWindow::~ManagerReplacementWindow() = default;
+ManagerReplacementWindow::~ManagerReplacementWindow()
+{
+    // QWidget frees the children after this part of the window is gone; the name edit losing the
+    // focus then (a window freed while shown) must not rebuild the list on freed members.
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
+}
 
 void ManagerReplacementWindow::showEvent(QShowEvent* event)
 {

@@ -96,7 +96,16 @@ ChildEditor::ChildEditor(const ChildEditorDeclaration& declaration, Session& ses
         m_decl.onBuild(*this);
 }
 
-ChildEditor::~ChildEditor() = default;
+ChildEditor::~ChildEditor()
+{
+    // QWidget frees the children only after this part of the window is gone, and the focus
+    // leaving one of them (a window freed while shown) would run the rules on freed members. They
+    // go now, with the rules off.
+    m_destroying = true;
+    for (auto it = m_fieldOf.keyBegin(); it != m_fieldOf.keyEnd(); ++it)
+        (*it)->removeEventFilter(this);
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
 
 Prompter* ChildEditor::prompter() const
 {
@@ -531,7 +540,7 @@ bool ChildEditor::storePending()
 
 void ChildEditor::keyEntered()
 {
-    if (!m_dataset || !m_dataset->isOpen())
+    if (m_destroying || !m_dataset || !m_dataset->isOpen())
         return;
     if (!m_dataset->isEditing() || m_decl.keyRefillAlways) {
         const bool wasEditing = m_dataset->isEditing();

@@ -92,4 +92,5 @@ private:
     bool m_uniqueBusy = false;
     bool m_untouchedInsert = false;  // begun by entering the key field; nothing typed yet
     bool m_closing = false;
+    bool m_destroying = false;        // the children are being freed: no rule runs any more
 };

@@ -77,8 +77,25 @@ EntityRegisterWindow::EntityRegisterWindow(DataModule* registers, SharedState& s
     if (Dataset* t = entities(); t && !t->isOpen())
         t->open();
     search(QString());
+    m_readOnly = state.UsuarioTipo == QLatin1String("C");
+    m_mayChange = !m_readOnly
+        && (state.UsuarioTipo == QLatin1String("A") || state.PermissaoCGS != QLatin1String("N"));
+    if (m_readOnly)
+        m_entities->setReadOnly(true);
     build();
+    if (auto* b = findChild<QPushButton*>(QStringLiteral("Nova")))
+        b->setEnabled(!m_readOnly);
+    if (auto* b = findChild<QPushButton*>(QStringLiteral("Exclui")))
+        b->setEnabled(m_mayChange);
+    m_edita->setEnabled(m_mayChange);
     resize(980, 640);
+}
+
+bool EntityRegisterWindow::refused(bool allowed)
+{
+    if (!allowed && m_engine->prompter())
+        m_engine->prompter()->warning(QStringLiteral("Sem permissão para acessar este módulo"));
+    return !allowed;
 }
 
 EntityRegisterWindow::~EntityRegisterWindow() = default;
@@ -354,6 +371,13 @@ bool EntityRegisterWindow::lock()
 
 void EntityRegisterWindow::unlock()
 {
+    if (refused(m_mayChange))
+        return;
+    unlockFields();
+}
+
+void EntityRegisterWindow::unlockFields()
+{
     m_locked = false;
     if (m_keyBinder)
         m_keyBinder->setReadOnly(false);
@@ -376,9 +400,9 @@ void EntityRegisterWindow::newEntity()
             data->cancel();
         data->close();
     }
-    if (!lock())
+    if (refused(!m_readOnly) || !lock())
         return;
-    unlock();
+    unlockFields();
     if (m_engine->newRow()) {
         m_pages->setCurrentIndex(0);
         m_keyEdit->setFocus();
@@ -387,6 +411,8 @@ void EntityRegisterWindow::newEntity()
 
 void EntityRegisterWindow::deleteEntity()
 {
+    if (refused(m_mayChange))
+        return;
     Dataset* t = entities();
     if (t && t->isEditing() && t->state() != Dataset::State::Insert && m_keyBinder)
         m_keyBinder->commit();
@@ -524,6 +550,13 @@ void EntityRegisterWindow::keyEditLeft()
         && t->asString(kEntidade) != before) {
         m_engine->prompter()->warning(
             QStringLiteral("Não foi possível ler as tabelas que citam a entidade. O nome não foi alterado."));
+        t->setValue(kEntidade, before);
+        return;
+    }
+    // A new row takes its first name; only an existing entity's rename needs the right.
+    if (!m_mayChange && t && t->state() == Dataset::State::Edit && !before.isEmpty()
+        && t->asString(kEntidade) != before) {
+        refused(false);
         t->setValue(kEntidade, before);
         return;
     }

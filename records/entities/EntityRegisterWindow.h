@@ -106,4 +106,10 @@ private:
     QString m_schemaError;   // the tables naming an entity could not be read: no rename
     bool m_locked = false;
     bool m_closing = false;
+    // A consultation user only looks; a user without the registers' right may add but not
+    // rename or delete (a rename reaches every unit's contracts).
+    bool m_readOnly = false;
+    bool m_mayChange = true;
+    bool refused(bool allowed);
+    void unlockFields();
 };

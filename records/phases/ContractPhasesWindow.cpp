@@ -10,6 +10,7 @@
 #include "richedit/RichTextEdit.h"
 #include "startup/Session.h"
 #include "startup/SharedState.h"
+#include "values/Clock.h"
 
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -175,7 +176,7 @@ void ContractPhasesWindow::verifica()
     ensureInitialEntries(m_session.DM()->database(), c,
                          hasRow ? m_contract->asDate(QStringLiteral("DTINICIO")) : QDate(),
                          hasRow ? m_contract->asDate(QStringLiteral("DTFINAL")) : QDate(),
-                         hasRow ? m_contract->asInteger(QStringLiteral("ATIVO")) : 0, QDate::currentDate());
+                         hasRow ? m_contract->asInteger(QStringLiteral("ATIVO")) : 0, Clock::today());
     if (m_history->isEditing())
         m_history->cancel();
     m_history->close();
@@ -203,7 +204,7 @@ void ContractPhasesWindow::sButton1Click()
     m_history->setValue(kAno, s.AnoAtual);
     m_history->setValue(kEntidade, s.EntidadeAtual);
     m_history->setValue(kContrato, s.ContratoAtual);
-    m_history->setValue(kData, QDate::currentDate());
+    m_history->setValue(kData, Clock::today());
     m_date->setFocus();
 }
 

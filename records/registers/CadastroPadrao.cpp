@@ -390,6 +390,22 @@ void CadastroPadrao::showEvent(QShowEvent* event)
         t->open();
     else if (t && !t->isEditing())
         t->refresh();
+    // The form was built before the table was first opened, when no column's width was known:
+    // the edits stop at the width now, so a longer text is never typed (and then not stored).
+    const RegisterDeclaration& d = m_engine.declaration();
+    if (Dataset* t = m_engine.table(); t && t->isOpen()) {
+        if (const Field* kf = t->field(d.key); kf && kf->size > 0 && !d.integerKey)
+            m_keyEdit->setMaxLength(kf->size);
+        for (const RegisterField& rf : d.fields) {
+            const Field* ff = t->field(rf.field);
+            if (!ff || ff->size <= 0 || ff->type != FieldType::String || rf.kind == RegisterField::Kind::Number)
+                continue;
+            if (auto* edit = qobject_cast<QLineEdit*>(m_editors.value(rf.field.toUpper())))
+                edit->setMaxLength(ff->size);
+            else if (auto* combo = qobject_cast<QComboBox*>(m_editors.value(rf.field.toUpper())); combo && combo->lineEdit())
+                combo->lineEdit()->setMaxLength(ff->size);
+        }
+    }
     refillLists();
     if (m_engine.declaration().onShow)
         m_engine.declaration().onShow(*this);

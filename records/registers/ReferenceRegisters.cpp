@@ -7,6 +7,7 @@
 #include "keys/KeyTransaction.h"
 #include "Prompter.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -149,6 +150,13 @@ QList<ReferenceRegister> build()
                     t->setValue("ENVIAEMAIL", "S");
                 }
             });
+        // Ticking the reminders without a frequency gives one day at once, in the row in hand.
+        if (auto* remind = qobject_cast<QCheckBox*>(w.editor("ENVIAEMAIL")))
+            QObject::connect(remind, &QCheckBox::clicked, &w, [t] {
+                if (t && !t->isEmpty() && t->value("ENVIAEMAIL").toString() == QLatin1String("S")
+                    && t->isNull("FREQEMAIL") && (t->isEditing() || t->edit()))
+                    t->setValue("FREQEMAIL", 1);
+            });
         QPushButton* clear = w.addButton("L", "Limpa", "Limpa a data do último e-mail enviado");
         QObject::connect(clear, &QPushButton::clicked, &w, [&w] { clearReminderDates(w.engine()); });
     };
@@ -200,6 +208,17 @@ QList<ReferenceRegister> build()
     RegisterDeclaration garantias = make("TForm77", "Modalidades de garantias", "TblModalidade", "MODALIDADE",
                                          "MODALIDADE", "Modalidade", {{"GARANTIAS2", "MODALIDADE"}});
     garantias.deleteQuestion = "Vai excluir esta  modalidade";
+    // Leaving the key edit stores the row at once: the guarantees window picks from this list.
+    garantias.onKeyLeft = [](CadastroPadrao& w, RegisterKeyOutcome) {
+        Dataset* t = w.engine().table();
+        if (!t || !t->isEditing() || t->asString("MODALIDADE").trimmed().isEmpty())
+            return;
+        if (t->state() != Dataset::State::Insert && !t->isModified())
+            return;
+        const QVariant key = t->value("MODALIDADE");
+        if (t->post())
+            t->locate("MODALIDADE", key);
+    };
     list.append({"Garantias", garantias});
 
     RegisterDeclaration checklist = make("TForm38", "Itens de check-list de contratos", "TblListaCheck", "ITENSCLIST",
@@ -251,6 +270,16 @@ QList<ReferenceRegister> build()
     fases.deleteQuestion = "Vai excluir esta fase ?";
     fases.reloadContract = true;
     // The suspended phase is always there for the contracts that are put on hold.
+    // The names of phases 0 and 1 (active, closed) stay as they are: a change is taken back.
+    fases.onBuild = [](CadastroPadrao& w) {
+        Dataset* t = w.engine().table();
+        if (auto* name = qobject_cast<QLineEdit*>(w.editor("FASE")))
+            QObject::connect(name, &QLineEdit::editingFinished, &w, [t] {
+                if (t && t->isEditing() && t->state() != Dataset::State::Insert && !t->isNull("NUMERO")
+                    && t->asInteger("NUMERO") <= 1 && t->value("FASE") != t->oldValue("FASE"))
+                    t->setValue("FASE", t->oldValue("FASE"));
+            });
+    };
     fases.onShow = [](CadastroPadrao& w) {
         Dataset* t = w.engine().table();
         if (!t || t->locate("NUMERO", 999))

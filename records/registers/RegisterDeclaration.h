@@ -57,6 +57,9 @@ struct RegisterDeclaration {
     QList<ColumnRef> renames;
     // Asked before the references move; No leaves them as they are.
     QString renameQuestion;
+    // No also gives the row its old key back: references left on the old key would name a row
+    // that no longer exists.
+    bool declinedRenameRestores = false;
     // A count of the rows that use the key ("?" takes the key); at least one refuses the delete.
     QString guardSql;
     QString guardRefusal;

@@ -128,8 +128,13 @@ RegisterEngine::KeyOutcome RegisterEngine::handleKeyLeft()
     if (!stored)
         return KeyOutcome::NewKey;
 
-    if (!m_decl.renameQuestion.isEmpty() && !prompter()->confirm(m_decl.renameQuestion))
+    if (!m_decl.renameQuestion.isEmpty() && !prompter()->confirm(m_decl.renameQuestion)) {
+        if (m_decl.declinedRenameRestores) {
+            m_table->setValue(m_decl.key, oldKey);
+            m_oldKey = oldKey;
+        }
         return KeyOutcome::Declined;
+    }
 
     // The other edits of the row are put back once the key and its references have moved.
     QVariantMap pending;

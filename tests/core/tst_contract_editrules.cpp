@@ -6,6 +6,8 @@
 #include "values/Formats.h"
 
 #include <QLineEdit>
+#include <QProcess>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
@@ -48,6 +50,7 @@ private Q_SLOTS:
     void numberFromDatabase_data();
     void numberFromDatabase();
     void sequenceSharedByTwoConnections();
+    void threeWorkstationsDrawAtOnce();
     void snapshot_data();
     void snapshot();
     void endDatePhase_data();
@@ -162,12 +165,35 @@ void TestContractEditRules::sequenceSharedByTwoConnections()
     QThread::msleep(300);
     QVERIFY(a.commit());
     QVERIFY(worker->wait(60000));
-    QVERIFY(other.number != QLatin1String("DAF.014/2026"));
-    if (other.numbered)
-        QCOMPARE(other.number, QStringLiteral("DAF.015/2026"));
-    else
-        QVERIFY(!other.message.isEmpty());
-    QCOMPARE(sequenceOf(db, QStringLiteral("DAF")), other.numbered ? 15 : 14);
+    // It waited, and drew the next number once the other's was committed.
+    QVERIFY2(other.numbered, qPrintable(other.message));
+    QCOMPARE(other.number, QStringLiteral("DAF.015/2026"));
+    QCOMPARE(sequenceOf(db, QStringLiteral("DAF")), 15);
+}
+
+void TestContractEditRules::threeWorkstationsDrawAtOnce()
+{
+    // Three processes on one database file draw numbers of one unit as fast as they can: every
+    // draw gets a number, no number twice, and the sequence counts them all.
+    TestDatabase db;
+    QVERIFY(addUnit(db, {QStringLiteral("DAF"), QStringLiteral("DAF"), 0, QStringLiteral("S")}));
+    constexpr int kEach = 60;
+    std::vector<std::unique_ptr<QProcess>> peers;
+    for (int i = 0; i < 3; ++i) {
+        peers.push_back(std::make_unique<QProcess>());
+        peers.back()->start(QStringLiteral(VELMORA_NUMBERPEER), {db.path(), QStringLiteral("DAF"), QString::number(kEach)});
+    }
+    QStringList numbers;
+    for (auto& p : peers) {
+        QVERIFY(p->waitForFinished(300000));
+        QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+        numbers += QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    const QStringList failed = numbers.filter(QStringLiteral("falhou"));
+    QVERIFY2(failed.isEmpty(), qPrintable(QStringLiteral("%1 draws failed: %2").arg(failed.size()).arg(failed.value(0))));
+    QCOMPARE(numbers.size(), 3 * kEach);
+    QCOMPARE(QSet<QString>(numbers.begin(), numbers.end()).size(), numbers.size());
+    QCOMPARE(sequenceOf(db, QStringLiteral("DAF")), 3 * kEach);
 }
 
 void TestContractEditRules::snapshot_data()

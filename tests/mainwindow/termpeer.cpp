@@ -3,6 +3,7 @@
 // instead of message boxes. Prints "ready" when it waits at the login window ("login") or has
 // logged in and started up ("work"), "database answers" when the database still works as the
 // request to end arrives, then "closed ..." once its event loop has ended.
+#include "ContractPage.h"
 #include "MainWindow.h"
 #include "ScriptedPrompter.h"
 #include "data/DM.h"
@@ -13,10 +14,12 @@
 #include "startup/Session.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStackedWidget>
 #include <QTimer>
 #include <cstdio>
 
@@ -35,7 +38,7 @@ int main(int argc, char** argv)
         MainWindow window(session, ini);
         TerminationSignals termination;
         auto closeAll = [&window] {
-            window.close();
+            window.terminate();
             QCoreApplication::exit(0);
         };
         // First, whether the database still answers when the request reaches the program: what
@@ -50,19 +53,35 @@ int main(int argc, char** argv)
 
         bool said = false;
         QTimer watch;
+        // "field": logged in, a text typed into the contract's currency and the field not left.
+        const bool working = phase == QLatin1String("work") || phase == QLatin1String("field");
         QObject::connect(&watch, &QTimer::timeout, [&] {
             auto* login = qobject_cast<LoginWindow*>(QApplication::activeModalWidget());
-            if (phase == QLatin1String("work") && login && login->connectedEntry() >= 0) {
+            if (working && login && login->connectedEntry() >= 0) {
                 login->userEdit()->setText(QStringLiteral("ana"));
                 login->passwordEdit()->setText(QStringLiteral("s"));
                 login->loginButton()->click();
                 return;
             }
-            const bool ready = phase == QLatin1String("work")
+            const bool ready = working
                                    ? window.Label47()->text().startsWith(QStringLiteral("USUÁRIO: ")) && !login
                                    : login && login->connectedEntry() >= 0;
             if (ready && !said) {
                 said = true;
+                if (phase == QLatin1String("field")) {
+                    window.Notebook1()->setCurrentIndex(1);
+                    window.contractPages()->PermiteGravar();
+                    window.activateWindow();
+                    auto* currency = window.findChild<QLineEdit*>(QStringLiteral("DBEdit5"));
+                    currency->setFocus();
+                    QCoreApplication::processEvents();
+                    currency->selectAll();
+                    for (const QChar ch : QStringLiteral("Dólar do sinal")) {
+                        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                        QCoreApplication::sendEvent(currency, &key);
+                    }
+                    std::printf("typed, %s\n", currency->hasFocus() ? "focused" : "not focused");
+                }
                 std::printf("signals %s\n", TerminationSignals::signalsBlocked() ? "blocked" : "not blocked");
                 std::printf("ready\n");
                 std::fflush(stdout);

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableView>
 #include <QPushButton>
 #include <QTest>
@@ -84,6 +85,7 @@ private Q_SLOTS:
     void paymentEntryOpensWithItsChildWindows();
     void consultationUsersAreRefused();
     void rightsDisableButtonsAndTheirKeys();
+    void consultationUsersAreToldOnTheirKeys();
     void nothingOpensWithoutAContract();
     void functionKeysWorkWhileAFieldHasTheFocus();
     void gridDoubleClicksOpenTheirEditors();
@@ -226,11 +228,13 @@ void TestCommands::rightsDisableButtonsAndTheirKeys()
 {
     MainWindowRun app(QStringLiteral("U"), [](TestDatabase& db) {
         seedContract(db);
-        // No right to amendments; fines allowed.
-        QVERIFY(db.exec(QStringLiteral("UPDATE USUARIOS SET AAD = 'N', AMU = 'S' WHERE NOME = 'gestor'")));
+        // No right to amendments, payments, events, guarantees; fines allowed.
+        QVERIFY(db.exec(QStringLiteral("UPDATE USUARIOS SET AAD = 'N', APA = 'N', AEV = 'N', AGA = 'N', AMU = 'S' "
+                                       "WHERE NOME = 'gestor'")));
     });
     MainWindow& w = *app.w;
-    std::unique_ptr<QList<Opened>> log(record(w, {QStringLiteral("TForm2"), QStringLiteral("TForm31")}));
+    std::unique_ptr<QList<Opened>> log(record(w, {QStringLiteral("TForm2"), QStringLiteral("TForm31"), QStringLiteral("TForm32"),
+                                                  QStringLiteral("TForm14"), QStringLiteral("TForm36")}));
     auto* amendments = w.findChild<QPushButton*>(QStringLiteral("sBitBtn8"));
     QVERIFY(!amendments->isEnabled());
     QVERIFY(w.findChild<QPushButton*>(QStringLiteral("sBitBtn13"))->isEnabled());
@@ -241,6 +245,35 @@ void TestCommands::rightsDisableButtonsAndTheirKeys()
     QTest::keyClick(field, Qt::Key_F8);
     QCOMPARE(log->size(), 1);
     QCOMPARE(log->first().id, QStringLiteral("TForm31"));
+    // The grids' double clicks and the commands themselves go through the same check.
+    m_prompter.clear();
+    for (const char* grid : {"DBGrid2", "DBGrid11", "DBGrid8", "DBGrid6", "DBGrid10"}) {
+        auto* g = child<QTableView>(*w.Notebook1()->widget(1), QLatin1String(grid));
+        QVERIFY2(g, grid);
+        Q_EMIT g->doubleClicked(QModelIndex());
+    }
+    QVERIFY(!w.runCommand(QStringLiteral("sBitBtn12Click")));
+    QCOMPARE(log->size(), 1);
+    QCOMPARE(m_prompter.texts(), QStringList(6, kNoPermission));
+    Q_EMIT child<QTableView>(*w.Notebook1()->widget(1), QStringLiteral("DBGrid1"))->doubleClicked(QModelIndex());
+    QCOMPARE(log->size(), 2);
+}
+
+void TestCommands::consultationUsersAreToldOnTheirKeys()
+{
+    MainWindowRun app(QStringLiteral("C"), seedContract);
+    MainWindow& w = *app.w;
+    std::unique_ptr<QList<Opened>> log(record(w, {QStringLiteral("TForm2"), QStringLiteral("TForm14"), QStringLiteral("TForm15"),
+                                                  QStringLiteral("TForm16"), QStringLiteral("TForm32"), QStringLiteral("TForm31"),
+                                                  QStringLiteral("TForm20"), QStringLiteral("TForm36")}));
+    w.Notebook1()->setCurrentIndex(1);
+    w.activateWindow();
+    auto* field = child<QLineEdit>(*w.Notebook1()->widget(1), QStringLiteral("DBEdit10"));
+    field->setFocus();
+    for (int key = Qt::Key_F3; key <= Qt::Key_F10; ++key)
+        QTest::keyClick(field, Qt::Key(key));
+    QVERIFY(log->isEmpty());
+    QCOMPARE(m_prompter.texts(), QStringList(8, kNoPermission));
 }
 
 void TestCommands::nothingOpensWithoutAContract()
@@ -292,6 +325,18 @@ void TestCommands::gridDoubleClicksOpenTheirEditors()
     QCOMPARE(log->size(), 1);
     QCOMPARE(log->first().id, QStringLiteral("TForm14"));
     QCOMPARE(log->first().contrato, QStringLiteral("7/2026"));
+    // The solutions' and the phases' tabs are there too, with their editors.
+    auto* tabs = child<QTabWidget>(*w.Notebook1()->widget(1), QStringLiteral("PageControl1"));
+    QStringList titles;
+    for (int i = 0; i < tabs->count(); ++i)
+        titles << tabs->tabText(i);
+    QVERIFY2(titles.contains(QStringLiteral("Soluções")) && titles.contains(QStringLiteral("Fases")), qPrintable(titles.join(',')));
+    std::unique_ptr<QList<Opened>> more(record(w, {QStringLiteral("TForm20"), QStringLiteral("TForm2")}));
+    Q_EMIT child<QTableView>(*w.Notebook1()->widget(1), QStringLiteral("DBGrid12"))->doubleClicked(QModelIndex());
+    Q_EMIT child<QTableView>(*w.Notebook1()->widget(1), QStringLiteral("DBGrid13"))->doubleClicked(QModelIndex());
+    QCOMPARE(more->size(), 2);
+    QCOMPARE(more->at(0).id, QStringLiteral("TForm20"));
+    QCOMPARE(more->at(1).id, QStringLiteral("TForm2"));
 }
 
 void TestCommands::mailParametersRowIsCreatedOnce()

@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -171,6 +173,9 @@ private Q_SLOTS:
     void failedDeletionLeavesEverything();
     void fieldRules();
     void enterMovesOn();
+    void anotherWorkstationsSaveIsNeverUndone_data();
+    void anotherWorkstationsSaveIsNeverUndone();
+    void unsavableEditIsToldAndKept();
 
 private:
     ScriptedPrompter m_prompter;
@@ -699,6 +704,89 @@ void TestContractEditing::enterMovesOn()
     QTest::keyClicks(amount, QStringLiteral("12,5"));
     QTest::keyClick(amount, Qt::Key_Tab);
     QCOMPARE(app.row().asMoney(QStringLiteral("VLCONTINICIAL")).toDouble(), 12.5);
+}
+
+void TestContractEditing::anotherWorkstationsSaveIsNeverUndone_data()
+{
+    // What the other workstation (its own connection) does while this one edits the contract.
+    QTest::addColumn<QString>("theirs");
+    QTest::addColumn<bool>("renumber");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("same field") << "UPDATE REGISTRO SET LEI = 'Lei B' WHERE ANO = 2026" << false << true;
+    QTest::newRow("other field, then a renumbering here") << "UPDATE REGISTRO SET MOEDA = 'Dólar' WHERE ANO = 2026" << true << false;
+    QTest::newRow("contract deleted") << "DELETE FROM REGISTRO WHERE ANO = 2026" << false << true;
+}
+
+void TestContractEditing::anotherWorkstationsSaveIsNeverUndone()
+{
+    QFETCH(QString, theirs);
+    QFETCH(bool, renumber);
+    QFETCH(bool, refused);
+    App app;
+    Dataset& r = app.row();
+    app.unlock();
+    r.setValue(QStringLiteral("LEI"), QStringLiteral("Lei A"));
+    QSqlDatabase other = app.db.connect();
+    QSqlQuery q(other);
+    QVERIFY2(q.exec(theirs), qPrintable(q.lastError().text()));
+    const QVariant theirs1 = app.stored(QStringLiteral("LEI"), kShown);
+    ContractKeyValues key = kShown;
+    if (renumber) {
+        app.editing().keyFieldEnter();
+        r.setValue(QStringLiteral("ANO"), 2027);
+        app.editing().DBEdit2Exit();
+        key.ano = 2027;
+    }
+    app.pages().SomenteLeitura();
+    if (refused) {
+        // Told, nothing of theirs overwritten, the user's value still on screen and in the row.
+        QCOMPARE(m_prompter.shown().size(), 1);
+        QCOMPARE(m_prompter.shown().first().kind, QStringLiteral("error"));
+        QVERIFY2(m_prompter.texts().first().contains(QStringLiteral("outro usuário")), qPrintable(m_prompter.texts().first()));
+        QCOMPARE(app.stored(QStringLiteral("LEI"), kShown), theirs1);
+        QVERIFY(r.isModified());
+        QCOMPARE(r.asString(QStringLiteral("LEI")), QStringLiteral("Lei A"));
+        // Another contract is not searched for over the edit.
+        m_prompter.clear();
+        app.w->LocalizaContrato();
+        QVERIFY(!m_prompter.texts().contains(QStringLiteral("Nº Contrato ou processo")));
+        QCOMPARE(r.asString(QStringLiteral("LEI")), QStringLiteral("Lei A"));
+    } else {
+        QVERIFY2(m_prompter.shown().isEmpty(), qPrintable(m_prompter.texts().join(QLatin1Char('|'))));
+        QCOMPARE(app.stored(QStringLiteral("LEI"), key).toString(), QStringLiteral("Lei A"));
+        QCOMPARE(app.stored(QStringLiteral("MOEDA"), key).toString(), QStringLiteral("Dólar"));
+    }
+}
+
+void TestContractEditing::unsavableEditIsToldAndKept()
+{
+    App app;
+    Dataset& r = app.row();
+    const QVariant law = app.stored(QStringLiteral("LEI"), kShown);
+    app.unlock();
+    r.setValue(QStringLiteral("MOEDA"), QStringLiteral("Euro"));
+    r.setValue(QStringLiteral("LEI"), QStringLiteral("Lei Ω"));
+    app.pages().SomenteLeitura();
+    QCOMPARE(m_prompter.shown().size(), 1);
+    QVERIFY2(m_prompter.texts().first().contains(QStringLiteral("Ω")), qPrintable(m_prompter.texts().first()));
+    QCOMPARE(app.stored(QStringLiteral("LEI"), kShown), law);
+    QCOMPARE(r.asString(QStringLiteral("LEI")), QStringLiteral("Lei Ω"));
+    QCOMPARE(r.asString(QStringLiteral("MOEDA")), QStringLiteral("Euro"));
+
+    // Closing asks before the edit is dropped; "Não" keeps the program and the edit.
+    m_prompter.clear();
+    m_prompter.answer(false);
+    QVERIFY(!app.w->close());
+    QVERIFY(app.w->isVisible());
+    QCOMPARE(m_prompter.shown().last().kind, QStringLiteral("confirm"));
+    QCOMPARE(r.asString(QStringLiteral("MOEDA")), QStringLiteral("Euro"));
+    // Mended, it is saved on closing.
+    r.setValue(QStringLiteral("LEI"), QStringLiteral("Lei O"));
+    m_prompter.clear();
+    QVERIFY(app.w->close());
+    QVERIFY(m_prompter.shown().isEmpty());
+    QCOMPARE(app.stored(QStringLiteral("LEI"), kShown).toString(), QStringLiteral("Lei O"));
+    QCOMPARE(app.stored(QStringLiteral("MOEDA"), kShown).toString(), QStringLiteral("Euro"));
 }
 
 QTEST_MAIN(TestContractEditing)

@@ -2,6 +2,8 @@
 #include "ContractPage.h"
 #include "LoginFixture.h"
 #include "MainWindow.h"
+#include "ReadBack.h"
+#include "ReportRenderer.h"
 #include "ScriptedPrompter.h"
 #include "data/DM.h"
 #include "numedit/DBNumEdit.h"
@@ -13,6 +15,7 @@
 #include <QRadioButton>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -20,6 +23,7 @@
 #include <QStackedWidget>
 #include <QStringEncoder>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -130,6 +134,8 @@ private Q_SLOTS:
     void panels();
     void consultationUser();
     void statementPanel();
+    void statementOfTheContractInHand();
+    void compositionPrint();
 
 private:
     ScriptedPrompter m_prompter;
@@ -225,7 +231,7 @@ void TestContractPage::panels()
     QVERIFY(!child<QPushButton>(edita, "sButton1")->isEnabled());
     QVERIFY(!child<QPushButton>(edita, "sButton2")->isEnabled());
     QVERIFY(child<TXDBNumEdit>(edita, "XDBNumEdit31")->isDataReadOnly());
-    QVERIFY(!child<QPushButton>(edita, "sButton4")->isEnabled());
+    QVERIFY(child<QPushButton>(edita, "sButton4")->isEnabled());   // printing changes nothing
     saveScreenshot(w, QStringLiteral("composicao.png"));
     pages.sButton3Click();
     QVERIFY(!child<QWidget>(edita, "Panel14")->isVisible());
@@ -303,6 +309,79 @@ void TestContractPage::statementPanel()
     QCOMPARE(m_prompter.texts().size(), 1);
     QVERIFY(m_prompter.texts().first().contains(QStringLiteral("não está disponível")));
     QCOMPARE(w.state().ContratoAtual, QStringLiteral("014/2026"));
+    w.close();
+}
+
+void TestContractPage::statementOfTheContractInHand()
+{
+    LoggedIn app(QStringLiteral("A"));
+    MainWindow& w = *app.w;
+    ContractPages& pages = *w.contractPages();
+    QStringList opened;
+    pages.openRunner = [&opened](const QString& program, const QStringList& arguments) {
+        opened << program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+        return 0;
+    };
+    w.state().ConfigTipoArqEnvia = QStringLiteral("T");
+    w.Notebook1()->setCurrentIndex(1);
+    pages.PermiteGravar();
+    Dataset* r = app.session->DM()->tblRegistros;
+    QVERIFY(r->setValue(QStringLiteral("LEI"), QStringLiteral("Lei 14.133/2021")));
+    // The statement shows the contract as on screen, the edit not saved yet included.
+    pages.M15();
+    QCOMPARE(opened.size(), 1);
+    QVERIFY2(w.state().Extrato.join(QLatin1Char('\n')).contains(QStringLiteral("BASE LEGAL : Lei 14.133/2021")),
+             qPrintable(w.state().Extrato.join(QLatin1Char('\n'))));
+    QVERIFY(app.db.scalar(QStringLiteral("SELECT LEI FROM REGISTRO WHERE ANO = 2026")).toString() != QStringLiteral("Lei 14.133/2021"));
+
+    // A statement that cannot be written is told, and the file there (the previous statement, or
+    // here something that is no statement at all) is not opened.
+    const QString file = QDir(app.inst->dir.path()).filePath(QStringLiteral("Extrato.txt"));
+    QVERIFY(QFile::remove(file));
+    QVERIFY(QDir().mkpath(file + QStringLiteral("/ocupado")));
+    opened.clear();
+    m_prompter.clear();
+    pages.M15();
+    QVERIFY(opened.isEmpty());
+    QCOMPARE(m_prompter.shown().size(), 1);
+    QCOMPARE(m_prompter.shown().first().kind, QStringLiteral("warning"));
+    QVERIFY(m_prompter.texts().first().startsWith(QStringLiteral("Não foi possível gerar o extrato")));
+    r->cancel();
+    w.close();
+}
+
+void TestContractPage::compositionPrint()
+{
+    LoggedIn app(QStringLiteral("A"));
+    MainWindow& w = *app.w;
+    const QVariantList key{2026, QStringLiteral("014/2026"), QStringLiteral("Construtora Horizonte Ltda")};
+    QVERIFY(app.db.insert(QStringLiteral("UNIDADENEGOCIO"), {{QStringLiteral("UNIDADE"), QStringLiteral("Secretaria de Obras")},
+                                                            {QStringLiteral("CODIGOUNIDADE"), QStringLiteral("SOB")}}));
+    for (const auto& [unit, item, original, contractual] :
+         QList<std::tuple<const char*, const char*, const char*, const char*>>{{"Secretaria de Obras", "Fundações", "1000", "1200.5"},
+                                                                              {"Secretaria de Obras", "Cobertura", "500", "500"},
+                                                                              {"Defesa Civil", "Contenção", "250", "300"}})
+        QVERIFY(app.db.exec(QStringLiteral("INSERT INTO COMPOSICAO2 (ANO, CONTRATO, ENTIDADE, UNIDADEGESTORA, ITEM, VALORI, VALORA) "
+                                           "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                            key + QVariantList{QString::fromUtf8(unit), QString::fromUtf8(item), QLatin1String(original),
+                                               QLatin1String(contractual)}));
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("composicao.pdf"));
+    setReportPreviewHandler([&pdf](ReportRenderer& r, QWidget*) { return r.writePdf(pdf); });
+    w.Notebook1()->setCurrentIndex(1);
+    auto* print = child<QPushButton>(*w.Notebook1()->widget(1), "sButton4");
+    QVERIFY(print->isEnabled());
+    print->click();
+    setReportPreviewHandler({});
+    const QString text = ReadBack::pdfText(pdf);
+    QVERIFY2(text.contains(QStringLiteral("COMPOSIÇÃO DO VALOR CONTRATUAL")), qPrintable(text));
+    for (const char* expected : {"ANO: 2026", "CONTRATO: 014/2026", "SOB", "Secretaria de Obras", "Defesa Civil", "Fundações",
+                                 "$1,200.50", "$1,750.00", "$2,000.50", "TOTAL GERAL"})
+        QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+    // Grouped by managing unit: the civil defence's items come first, each unit once.
+    QVERIFY(text.indexOf(QStringLiteral("Defesa Civil")) < text.indexOf(QStringLiteral("Secretaria de Obras")));
+    QCOMPARE(text.count(QStringLiteral("VL CONTRATUAL")), 2);
+    QVERIFY(m_prompter.shown().isEmpty());
     w.close();
 }
 

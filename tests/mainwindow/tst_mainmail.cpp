@@ -29,6 +29,7 @@ private Q_SLOTS:
     void mailClientHandOff_data();
     void mailClientHandOff();
     void offlineIsTold();
+    void scriptAddressIsTheProgramsCopy();
 
 private:
     void setSettings(const QString& password);
@@ -143,6 +144,7 @@ void TestMainMail::testsUsePendingOrStoredSettings()
 
     // The script's test moves to the first row, which stores the pending values.
     m_state.ConfigModoServe = QStringLiteral("PHP");
+    m_state.ConfigServePHP = m_php.url();
     m_state.Destinatarios = {QStringLiteral("x@velmora.test"), QStringLiteral("y@velmora.test")};
     m_state.AssuntoEmail = QStringLiteral("Teste");
     m_state.CorpoEmail = QStringLiteral("Corpo");
@@ -153,6 +155,23 @@ void TestMainMail::testsUsePendingOrStoredSettings()
     QCOMPARE(m_fixture->db.scalar(QStringLiteral("SELECT PASSWORD FROM CONFIGURA")).toString(), QStringLiteral("certa"));
     QCOMPARE(m_state.Destinatarios, QStringList{Admin});
     QVERIFY(m_php.record().value("raw").toString().startsWith(QStringLiteral("destinatario=admin%40velmora.test&")));
+}
+
+void TestMainMail::scriptAddressIsTheProgramsCopy()
+{
+    // The row's address was emptied (the copy kept the last one) or points elsewhere: the post
+    // goes to the copy, which is what the program read last.
+    setSettings(QStringLiteral("certa"));
+    QVERIFY(m_fixture->db.exec(QStringLiteral("UPDATE CONFIGURA SET SERVEPHP = NULL")));
+    m_state.ConfigServePHP = m_php.url();
+    m_state.ConfigModoServe = QStringLiteral("PHP");
+    m_state.Destinatarios = {QStringLiteral("gestor@velmora.test")};
+    m_state.AssuntoEmail = QStringLiteral("Extrato");
+    m_state.CorpoEmail = QStringLiteral("Corpo");
+    m_php.clearRecord();
+    mail().ConexaoA();
+    QVERIFY2(!m_state.FalhaEmail, qPrintable(m_fixture->prompter.texts().join('\n')));
+    QVERIFY(m_php.record().value("raw").toString().contains(QStringLiteral("gestor%40velmora.test")));
 }
 
 void TestMainMail::mailClientHandOff_data()

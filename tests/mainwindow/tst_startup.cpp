@@ -48,6 +48,8 @@ private Q_SLOTS:
     void threeFailuresEndTheProgram();
     void lockedLoginCannotBeClosed();
     void unopenableEntryLeavesLoginOpen();
+    void unopenableDatabaseSaysWhy_data();
+    void unopenableDatabaseSaysWhy();
     void singleUnopenableEntryEndsTheProgram_data();
     void singleUnopenableEntryEndsTheProgram();
     void waitWindowShowsAtItsSize();
@@ -234,9 +236,10 @@ void TestStartup::unopenableEntryLeavesLoginOpen()
     LoginWindow login(session, ini);
     const QString notOpen = QStringLiteral("A base de dados escolhida não está aberta. Escolha outra base de dados na lista.");
     const int result = execLogin(login, [&] {
-        QCOMPARE(m_prompter.texts(), (QStringList{QStringLiteral("Base de dados geral não pode ser aberta!"),
-                                                  QStringLiteral("Base de dados cadastramentos não pode ser aberta!"),
-                                                  QStringLiteral("Base de dados licitações não pode ser aberta!")}));
+        const QString why = QStringLiteral("\nO arquivo /nao/existe/x.fdb não existe.");
+        QCOMPARE(m_prompter.texts(), (QStringList{QStringLiteral("Base de dados geral não pode ser aberta!") + why,
+                                                  QStringLiteral("Base de dados cadastramentos não pode ser aberta!") + why,
+                                                  QStringLiteral("Base de dados licitações não pode ser aberta!") + why}));
         QVERIFY(login.isVisible());
         QVERIFY(login.databaseList()->isVisible());
         QVERIFY(!session.state.EncerrarAplicacao);
@@ -257,6 +260,32 @@ void TestStartup::unopenableEntryLeavesLoginOpen()
     QCOMPARE(result, int(QDialog::Accepted));
     QCOMPARE(session.state.NomeBase, QStringLiteral("Boa"));
     QVERIFY(!session.state.EncerrarAplicacao);
+}
+
+void TestStartup::unopenableDatabaseSaysWhy_data()
+{
+    QTest::addColumn<QByteArray>("content");   // empty: no file at all
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << QByteArray() << "O arquivo %1 não existe.";
+    QTest::newRow("not a database") << QByteArray("planilha de contratos\n") << "O arquivo %1 não é uma base de dados.";
+}
+
+void TestStartup::unopenableDatabaseSaysWhy()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("CONTRATOS.FDB"));
+    if (!content.isEmpty()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content.repeated(500));
+    }
+    Session session(DatabaseCredentials::fromSettings(nullptr));
+    session.state.CaminhoBase = path;
+    QVERIFY(!session.ConectaBases());
+    QVERIFY(!m_prompter.texts().isEmpty());
+    QCOMPARE(m_prompter.texts().first(), QStringLiteral("Base de dados geral não pode ser aberta!\n") + reason.arg(path));
 }
 
 void TestStartup::singleUnopenableEntryEndsTheProgram_data()
@@ -328,7 +357,11 @@ void TestStartup::singleUnopenableEntryEndsTheProgram()
     QVERIFY(session.state.EncerrarAplicacao);
     QVERIFY(session.state.UsuarioNome.isEmpty());
     QVERIFY(w.startupMessages().isEmpty());   // nothing of the start-up ran
-    QCOMPARE(m_prompter.texts(), texts);
+    // The first line of each message (the reason follows on the next).
+    QStringList firstLines;
+    for (const QString& t : m_prompter.texts())
+        firstLines << t.section(QLatin1Char('\n'), 0, 0);
+    QCOMPARE(firstLines, texts);
     QCOMPARE(seen.size(), texts.size());
     for (const Seen& s : seen) {
         QCOMPARE(s.modal, QStringLiteral("TForm6"));

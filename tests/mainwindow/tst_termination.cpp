@@ -22,6 +22,7 @@ private Q_SLOTS:
     void closesOnSignal();
     void childProgramsMayStillBeEnded();
     void firstRunQuestionDoesNotHoldAKill();
+    void fieldNotLeftIsSavedOnSignal();
 };
 
 void TestTermination::closesOnSignal_data()
@@ -88,6 +89,50 @@ void TestTermination::closesOnSignal()
     // left for a user who is not there.
     const QByteArray expected = "closed rc=0 window=closed user=" + user.toUtf8() + " connected=no prompts=0";
     QVERIFY2(out.contains(expected), (out + err).constData());
+}
+
+void TestTermination::fieldNotLeftIsSavedOnSignal()
+{
+    // What "Encerrar" would save is saved on a signal too: here the text typed into a field of
+    // the contract that the focus has not left yet.
+    TestDatabase db;
+    {
+        QSqlDatabase c = db.connect();
+        QVERIFY(DatabaseCreator::addAdministrator(c, QStringLiteral("ana"), QStringLiteral("s")));
+    }
+    QVERIFY(db.insert(QStringLiteral("UNIDADENEGOCIO"), {{QStringLiteral("UNIDADE"), QStringLiteral("Obras")}}));
+    QVERIFY(db.exec(QStringLiteral("DELETE FROM RESTRITO")));
+    QVERIFY(db.insert(QStringLiteral("RESTRITO"), {{QStringLiteral("USUARIO"), QStringLiteral("ana")},
+                                                   {QStringLiteral("UNIDADENEGOCIO"), QStringLiteral("Obras")}}));
+    QVERIFY(db.insert(QStringLiteral("REGISTRO"), {{QStringLiteral("ANO"), 2026}, {QStringLiteral("CONTRATO"), QStringLiteral("7/2026")},
+                                                   {QStringLiteral("ENTIDADE"), QStringLiteral("ACME")}, {QStringLiteral("ATIVO"), 0},
+                                                   {QStringLiteral("UNIDADENEGOCIO"), QStringLiteral("Obras")},
+                                                   {QStringLiteral("MOEDA"), QStringLiteral("Real")}}));
+    for (const QString& name : QSqlDatabase::connectionNames())
+        QSqlDatabase::database(name, false).close();
+    QTemporaryDir home;
+    QFile ini(home.filePath(QStringLiteral("Pele.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Base Dados]\nCaminho00=%1\n[Atualizado]\nAcessaFTP=não\n").arg(db.path()).toUtf8());
+    ini.close();
+
+    QProcess peer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELMORA_HOME"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    peer.setProcessEnvironment(env);
+    peer.start(QStringLiteral(VELMORA_TERMPEER), {QStringLiteral("field")});
+    QVERIFY(peer.waitForStarted());
+    QByteArray out;
+    while (!out.contains("ready\n") && peer.state() == QProcess::Running && peer.waitForReadyRead(120000))
+        out += peer.readAllStandardOutput();
+    QVERIFY2(out.contains("typed, focused\n"), out.constData());
+    QCOMPARE(::kill(pid_t(peer.processId()), SIGTERM), 0);
+    QVERIFY2(peer.waitForFinished(120000), "still running after the signal");
+    out += peer.readAllStandardOutput();
+    QVERIFY2(peer.exitCode() == 0, peer.readAllStandardError().constData());
+    QVERIFY2(out.contains("closed rc=0 window=closed"), out.constData());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT MOEDA FROM REGISTRO WHERE ANO = 2026")).toString(), QStringLiteral("Dólar do sinal"));
 }
 
 void TestTermination::childProgramsMayStillBeEnded()

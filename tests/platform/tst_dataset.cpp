@@ -40,6 +40,8 @@ private Q_SLOTS:
     void displayPatterns_data();
     void displayPatterns();
     void staleSaveWritesOnlyChangedColumns();
+    void saveOverAnotherWorkstationsSaveIsRefused_data();
+    void saveOverAnotherWorkstationsSaveIsRefused();
     void gridEditorKeepsTheFieldsDecimals();
     void gridRowsComeAndGoAsRowSignals();
     void detailFollowsMasterAndCarriesItsKey();
@@ -465,6 +467,71 @@ void TestDataset::staleSaveWritesOnlyChangedColumns()
 
 // Visiting a cell of a three-decimal column and leaving it must not round it to cents; a typed
 // value keeps its three decimals too.
+void TestDataset::saveOverAnotherWorkstationsSaveIsRefused_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("theirs");
+    QTest::addColumn<QVariant>("mine");
+    QTest::newRow("text") << "LEI" << "'Lei B'" << QVariant(QStringLiteral("Lei A"));
+    QTest::newRow("memo") << "OBJETO" << "'Objeto B'" << QVariant(QStringLiteral("Objeto A"));
+    QTest::newRow("amount") << "TOTALCT" << "200.5" << QVariant(QStringLiteral("300.25"));
+    QTest::newRow("date") << "DTFINAL" << "'2027-02-01'" << QVariant(QDate(2027, 3, 1));
+    QTest::newRow("empty before") << "LOCAL" << "'Sede'" << QVariant(QStringLiteral("Filial"));
+}
+
+void TestDataset::saveOverAnotherWorkstationsSaveIsRefused()
+{
+    // Two workstations read one row; the second to save a column the first saved meanwhile is
+    // told, keeps its edit, and overwrites nothing.
+    QFETCH(QString, column);
+    QFETCH(QString, theirs);
+    QFETCH(QVariant, mine);
+    TestDatabase db;
+    QSqlDatabase a = db.connect();
+    QSqlDatabase b = db.connect();
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO REGISTRO (ANO, CONTRATO, ENTIDADE, LEI, OBJETO, TOTALCT, DTFINAL) "
+                                   "VALUES (2026, '1', 'E', 'Lei', 'Objeto', 100, '2027-01-01')")));
+    auto* t = contracts(this, a.connectionName());
+    QVERIFY(t->open());
+    t->value(column);   // shown on screen (a large column is read then)
+    QSqlQuery other(b);
+    QVERIFY(other.exec(QStringLiteral("UPDATE REGISTRO SET %1 = %2").arg(column, theirs)));
+    const QVariant stored = db.scalar(QStringLiteral("SELECT %1 FROM REGISTRO").arg(column));
+
+    QVERIFY(t->edit());
+    QVERIFY(t->setValue(column, mine));
+    const QString typed = t->asString(column);
+    QVERIFY(!t->post(Dataset::ErrorPolicy::Quiet));
+    QCOMPARE(t->lastError().message, QStringLiteral("O registro foi alterado por outro usuário."));
+    QCOMPARE(t->state(), Dataset::State::Edit);
+    QCOMPARE(t->asString(column), typed);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT %1 FROM REGISTRO").arg(column)), stored);
+
+    // A column nobody else touched is still saved over the other's save, which stays.
+    t->cancel();
+    QVERIFY(t->edit());
+    QVERIFY(t->setValue(QStringLiteral("MOEDA"), QStringLiteral("Real")));
+    QVERIFY2(t->post(), qPrintable(t->lastError().message));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT MOEDA FROM REGISTRO")).toString(), QStringLiteral("Real"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT %1 FROM REGISTRO").arg(column)), stored);
+
+    // Read again, the same change is saved.
+    QVERIFY(t->refresh());
+    QVERIFY(t->edit());
+    QVERIFY(t->setValue(column, mine));
+    QVERIFY2(t->post(), qPrintable(t->lastError().message));
+    QVERIFY(db.scalar(QStringLiteral("SELECT %1 FROM REGISTRO").arg(column)) != stored);
+
+    // A row deleted by the other workstation: told too, the edit kept.
+    QVERIFY(other.exec(QStringLiteral("DELETE FROM REGISTRO")));
+    QVERIFY(t->edit());
+    QVERIFY(t->setValue(QStringLiteral("MOEDA"), QStringLiteral("Euro")));
+    QVERIFY(!t->post(Dataset::ErrorPolicy::Quiet));
+    QCOMPARE(t->lastError().kind, DatasetError::Kind::RowNotFound);
+    QCOMPARE(t->state(), Dataset::State::Edit);
+    QCOMPARE(t->asString(QStringLiteral("MOEDA")), QStringLiteral("Euro"));
+}
+
 void TestDataset::gridEditorKeepsTheFieldsDecimals()
 {
     TestDatabase db;

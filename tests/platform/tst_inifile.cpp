@@ -1,6 +1,8 @@
+#include "FullDisk.h"
 #include "ini/IniFile.h"
 #include "paths/DataFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +17,7 @@ private Q_SLOTS:
     void garbageDoesNotCrash();
     void missingFileIsCreated();
     void removeAndAppend();
+    void fullDiskKeepsTheOldFile();
     void dataFolderResolution_data();
     void dataFolderResolution();
 
@@ -109,6 +112,31 @@ void TestIniFile::removeAndAppend()
     ini.setValue(QStringLiteral("Atualizado"), QStringLiteral("AcessaFTP"), QStringLiteral("sim"));
     QVERIFY(ini.save());
     QCOMPARE(read(p), QByteArray("[Base Dados]\r\nCaminho00=Y\r\n[Atualizado]\r\nAcessaFTP=sim\r\n"));
+}
+
+void TestIniFile::fullDiskKeepsTheOldFile()
+{
+    FullDisk disk;
+    const QString p = disk.filePath(QStringLiteral("Pele.ini"));
+    const QByteArray original = "[Base Dados]\r\nCaminho00=/dados/contratos.fdb\r\nNome00=Principal\r\n[Atualizado]\r\nAcessaFTP=sim\r\n";
+    {
+        QFile f(p);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(original), original.size());
+    }
+    IniFile ini(p);
+    disk.fill();
+    QString error;
+    const bool saved = ini.write(QStringLiteral("Skin"), QStringLiteral("Skin"), QStringLiteral("Verde"), &error);
+    disk.release();
+    QVERIFY2(!saved, disk.isTmpfs() ? "tmpfs" : "file-size limit");
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(read(p), original);
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList{QStringLiteral("Pele.ini")});
+    // With room again the same change is stored.
+    QVERIFY(ini.save());
+    QVERIFY(read(p).contains("Skin=Verde"));
+    QVERIFY(read(p).startsWith(original));
 }
 
 void TestIniFile::dataFolderResolution_data()

@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QDir>
 #include <QTemporaryDir>
@@ -69,6 +70,7 @@ private Q_SLOTS:
     void replacementTouchesOnlyTheTickedYear();
     void replacementKeepsAContractWhereTheSubstituteIsAlready();
     void replacementRefusedToNonAdministrators();
+    void replacementWindowFreedWhileShown();
 
     void batchDeletionGoesOnPastAFailingContract();
     void batchDeletionAskedAndRefused();
@@ -340,6 +342,26 @@ void TestContractTools::replacementListsTheOpenContractsOfThePerson()
     w.skipClosed()->setChecked(false);
     w.buildList();
     QCOMPARE(listed(w), QStringList{"4/2024 ACME LTDA (2024)"});
+}
+
+void TestContractTools::replacementWindowFreedWhileShown()
+{
+    // Freed while shown with a name typed in its focused edit: the edit losing the focus as the
+    // window goes must not rebuild the list of a window already half freed.
+    ToolsFixture f;
+    managers(f);
+    QVERIFY(f.contract(2026, QStringLiteral("10"), QStringLiteral("ACME LTDA")));
+    manage(f, 2026, "10", "ACME LTDA", "JOSÉ SILVA");
+    QVERIFY(f.login());
+    auto* w = new ManagerReplacementWindow(*f.session);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->activateWindow();
+    w->replacedList()->lineEdit()->setFocus();
+    QTest::keyClicks(w->replacedList()->lineEdit(), QStringLiteral("JOSÉ SILVA"));
+    QTRY_VERIFY(w->replacedList()->lineEdit()->hasFocus());
+    delete w;
+    QVERIFY(f.prompter.shown().isEmpty());
 }
 
 void TestContractTools::replacementTouchesOnlyTheTickedYear()

@@ -86,6 +86,8 @@ private slots:
     void declinedRenameKeepsTheReferences();
     void deletion_data();
     void deletion();
+    void usersWithoutTheRightOnlyLook_data();
+    void usersWithoutTheRightOnlyLook();
     void searchesNeverFilterTheSharedEntityDataset();
     void hubHandsTheRowsEntityToItsWindows();
     void sharedEntityDatasetsGoBackWhereTheyStood();
@@ -304,6 +306,55 @@ void TestEntities::deletion()
         QCOMPARE(state.EntidadeAtual, w->entities()->asString(QStringLiteral("ENTIDADE")));
         QVERIFY(state.EntidadeAtual != kAcme);
     }
+}
+
+void TestEntities::usersWithoutTheRightOnlyLook_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("registers");
+    QTest::addColumn<bool>("mayAdd");
+    QTest::newRow("consultation user") << "C" << "S" << false;
+    QTest::newRow("operator without the registers' right") << "O" << "N" << true;
+}
+
+void TestEntities::usersWithoutTheRightOnlyLook()
+{
+    // The register is reached from the contracts overview too, whatever the user's rights.
+    QFETCH(QString, type);
+    QFETCH(QString, registers);
+    QFETCH(bool, mayAdd);
+    const QString noPermission = QStringLiteral("Sem permissão para acessar este módulo");
+    QString error;
+    QVERIFY2(insertEntityRow(f->db, QStringLiteral("REGISTRO"), kAcme, &error), qPrintable(error));
+    state.UsuarioTipo = type;
+    state.PermissaoCGS = registers;
+    auto w = registerWindow();
+    QVERIFY(w->entities()->locate(QStringLiteral("ENTIDADE"), kAcme));
+    QVERIFY(!w->findChild<QPushButton*>(QStringLiteral("Exclui"))->isEnabled());
+    QVERIFY(!w->findChild<QPushButton*>(QStringLiteral("Edita"))->isEnabled());
+    QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("Nova"))->isEnabled(), mayAdd);
+
+    // The rename: "Edita" is refused, and so is a new name left in the key edit.
+    w->unlock();
+    QVERIFY(w->isLocked());
+    w->keyEditEntered();
+    if (w->entities()->edit()) {
+        w->entities()->setValue(QStringLiteral("ENTIDADE"), kNova);
+        f->prompter.answer(true);
+        w->keyEditLeft();
+    }
+    // The deletion, answered Yes should it be asked.
+    f->prompter.answer(true);
+    w->deleteEntity();
+    w->newEntity();
+    QVERIFY(w->lock() || mayAdd);
+    w->close();
+    QCOMPARE(count(QStringLiteral("select count(*) from ENTIDADE where ENTIDADE = ?"), {kAcme}), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from ENTIDADE where ENTIDADE = ?"), {kNova}), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from REGISTRO where ENTIDADE = ?"), {kAcme}), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from ENTIDADE")), 3);
+    QVERIFY(!f->prompter.texts().contains(QStringLiteral("Vai excluir esta entidade")));
+    QVERIFY(f->prompter.texts().count(noPermission) >= (mayAdd ? 2 : 3));
 }
 
 void TestEntities::searchesNeverFilterTheSharedEntityDataset()

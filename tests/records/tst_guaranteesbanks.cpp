@@ -267,6 +267,23 @@ private slots:
         QCOMPARE(b->recordCount(), 3);
     }
 
+    // A window freed while shown, the bank code focused: its rules do not run any more, so the
+    // data module's list is left as it was (not put in edit by freed members).
+    void bankWindowFreedWhileShown()
+    {
+        GuaranteeRun run;
+        QVERIFY(run.db.insert("BANCO", rowOf(kContrato, {{"BANCO", "001"}, {"AGENCIA", "1234"}, {"CONTA", "555-1"}})));
+        QVERIFY(run.open());
+        std::unique_ptr<ChildEditor> w(createBanksWindow(*run.session));
+        showWindow(*w);
+        QTRY_COMPARE(QApplication::focusWidget(), w->editor("BANCO"));
+        Dataset* b = run.dm()->tblBanco;
+        QVERIFY(!b->isEditing());
+        w.reset();
+        QVERIFY(!b->isEditing());
+        QVERIFY(errors(run.prompter).isEmpty());
+    }
+
     // Leaving the bank code on an empty list and closing stores no empty account.
     void bankLeftUntouchedIsNotStored()
     {

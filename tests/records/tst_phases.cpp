@@ -3,6 +3,7 @@
 #include "Screenshot.h"
 #include "SessionFixture.h"
 #include "data/DM.h"
+#include "values/Clock.h"
 
 #include <QSqlQuery>
 #include <QTableView>
@@ -15,7 +16,8 @@ Q_DECLARE_METATYPE(QVector<ContractPhaseRules::Entry>)
 namespace {
 
 const Contract kContract{2020, QStringLiteral("7/2020"), QStringLiteral("Alfa")};
-const QDate kToday = QDate::currentDate();
+// The program's today, never the machine's.
+const QDate kToday(2026, 3, 10);
 
 // The phase register of these tests: 10 comes after 0, 20 after 10, 30 after 25 (never used).
 void addPhases(TestDatabase& db)
@@ -76,6 +78,8 @@ void handOver(SessionFixture& f, bool verifyPrecedence = true)
 class TestPhases : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { Clock::setFixed(QDateTime(kToday, QTime(9, 0))); }
+    void cleanupTestCase() { Clock::setFixed({}); }
     void initialRows_data();
     void initialRows();
     void precedence_data();

@@ -126,6 +126,76 @@ private slots:
                  QStringLiteral("Dra. Lucia"));
     }
 
+    // The first opening of a register (its table not open before): a text longer than the column
+    // stops at the column's width and is stored, never dropped.
+    void editsStopAtTheColumnWidthOnTheFirstOpening()
+    {
+        Fixture fx;
+        QVERIFY(fx.db.insert("NATUREZADESPESA", {{"NATUREZADESP", "CUSTEIO"}, {"CODIGO", "1"}}));
+        const RegisterDeclaration d = ReferenceRegisters::byForm("TForm53");
+        QVERIFY(!fx.dm2.dataset(d.dataset)->isOpen());
+        auto w = fx.open(d);
+        auto* code = qobject_cast<QLineEdit*>(w->editor("CODIGO"));
+        QVERIFY(code);
+        QCOMPARE(code->maxLength(), 6);
+        QVERIFY(w->engine().table()->locate(d.key, QStringLiteral("CUSTEIO")));
+        w->engine().table()->edit();
+        typeInto(code, QStringLiteral("33903912"));
+        QCOMPARE(code->text(), QStringLiteral("339039"));
+        button(*w, "Fecha")->click();
+        QCOMPARE(fx.db.scalar("SELECT CODIGO FROM NATUREZADESPESA WHERE NATUREZADESP = 'CUSTEIO'").toString(),
+                 QStringLiteral("339039"));
+        QVERIFY(fx.prompter.shown().isEmpty());
+    }
+
+    // The names of the phases of active and closed contracts stay; another phase's name changes.
+    void phasesZeroAndOneKeepTheirNames()
+    {
+        Fixture fx;
+        QVERIFY(fx.db.insert("FASES", {{"NUMERO", 5}, {"FASE", "Obra"}}));
+        const QString reserved = fx.db.scalar("SELECT LIST(FASE, '|') FROM (SELECT FASE FROM FASES WHERE NUMERO IN (0, 1) ORDER BY NUMERO)").toString();
+        QVERIFY(!reserved.isEmpty());
+        auto w = fx.open(ReferenceRegisters::byForm("TForm76"));
+        Dataset* t = w->engine().table();
+        auto* name = qobject_cast<QLineEdit*>(w->editor("FASE"));
+        for (int numero : {0, 1, 5}) {
+            QVERIFY(t->locate("NUMERO", numero));
+            typeInto(name, QStringLiteral("Outro %1").arg(numero));
+        }
+        button(*w, "Fecha")->click();
+        QCOMPARE(fx.db.scalar("SELECT LIST(FASE, '|') FROM (SELECT FASE FROM FASES WHERE NUMERO IN (0, 1, 5) ORDER BY NUMERO)").toString(),
+                 reserved + QStringLiteral("|Outro 5"));
+    }
+
+    // Ticking "Envia e-mail lembrete ?" without a frequency sets one day in the row at once.
+    void managerReminderWithoutFrequencyGetsOneDay()
+    {
+        Fixture fx;
+        QVERIFY(fx.db.insert("RESPONSAVEIS", {{"RESPONSAVEL", "JOSE"}, {"ENVIAEMAIL", "N"}}));
+        auto w = fx.open(ReferenceRegisters::byForm("TForm23"));
+        Dataset* t = w->engine().table();
+        QVERIFY(t->locate("RESPONSAVEL", QStringLiteral("JOSE")));
+        auto* remind = qobject_cast<QCheckBox*>(w->editor("ENVIAEMAIL"));
+        QVERIFY(remind && !remind->isChecked());
+        remind->click();
+        QCOMPARE(t->value("ENVIAEMAIL").toString(), QStringLiteral("S"));
+        QCOMPARE(t->asInteger("FREQEMAIL"), 1);
+        QVERIFY(t->post());
+        QCOMPARE(fx.db.scalar("SELECT FREQEMAIL FROM RESPONSAVEIS WHERE RESPONSAVEL = 'JOSE'").toInt(), 1);
+    }
+
+    // A new guarantee modality is stored as soon as its name is left, the window still open.
+    void modalityStoredWhenItsNameIsLeft()
+    {
+        Fixture fx;
+        auto w = fx.open(ReferenceRegisters::byForm("TForm77"));
+        button(*w, "Nova")->click();
+        typeInto(w->keyEdit(), QStringLiteral("CAUCAO"));
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM MODALIDADE WHERE MODALIDADE = 'CAUCAO'"), 1);
+        QVERIFY(!w->engine().table()->isEditing() || !w->engine().table()->isModified());
+        QVERIFY(fx.prompter.shown().isEmpty());
+    }
+
     // Locked on opening: nothing can be typed until "Edita"; "Trava" stores and locks again.
     void unitsLockAndEdit()
     {

@@ -205,6 +205,33 @@ private slots:
         }
     }
 
+    void declinedUnitRenameKeepsTheUnit()
+    {
+        // "Não" to moving the references: the unit keeps its name, so that the contracts, notes and
+        // grants that name it still name a unit that exists.
+        const RegisterDeclaration d = businessUnitsDeclaration();
+        RegisterFixture fx;
+        fx.seed(d, kv(d, "VELHO"));
+        Dataset* t = fx.openOn(d, kv(d, "VELHO"));
+        QVERIFY(t);
+        RegisterEngine engine = fx.engine(d);
+        engine.keyEntered();
+        QVERIFY(t->edit());
+        QVERIFY(t->setValue(QStringLiteral("GERENTE"), QStringLiteral("Ana")));
+        QVERIFY(t->setValue(d.key, kv(d, "NOVO")));
+        fx.prompter.answer(false);
+        QCOMPARE(engine.keyLeft(), RegisterEngine::KeyOutcome::Declined);
+        QCOMPARE(t->value(d.key).toString(), kv(d, "VELHO").toString());
+        engine.closePost();
+        QCOMPARE(fx.count(d.table, d.key, kv(d, "VELHO")), 1);
+        QCOMPARE(fx.count(d.table, d.key, kv(d, "NOVO")), 0);
+        for (const ColumnRef& c : d.renames)
+            QCOMPARE(fx.count(c.table, c.column, kv(d, "VELHO")), 1);
+        // The other edit of the row is stored all the same.
+        QCOMPARE(fx.db.scalar(QStringLiteral("SELECT GERENTE FROM UNIDADENEGOCIO WHERE UNIDADE = 'VELHO'")).toString(),
+                 QStringLiteral("Ana"));
+    }
+
     void failingStatementLeavesEverythingAsBefore_data() { addRegisterRows(); }
     void failingStatementLeavesEverythingAsBefore()
     {

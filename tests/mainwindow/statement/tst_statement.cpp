@@ -1,3 +1,4 @@
+#include "FullDisk.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 #include "startup/SharedState.h"
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void notesBalance();
     void geraExtratoWritesFilesAndState();
     void failureKeepsThePreviousStatement();
+    void fullDiskKeepsThePreviousFile();
 
 private:
     void fillRichContract();
@@ -289,6 +291,20 @@ void TestStatement::failureKeepsThePreviousStatement()
     QCOMPARE(fromFile(dir.path() + QStringLiteral("/Extrato.txt")), text);
     QCOMPARE(pageCount(dir.path() + QStringLiteral("/Extrato.pdf")),
              int(before.Extrato.size() / TextFiles::PdfLinesPerPage + 1));
+}
+
+void TestStatement::fullDiskKeepsThePreviousFile()
+{
+    FullDisk disk;
+    const QString path = disk.filePath(QStringLiteral("Extrato.txt"));
+    QVERIFY(ContractStatement::writeText({QStringLiteral("EXTRATO ANTERIOR")}, path));
+    disk.fill();
+    QString error;
+    const bool written = ContractStatement::writeText({QStringLiteral("EXTRATO NOVO"), QString(300, QLatin1Char('-'))}, path, &error);
+    disk.release();
+    QVERIFY(!written);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(fromFile(path), QStringLiteral("EXTRATO ANTERIOR\r\n"));
 }
 
 QTEST_MAIN(TestStatement)
