@@ -75,6 +75,7 @@ private:
     QWidget* buildField(const EditorField& f, QWidget* parent);
     QLayout* buildHeader();
     void watch(QWidget* w, const EditorField& f);
+    void fillNewRow();
 
     ChildEditorDeclaration m_decl;
     Session& m_session;
@@ -92,4 +93,6 @@ private:
     bool m_uniqueBusy = false;
     bool m_untouchedInsert = false;  // begun by entering the key field; nothing typed yet
     bool m_closing = false;
+    bool m_rowBegun = false;         // a row was begun; its defaults follow once it is in place
+    bool m_fillingNew = false;
 };
