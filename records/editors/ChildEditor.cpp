@@ -1,5 +1,7 @@
 #include "ChildEditor.h"
 
+#include "FieldRefusals.h"
+
 #include "Prompter.h"
 #include "binders/FieldBinders.h"
 #include "binders/RichTextBinder.h"
@@ -94,6 +96,7 @@ ChildEditor::ChildEditor(const ChildEditorDeclaration& declaration, Session& ses
     resize(m_decl.width, m_decl.height);
     if (m_decl.onBuild)
         m_decl.onBuild(*this);
+    m_refusals = new FieldRefusals(this, [this] { return prompter(); });
 }
 
 ChildEditor::~ChildEditor() = default;
@@ -683,7 +686,7 @@ void ChildEditor::done(int result)
         w->clearFocus();
     if (m_decl.beforeClose)
         m_decl.beforeClose(*this);
-    if (!storePending()) {
+    if (!m_refusals->commitAll(m_dataset) || !storePending()) {
         m_closing = false;
         return;
     }

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 class Dataset;
+class FieldRefusals;
 class Prompter;
 class QBoxLayout;
 class QHBoxLayout;
@@ -88,6 +89,7 @@ private:
     QVBoxLayout* m_side = nullptr;
     QVBoxLayout* m_bottom = nullptr;
     QHBoxLayout* m_buttons = nullptr;
+    FieldRefusals* m_refusals = nullptr;
     int m_extraButtons = 0;
     QVariant m_remembered;
     bool m_uniqueBusy = false;

@@ -1,5 +1,7 @@
 #include "CadastroPadrao.h"
 
+#include "FieldRefusals.h"
+
 #include "Prompter.h"
 #include "binders/FieldBinders.h"
 #include "data/DataModule.h"
@@ -54,6 +56,7 @@ CadastroPadrao::CadastroPadrao(const RegisterDeclaration& declaration, DataModul
     resize(760, std::min(700, 460 + 28 * int(declaration.fields.size())));
     if (declaration.onBuild)
         declaration.onBuild(*this);
+    m_refusals = new FieldRefusals(this, [this] { return m_engine.prompter(); });
 }
 
 QWidget* CadastroPadrao::buildEditor(const RegisterField& rf, Dataset* table)
@@ -436,6 +439,9 @@ bool CadastroPadrao::eventFilter(QObject* watched, QEvent* event)
 void CadastroPadrao::done(int result)
 {
     if (!m_closing) {
+        // A value the row cannot take keeps the window open on it.
+        if (!m_refusals->commitAll(m_engine.table()))
+            return;
         m_closing = true;
         if (m_keyEdit->hasFocus() && m_keyBinder) {
             m_keyBinder->commit();

@@ -309,6 +309,51 @@ private slots:
         QCOMPARE(fx.state.IndicadorAtual, QStringLiteral("IPCA"));
     }
 
+    // "abc" in a number field is refused at the field, for a new manager and for a stored one:
+    // the window says why and stays open with the text in hand, whether closed by "Fecha" or
+    // Esc; once mended, the row is stored.
+    void unstorableValueIsRefusedAtTheField_data()
+    {
+        QTest::addColumn<bool>("newRow");
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("new, Fecha") << true << false;
+        QTest::newRow("new, Esc") << true << true;
+        QTest::newRow("stored, Fecha") << false << false;
+        QTest::newRow("stored, Esc") << false << true;
+    }
+    void unstorableValueIsRefusedAtTheField()
+    {
+        QFETCH(bool, newRow);
+        QFETCH(bool, escape);
+        Fixture fx;
+        QVERIFY(fx.db.insert("RESPONSAVEIS", {{"RESPONSAVEL", "ANA SOUZA"}, {"FREQEMAIL", 3}}));
+        auto w = fx.open(ReferenceRegisters::byForm("TForm23"));
+        if (newRow) {
+            button(*w, "Nova")->click();
+            typeInto(w->keyEdit(), QStringLiteral("RUI COSTA"));
+        }
+        auto* frequency = qobject_cast<QLineEdit*>(w->editor("FREQEMAIL"));
+        typeInto(frequency, QStringLiteral("abc"));
+        const auto close = [&] {
+            if (escape)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            else
+                button(*w, "Fecha")->click();
+        };
+        close();
+        QVERIFY(w->isVisible());
+        QVERIFY2(fx.prompter.texts().contains(QStringLiteral("O valor abc não é válido.")),
+                 qPrintable(fx.prompter.texts().join("|")));
+        QCOMPARE(frequency->text(), QStringLiteral("abc"));
+        QTRY_VERIFY(frequency->hasFocus());
+
+        typeInto(frequency, QStringLiteral("5"));
+        close();
+        QVERIFY(!w->isVisible());
+        const QString who = newRow ? QStringLiteral("RUI COSTA") : QStringLiteral("ANA SOUZA");
+        QCOMPARE(fx.count("SELECT FREQEMAIL FROM RESPONSAVEIS WHERE RESPONSAVEL = ?", {who}), 5);
+    }
+
     // A register opened to choose: a double click hands the row's key back and closes.
     void pickerHandsBackTheValue()
     {
