@@ -7,6 +7,7 @@
 #include "Prompter.h"
 #include "data/DM.h"
 #include "db/DatasetModel.h"
+#include "databinding/DatasetGridBinding.h"
 #include "dateedit/DBDateEdit.h"
 #include "display/CompositionRules.h"
 #include "numedit/DBNumEdit.h"
@@ -124,6 +125,7 @@ QTableView* grid(Dataset* d, const QString& name)
     auto* v = new QTableView;
     v->setObjectName(name);
     v->setModel(d->model());
+    v->setItemDelegate(new DatasetItemDelegate(v));
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
     v->verticalHeader()->setDefaultSectionSize(20);

@@ -1,6 +1,7 @@
 #include "binders/FieldBinders.h"
 
 #include "db/Dataset.h"
+#include "rtf/RichText.h"
 #include "values/Win1252.h"
 
 #include <QAbstractButton>
@@ -45,8 +46,8 @@ LineEditBinder::LineEditBinder(QLineEdit* edit, Dataset* dataset, const QString&
 void LineEditBinder::show(const QVariant& value)
 {
     Dataset* ds = dataset();
-    // Dates, numbers and money show as the dataset writes them as text.
-    m_edit->setText(ds && value.isValid() ? ds->asString(fieldName()) : QString());
+    // Dates, numbers and money show as the dataset writes them as text; rich text as its words.
+    m_edit->setText(ds && value.isValid() ? Rtf::displayLine(ds->asString(fieldName())) : QString());
     m_edit->setCursorPosition(0);
 }
 
@@ -205,7 +206,8 @@ MemoBinder::MemoBinder(QPlainTextEdit* memo, Dataset* dataset, const QString& fi
 
 void MemoBinder::show(const QVariant& value)
 {
-    QString text = value.toString();
+    // A plain memo over a rich-text column shows the words, not the codes.
+    QString text = RichtToStr(value.toString());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     m_memo->setPlainText(text);

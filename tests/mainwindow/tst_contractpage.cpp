@@ -20,6 +20,8 @@
 #include <QStackedWidget>
 #include <QStringEncoder>
 #include <QTabWidget>
+#include <QTableView>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -130,6 +132,7 @@ private Q_SLOTS:
     void panels();
     void consultationUser();
     void statementPanel();
+    void richTextShowsAsText();
 
 private:
     ScriptedPrompter m_prompter;
@@ -308,3 +311,31 @@ void TestContractPage::statementPanel()
 
 QTEST_MAIN(TestContractPage)
 #include "tst_contractpage.moc"
+
+// Rich text shows as its words on the opening page and in the records' grids, never as RTF codes.
+void TestContractPage::richTextShowsAsText()
+{
+    const QByteArray objeto = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Reforma da escola\\par "
+                              "Vila Nova\\par}";
+    const QByteArray evento = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Ordem de \\b in\\'edcio\\b0  dada\\par}";
+    LoggedIn app(QStringLiteral("A"));
+    QVERIFY(app.db.exec(QStringLiteral("UPDATE REGISTRO SET OBJETO = ? WHERE CONTRATO = '014/2026'"), {objeto}));
+    QVERIFY(app.db.exec(QStringLiteral("UPDATE EVENTOS SET EVENTO = ?"), {evento}));
+    MainWindow& w = *app.w;
+    app.session->DM()->tblRegistros->refresh();
+    app.session->DM()->TblEventos->refresh();
+    QWidget& mostra = *w.Notebook1()->widget(0);
+    QCOMPARE(child<QPlainTextEdit>(mostra, "DBRichEdit1")->toPlainText(), QStringLiteral("Reforma da escola\nVila Nova"));
+
+    auto* grid = w.findChild<QTableView*>(QStringLiteral("DBGrid6"));
+    QVERIFY(grid);
+    const int column = app.session->DM()->TblEventos->fieldIndex(QStringLiteral("EVENTO"));
+    QVERIFY(column >= 0);
+    const QModelIndex cell = grid->model()->index(0, column);
+    QStyleOptionViewItem option;
+    option.initFrom(grid);
+    auto* delegate = qobject_cast<QStyledItemDelegate*>(grid->itemDelegateForIndex(cell));
+    QVERIFY(delegate);
+    QCOMPARE(delegate->displayText(cell.data(), QLocale()), QStringLiteral("Ordem de início dada"));
+}
+
