@@ -80,6 +80,8 @@ private Q_SLOTS:
     void handOverToTheChildEditors_data();
     void handOverToTheChildEditors();
     void consultationUsersAreRefused();
+    void pageShowsWhatAnEditorChanged_data();
+    void pageShowsWhatAnEditorChanged();
     void rightsDisableButtonsAndTheirKeys();
     void nothingOpensWithoutAContract();
     void functionKeysWorkWhileAFieldHasTheFocus();
@@ -173,6 +175,48 @@ void TestCommands::handOverToTheChildEditors()
     QCOMPARE(log->first().entidade, QStringLiteral("Limpeza Sol Ltda"));
     QCOMPARE(log->first().valor, valor);
     QVERIFY(m_prompter.texts().isEmpty());
+void TestCommands::pageShowsWhatAnEditorChanged_data()
+{
+    QTest::addColumn<QString>("handler");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("shown");
+    const QString key = QStringLiteral("2026, '7/2026', 'Limpeza Sol Ltda'");
+    QTest::newRow("programming") << "sBitBtn22Click" << "TForm48"
+                                 << "INSERT INTO PROGRAMAPAG (ANO, CONTRATO, ENTIDADE, DATA, NUMORDEM, VALOR) VALUES ("
+                                        + key + ", '2026-05-10', '1', 2500)"
+                                 << "lblProgramados" << "2,500.00";
+    QTest::newRow("payments") << "sBitBtn12Click" << "TForm32"
+                              << "INSERT INTO PAGAMENTOS (ANO, CONTRATO, ENTIDADE, NOTAFISCAL, SEQ, NUMORDEM, DATA, MODOUE, "
+                                     "VALOR, AGENDADO, PAGTO) VALUES ("
+                                     + key + ", '55', 1, '1', '2026-02-01', 'U', 1000, '2026-02-01', '2026-02-05')"
+                              << "lblPagosT" << "1,000.00";
+    QTest::newRow("phase counters") << "sBitBtn9Click" << "TForm14" << "UPDATE REGISTRO SET ATIVO = 1" << "Label97" << "0";
+}
+
+// What an editor stored shows on the contract page as soon as it closes, without selecting the
+// contract again.
+void TestCommands::pageShowsWhatAnEditorChanged()
+{
+    QFETCH(QString, handler);
+    QFETCH(QString, window);
+    QFETCH(QString, sql);
+    QFETCH(QString, label);
+    QFETCH(QString, shown);
+    MainWindowRun app(QStringLiteral("A"), seedContract);
+    MainWindow& w = *app.w;
+    TestDatabase& db = app.db;
+    w.registry().setOpener(window, [&db, sql](WindowContext&) { QVERIFY(db.exec(sql)); });
+    auto* figure = w.findChild<QLabel*>(label);
+    QVERIFY(figure);
+    const QString before = figure->text();
+    QVERIFY(before != shown);
+    QVERIFY(w.runCommand(handler));
+    QCOMPARE(figure->text(), shown);
+    QVERIFY2(m_prompter.texts().isEmpty(), qPrintable(m_prompter.texts().join("|")));
+}
+
 }
 
 void TestCommands::consultationUsersAreRefused()
