@@ -298,8 +298,9 @@ void TestStartupRules::execFileMessages_data()
     QTest::newRow("opened") << "@" << 0 << "" << true;
     QTest::newRow("missing file") << "#/nao-existe.pdf" << 0 << "O arquivo especificado não foi encontrado." << false;
     QTest::newRow("missing folder") << "/nao/existe/x.pdf" << 0 << "O caminho especificado não foi encontrado." << false;
-    QTest::newRow("no program") << "@" << 3 << "Não há nenhum aplicativo associado à esta extensão." << true;
-    QTest::newRow("xdg-open missing") << "@" << -2 << "Não há nenhum aplicativo associado à esta extensão." << true;
+    // The file is named, so that the user can open it with a program of choice.
+    QTest::newRow("no program") << "@" << 3 << "Não há nenhum aplicativo associado à esta extensão.\nArquivo: @" << true;
+    QTest::newRow("xdg-open missing") << "@" << -2 << "Não há nenhum aplicativo associado à esta extensão.\nArquivo: @" << true;
     QTest::newRow("address") << "https://example.invalid/a b" << 0 << "" << true;
 }
 
@@ -315,6 +316,7 @@ void TestStartupRules::execFileMessages()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
     target.replace(QLatin1Char('@'), existing).replace(QLatin1Char('#'), dir.path());
+    message.replace(QLatin1Char('@'), QFileInfo(existing).absoluteFilePath());
     ScriptedPrompter prompter;
     Prompter::setInstance(&prompter);
     QStringList ran;
