@@ -133,6 +133,18 @@ void CadastroPadrao::buildForm()
     m_grid->horizontalHeader()->setStretchLastSection(true);
     if (table) {
         DatasetGridBinding::bind(m_grid, table);
+        // A column without a title of its own is headed by its field's label on the form, never
+        // by the column's name.
+        auto untitled = [table](const QString& field) {
+            const Field* f = table->field(field);
+            // Before the first opening the fields are not known yet: the labels wait for them.
+            return !f || f->label.isEmpty() || f->label.compare(f->name, Qt::CaseInsensitive) == 0;
+        };
+        if (untitled(d.key))
+            table->setFieldLabel(d.key, d.keyLabel);
+        for (const RegisterField& rf : d.fields)
+            if (!rf.label.isEmpty() && untitled(rf.field))
+                table->setFieldLabel(rf.field, rf.label);
         for (const auto& [field, title] : d.gridColumns)
             table->setFieldLabel(field, title);
         // After the binding's own layout, which every reset of the rows runs again.

@@ -354,6 +354,31 @@ private slots:
         QCOMPARE(fx.count("SELECT FREQEMAIL FROM RESPONSAVEIS WHERE RESPONSAVEL = ?", {who}), 5);
     }
 
+    // The grid's columns are headed by their titles on the form, never by the column's name.
+    void gridColumnsAreTitled_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("payment forms") << "TForm25" << "FORMAREM" << "Forma de pagamento";
+        QTest::newRow("phases") << "TForm76" << "FASEPRECEDE" << "Nº Fase Relativa";
+        QTest::newRow("managers") << "TForm23" << "RESPONSAVEL" << "Gestor/fiscal";
+        QTest::newRow("managers' frequency") << "TForm23" << "FREQEMAIL" << "Frequência (dias)";
+        QTest::newRow("contract types keep theirs") << "TForm3" << "UTILIZAEMBARQUE" << "Import";
+    }
+    void gridColumnsAreTitled()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, field);
+        QFETCH(QString, title);
+        Fixture fx;
+        auto w = fx.open(ReferenceRegisters::byForm(form));
+        const int column = w->engine().table()->fieldIndex(field);
+        QVERIFY(column >= 0);
+        QVERIFY(!w->grid()->isColumnHidden(column));
+        QCOMPARE(w->grid()->model()->headerData(column, Qt::Horizontal).toString(), title);
+    }
+
     // A register opened to choose: a double click hands the row's key back and closes.
     void pickerHandsBackTheValue()
     {
