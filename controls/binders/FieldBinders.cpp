@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
 namespace {
 
@@ -34,10 +36,28 @@ void setButtonWritable(QAbstractButton* button, bool writable)
 
 // ---- line edit --------------------------------------------------------------------------------
 
+namespace {
+
+// Document numbers take their digits and their own punctuation only, wherever they are typed:
+// CNPJ/CPF "00.000.000/0000-00", CEP "00000-000".
+QValidator* documentNumberValidator(const QString& field, QObject* parent)
+{
+    const QString f = field.toUpper();
+    if (f == QLatin1String("CNPJCPF") || f == QLatin1String("CNPJ") || f == QLatin1String("CPF"))
+        return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9./-]*")), parent);
+    if (f == QLatin1String("CEP") || f == QLatin1String("CEPCOBRA"))
+        return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.-]*")), parent);
+    return nullptr;
+}
+
+} // namespace
+
 LineEditBinder::LineEditBinder(QLineEdit* edit, Dataset* dataset, const QString& field)
     : FieldBinder(edit, dataset, field)
     , m_edit(edit)
 {
+    if (QValidator* v = documentNumberValidator(field, edit))
+        edit->setValidator(v);
     connect(edit, &QLineEdit::textEdited, this, [this] { userChanged(false); });
     connect(edit, &QLineEdit::editingFinished, this, [this] { commit(); });
     start();

@@ -309,6 +309,23 @@ private slots:
         QCOMPARE(fx.state.IndicadorAtual, QStringLiteral("IPCA"));
     }
 
+    // CNPJ/CPF and CEP take their digits and punctuation; letters and blanks do not get in.
+    void documentNumbersTakeDigitsAndPunctuation()
+    {
+        Fixture fx;
+        auto w = fx.open(businessUnitsDeclaration());
+        button(*w, "Nova")->click();
+        auto* cnpj = qobject_cast<QLineEdit*>(w->editor("CNPJCPF"));
+        auto* cep = qobject_cast<QLineEdit*>(w->editor("CEP"));
+        QVERIFY(cnpj && cep);
+        cnpj->setFocus();
+        QTest::keyClicks(cnpj, QStringLiteral("12a.34 5/0001-x90"));
+        QCOMPARE(cnpj->text(), QStringLiteral("12.345/0001-90"));
+        cep->setFocus();
+        QTest::keyClicks(cep, QStringLiteral("80 010-0O0"));
+        QCOMPARE(cep->text(), QStringLiteral("80010-00"));
+    }
+
     // "abc" in a number field is refused at the field, for a new manager and for a stored one:
     // the window says why and stays open with the text in hand, whether closed by "Fecha" or
     // Esc; once mended, the row is stored.
