@@ -6,11 +6,15 @@
 #include "startup/DatabaseList.h"
 #include "startup/ErrorTranslation.h"
 #include "startup/LoginCheck.h"
+#include "startup/QtTranslations.h"
 #include "startup/SharedState.h"
 #include "startup/StartupRules.h"
 #include "startup/Utilities.h"
 
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QPushButton>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,6 +34,7 @@ private Q_SLOTS:
     void execFileMessages_data();
     void execFileMessages();
     void smallUtilities();
+    void qtDialogsSpeakPortuguese();
 };
 
 void TestStartupRules::errorTranslation_data()
@@ -344,6 +349,18 @@ void TestStartupRules::smallUtilities()
     f.write("12345");
     f.close();
     QCOMPARE(tbFileSize(f.fileName()), qint64(5));
+}
+
+// Qt's own buttons and dialogs (message boxes, print and file dialogs) in Portuguese, as the start-up
+// of every program installs them.
+void TestStartupRules::qtDialogsSpeakPortuguese()
+{
+    QDialogButtonBox before(QDialogButtonBox::Cancel | QDialogButtonBox::Yes);
+    QCOMPARE(before.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
+    QVERIFY(installQtTranslations(*QCoreApplication::instance()));
+    QDialogButtonBox after(QDialogButtonBox::Cancel | QDialogButtonBox::Yes);
+    QCOMPARE(after.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));
+    QCOMPARE(after.button(QDialogButtonBox::Yes)->text(), QStringLiteral("&Sim"));
 }
 
 QTEST_MAIN(TestStartupRules)
