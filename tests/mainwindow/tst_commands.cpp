@@ -19,6 +19,12 @@
 #include <QTableView>
 #include <QPushButton>
 #include <QTest>
+#include <QScrollBar>
+#include <QScrollArea>
+#include <QApplication>
+#include <QSet>
+#include <QAbstractScrollArea>
+#include <QTimer>
 
 namespace {
 
@@ -80,6 +86,7 @@ private Q_SLOTS:
     void handOverToTheChildEditors_data();
     void handOverToTheChildEditors();
     void consultationUsersAreRefused();
+    void everyWindowFitsTheSmallestScreen();
     void pageShowsWhatAnEditorChanged_data();
     void pageShowsWhatAnEditorChanged();
     void rightsDisableButtonsAndTheirKeys();
@@ -175,6 +182,8 @@ void TestCommands::handOverToTheChildEditors()
     QCOMPARE(log->first().entidade, QStringLiteral("Limpeza Sol Ltda"));
     QCOMPARE(log->first().valor, valor);
     QVERIFY(m_prompter.texts().isEmpty());
+}
+
 void TestCommands::pageShowsWhatAnEditorChanged_data()
 {
     QTest::addColumn<QString>("handler");
@@ -217,6 +226,94 @@ void TestCommands::pageShowsWhatAnEditorChanged()
     QVERIFY2(m_prompter.texts().isEmpty(), qPrintable(m_prompter.texts().join("|")));
 }
 
+namespace {
+
+// Where a visible control of `window` lies outside it (scrolled contents excepted), by name.
+QStringList outside(QWidget& window)
+{
+    QStringList cut;
+    const QRect area = window.rect();
+    for (QWidget* c : window.findChildren<QWidget*>()) {
+        if (!c->isVisibleTo(&window) || c->isWindow())
+            continue;
+        bool scrolled = false;
+        for (QWidget* p = c->parentWidget(); p && p != &window && !scrolled; p = p->parentWidget())
+            scrolled = qobject_cast<QAbstractScrollArea*>(p) != nullptr;
+        if (scrolled)
+            continue;
+        const QRect r(c->mapTo(&window, QPoint(0, 0)), c->size());
+        if (!area.contains(r))
+            cut << (c->objectName().isEmpty() ? QString::fromLatin1(c->metaObject()->className()) : c->objectName());
+    }
+    return cut;
+}
+
+} // namespace
+
+// Every window of the map, opened on a contract as the user opens it, fits a 1280×720 screen
+// with nothing cut: no control lies outside the window at that size.
+void TestCommands::everyWindowFitsTheSmallestScreen()
+{
+    MainWindowRun app(QStringLiteral("A"), seedContract);
+    MainWindow& w = *app.w;
+    const QSize screen(1280, 720);
+    w.resize(screen);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    for (int page = 0; page < w.Notebook1()->count(); ++page) {
+        w.Notebook1()->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        QVERIFY2(w.width() <= screen.width() && w.height() <= screen.height(),
+                 qPrintable(QStringLiteral("main window page %1: %2x%3").arg(page).arg(w.width()).arg(w.height())));
+        const QStringList cut = outside(w);
+        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("main window page %1: ").arg(page) + cut.join(", ")));
+        // The page needs no sideways scrolling, and the contract's year and number read whole.
+        for (QScrollArea* area : w.Notebook1()->currentWidget()->findChildren<QScrollArea*>())
+            QVERIFY2(area->horizontalScrollBar()->maximum() == 0,
+                     qPrintable(QStringLiteral("page %1 scrolls sideways by %2").arg(page).arg(area->horizontalScrollBar()->maximum())));
+        for (const char* name : {"DBEdit1", "DBEdit2"})
+            if (auto* e = w.Notebook1()->currentWidget()->findChild<QLineEdit*>(QLatin1String(name)); e && e->isVisible())
+                QVERIFY2(e->fontMetrics().horizontalAdvance(e->text()) <= e->contentsRect().width() - 6,
+                         qPrintable(QStringLiteral("%1 shows part of \"%2\"").arg(QLatin1String(name), e->text())));
+    }
+    w.Notebook1()->setCurrentIndex(0);
+
+    QStringList failures;
+    for (const QString& id : w.registry().windowIds()) {
+        const WindowEntry* entry = w.registry().window(id);
+        if (!entry || !entry->open)
+            continue;
+        m_prompter.clear();
+        QSet<QWidget*> before;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            before.insert(top);
+        QString seen;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || before.contains(modal))
+                return;
+            poll.stop();
+            seen = modal->objectName();
+            modal->resize(modal->width() < screen.width() ? modal->width() : screen.width(),
+                          modal->height() < screen.height() ? modal->height() : screen.height());
+            QCoreApplication::processEvents();
+            const QStringList cut = outside(*modal);
+            if (modal->width() > screen.width() || modal->height() > screen.height() || !cut.isEmpty()) {
+                failures << QStringLiteral("%1 (%2x%3): %4").arg(id).arg(modal->width()).arg(modal->height()).arg(cut.join(", "));
+                saveScreenshot(*modal, QStringLiteral("fit-%1.png").arg(id));
+            }
+            modal->hide();
+        });
+        poll.start();
+        w.openWindow(id);
+        poll.stop();
+        // Nested modals the window left behind go too.
+        while (QWidget* modal = QApplication::activeModalWidget())
+            modal->hide();
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("\n"))));
 }
 
 void TestCommands::consultationUsersAreRefused()

@@ -11,6 +11,7 @@
 #include "values/Clock.h"
 
 #include <QRadioButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -133,6 +134,7 @@ private Q_SLOTS:
     void consultationUser();
     void statementPanel();
     void richTextShowsAsText();
+    void panelsReplaceEachOtherAndEscClosesThem();
 
 private:
     ScriptedPrompter m_prompter;
@@ -339,3 +341,27 @@ void TestContractPage::richTextShowsAsText()
     QCOMPARE(delegate->displayText(cell.data(), QLocale()), QStringLiteral("Ordem de início dada"));
 }
 
+// One pop-up panel at a time: opening another closes the one in front; Esc closes it.
+void TestContractPage::panelsReplaceEachOtherAndEscClosesThem()
+{
+    LoggedIn app(QStringLiteral("A"));
+    MainWindow& w = *app.w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.Notebook1()->setCurrentIndex(1);
+    QWidget& edita = *w.Notebook1()->widget(1);
+    ContractPages& pages = *w.contractPages();
+    pages.SpeedButton8Click();
+    QVERIFY(child<QWidget>(edita, "Panel7")->isVisible());
+    pages.M30();
+    QVERIFY(child<QWidget>(edita, "Panel10")->isVisible());
+    QVERIFY(!child<QWidget>(edita, "Panel7")->isVisible());
+    pages.sBitBtn42Click();
+    QVERIFY(child<QWidget>(edita, "Panel11")->isVisible());
+    QVERIFY(!child<QWidget>(edita, "Panel10")->isVisible());
+    saveScreenshot(w, QStringLiteral("extrato-painel.png"));
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(&edita);
+    QTest::keyClick(focus, Qt::Key_Escape);
+    QVERIFY(!child<QWidget>(edita, "Panel11")->isVisible());
+    QVERIFY(w.isVisible());
+}
