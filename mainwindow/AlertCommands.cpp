@@ -123,7 +123,9 @@ void AlertCommands::Verificarlembretes1Click(bool selectionFresh)
         showEditPage();
 }
 
-void AlertCommands::Lembretesprogramados1Click()
+const QString AlertCommands::kNoRenewals = QStringLiteral("Não há lembretes programados.");
+
+void AlertCommands::Lembretesprogramados1Click(bool quietWhenNone)
 {
     auto* wait = new WaitWindow(m_owner);
     wait->show();
@@ -131,8 +133,13 @@ void AlertCommands::Lembretesprogramados1Click()
     const bool opened = openRenewals();
     wait->close();
     QueryDataset* renewals = m_session.DM()->qMostraRenova;
-    if (!opened || !renewals || renewals->isEmpty())
+    if (!opened || !renewals || renewals->isEmpty()) {
+        // Asked from the menu, an empty answer is an answer too.
+        if (opened && !quietWhenNone)
+            if (Prompter* p = m_session.prompter())
+                p->information(kNoRenewals);
         return;
+    }
     RenewalNoticeWindow notice(*renewals, m_owner);
     notice.exec();
 }
@@ -148,7 +155,7 @@ void AlertCommands::runAtStartup()
         wait->close();
     }
     if (s.ConfigVerAvisoInicio == QLatin1String("S"))
-        Lembretesprogramados1Click();
+        Lembretesprogramados1Click(true);
     // The lists selected a moment ago are what a second selection would give (the notice only
     // reads), so on a large database the start-up does not pay for the selection twice.
     if (s.ConfigLembreteInicio == QLatin1String("S"))

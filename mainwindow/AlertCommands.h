@@ -31,7 +31,9 @@ public:
     void mostravencido();
     // `selectionFresh`: the lists were selected just before; only the payment days and renewals run.
     void Verificarlembretes1Click(bool selectionFresh = false);
-    void Lembretesprogramados1Click();
+    // "Lembretes programados"; at start-up (quietWhenNone) nothing is said when there is none.
+    void Lembretesprogramados1Click(bool quietWhenNone = false);
+    static const QString kNoRenewals;
     // Start-up steps: alerts, renewals notice, "Verificar alertas", as the settings ask.
     void runAtStartup();
 

@@ -120,6 +120,13 @@ bool MainWindow::runCommand(const QString& handler)
         return false;
     if (c.after)
         c.after(*this);
+    // A window on the contract in hand may have changed what its totals and counters read.
+    if (c.needsRow && !c.run && contract && contract->isOpen() && !contract->isEmpty()) {
+        // The contract's figures are worked out when its row is read.
+        if (!contract->isEditing())
+            contract->refresh();
+        refreshDisplay();
+    }
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "Prompter.h"
 #include "data/DM.h"
 #include "db/DatasetModel.h"
+#include "databinding/DatasetGridBinding.h"
 #include "dateedit/DBDateEdit.h"
 #include "display/CompositionRules.h"
 #include "numedit/DBNumEdit.h"
@@ -32,6 +33,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -125,6 +127,7 @@ QTableView* grid(Dataset* d, const QString& name)
     auto* v = new QTableView;
     v->setObjectName(name);
     v->setModel(d->model());
+    v->setItemDelegate(new DatasetItemDelegate(v));
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
     v->verticalHeader()->setDefaultSectionSize(20);
@@ -233,6 +236,41 @@ ContractPages::ContractPages(QStackedWidget* notebook, Session& session, Contrac
     connect(&display, &ContractDisplay::notesChanged, this, &ContractPages::applyNotes);
     m_editing = new ContractEditing(notebook, session, display, this);
     m_editing->attach();
+    // Each pop-up panel closes as its own button closes it.
+    m_panelClosers = {{m_compositionPanel, [this] { sButton3Click(); }}, {m_remindersPanel, [this] { SpeedButton3Click(); }},
+                      {m_statementPanel, [this] { sButton6Click(); }},   {m_balancePanel, [this] { SpeedButton2Click(); }},
+                      {m_panel1, [this] { SpeedButton22Click(); }},       {m_panel2, [this] { SpeedButton13Click(); }},
+                      {m_panel4, [this] { Button1Click(); }}};
+    notebook->installEventFilter(this);
+}
+
+void ContractPages::openPanel(QFrame* panel)
+{
+    // One panel at a time: the one in front closes as its own button would close it.
+    for (const auto& [other, close] : std::as_const(m_panelClosers))
+        if (other != panel && other->isVisible())
+            close();
+    panel->show();
+    panel->raise();
+}
+
+bool ContractPages::closeOpenPanel()
+{
+    for (const auto& [panel, close] : std::as_const(m_panelClosers))
+        if (panel->isVisible()) {
+            close();
+            return true;
+        }
+    return false;
+}
+
+bool ContractPages::eventFilter(QObject* watched, QEvent* event)
+{
+    // Esc closes the panel in front, wherever on the page the focus is.
+    if (watched == m_notebook && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && closeOpenPanel())
+        return true;
+    return QObject::eventFilter(watched, event);
 }
 
 Dataset* ContractPages::contract() const
@@ -478,29 +516,33 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Ano")));
     QLineEdit* ano = lineEdit(r, QStringLiteral("ANO"), QStringLiteral("DBEdit2"));
+    // The year and the number are read whole, whatever else the row must give up.
+    const int digit = ano->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    ano->setMinimumWidth(digit * 4 + 16);
     ano->setMaximumWidth(60);
     top->addWidget(ano);
     top->addWidget(new QLabel(QStringLiteral("Número")));
     QLineEdit* numero = lineEdit(r, QStringLiteral("CONTRATO"), QStringLiteral("DBEdit1"));
+    numero->setMinimumWidth(digit * 10 + 16);
     numero->setMaximumWidth(170);
     top->addWidget(numero);
     top->addWidget(new QLabel(QStringLiteral("Entidade - ")));
     QWidget* entidade = withLookup(lineEdit(r, QStringLiteral("ENTIDADE"), QStringLiteral("DBEdit10")), QStringLiteral("SpeedButton6"),
                                    QStringLiteral("Consulta entidades contratuais"), QStringLiteral("I"));
     // An entity's name is long: it keeps room to be read.
-    entidade->setMinimumWidth(260);
+    entidade->setMinimumWidth(180);
     top->addWidget(entidade, 2);
     top->addWidget(describeButton(QStringLiteral("SpeedButton33"), QStringLiteral("Dados da entidade"), this,
                                   &ContractPages::SpeedButton33Click, QStringLiteral("E")));
     top->addWidget(new QLabel(QStringLiteral("Unidade de Negócio -")));
     QLineEdit* unidade = lineEdit(r, QStringLiteral("UNIDADENEGOCIO"), QStringLiteral("DBEdit11"));
-    unidade->setMinimumWidth(150);
+    unidade->setMinimumWidth(130);
     top->addWidget(withLookup(unidade, QStringLiteral("SpeedButton7"), QStringLiteral("Consulta unidades de negócio"),
                               QStringLiteral("I")), 1);
     m_phasePanel = new QLabel;
     m_phasePanel->setObjectName(QStringLiteral("sPanel17"));
     m_phasePanel->setAlignment(Qt::AlignCenter);
-    m_phasePanel->setMinimumWidth(170);
+    m_phasePanel->setMinimumWidth(140);
     m_phasePanel->setFrameShape(QFrame::Panel);
     m_phasePanel->setFrameShadow(QFrame::Raised);
     m_phasePanel->setAutoFillBackground(true);
@@ -1063,8 +1105,7 @@ void ContractPages::sBitBtn35Click()
     m_compositionPick->setEnabled(writable);
     for (TXDBNumEdit* e : m_compositionValues)
         e->setDataReadOnly(!writable);
-    m_compositionPanel->show();
-    m_compositionPanel->raise();
+    openPanel(m_compositionPanel);
 }
 
 void ContractPages::sButton1Click()
@@ -1106,8 +1147,7 @@ void ContractPages::SpeedButton8Click()
     if (r->isOpen() && !r->isEmpty() && r->isNull(QStringLiteral("DIASANTES"))
         && m_session.state.UsuarioTipo != QLatin1String("C") && (r->isEditing() || r->edit()))
         r->setValue(QStringLiteral("DIASANTES"), m_session.state.ConfigAntecedeNF);
-    m_remindersPanel->show();
-    m_remindersPanel->raise();
+    openPanel(m_remindersPanel);
 }
 
 void ContractPages::sBitBtn42Click()
@@ -1115,8 +1155,7 @@ void ContractPages::sBitBtn42Click()
     Dataset* r = contract();
     if (!r->isOpen() || r->isEmpty())
         return;
-    m_statementPanel->show();
-    m_statementPanel->raise();
+    openPanel(m_statementPanel);
 }
 
 void ContractPages::sButton4Click()
@@ -1205,8 +1244,7 @@ void ContractPages::M30()
     m_grossBox->setEnabled(true);
     if (auto* binder = m_grossBox->findChild<FieldBinder*>())
         binder->setReadOnly(false);
-    m_balancePanel->show();
-    m_balancePanel->raise();
+    openPanel(m_balancePanel);
 }
 
 void ContractPages::SpeedButton2Click()
@@ -1404,8 +1442,7 @@ QFrame* ContractPages::buildEntityPanel(QWidget* page)
 
 void ContractPages::SpeedButton20Click()
 {
-    m_panel1->show();
-    m_panel1->raise();
+    openPanel(m_panel1);
 }
 
 void ContractPages::SpeedButton22Click()
@@ -1415,8 +1452,7 @@ void ContractPages::SpeedButton22Click()
 
 void ContractPages::SpeedButton25Click()
 {
-    m_panel2->show();
-    m_panel2->raise();
+    openPanel(m_panel2);
 }
 
 void ContractPages::SpeedButton13Click()
@@ -1438,8 +1474,7 @@ void ContractPages::SpeedButton33Click()
             p->information(QStringLiteral("Dados da entidade não cadastrados"));
         return;
     }
-    m_panel4->show();
-    m_panel4->raise();
+    openPanel(m_panel4);
 }
 
 void ContractPages::Button1Click()

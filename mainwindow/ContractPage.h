@@ -123,6 +123,13 @@ public:
     void completeName(QLineEdit* edit, bool entity);
     void clearOnEscape(QLineEdit* edit, const QString& field);
 
+    // The page's pop-up panels: opening one closes the one in front; Esc closes it.
+    void openPanel(QFrame* panel);
+    bool closeOpenPanel();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* buildShowPage(QWidget* page);
     QWidget* buildEditPage(QWidget* page);
@@ -149,6 +156,7 @@ private:
     void setComboItems(QComboBox* combo, const QStringList& items, const QString& text);
 
     QStackedWidget* m_notebook;
+    QList<QPair<QFrame*, std::function<void()>>> m_panelClosers;
     Session& m_session;
     ContractDisplay& m_display;
     bool m_locked = true;

@@ -1,5 +1,7 @@
 #include "SheetExport.h"
 
+#include "startup/Utilities.h"
+
 #include "Prompter.h"
 #include "ReportText.h"
 #include "rtf/RichText.h"
@@ -166,10 +168,10 @@ QString SheetExport::ExportaPlanilha(const SheetContent& content, const Dataset*
         return {};
     }
     const Opener& open = opener();
-    const bool opened = open ? open(path) : QProcess::startDetached(QStringLiteral("xdg-open"), {path});
-    // The rows could not be read (the query failed) or the program did not start: what was
-    // written stays in the file, and the user is told.
+    const bool opened = open ? open(path) : desktopOpenProblem(path).isEmpty();
+    // The rows could not be read (the query failed) or no program took the file: what was
+    // written stays in the file, and the user is told where it is.
     if (!ok || !opened)
-        tell(failureMessage(layout), QString());
+        tell(failureMessage(layout) + QStringLiteral("\nArquivo: ") + QDir::toNativeSeparators(path), QString());
     return path;
 }

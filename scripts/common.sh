@@ -17,7 +17,7 @@ install_packages() {
   fi
 }
 
-build_all() {
+configure() {
   # The compiler cache lives outside the clone so a fresh clone still builds fast.
   export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/velmora-ccache}"
   # Paths below the clone are hashed relative to it, so a clone in another folder reuses the cache.
@@ -25,5 +25,21 @@ build_all() {
   # Debug builds would otherwise hash the build folder's path into every object.
   export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+}
+
+# Everything: the programs, the tests and the benchmarks.
+build_all() {
+  configure
   cmake --build "$BUILD_DIR" -j"$(nproc)"
+}
+
+# The programs only (and the database tool that creates the first database), so that a first
+# start does not wait for the tests and benchmarks.
+build_programs() {
+  configure
+  local targets=(velmora velmora-db)
+  for program in brevalto importar; do
+    [ -d "$ROOT/$program" ] && targets+=("$program")
+  done
+  cmake --build "$BUILD_DIR" -j"$(nproc)" --target "${targets[@]}"
 }

@@ -5,7 +5,7 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
 install_packages
-build_all
+build_programs
 
 export VELMORA_HOME="${VELMORA_HOME:-$HOME/.local/share/velmora}"
 mkdir -p "$VELMORA_HOME/Dados"

@@ -4,6 +4,7 @@
 #include "ini/IniFile.h"
 #include "paths/DataFolder.h"
 #include "signals/TerminationSignals.h"
+#include "startup/QtTranslations.h"
 #include "startup/Session.h"
 #include "startup/SplashWindow.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     app.setApplicationName(QStringLiteral("velmora"));
     app.setApplicationDisplayName(QStringLiteral("Quorvane"));
+    installQtTranslations(app);
 
     // Read from the start: the main window's constructor may already ask a question (the update
     // choice on a first run), and a kill must not wait behind it.

@@ -1,6 +1,7 @@
 #include "binders/FieldBinders.h"
 
 #include "db/Dataset.h"
+#include "rtf/RichText.h"
 #include "values/Win1252.h"
 
 #include <QAbstractButton>
@@ -11,6 +12,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
 namespace {
 
@@ -33,10 +36,28 @@ void setButtonWritable(QAbstractButton* button, bool writable)
 
 // ---- line edit --------------------------------------------------------------------------------
 
+namespace {
+
+// Document numbers take their digits and their own punctuation only, wherever they are typed:
+// CNPJ/CPF "00.000.000/0000-00", CEP "00000-000".
+QValidator* documentNumberValidator(const QString& field, QObject* parent)
+{
+    const QString f = field.toUpper();
+    if (f == QLatin1String("CNPJCPF") || f == QLatin1String("CNPJ") || f == QLatin1String("CPF"))
+        return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9./-]*")), parent);
+    if (f == QLatin1String("CEP") || f == QLatin1String("CEPCOBRA"))
+        return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.-]*")), parent);
+    return nullptr;
+}
+
+} // namespace
+
 LineEditBinder::LineEditBinder(QLineEdit* edit, Dataset* dataset, const QString& field)
     : FieldBinder(edit, dataset, field)
     , m_edit(edit)
 {
+    if (QValidator* v = documentNumberValidator(field, edit))
+        edit->setValidator(v);
     connect(edit, &QLineEdit::textEdited, this, [this] { userChanged(false); });
     connect(edit, &QLineEdit::editingFinished, this, [this] { commit(); });
     start();
@@ -45,8 +66,8 @@ LineEditBinder::LineEditBinder(QLineEdit* edit, Dataset* dataset, const QString&
 void LineEditBinder::show(const QVariant& value)
 {
     Dataset* ds = dataset();
-    // Dates, numbers and money show as the dataset writes them as text.
-    m_edit->setText(ds && value.isValid() ? ds->asString(fieldName()) : QString());
+    // Dates, numbers and money show as the dataset writes them as text; rich text as its words.
+    m_edit->setText(ds && value.isValid() ? Rtf::displayLine(ds->asString(fieldName())) : QString());
     m_edit->setCursorPosition(0);
 }
 
@@ -205,7 +226,8 @@ MemoBinder::MemoBinder(QPlainTextEdit* memo, Dataset* dataset, const QString& fi
 
 void MemoBinder::show(const QVariant& value)
 {
-    QString text = value.toString();
+    // A plain memo over a rich-text column shows the words, not the codes.
+    QString text = RichtToStr(value.toString());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     m_memo->setPlainText(text);

@@ -14,7 +14,8 @@ class QLineEdit;
 class QPlainTextEdit;
 
 // A one-line edit: empty text stores null; the text is written when the edit is left
-// (Return or focus) or when the row is posted.
+// (Return or focus) or when the row is posted. CNPJ/CPF and CEP fields take digits and their
+// punctuation only.
 class LineEditBinder : public FieldBinder {
     Q_OBJECT
 public:

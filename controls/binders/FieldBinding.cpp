@@ -1,6 +1,7 @@
 #include "binders/FieldBinding.h"
 
 #include "db/Dataset.h"
+#include "rtf/RichText.h"
 
 #include <QLabel>
 
@@ -26,7 +27,8 @@ QString FieldBinding::text() const
 {
     if (!m_dataset || !m_dataset->isOpen() || m_dataset->isEmpty() || !m_dataset->hasField(m_field))
         return {};
-    return m_dataset->displayText(m_field);
+    // Rich text shows as its words, never as its codes.
+    return RichtToStr(m_dataset->displayText(m_field));
 }
 
 FieldBinding* FieldBinding::label(QLabel* label, Dataset* dataset, const QString& field)

@@ -1,5 +1,6 @@
 #include "DatasetGridBinding.h"
 
+#include "rtf/RichText.h"
 #include "db/DatasetModel.h"
 #include "lookupcombo/XLookUp.h"
 
@@ -192,6 +193,13 @@ void DatasetFormBinding::addField(QWidget* editor, const QString& field)
 }
 
 // ---------------------------------------------------------------------------------------------
+
+QString DatasetItemDelegate::displayText(const QVariant& value, const QLocale& locale) const
+{
+    if (value.typeId() == QMetaType::QString && Rtf::isRtf(value.toString()))
+        return Rtf::displayLine(value.toString());
+    return QStyledItemDelegate::displayText(value, locale);
+}
 
 QWidget* DatasetItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {

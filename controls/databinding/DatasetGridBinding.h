@@ -71,11 +71,13 @@ private:
     QDataWidgetMapper* m_mapper;
 };
 
-// Edits look-up fields with a list of the other dataset's values; other fields as usual.
+// Edits look-up fields with a list of the other dataset's values; other fields as usual. Rich
+// text shows as its plain text, never as its RTF codes.
 class DatasetItemDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;

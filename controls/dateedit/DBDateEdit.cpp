@@ -46,7 +46,7 @@ bool TXDBDateEdit::updateData()
     QVariant value;
     if (DateText::IsEmptyDate(s)) {
         value = QVariant();
-    } else if (DateText::IsValidDate(s) || assumeDefault()) {
+    } else if (DateText::IsValidDate(s) || (assumeDefault() && !isNonexistent(s))) {
         value = DateText::DateOf(DateText::FixDate(s, QDate::currentDate(), true));
     } else {
         DateError();
@@ -67,7 +67,9 @@ bool TXDBDateEdit::exitControl()
     if (DateText::IsValidDate(s) || empty) {
         if (!empty)
             showFixed();
-    } else if (!assumeDefault()) {
+    } else if (!assumeDefault() || isNonexistent(s)) {
+        // A part left out is filled in from today; a day or month that does not exist is the
+        // user's to mend, never guessed into another date.
         DateError();
         return false;
     } else {
@@ -101,9 +103,11 @@ void TXDBDateEdit::keyPressEvent(QKeyEvent* event)
     const bool asSeparator = typed == DateText::TypedSeparator;
     typed = DateText::TypedChar(typed);
     const char16_t u = typed.unicode();
-    const bool changesText = u == 8 || u == 22 || u == 24 || (u >= '0' && u <= '9') || typed == Formats::DateSeparator;
+    const bool changesText = u == 8 || u == 22 || u == 24 || (u >= '0' && u <= '9') || u == ' ' || typed == Formats::DateSeparator;
     if (changesText && !m_link->edit())
         return;   // the row cannot be edited: the read-only edit takes no key
+    if (typeInPlace(event, typed))
+        return;
     if (asSeparator) {
         QKeyEvent separator(event->type(), Qt::Key_Slash, event->modifiers(), QString(typed));
         QLineEdit::keyPressEvent(&separator);

@@ -111,7 +111,8 @@ bool TXDateEdit::exitControl()
         if (!empty)
             setText(DateText::FixDate(s, QDate::currentDate(), century()));
         m_maskApplied = false;
-    } else if (!assumeDefault()) {
+    } else if (!assumeDefault() || isNonexistent(s)) {
+        // A day or month that does not exist is the user's to mend, never guessed.
         DateError();
         return false;
     } else {

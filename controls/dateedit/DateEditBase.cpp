@@ -2,6 +2,9 @@
 
 #include "dateedit/DateText.h"
 #include "dateedit/EditFeedback.h"
+#include "values/Formats.h"
+
+#include <QKeyEvent>
 
 #include <QDate>
 
@@ -46,11 +49,64 @@ QString DateEditBase::completed(const QString& text) const
     return DateText::CompleteDateText(text, m_overCentury, QDate::currentDate().year());
 }
 
+const QString DateEditBase::kInvalidDate = QStringLiteral("Data inválida, proceda a correção.");
+
 void DateEditBase::DateError()
 {
     if (isSignalAssigned("OnDateError()"))
         Q_EMIT OnDateError();
     else
-        EditFeedback::beep();
+        EditFeedback::refuse(this, kInvalidDate);
     selectAll();
+    setFocus();
+}
+
+bool DateEditBase::isNonexistent(const QString& completedText) const
+{
+    return DateText::IsNonexistentDate(completedText, QDate::currentDate().year());
+}
+
+bool DateEditBase::typeInPlace(QKeyEvent* event, QChar typed)
+{
+    // As in a masked "dd/mm/yyyy" edit: a digit takes the place of the character under the
+    // cursor (stepping over a separator), the separator comes by itself once the day or the
+    // month has its two digits, and a separator (or a blank) typed where one stands steps over it.
+    Q_UNUSED(event);
+    const QChar separator = Formats::DateSeparator;
+    if (typed == QLatin1Char(' '))
+        typed = separator;
+    const bool digit = typed.isDigit();
+    if (isReadOnly() || (!digit && typed != separator))
+        return false;
+    if (hasSelectedText())
+        del();
+    const int width = century() ? 10 : 8;
+    QString t = text();
+    int at = cursorPosition();
+    if (at < t.size() && t.at(at) == separator) {
+        if (!digit) {
+            setCursorPosition(at + 1);
+            return true;
+        }
+        ++at;
+    }
+    if (!digit) {
+        if (t.count(separator) >= 2)
+            return true;   // a date has two separators
+        t.insert(at, typed);
+    } else if (at < t.size()) {
+        t.replace(at, 1, typed);
+    } else {
+        const int sectionStart = t.lastIndexOf(separator) + 1;
+        if (t.count(separator) < 2 && at - sectionStart >= 2) {
+            t.insert(at, separator);
+            ++at;
+        }
+        if (t.size() >= width)
+            return true;   // the date is full: nothing more goes in
+        t.insert(at, typed);
+    }
+    setText(t);
+    setCursorPosition(at + 1);
+    return true;
 }

@@ -3,6 +3,8 @@
 #include "dateedit/ButtonEdit.h"
 
 #include <QChar>
+
+class QKeyEvent;
 #include <QString>
 
 // What the plain and the data-aware date edits share: how typed text is completed (OverCentury),
@@ -31,8 +33,11 @@ public:
     int overCentury() const { return m_overCentury; }
     void setOverCentury(int pivot);
 
+    // What a refused date says when the window gives no OnDateError of its own.
+    static const QString kInvalidDate;
+
 Q_SIGNALS:
-    // Replaces the beep when a date is refused.
+    // Replaces the message when a date is refused.
     void OnDateError();
 
 protected:
@@ -41,8 +46,15 @@ protected:
     // The typed text with day and month padded and a short or missing year filled in from this
     // year, OverCentury choosing the century of a two-digit year.
     QString completed(const QString& text) const;
-    // A refused date: OnDateError or a beep, and the text selected to be typed over.
+    // A refused date: OnDateError or the message through EditFeedback, the text selected to be
+    // typed over and the focus kept.
     void DateError();
+    // A completed text naming a day or month that does not exist (31/02, 10/13): refused, never
+    // repaired into another date.
+    bool isNonexistent(const QString& completedText) const;
+    // A typed digit or separator put in place as a masked edit does; false when the key is
+    // left to the plain edit.
+    bool typeInPlace(QKeyEvent* event, QChar typed);
     // BaseChar or Century changed how a date is written: the edit shows its date anew.
     virtual void formatChanged() = 0;
 

@@ -97,6 +97,14 @@ bool IsValidDate(const QString& completed)
         && p.year != 0;
 }
 
+bool IsNonexistentDate(const QString& completed, int currentYear)
+{
+    const DateParts p = DecodeDateText(completed);
+    if (p.month > 12)
+        return true;
+    return p.day > 0 && p.month >= 1 && p.day > MonthLength(p.month, p.year != 0 ? p.year : currentYear);
+}
+
 QString FixDate(const QString& completed, const QDate& today, bool century)
 {
     DateParts p = DecodeDateText(completed);

@@ -32,6 +32,9 @@ DateParts DecodeDateText(const QString& text, bool twoDigitYear = false, int cur
 bool IsEmptyDate(const QString& text);
 bool IsValidDate(const QString& completed);
 int MonthLength(int month, int year);
+// A date that no calendar has: a month above 12, or a day past the end of its month (in
+// the year typed, else in `currentYear`). A part left out (zero) is missing, not wrong.
+bool IsNonexistentDate(const QString& completed, int currentYear);
 
 // Repairs a completed text: a missing year, month or day comes from today, a month above 12
 // becomes 12, a day past the month's end becomes its last day.

@@ -128,8 +128,10 @@ bool FieldDataLink::updateRecord()
 {
     if (!m_modified)
         return true;
-    if (onUpdateData && !onUpdateData())
+    if (onUpdateData && !onUpdateData()) {
+        Q_EMIT refused();
         return false;
+    }
     m_modified = false;
     return true;
 }

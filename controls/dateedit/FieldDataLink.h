@@ -57,6 +57,9 @@ Q_SIGNALS:
     void dataChange();
     // Editing started or stopped: the edit becomes writable or read-only.
     void editingChange();
+    // The edit's pending change could not be written into the field (the dataset's last error
+    // says why); the edit keeps it.
+    void refused();
 
 private:
     void rebind();

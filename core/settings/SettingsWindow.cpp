@@ -415,7 +415,10 @@ void SettingsWindow::showEvent(QShowEvent* event)
     m_shown = true;
     SharedState& s = m_session.state;
     s.NomePele = m_ini.value(QStringLiteral("Skin"), QStringLiteral("Skin"));
-    m_skinFile = DataFolder::path() + QStringLiteral("/Skins/") + s.NomePele + QStringLiteral(".qss");
+    // No skin chosen: nothing to show, rather than the path of a file named ".qss".
+    m_skinFile = s.NomePele.trimmed().isEmpty()
+        ? QString()
+        : DataFolder::path() + QStringLiteral("/Skins/") + s.NomePele + QStringLiteral(".qss");
     m_skin->setText(m_skinFile);
     if (!m_cfg->isOpen())
         m_cfg->open();

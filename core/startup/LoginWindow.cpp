@@ -265,6 +265,11 @@ void LoginWindow::reject()
 void LoginWindow::keyPressEvent(QKeyEvent* event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !qobject_cast<QPushButton*>(focusWidget())) {
+        // Enter after the password is the way in, as in every login box; elsewhere it moves on.
+        if (focusWidget() == m_password) {
+            AcessaSistema();
+            return;
+        }
         focusNextChild();
         return;
     }

@@ -35,6 +35,15 @@ bool isAddress(const QString& text)
 
 QString ExecFile(const QString& target, const OpenRunner& runner)
 {
+    const QString message = desktopOpenProblem(target, runner);
+    if (!message.isEmpty())
+        if (Prompter* p = Prompter::instance())
+            p->error(message);
+    return message;
+}
+
+QString desktopOpenProblem(const QString& target, const OpenRunner& runner)
+{
     QString message;
     QString local = target;
     if (!isAddress(target)) {
@@ -56,13 +65,13 @@ QString ExecFile(const QString& target, const OpenRunner& runner)
         case 4:   // no program could open it
         case -2:  // xdg-open itself is missing
             message = QStringLiteral("Não há nenhum aplicativo associado à esta extensão.");
+            // The file is there all the same: the user can open it with a program of choice.
+            if (!isAddress(target))
+                message += QStringLiteral("\nArquivo: ") + QDir::toNativeSeparators(QFileInfo(local).absoluteFilePath());
             break;
         default: break;
         }
     }
-    if (!message.isEmpty())
-        if (Prompter* p = Prompter::instance())
-            p->error(message);
     return message;
 }
 

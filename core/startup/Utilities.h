@@ -9,6 +9,8 @@
 // returns its exit code (-2 when it could not start); tests replace it.
 using OpenRunner = std::function<int(const QString& program, const QStringList& arguments)>;
 QString ExecFile(const QString& pathOrAddress, const OpenRunner& runner = {});
+// The same hand-off without telling: the message ExecFile would show ("" on success).
+QString desktopOpenProblem(const QString& pathOrAddress, const OpenRunner& runner = {});
 
 // Size of a file in bytes; -1 when there is no such file.
 qint64 tbFileSize(const QString& path);

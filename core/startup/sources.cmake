@@ -5,6 +5,7 @@ target_sources(velmora_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/LoginCheck.cpp ${CMAKE_CURRENT_LIST_DIR}/LoginCheck.h
   ${CMAKE_CURRENT_LIST_DIR}/StartupRules.cpp ${CMAKE_CURRENT_LIST_DIR}/StartupRules.h
   ${CMAKE_CURRENT_LIST_DIR}/Utilities.cpp ${CMAKE_CURRENT_LIST_DIR}/Utilities.h
+  ${CMAKE_CURRENT_LIST_DIR}/QtTranslations.cpp ${CMAKE_CURRENT_LIST_DIR}/QtTranslations.h
 )
 target_sources(velmora_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Session.cpp ${CMAKE_CURRENT_LIST_DIR}/Session.h

@@ -215,3 +215,14 @@ QString RichtToStr(const QString& text)
         return text;
     return RichtToStr(Rtf::storedBytes(text));
 }
+
+QString Rtf::displayLine(const QString& text)
+{
+    if (!isRtf(text))
+        return text;
+    QString plain = RichtToStr(text);
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    plain.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    plain.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return plain.trimmed();
+}

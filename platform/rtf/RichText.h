@@ -23,6 +23,10 @@ QByteArray storedBytes(const QString& text);
 // gives what could be read.
 void read(const QByteArray& bytes, QTextDocument* document);
 
+// What one line of a grid shows of a text column: rich text as its plain text with the line
+// breaks made blanks; any other text as it is.
+QString displayLine(const QString& text);
+
 } // namespace Rtf
 
 // The plain text of a stored rich text: paragraphs and line breaks become CR LF (as the memo

@@ -203,8 +203,12 @@ ChildEditorDeclaration eventsDeclaration()
         w.bottomArea()->addWidget(panel);
         QPushButton* generate = w.addButton(QStringLiteral("Registra eventos a partir do padrão"), QStringLiteral("BitBtn4"));
         QObject::connect(generate, &QPushButton::clicked, panel, [panel] { panel->open(); });
-        // Present as in the window users know; it sends nothing.
-        w.addButton(QStringLiteral("Enviar E-mail (serviço e-mail)"), QStringLiteral("BitBtn5"));
+        // Present as in the window users know; it has nothing to send, and says so.
+        QPushButton* mail = w.addButton(QStringLiteral("Enviar E-mail (serviço e-mail)"), QStringLiteral("BitBtn5"));
+        QObject::connect(mail, &QPushButton::clicked, &w, [&w] {
+            if (Prompter* p = w.prompter())
+                p->information(kNoEventMail);
+        });
     };
     return d;
 }

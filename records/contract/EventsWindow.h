@@ -17,6 +17,8 @@ class Session;
 ChildEditorDeclaration eventsDeclaration();
 // The window for the contract in hand; the caller shows it (exec()) and owns it.
 ChildEditor* createEventsWindow(Session& session, QWidget* parent = nullptr);
+// What "Enviar E-mail (serviço e-mail)" answers: this window has no mail of its own to send.
+inline const QString kNoEventMail = QStringLiteral("Não há e-mails a enviar.");
 
 // A standard event offered for generation, with its deadline in days.
 struct StandardEvent {

@@ -1,5 +1,7 @@
 #include "ChildEditor.h"
 
+#include "FieldRefusals.h"
+
 #include "Prompter.h"
 #include "binders/FieldBinders.h"
 #include "binders/RichTextBinder.h"
@@ -94,6 +96,7 @@ ChildEditor::ChildEditor(const ChildEditorDeclaration& declaration, Session& ses
     resize(m_decl.width, m_decl.height);
     if (m_decl.onBuild)
         m_decl.onBuild(*this);
+    m_refusals = new FieldRefusals(this, [this] { return prompter(); });
 }
 
 ChildEditor::~ChildEditor()
@@ -338,12 +341,19 @@ void ChildEditor::build()
     if (m_dataset) {
         DatasetGridBinding::bind(m_grid, m_dataset, m_decl.columns);
         connect(m_dataset, &Dataset::fieldChanged, this, [this](const QString& field) {
-            if (!field.isEmpty() && !scopeValues().contains(field.toUpper()))
+            // The begun row is in place (an empty name ends the dataset's new-row work).
+            if (field.isEmpty() && m_rowBegun && m_dataset->state() == Dataset::State::Insert) {
+                m_rowBegun = false;
+                fillNewRow();
+                return;
+            }
+            if (!field.isEmpty() && !m_fillingNew && !scopeValues().contains(field.toUpper()))
                 m_untouchedInsert = false;
         });
         connect(m_dataset, &Dataset::stateChanged, this, [this](Dataset::State state) {
             if (state != Dataset::State::Insert)
                 m_untouchedInsert = false;
+            m_rowBegun = state == Dataset::State::Insert;
         });
     }
     connect(m_grid, &QTableView::doubleClicked, this, [this] {
@@ -471,14 +481,7 @@ bool ChildEditor::newRow()
         // The pending row could not be stored; the data module has said why.
         return false;
     }
-    writeScope();
-    for (auto it = m_decl.newValues.cbegin(); it != m_decl.newValues.cend(); ++it)
-        m_dataset->setValue(it.key(), it.value());
-    for (const QString& f : m_decl.todayFields)
-        m_dataset->setValue(f, Clock::today());
     m_remembered = QVariant();
-    if (m_decl.onNew)
-        m_decl.onNew(*this);
     showEditPage();
     if (QWidget* w = editor(m_decl.focusAfterNew)) {
         w->setFocus();
@@ -487,6 +490,21 @@ bool ChildEditor::newRow()
             m_remembered = m_dataset->value(m_decl.uniqueField);
     }
     return true;
+}
+
+void ChildEditor::fillNewRow()
+{
+    // However the row was begun ("Novo", entering the key field, typing into any field of an
+    // empty list), it belongs to the record in hand and starts from the same values.
+    m_fillingNew = true;
+    writeScope();
+    for (auto it = m_decl.newValues.cbegin(); it != m_decl.newValues.cend(); ++it)
+        m_dataset->setValue(it.key(), it.value());
+    for (const QString& f : m_decl.todayFields)
+        m_dataset->setValue(f, Clock::today());
+    if (m_decl.onNew)
+        m_decl.onNew(*this);
+    m_fillingNew = false;
 }
 
 bool ChildEditor::removeCurrent()
@@ -677,7 +695,7 @@ void ChildEditor::done(int result)
         w->clearFocus();
     if (m_decl.beforeClose)
         m_decl.beforeClose(*this);
-    if (!storePending()) {
+    if (!m_refusals->commitAll(m_dataset) || !storePending()) {
         m_closing = false;
         return;
     }

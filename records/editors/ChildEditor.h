@@ -7,6 +7,7 @@
 #include <QVariant>
 
 class Dataset;
+class FieldRefusals;
 class Prompter;
 class QBoxLayout;
 class QHBoxLayout;
@@ -75,6 +76,7 @@ private:
     QWidget* buildField(const EditorField& f, QWidget* parent);
     QLayout* buildHeader();
     void watch(QWidget* w, const EditorField& f);
+    void fillNewRow();
 
     ChildEditorDeclaration m_decl;
     Session& m_session;
@@ -87,10 +89,13 @@ private:
     QVBoxLayout* m_side = nullptr;
     QVBoxLayout* m_bottom = nullptr;
     QHBoxLayout* m_buttons = nullptr;
+    FieldRefusals* m_refusals = nullptr;
     int m_extraButtons = 0;
     QVariant m_remembered;
     bool m_uniqueBusy = false;
     bool m_untouchedInsert = false;  // begun by entering the key field; nothing typed yet
     bool m_closing = false;
     bool m_destroying = false;        // the children are being freed: no rule runs any more
+    bool m_rowBegun = false;         // a row was begun; its defaults follow once it is in place
+    bool m_fillingNew = false;
 };

@@ -44,8 +44,9 @@ class Session;
 //   row) when `contractHeader` is set;
 // - an edit page and a list page when `editPage`/`listPage` are named (a double click in the list
 //   goes back to the edit page), otherwise the list under the form on one page;
-// - "Novo" (or `newButtonText`) appends a row with the scope, `newValues`, today in `todayFields`
-//   and then runs `onNew`; first page; focus on `focusAfterNew`;
+// - "Novo" (or `newButtonText`) appends a row; first page; focus on `focusAfterNew`. Every new
+//   row, however begun ("Novo", entering `keyField`, typing into an empty list), gets the scope,
+//   `newValues`, today in `todayFields` and then `onNew`;
 // - the unique-on-leave rule when `uniqueField` is set (see below);
 // - "Exclui": `deleteRefusal` may refuse (it says why), then `deleteQuestion` under "Confirmação",
 //   Yes deletes the current row;
@@ -203,7 +204,7 @@ struct ChildEditorDeclaration {
     // Hooks, all optional.
     std::function<void(ChildEditor&)> onBuild;   // the controls exist (extra buttons, handlers)
     std::function<void(ChildEditor&)> onShow;    // the dataset is open and positioned
-    std::function<void(ChildEditor&)> onNew;     // after the defaults of "Novo"
+    std::function<void(ChildEditor&)> onNew;     // after the defaults of a new row
     std::function<void(ChildEditor&)> afterDelete; // after "Exclui", whatever the answer
     std::function<void(ChildEditor&)> onListDoubleClick; // after going back to the edit page
     std::function<void(ChildEditor&)> beforeClose; // may cancel or fix the pending row

@@ -75,6 +75,8 @@ RegisterDeclaration businessUnitsDeclaration()
     d.reloadContract = true;
     d.guardSql = QStringLiteral("SELECT COUNT(UNIDADENEGOCIO) AS TOTAL FROM REGISTRO WHERE UNIDADENEGOCIO = ?");
     d.guardRefusal = QStringLiteral("Existem contratos cadastrados para esta Unidade!");
+    // The unit's grants (RESTRITO) go with it; the other rows that name it keep it.
+    d.guardAlso = {{"COMPOSICAO2", "UNIDADEGESTORA"}, {"NOTAEMPENHO", "UG"}, {"NOTAEMPENHO", "UGR"}};
     d.deleteQuestion = QStringLiteral("Vai excluir esta Unidade de Negócio");
     d.newRowDefaults = {{"SEQAUTOMATICA", "N"}, {"ENVIAEMAILGESTOR", "S"}};
     // Only the units granted to the user are found, whatever the case typed.

@@ -1,5 +1,7 @@
 #include "CadastroPadrao.h"
 
+#include "FieldRefusals.h"
+
 #include "Prompter.h"
 #include "binders/FieldBinders.h"
 #include "data/DataModule.h"
@@ -54,6 +56,7 @@ CadastroPadrao::CadastroPadrao(const RegisterDeclaration& declaration, DataModul
     resize(760, std::min(700, 460 + 28 * int(declaration.fields.size())));
     if (declaration.onBuild)
         declaration.onBuild(*this);
+    m_refusals = new FieldRefusals(this, [this] { return m_engine.prompter(); });
 }
 
 QWidget* CadastroPadrao::buildEditor(const RegisterField& rf, Dataset* table)
@@ -130,6 +133,18 @@ void CadastroPadrao::buildForm()
     m_grid->horizontalHeader()->setStretchLastSection(true);
     if (table) {
         DatasetGridBinding::bind(m_grid, table);
+        // A column without a title of its own is headed by its field's label on the form, never
+        // by the column's name.
+        auto untitled = [table](const QString& field) {
+            const Field* f = table->field(field);
+            // Before the first opening the fields are not known yet: the labels wait for them.
+            return !f || f->label.isEmpty() || f->label.compare(f->name, Qt::CaseInsensitive) == 0;
+        };
+        if (untitled(d.key))
+            table->setFieldLabel(d.key, d.keyLabel);
+        for (const RegisterField& rf : d.fields)
+            if (!rf.label.isEmpty() && untitled(rf.field))
+                table->setFieldLabel(rf.field, rf.label);
         for (const auto& [field, title] : d.gridColumns)
             table->setFieldLabel(field, title);
         // After the binding's own layout, which every reset of the rows runs again.
@@ -452,6 +467,9 @@ bool CadastroPadrao::eventFilter(QObject* watched, QEvent* event)
 void CadastroPadrao::done(int result)
 {
     if (!m_closing) {
+        // A value the row cannot take keeps the window open on it.
+        if (!m_refusals->commitAll(m_engine.table()))
+            return;
         m_closing = true;
         if (m_keyEdit->hasFocus() && m_keyBinder) {
             m_keyBinder->commit();

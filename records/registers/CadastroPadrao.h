@@ -7,6 +7,7 @@
 
 class DataModule;
 class FieldBinder;
+class FieldRefusals;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -75,4 +76,5 @@ private:
     class QGridLayout* m_form = nullptr;
     int m_extraButtons = 0;
     bool m_closing = false;
+    FieldRefusals* m_refusals = nullptr;
 };

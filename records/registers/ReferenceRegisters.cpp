@@ -107,6 +107,7 @@ QList<ReferenceRegister> build()
                                         {{"TRIBCONTRATO", "TRIBUTO"}, {"TRIBENTIDADE", "TRIBUTO"}});
     tributos.fields = {{"PERCENTUAL", "Percentual", Kind::Number}};
     tributos.deleteQuestion = "Vai excluir este tributo ?";
+    tributos.guardAlso = {{"TRIBCONTRATO", "TRIBUTO"}, {"TRIBENTIDADE", "TRIBUTO"}};
     tributos.newButtonText = "Novo";
     list.append({"Tributos", tributos});
 
@@ -133,6 +134,7 @@ QList<ReferenceRegister> build()
                        {"DATAUEMAIL", "Último e-mail lembrete", Kind::ReadOnly}};
     gestores.renameQuestion = "Modifica gestor em todos os registros para este que foi alterado";
     gestores.deleteQuestion = "Vai excluir este gestor";
+    gestores.guardAlso = {{"GESTORCONTRATO", "RESPONSAVEL"}};
     gestores.newRowDefaults = {{"ENVIAEMAIL", "S"}};
     gestores.searchColumn = "RESPONSAVEL";
     gestores.newButtonText = "Novo";
@@ -172,6 +174,7 @@ QList<ReferenceRegister> build()
     RegisterDeclaration remunera = make("TForm25", "Forma de Pagamento", "TblRemunera", "REMUNERA", "FORMAREM",
                                         "Forma de pagamento", {{"REGISTRO", "FORMAREM"}});
     remunera.deleteQuestion = "Vai excluir esta  forma de remuneração ?";
+    remunera.guardAlso = {{"REGISTRO", "FORMAREM"}};
     remunera.reloadContract = true;
     list.append({"Formas de pagamento", remunera});
 
@@ -180,6 +183,7 @@ QList<ReferenceRegister> build()
                                            {{"INDICACONTRATO", "INDICADOR"}, {"VARIACOES", "INDICADOR"}});
     indicadores.deleteQuestion = "Vai excluir este indicador ?";
     indicadores.deleteAlso = {"DELETE FROM VARIACOES WHERE INDICADOR = ?"};
+    indicadores.guardAlso = {{"INDICACONTRATO", "INDICADOR"}, {"REGISTRO", "INDICADOR"}, {"REAJUSTES", "INDICADOR"}};
     indicadores.newButtonText = "Novo";
     // "Variações": the dated values of the indicator in hand, stored first when it is new.
     indicadores.onBuild = [](CadastroPadrao& w) {
@@ -201,6 +205,7 @@ QList<ReferenceRegister> build()
                                           "DOCUMENTACAO", "DOCUMENTO", "Documento/ação",
                                           {{"DOCCONTRATO", "DOCUMENTO"}});
     documentos.deleteQuestion = "Vai excluir este documento ?";
+    documentos.guardAlso = {{"DOCCONTRATO", "DOCUMENTO"}};
     documentos.searchColumn = "DOCUMENTO";
     documentos.newButtonText = "Novo(a)";
     list.append({"Documentação e ações", documentos});
@@ -219,6 +224,7 @@ QList<ReferenceRegister> build()
         if (t->post())
             t->locate("MODALIDADE", key);
     };
+    garantias.guardAlso = {{"GARANTIAS2", "MODALIDADE"}};
     list.append({"Garantias", garantias});
 
     RegisterDeclaration checklist = make("TForm38", "Itens de check-list de contratos", "TblListaCheck", "ITENSCLIST",
@@ -236,12 +242,14 @@ QList<ReferenceRegister> build()
     natureza.guardSql = "SELECT COUNT(NATUREZADESP) AS TOTAL FROM REGISTRO WHERE NATUREZADESP = ?";
     natureza.guardRefusal = "Existem contratos cadastrados para esta natureza de despesa!";
     natureza.deleteQuestion = "Vai excluir esta natureza da despesa ?";
+    natureza.guardAlso = {{"NOTAEMPENHO", "NATUREZADESPESA"}};
     list.append({"Natureza da despesa", natureza});
 
     RegisterDeclaration moedas = make("TForm60", "Moedas", "TblMoedas", "MOEDA", "DESCRICAO", "Moeda",
                                       {{"REGISTRO", "MOEDA"}});
     moedas.fields = {{"PLURAL", "Plural", Kind::Upper}, {"SIMBOLO", "Símbolo", Kind::Upper}};
     moedas.deleteQuestion = "Vai excluir esta  moeda? ";
+    moedas.guardAlso = {{"REGISTRO", "MOEDA"}};
     // An empty register starts with the national currency, stored when the window closes.
     moedas.onShow = [](CadastroPadrao& w) {
         Dataset* t = w.engine().table();
@@ -293,6 +301,7 @@ QList<ReferenceRegister> build()
     RegisterDeclaration tipoGestor = make("TForm78", "Tipos de gestor/fiscal", "TblTipoGestor", "TIPOGESTOR", "TIPO",
                                           "Tipo de gestor/fiscal", {{"GESTORCONTRATO", "TIPOGESTOR"}});
     tipoGestor.deleteQuestion = "Vai excluir este tipo de gestor";
+    tipoGestor.guardAlso = {{"GESTORCONTRATO", "TIPOGESTOR"}};
     tipoGestor.newButtonText = "Novo";
     list.append({"Gestor/fiscal", tipoGestor});
 
@@ -308,6 +317,7 @@ QList<ReferenceRegister> build()
                                          {{"REGISTRO", "MODALIDADELICITA"}});
     processos.module = "DM3";
     processos.deleteQuestion = "Vai excluir esta  modalidade ?";
+    processos.guardAlso = {{"REGISTRO", "MODALIDADELICITA"}};
     list.append({"Licitação", processos});
 
     RegisterDeclaration eventos = make("TForm114", "Cadastro de eventos padrão para contratos", "TblEventosPadrao",

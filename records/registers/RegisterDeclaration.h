@@ -63,6 +63,9 @@ struct RegisterDeclaration {
     // A count of the rows that use the key ("?" takes the key); at least one refuses the delete.
     QString guardSql;
     QString guardRefusal;
+    // Further columns that name the key (checked after guardSql): a row still named there
+    // refuses the delete, so that no row is left naming a register row that is gone.
+    QList<ColumnRef> guardAlso;
     // The guard is checked before the question rather than after it.
     bool guardFirst = false;
     // Keys that stand for something fixed: such a row keeps its key and no other row takes it.

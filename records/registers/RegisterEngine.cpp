@@ -46,6 +46,11 @@ QString RegisterEngine::guardFailedMessage()
     return QStringLiteral("Não foi possível verificar se este registro está em uso. Nada foi excluído.");
 }
 
+QString RegisterEngine::inUseMessage(const QVariant& key)
+{
+    return QStringLiteral("\"%1\" está em uso em outros registros e não pode ser excluído.").arg(key.toString().trimmed());
+}
+
 Prompter* RegisterEngine::prompter() const
 {
     return m_prompter ? m_prompter : Prompter::instance();
@@ -196,17 +201,29 @@ bool RegisterEngine::removeCurrent()
         return false;
     }
     auto guardAllows = [this, &key] {
-        if (m_decl.guardSql.isEmpty())
-            return true;
         int used = 0;
         QString error;
-        if (!countRows(m_db, m_decl.guardSql, key, &used, &error)) {
-            prompter()->warning(guardFailedMessage());
-            return false;
+        if (!m_decl.guardSql.isEmpty()) {
+            if (!countRows(m_db, m_decl.guardSql, key, &used, &error)) {
+                prompter()->warning(guardFailedMessage());
+                return false;
+            }
+            if (used > 0) {
+                prompter()->information(m_decl.guardRefusal);
+                return false;
+            }
         }
-        if (used > 0) {
-            prompter()->information(m_decl.guardRefusal);
-            return false;
+        // Every other column that names the key: a row deleted from under them would leave
+        // them naming nothing.
+        for (const ColumnRef& c : m_decl.guardAlso) {
+            if (!countRows(m_db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(c.table, c.column), key, &used, &error)) {
+                prompter()->warning(guardFailedMessage());
+                return false;
+            }
+            if (used > 0) {
+                prompter()->information(inUseMessage(key));
+                return false;
+            }
         }
         return true;
     };

@@ -51,6 +51,8 @@ public:
     bool locateContaining(const QString& text);
 
     static QString guardFailedMessage();
+    // The refusal of a delete whose key other tables still hold.
+    static QString inUseMessage(const QVariant& key);
     Prompter* prompter() const;
 
 private:

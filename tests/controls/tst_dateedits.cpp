@@ -7,6 +7,7 @@
 #include "db/Dataset.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -72,6 +73,10 @@ private Q_SLOTS:
     void pendingTextWrittenBeforePost();
     void clickKeyOpensCalendarWhileEditing();
     void calendarChoiceIsStored();
+    void nonexistentDatesAreRefused_data();
+    void nonexistentDatesAreRefused();
+    void typingOverwritesPositionByPosition_data();
+    void typingOverwritesPositionByPosition();
 
 private:
     int m_beeps = 0;
@@ -86,6 +91,7 @@ void TestDateEdits::init()
 void TestDateEdits::cleanup()
 {
     EditFeedback::setBeepHandler({});
+    EditFeedback::setRefusalHandler({});
     if (TFrmDateEdit::Exists())
         TFrmDateEdit::Instance()->closePopup();
     if (TFrmDBDateEdit::Exists())
@@ -96,13 +102,9 @@ void TestDateEdits::plainTypingCompletesOnExit_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("dateText");
-    const QDate today = QDate::currentDate();
-    const QString dec = QStringLiteral("%1/12/").arg(std::min(today.day(), 31), 2, 10, QLatin1Char('0'));
     QTest::newRow("points as separators") << "15.3.26" << "15/03/2026";
     QTest::newRow("day and month") << "5/3" << "05/03/" + thisYear();
-    QTest::newRow("31 February") << "31/2/2026" << "28/02/2026";
     QTest::newRow("leap day") << "29/2/2024" << "29/02/2024";
-    QTest::newRow("day 0 month 13") << "0/13/2026" << dec + "2026";
     QTest::newRow("cleared") << "\b" << "00/00/0000";
     QTest::newRow("zeros") << "0/0" << "00/00/0000";
     QTest::newRow("letters refused") << "1x5/3y/2026" << "15/03/2026";
@@ -279,8 +281,9 @@ void TestDateEdits::typingStoresInDataset_data()
     QTest::addColumn<QDate>("stored");
     const QDate today = QDate::currentDate();
     QTest::newRow("points as separators") << "15.3.26" << QDate(2026, 3, 15);
-    QTest::newRow("31 April this year") << "31/4" << QDate(today.year(), 4, 30);
-    QTest::newRow("blanks drop into the day") << "15 03 2026" << QDate(today.year(), today.month(), 26);
+    QTest::newRow("blanks as separators") << "15 03 2026" << QDate(2026, 3, 15);
+    QTest::newRow("digits only") << "15032026" << QDate(2026, 3, 15);
+    QTest::newRow("day and month this year") << "5/3" << QDate(today.year(), 3, 5);
     QTest::newRow("letters dropped") << "1a/2b/2026" << QDate(2026, 2, 1);
     QTest::newRow("cleared is null") << "\b" << QDate();
     QTest::newRow("zeros are null") << "00/00/0000" << QDate();
@@ -468,4 +471,81 @@ void TestDateEdits::calendarChoiceIsStored()
 }
 
 QTEST_MAIN(TestDateEdits)
+
+// A day or month that does not exist is refused with the message, in both edits: the focus stays,
+// nothing is stored, and no other date is made of it.
+void TestDateEdits::nonexistentDatesAreRefused_data()
+{
+    QTest::addColumn<bool>("aware");
+    QTest::addColumn<QString>("typed");
+    for (bool aware : {false, true}) {
+        const char* kind = aware ? "data-aware " : "plain ";
+        QTest::newRow(qPrintable(QString::fromLatin1(kind) + "31/02/2027")) << aware << "31/02/2027";
+        QTest::newRow(qPrintable(QString::fromLatin1(kind) + "31/4")) << aware << "31/4";
+        QTest::newRow(qPrintable(QString::fromLatin1(kind) + "month 13")) << aware << "10/13/2026";
+    }
+    QTest::newRow("data-aware digits only") << true << "31022027";
+}
+
+void TestDateEdits::nonexistentDatesAreRefused()
+{
+    QFETCH(bool, aware);
+    QFETCH(QString, typed);
+    QStringList said;
+    EditFeedback::setRefusalHandler([&said](QWidget*, const QString& message) { said << message; });
+    Dates data;
+    const auto refuse = [&](auto& w) {
+        QVERIFY(w.ready());
+        w.enter();
+        w.type(typed);
+        w.tabOut();
+        QVERIFY(w.edit->hasFocus());
+    };
+    if (aware) {
+        EditWindow<TXDBDateEdit> w;
+        w.bind(data.table, QStringLiteral("DTINICIO"));
+        refuse(w);
+        QCOMPARE(said, QStringList{DateEditBase::kInvalidDate});
+        // Nor does the row take it when it is saved.
+        QVERIFY(!data.table.post());
+        QCOMPARE(data.table.value(QStringLiteral("DTINICIO")).toDate(), QDate(2026, 3, 15));
+    } else {
+        EditWindow<TXDateEdit> w;
+        refuse(w);
+        QCOMPARE(said, QStringList{DateEditBase::kInvalidDate});
+        QCOMPARE(w.edit->dateText(), QStringLiteral("00/00/0000"));
+    }
+    QCOMPARE(m_beeps, 0);
+}
+
+// Typing into a filled date replaces it position by position, as a masked edit does.
+void TestDateEdits::typingOverwritesPositionByPosition_data()
+{
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("stored");
+    QTest::newRow("whole date from the start") << 0 << "17/12/2027" << QDate(2027, 12, 17);
+    QTest::newRow("digits only from the start") << 0 << "17122027" << QDate(2027, 12, 17);
+    QTest::newRow("month in the middle") << 3 << "05" << QDate(2026, 5, 15);
+    QTest::newRow("year at its place") << 6 << "2028" << QDate(2028, 3, 15);
+}
+
+void TestDateEdits::typingOverwritesPositionByPosition()
+{
+    QFETCH(int, cursor);
+    QFETCH(QString, typed);
+    QFETCH(QDate, stored);
+    Dates data;
+    EditWindow<TXDBDateEdit> w;
+    w.bind(data.table, QStringLiteral("DTINICIO"));
+    QVERIFY(w.ready());
+    w.enter();
+    w.edit->deselect();
+    w.edit->setCursorPosition(cursor);
+    w.type(typed);
+    QCOMPARE(w.edit->text(), stored.toString(QStringLiteral("dd/MM/yyyy")));
+    w.tabOut();
+    QCOMPARE(data.date().toDate(), stored);
+}
+
 #include "tst_dateedits.moc"

@@ -97,6 +97,7 @@ private Q_SLOTS:
     void settingsRowSavedWithClosingDefaults();
     void logoLimitOnScreen();
     void skinChoice();
+    void noSkinShowsNoPath();
     void maintenanceButtons();
     void windowsNotBuiltAreDisabled();
     void unitGrantsInTheUsersWindow();
@@ -182,6 +183,22 @@ void TestSettingsWindows::skinChoice()
     w.chooseSkin();  // cancelled: the chosen one is stored again
     QCOMPARE(w.skinField()->text(), inst.home.path() + QStringLiteral("/Skins/Escuro.qss"));
     QCOMPARE(inst.session->state.NomePele, QStringLiteral("Escuro"));
+}
+
+// With no skin chosen the field is empty, not a path ending in "/.qss".
+void TestSettingsWindows::noSkinShowsNoPath()
+{
+    Installation inst;
+    {
+        QFile f(inst.home.filePath(QStringLiteral("Pele.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Atualizado]\nAcessaFTP=n\xc3\xa3o\n");
+    }
+    inst.ini = std::make_unique<IniFile>(inst.home.filePath(QStringLiteral("Pele.ini")));
+    inst.login(QStringLiteral("adm"), QStringLiteral("A"));
+    SettingsWindow w(*inst.session, *inst.ini);
+    w.show();
+    QCOMPARE(w.skinField()->text(), QString());
 }
 
 void TestSettingsWindows::maintenanceButtons()

@@ -6,11 +6,15 @@
 #include "startup/DatabaseList.h"
 #include "startup/ErrorTranslation.h"
 #include "startup/LoginCheck.h"
+#include "startup/QtTranslations.h"
 #include "startup/SharedState.h"
 #include "startup/StartupRules.h"
 #include "startup/Utilities.h"
 
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QPushButton>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,6 +34,7 @@ private Q_SLOTS:
     void execFileMessages_data();
     void execFileMessages();
     void smallUtilities();
+    void qtDialogsSpeakPortuguese();
 };
 
 void TestStartupRules::errorTranslation_data()
@@ -298,8 +303,9 @@ void TestStartupRules::execFileMessages_data()
     QTest::newRow("opened") << "@" << 0 << "" << true;
     QTest::newRow("missing file") << "#/nao-existe.pdf" << 0 << "O arquivo especificado não foi encontrado." << false;
     QTest::newRow("missing folder") << "/nao/existe/x.pdf" << 0 << "O caminho especificado não foi encontrado." << false;
-    QTest::newRow("no program") << "@" << 3 << "Não há nenhum aplicativo associado à esta extensão." << true;
-    QTest::newRow("xdg-open missing") << "@" << -2 << "Não há nenhum aplicativo associado à esta extensão." << true;
+    // The file is named, so that the user can open it with a program of choice.
+    QTest::newRow("no program") << "@" << 3 << "Não há nenhum aplicativo associado à esta extensão.\nArquivo: @" << true;
+    QTest::newRow("xdg-open missing") << "@" << -2 << "Não há nenhum aplicativo associado à esta extensão.\nArquivo: @" << true;
     QTest::newRow("address") << "https://example.invalid/a b" << 0 << "" << true;
 }
 
@@ -315,6 +321,7 @@ void TestStartupRules::execFileMessages()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
     target.replace(QLatin1Char('@'), existing).replace(QLatin1Char('#'), dir.path());
+    message.replace(QLatin1Char('@'), QFileInfo(existing).absoluteFilePath());
     ScriptedPrompter prompter;
     Prompter::setInstance(&prompter);
     QStringList ran;
@@ -342,6 +349,18 @@ void TestStartupRules::smallUtilities()
     f.write("12345");
     f.close();
     QCOMPARE(tbFileSize(f.fileName()), qint64(5));
+}
+
+// Qt's own buttons and dialogs (message boxes, print and file dialogs) in Portuguese, as the start-up
+// of every program installs them.
+void TestStartupRules::qtDialogsSpeakPortuguese()
+{
+    QDialogButtonBox before(QDialogButtonBox::Cancel | QDialogButtonBox::Yes);
+    QCOMPARE(before.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
+    QVERIFY(installQtTranslations(*QCoreApplication::instance()));
+    QDialogButtonBox after(QDialogButtonBox::Cancel | QDialogButtonBox::Yes);
+    QCOMPARE(after.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));
+    QCOMPARE(after.button(QDialogButtonBox::Yes)->text(), QStringLiteral("&Sim"));
 }
 
 QTEST_MAIN(TestStartupRules)

@@ -68,6 +68,7 @@ private Q_SLOTS:
     void startupRunsAlertsAndRenewalsNotice();
     void noSettingsRowSaysConfigure();
     void incompleteContractsPickTheContract();
+    void renewalsFromTheMenuSayWhenThereIsNone();
 
 private:
     ScriptedPrompter m_prompter;
@@ -174,3 +175,23 @@ void TestAlertCommands::incompleteContractsPickTheContract()
 
 QTEST_MAIN(TestAlertCommands)
 #include "tst_alertcommands.moc"
+
+// "Lembretes programados" asked from the menu with nothing due says so; at start-up it stays quiet.
+void TestAlertCommands::renewalsFromTheMenuSayWhenThereIsNone()
+{
+    TestDatabase db;
+    {
+        QSqlDatabase c = db.connect();
+        QVERIFY(DatabaseCreator::addAdministrator(c, QStringLiteral("gestor"), QStringLiteral("s")));
+    }
+    QVERIFY(db.exec(QStringLiteral("UPDATE CONFIGURA SET LEMBRETEINICIO = 'N', VERAVISOINICIO = 'S', STATUSENCERRA = 'N'")));
+    Installation inst({QStringLiteral("[Base Dados]"), QStringLiteral("Caminho00=") + db.path(),
+                       QStringLiteral("[Atualizado]"), QStringLiteral("AcessaFTP=não")});
+    IniFile ini(inst.ini);
+    Session session(DatabaseCredentials::fromSettings(&ini));
+    MainWindow w(session, ini);
+    startAs(w, ini, QStringLiteral("gestor"), QStringLiteral("s"));
+    QVERIFY2(m_prompter.texts().isEmpty(), qPrintable(m_prompter.texts().join("|")));
+    w.action(QStringLiteral("Lembretes programados"))->trigger();
+    QCOMPARE(m_prompter.texts(), QStringList{AlertCommands::kNoRenewals});
+}

@@ -22,6 +22,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QApplication>
+#include <QScrollBar>
+#include <QScrollArea>
+#include <QApplication>
+#include <QSet>
+#include <QAbstractScrollArea>
+#include <QTimer>
 
 namespace {
 
@@ -84,6 +90,9 @@ private Q_SLOTS:
     void handOverToTheChildEditors();
     void paymentEntryOpensWithItsChildWindows();
     void consultationUsersAreRefused();
+    void everyWindowFitsTheSmallestScreen();
+    void pageShowsWhatAnEditorChanged_data();
+    void pageShowsWhatAnEditorChanged();
     void rightsDisableButtonsAndTheirKeys();
     void consultationUsersAreToldOnTheirKeys();
     void nothingOpensWithoutAContract();
@@ -206,6 +215,136 @@ void TestCommands::paymentEntryOpensWithItsChildWindows()
     QVERIFY(w.runCommand(QStringLiteral("sBitBtn12Click")));
     QCOMPARE(seen, (QStringList{QStringLiteral("TForm32"), QStringLiteral("TForm40")}));
     QCOMPARE(w.state().NotaFiscalPagamento, QStringLiteral("-"));
+void TestCommands::pageShowsWhatAnEditorChanged_data()
+{
+    QTest::addColumn<QString>("handler");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("shown");
+    const QString key = QStringLiteral("2026, '7/2026', 'Limpeza Sol Ltda'");
+    QTest::newRow("programming") << "sBitBtn22Click" << "TForm48"
+                                 << "INSERT INTO PROGRAMAPAG (ANO, CONTRATO, ENTIDADE, DATA, NUMORDEM, VALOR) VALUES ("
+                                        + key + ", '2026-05-10', '1', 2500)"
+                                 << "lblProgramados" << "2,500.00";
+    QTest::newRow("payments") << "sBitBtn12Click" << "TForm32"
+                              << "INSERT INTO PAGAMENTOS (ANO, CONTRATO, ENTIDADE, NOTAFISCAL, SEQ, NUMORDEM, DATA, MODOUE, "
+                                     "VALOR, AGENDADO, PAGTO) VALUES ("
+                                     + key + ", '55', 1, '1', '2026-02-01', 'U', 1000, '2026-02-01', '2026-02-05')"
+                              << "lblPagosT" << "1,000.00";
+    QTest::newRow("phase counters") << "sBitBtn9Click" << "TForm14" << "UPDATE REGISTRO SET ATIVO = 1" << "Label97" << "0";
+}
+
+// What an editor stored shows on the contract page as soon as it closes, without selecting the
+// contract again.
+void TestCommands::pageShowsWhatAnEditorChanged()
+{
+    QFETCH(QString, handler);
+    QFETCH(QString, window);
+    QFETCH(QString, sql);
+    QFETCH(QString, label);
+    QFETCH(QString, shown);
+    MainWindowRun app(QStringLiteral("A"), seedContract);
+    MainWindow& w = *app.w;
+    TestDatabase& db = app.db;
+    w.registry().setOpener(window, [&db, sql](WindowContext&) { QVERIFY(db.exec(sql)); });
+    auto* figure = w.findChild<QLabel*>(label);
+    QVERIFY(figure);
+    const QString before = figure->text();
+    QVERIFY(before != shown);
+    QVERIFY(w.runCommand(handler));
+    QCOMPARE(figure->text(), shown);
+    QVERIFY2(m_prompter.texts().isEmpty(), qPrintable(m_prompter.texts().join("|")));
+}
+
+namespace {
+
+// Where a visible control of `window` lies outside it (scrolled contents excepted), by name.
+QStringList outside(QWidget& window)
+{
+    QStringList cut;
+    const QRect area = window.rect();
+    for (QWidget* c : window.findChildren<QWidget*>()) {
+        if (!c->isVisibleTo(&window) || c->isWindow())
+            continue;
+        bool scrolled = false;
+        for (QWidget* p = c->parentWidget(); p && p != &window && !scrolled; p = p->parentWidget())
+            scrolled = qobject_cast<QAbstractScrollArea*>(p) != nullptr;
+        if (scrolled)
+            continue;
+        const QRect r(c->mapTo(&window, QPoint(0, 0)), c->size());
+        if (!area.contains(r))
+            cut << (c->objectName().isEmpty() ? QString::fromLatin1(c->metaObject()->className()) : c->objectName());
+    }
+    return cut;
+}
+
+} // namespace
+
+// Every window of the map, opened on a contract as the user opens it, fits a 1280×720 screen
+// with nothing cut: no control lies outside the window at that size.
+void TestCommands::everyWindowFitsTheSmallestScreen()
+{
+    MainWindowRun app(QStringLiteral("A"), seedContract);
+    MainWindow& w = *app.w;
+    const QSize screen(1280, 720);
+    w.resize(screen);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    for (int page = 0; page < w.Notebook1()->count(); ++page) {
+        w.Notebook1()->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        QVERIFY2(w.width() <= screen.width() && w.height() <= screen.height(),
+                 qPrintable(QStringLiteral("main window page %1: %2x%3").arg(page).arg(w.width()).arg(w.height())));
+        const QStringList cut = outside(w);
+        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("main window page %1: ").arg(page) + cut.join(", ")));
+        // The page needs no sideways scrolling, and the contract's year and number read whole.
+        for (QScrollArea* area : w.Notebook1()->currentWidget()->findChildren<QScrollArea*>())
+            QVERIFY2(area->horizontalScrollBar()->maximum() == 0,
+                     qPrintable(QStringLiteral("page %1 scrolls sideways by %2").arg(page).arg(area->horizontalScrollBar()->maximum())));
+        for (const char* name : {"DBEdit1", "DBEdit2"})
+            if (auto* e = w.Notebook1()->currentWidget()->findChild<QLineEdit*>(QLatin1String(name)); e && e->isVisible())
+                QVERIFY2(e->fontMetrics().horizontalAdvance(e->text()) <= e->contentsRect().width() - 6,
+                         qPrintable(QStringLiteral("%1 shows part of \"%2\"").arg(QLatin1String(name), e->text())));
+    }
+    w.Notebook1()->setCurrentIndex(0);
+
+    QStringList failures;
+    for (const QString& id : w.registry().windowIds()) {
+        const WindowEntry* entry = w.registry().window(id);
+        if (!entry || !entry->open)
+            continue;
+        m_prompter.clear();
+        QSet<QWidget*> before;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            before.insert(top);
+        QString seen;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || before.contains(modal))
+                return;
+            poll.stop();
+            seen = modal->objectName();
+            modal->resize(modal->width() < screen.width() ? modal->width() : screen.width(),
+                          modal->height() < screen.height() ? modal->height() : screen.height());
+            QCoreApplication::processEvents();
+            const QStringList cut = outside(*modal);
+            if (modal->width() > screen.width() || modal->height() > screen.height() || !cut.isEmpty()) {
+                failures << QStringLiteral("%1 (%2x%3): %4").arg(id).arg(modal->width()).arg(modal->height()).arg(cut.join(", "));
+                saveScreenshot(*modal, QStringLiteral("fit-%1.png").arg(id));
+            }
+            modal->hide();
+        });
+        poll.start();
+        w.openWindow(id);
+        poll.stop();
+        // Nested modals the window left behind go too.
+        while (QWidget* modal = QApplication::activeModalWidget())
+            modal->hide();
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("\n"))));
 }
 
 void TestCommands::consultationUsersAreRefused()

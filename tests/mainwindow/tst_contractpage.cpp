@@ -13,6 +13,7 @@
 #include "values/Clock.h"
 
 #include <QRadioButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,8 @@
 #include <QStringEncoder>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTableView>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -136,6 +139,8 @@ private Q_SLOTS:
     void statementPanel();
     void statementOfTheContractInHand();
     void compositionPrint();
+    void richTextShowsAsText();
+    void panelsReplaceEachOtherAndEscClosesThem();
 
 private:
     ScriptedPrompter m_prompter;
@@ -387,3 +392,55 @@ void TestContractPage::compositionPrint()
 
 QTEST_MAIN(TestContractPage)
 #include "tst_contractpage.moc"
+
+// Rich text shows as its words on the opening page and in the records' grids, never as RTF codes.
+void TestContractPage::richTextShowsAsText()
+{
+    const QByteArray objeto = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Reforma da escola\\par "
+                              "Vila Nova\\par}";
+    const QByteArray evento = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Ordem de \\b in\\'edcio\\b0  dada\\par}";
+    LoggedIn app(QStringLiteral("A"));
+    QVERIFY(app.db.exec(QStringLiteral("UPDATE REGISTRO SET OBJETO = ? WHERE CONTRATO = '014/2026'"), {objeto}));
+    QVERIFY(app.db.exec(QStringLiteral("UPDATE EVENTOS SET EVENTO = ?"), {evento}));
+    MainWindow& w = *app.w;
+    app.session->DM()->tblRegistros->refresh();
+    app.session->DM()->TblEventos->refresh();
+    QWidget& mostra = *w.Notebook1()->widget(0);
+    QCOMPARE(child<QPlainTextEdit>(mostra, "DBRichEdit1")->toPlainText(), QStringLiteral("Reforma da escola\nVila Nova"));
+
+    auto* grid = w.findChild<QTableView*>(QStringLiteral("DBGrid6"));
+    QVERIFY(grid);
+    const int column = app.session->DM()->TblEventos->fieldIndex(QStringLiteral("EVENTO"));
+    QVERIFY(column >= 0);
+    const QModelIndex cell = grid->model()->index(0, column);
+    QStyleOptionViewItem option;
+    option.initFrom(grid);
+    auto* delegate = qobject_cast<QStyledItemDelegate*>(grid->itemDelegateForIndex(cell));
+    QVERIFY(delegate);
+    QCOMPARE(delegate->displayText(cell.data(), QLocale()), QStringLiteral("Ordem de início dada"));
+}
+
+// One pop-up panel at a time: opening another closes the one in front; Esc closes it.
+void TestContractPage::panelsReplaceEachOtherAndEscClosesThem()
+{
+    LoggedIn app(QStringLiteral("A"));
+    MainWindow& w = *app.w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.Notebook1()->setCurrentIndex(1);
+    QWidget& edita = *w.Notebook1()->widget(1);
+    ContractPages& pages = *w.contractPages();
+    pages.SpeedButton8Click();
+    QVERIFY(child<QWidget>(edita, "Panel7")->isVisible());
+    pages.M30();
+    QVERIFY(child<QWidget>(edita, "Panel10")->isVisible());
+    QVERIFY(!child<QWidget>(edita, "Panel7")->isVisible());
+    pages.sBitBtn42Click();
+    QVERIFY(child<QWidget>(edita, "Panel11")->isVisible());
+    QVERIFY(!child<QWidget>(edita, "Panel10")->isVisible());
+    saveScreenshot(w, QStringLiteral("extrato-painel.png"));
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(&edita);
+    QTest::keyClick(focus, Qt::Key_Escape);
+    QVERIFY(!child<QWidget>(edita, "Panel11")->isVisible());
+    QVERIFY(w.isVisible());
+}

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void cleanup() { Prompter::setInstance(nullptr); }
     void wholeSequenceLogsInAndFillsState();
     void restrictedUserSeesOnlyGrantedUnits();
+    void enterAfterThePasswordLogsIn();
     void brokenTableIsToldOnTheWaitWindow();
     void threeFailuresEndTheProgram();
     void lockedLoginCannotBeClosed();
@@ -118,6 +119,31 @@ void TestStartup::wholeSequenceLogsInAndFillsState()
     QVERIFY(!w.startupMessages().join(QLatin1Char('\n')).contains(QStringLiteral("Erro na tabela")));
     QVERIFY(w.menu(QStringLiteral("Configurações"))->menuAction()->isVisible());
     QVERIFY(!w.menu(QStringLiteral("Brindes"))->menuAction()->isVisible());
+    QVERIFY(m_prompter.texts().isEmpty());
+}
+
+// Enter in the user field moves on to the password; Enter after the password logs in.
+void TestStartup::enterAfterThePasswordLogsIn()
+{
+    TestDatabase db;
+    addUser(db, QStringLiteral("gestor"), QStringLiteral("Senha 1"), QStringLiteral("A"));
+    QVERIFY(db.exec(QStringLiteral("UPDATE CONFIGURA SET BRINDE = 'N', STATUSENCERRA = 'N'")));
+    Installation inst({QStringLiteral("[Base Dados]"), QStringLiteral("Caminho00=") + db.path(),
+                       QStringLiteral("[Atualizado]"), QStringLiteral("AcessaFTP=não")});
+    IniFile ini(inst.ini);
+    Session session(DatabaseCredentials::fromSettings(&ini));
+    MainWindow w(session, ini);
+    LoginWindow login(session, ini, &w);
+    const int result = execLogin(login, [&] {
+        login.userEdit()->setFocus();
+        QTest::keyClicks(login.userEdit(), QStringLiteral("gestor"));
+        QTest::keyClick(login.userEdit(), Qt::Key_Return);
+        QTRY_VERIFY(login.passwordEdit()->hasFocus());
+        QTest::keyClicks(login.passwordEdit(), QStringLiteral("Senha 1"));
+        QTest::keyClick(login.passwordEdit(), Qt::Key_Return);
+    });
+    QCOMPARE(result, int(QDialog::Accepted));
+    QCOMPARE(session.state.UsuarioNome, QStringLiteral("gestor"));
     QVERIFY(m_prompter.texts().isEmpty());
 }
 

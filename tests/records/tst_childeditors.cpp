@@ -398,10 +398,10 @@ private slots:
         button(*w, "BitBtn4")->click();
         QCOMPARE(run.prompter.texts().last(), QStringLiteral("Nenhum evento padrão cadastrado!"));
         QVERIFY(!w->findChild<QFrame*>("Panel3")->isVisible());
-        // The mail button is there and does nothing.
+        // The mail button is there; it has nothing to send, and says so.
         run.prompter.clear();
         button(*w, "BitBtn5")->click();
-        QVERIFY(run.prompter.shown().isEmpty());
+        QCOMPARE(run.prompter.texts(), QStringList{kNoEventMail});
         button(*w, "Fecha")->click();
     }
 

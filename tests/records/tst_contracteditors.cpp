@@ -113,6 +113,49 @@ private slots:
         QCOMPARE(run.db.scalar("SELECT TIPO FROM ADITIVOS").toString(), kind);
     }
 
+    // A first amendment begun by typing (no "Novo") starts from the contract's value as one begun
+    // by "Novo" does; the label, the stored amendment and the contract update all agree.
+    void amendmentBegunByTypingStartsFromTheContractValue_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("acréscimo") << 0 << "A" << "170,000.50" << "170000.50";
+        QTest::newRow("supressão") << 1 << "S" << "130,000.50" << "130000.50";
+        QTest::newRow("neutro") << 2 << "N" << "150,000.50" << "150000.50";
+    }
+    void amendmentBegunByTypingStartsFromTheContractValue()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, code);
+        QFETCH(QString, label);
+        QFETCH(QString, total);
+        EditorRun run;
+        QVERIFY(run.addContract(kAno, kContrato, kEntidade, {{"TOTALCT", "150000.50"}}));
+        QVERIFY(run.openContract(kAno, kContrato, kEntidade, 150000.50));
+        std::unique_ptr<ChildEditor> w(createAmendmentsWindow(*run.session));
+        showWindow(*w);
+        typeInto(w->editor("VLADITIVO"), "20000");
+        QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("TIPO%1").arg(kind)), Qt::LeftButton);
+        Dataset* d = run.dm()->tblAditivos;
+        QCOMPARE(d->state(), Dataset::State::Insert);
+        QCOMPARE(d->asMoney("VLCONTRATUAL"), *Money::parse(u"150000.50"));
+        QCOMPARE(w->findChild<QLabel*>("LabelNovoValor")->text(), label);
+
+        ContractUpdateWindow update(*run.session, w.get());
+        update.show();
+        update.valueBox()->setChecked(true);
+        QVERIFY(update.Atualiza());
+        QCOMPARE(moneyFromValue(run.db.scalar("SELECT TOTALCT FROM REGISTRO")), Money::parse(total));
+
+        button(*w, "Fecha")->click();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(run.count("SELECT COUNT(*) FROM ADITIVOS WHERE VLCONTRATUAL = 150000.50 AND VLADITIVO = 20000 "
+                           "AND TIPO = ? AND CONTRATO = ?", {code, kContrato}),
+                 1);
+    }
+
     // Changing a stored amendment's number to one the contract has returns to that amendment and
     // drops the change; a number left as it was (or given back) keeps the other edits.
     void amendmentNumberIsUniqueOnLeave()

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QDir>
+#include <QFileInfo>
 #include <QToolButton>
 
 namespace {
@@ -88,6 +90,7 @@ private Q_SLOTS:
     void exportLayoutsReadBackCellByCell_data();
     void exportLayoutsReadBackCellByCell();
     void exportOfNoRowsKeepsTitlesAndHeadings();
+    void exportNoProgramTookNamesTheFile();
     void anotherListingIsADeclaration();
 
 private:
@@ -570,6 +573,22 @@ void TestListingReport::exportOfNoRowsKeepsTitlesAndHeadings()
     QCOMPARE(cells.value("J4").value, QStringLiteral("Fase"));
     QVERIFY(!cells.contains(QStringLiteral("A5")));
     QVERIFY(m_prompter.texts().isEmpty());
+}
+
+// No program took the sheet: the user is told where the file was written, and it is there.
+void TestListingReport::exportNoProgramTookNamesTheFile()
+{
+    SheetExport::setOpener([](const QString&) { return false; });
+    auto w = window(QStringLiteral("NINGUEM"), QStringLiteral("O"));
+    QVERIFY(w);
+    const QString path = w->Exporta();
+    SheetExport::setOpener([this](const QString& p) {
+        m_opened << p;
+        return true;
+    });
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(m_prompter.texts().size(), 1);
+    QVERIFY2(m_prompter.texts().first().contains(QDir::toNativeSeparators(path)), qPrintable(m_prompter.texts().first()));
 }
 
 // A listing of its own made of nothing but a declaration: its filter, statement, report and sheet.

@@ -379,6 +379,93 @@ private slots:
         QCOMPARE(fx.state.IndicadorAtual, QStringLiteral("IPCA"));
     }
 
+    // CNPJ/CPF and CEP take their digits and punctuation; letters and blanks do not get in.
+    void documentNumbersTakeDigitsAndPunctuation()
+    {
+        Fixture fx;
+        auto w = fx.open(businessUnitsDeclaration());
+        button(*w, "Nova")->click();
+        auto* cnpj = qobject_cast<QLineEdit*>(w->editor("CNPJCPF"));
+        auto* cep = qobject_cast<QLineEdit*>(w->editor("CEP"));
+        QVERIFY(cnpj && cep);
+        cnpj->setFocus();
+        QTest::keyClicks(cnpj, QStringLiteral("12a.34 5/0001-x90"));
+        QCOMPARE(cnpj->text(), QStringLiteral("12.345/0001-90"));
+        cep->setFocus();
+        QTest::keyClicks(cep, QStringLiteral("80 010-0O0"));
+        QCOMPARE(cep->text(), QStringLiteral("80010-00"));
+    }
+
+    // "abc" in a number field is refused at the field, for a new manager and for a stored one:
+    // the window says why and stays open with the text in hand, whether closed by "Fecha" or
+    // Esc; once mended, the row is stored.
+    void unstorableValueIsRefusedAtTheField_data()
+    {
+        QTest::addColumn<bool>("newRow");
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("new, Fecha") << true << false;
+        QTest::newRow("new, Esc") << true << true;
+        QTest::newRow("stored, Fecha") << false << false;
+        QTest::newRow("stored, Esc") << false << true;
+    }
+    void unstorableValueIsRefusedAtTheField()
+    {
+        QFETCH(bool, newRow);
+        QFETCH(bool, escape);
+        Fixture fx;
+        QVERIFY(fx.db.insert("RESPONSAVEIS", {{"RESPONSAVEL", "ANA SOUZA"}, {"FREQEMAIL", 3}}));
+        auto w = fx.open(ReferenceRegisters::byForm("TForm23"));
+        if (newRow) {
+            button(*w, "Nova")->click();
+            typeInto(w->keyEdit(), QStringLiteral("RUI COSTA"));
+        }
+        auto* frequency = qobject_cast<QLineEdit*>(w->editor("FREQEMAIL"));
+        typeInto(frequency, QStringLiteral("abc"));
+        const auto close = [&] {
+            if (escape)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            else
+                button(*w, "Fecha")->click();
+        };
+        close();
+        QVERIFY(w->isVisible());
+        QVERIFY2(fx.prompter.texts().contains(QStringLiteral("O valor abc não é válido.")),
+                 qPrintable(fx.prompter.texts().join("|")));
+        QCOMPARE(frequency->text(), QStringLiteral("abc"));
+        QTRY_VERIFY(frequency->hasFocus());
+
+        typeInto(frequency, QStringLiteral("5"));
+        close();
+        QVERIFY(!w->isVisible());
+        const QString who = newRow ? QStringLiteral("RUI COSTA") : QStringLiteral("ANA SOUZA");
+        QCOMPARE(fx.count("SELECT FREQEMAIL FROM RESPONSAVEIS WHERE RESPONSAVEL = ?", {who}), 5);
+    }
+
+    // The grid's columns are headed by their titles on the form, never by the column's name.
+    void gridColumnsAreTitled_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("payment forms") << "TForm25" << "FORMAREM" << "Forma de pagamento";
+        QTest::newRow("phases") << "TForm76" << "FASEPRECEDE" << "Nº Fase Relativa";
+        QTest::newRow("managers") << "TForm23" << "RESPONSAVEL" << "Gestor/fiscal";
+        QTest::newRow("managers' frequency") << "TForm23" << "FREQEMAIL" << "Frequência (dias)";
+        QTest::newRow("contract types keep theirs") << "TForm3" << "UTILIZAEMBARQUE" << "Import";
+    }
+    void gridColumnsAreTitled()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, field);
+        QFETCH(QString, title);
+        Fixture fx;
+        auto w = fx.open(ReferenceRegisters::byForm(form));
+        const int column = w->engine().table()->fieldIndex(field);
+        QVERIFY(column >= 0);
+        QVERIFY(!w->grid()->isColumnHidden(column));
+        QCOMPARE(w->grid()->model()->headerData(column, Qt::Horizontal).toString(), title);
+    }
+
     // A register opened to choose: a double click hands the row's key back and closes.
     void pickerHandsBackTheValue()
     {

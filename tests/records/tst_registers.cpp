@@ -298,16 +298,18 @@ private slots:
         QVERIFY(fx.insertReference(d.table, d.key, kv(d, "LIVRE")));
         RegisterEngine engine = fx.engine(d);
 
-        // A row that other rows use: refused by guarded members, deleted by the others.
+        // A row that other rows use: refused by guarded members, deleted (with the rows that go
+        // with it) by the others.
         QVERIFY(fx.openOn(d, kv(d, "USADO")));
         if (!d.guardFirst)
             fx.prompter.answer(true);
         const bool deleted = engine.removeCurrent();
         // A member that checks first refuses before asking; the others ask first.
         QCOMPARE(fx.prompter.shown().first().text, d.guardFirst ? d.guardRefusal : d.deleteQuestion);
-        if (!d.guardSql.isEmpty()) {
+        if (!d.guardSql.isEmpty() || !d.guardAlso.isEmpty()) {
             QVERIFY(!deleted);
-            QCOMPARE(fx.prompter.shown().last().text, d.guardRefusal);
+            QCOMPARE(fx.prompter.shown().last().text,
+                     d.guardSql.isEmpty() ? RegisterEngine::inUseMessage(kv(d, "USADO")) : d.guardRefusal);
             QCOMPARE(fx.count(d.table, d.key, kv(d, "USADO")), 1);
         } else {
             QVERIFY(deleted);
@@ -327,6 +329,60 @@ private slots:
         fx.prompter.answer(true);
         QVERIFY(engine.removeCurrent());
         QCOMPARE(fx.count(d.table, d.key, kv(d, "LIVRE")), 0);
+    }
+
+    // Each column that names a register's key refuses the delete on its own; a row named
+    // nowhere goes. Every column the key moves with is guarded, unless its rows go with the
+    // register row or do not need it (grants of a unit, the free subject of an event).
+    void everyNamingColumnGuardsTheDelete_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QList<RegisterDeclaration> all{businessUnitsDeclaration()};
+        for (const ReferenceRegister& r : ReferenceRegisters::all())
+            all << r.declaration;
+        for (const RegisterDeclaration& d : all)
+            for (const ColumnRef& c : d.guardAlso)
+                QTest::newRow(qPrintable(d.formName + " " + c.table + "." + c.column)) << d.formName << c.table << c.column;
+    }
+    void everyNamingColumnGuardsTheDelete()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        const RegisterDeclaration d = declarationOf(form);
+        RegisterFixture fx;
+        QVERIFY(fx.insertReference(d.table, d.key, kv(d, "USADO")));
+        QVERIFY2(fx.insertReference(table, column, kv(d, "USADO")), qPrintable(table + "." + column));
+        QVERIFY(fx.openOn(d, kv(d, "USADO")));
+        RegisterEngine engine = fx.engine(d);
+        fx.prompter.answer(true);
+        QVERIFY(!engine.removeCurrent());
+        QCOMPARE(fx.prompter.shown().last().text, RegisterEngine::inUseMessage(kv(d, "USADO")));
+        QCOMPARE(fx.count(d.table, d.key, kv(d, "USADO")), 1);
+
+        QVERIFY(fx.db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, column), {kv(d, "USADO")}));
+        QVERIFY(fx.openOn(d, kv(d, "USADO")));
+        fx.prompter.answer(true);
+        QVERIFY(engine.removeCurrent());
+        QCOMPARE(fx.count(d.table, d.key, kv(d, "USADO")), 0);
+    }
+
+    void everyColumnTheKeyMovesWithIsGuarded_data() { addRegisterRows(); }
+    void everyColumnTheKeyMovesWithIsGuarded()
+    {
+        QFETCH(QString, form);
+        const RegisterDeclaration d = declarationOf(form);
+        const QList<ColumnRef> needNoGuard{{"RESTRITO", "UNIDADENEGOCIO"}, {"EVENTOS", "ASSUNTO"}};
+        for (const ColumnRef& c : d.renames) {
+            bool guarded = d.guardAlso.contains(c) || needNoGuard.contains(c)
+                        || (d.guardSql.contains(" FROM " + c.table + " ", Qt::CaseInsensitive)
+                            && d.guardSql.contains(c.column, Qt::CaseInsensitive));
+            for (const QString& sql : d.deleteAlso)
+                guarded = guarded || sql.section(' ', 2, 2).compare(c.table, Qt::CaseInsensitive) == 0;
+            QVERIFY2(guarded, qPrintable(c.table + "." + c.column));
+        }
     }
 
     void failedGuardCountRefusesTheDelete()

@@ -107,6 +107,36 @@ private slots:
         again->findChild<QPushButton*>("Fecha")->click();
     }
 
+    // A first shipment begun by typing, without "Nova", belongs to the contract like one begun by
+    // "Nova": closing stores it, whether by "Fecha" or by Esc, without asking for the key.
+    void shipmentBegunByTypingIsStoredOnClose_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Fecha") << false;
+        QTest::newRow("Esc") << true;
+    }
+    void shipmentBegunByTypingIsStoredOnClose()
+    {
+        QFETCH(bool, escape);
+        EditorRun run;
+        QVERIFY(run.addContract(kAno, kContrato, kEntidade, {{"TOTALCT", "10000"}}));
+        QVERIFY(run.openContract(kAno, kContrato, kEntidade, 10000));
+        std::unique_ptr<ChildEditor> w(createShipmentsWindow(*run.session));
+        showWindow(*w);
+        typeInto(w->editor("DATA"), "10/02/2024");
+        typeInto(w->editor("MOEDA"), "USD");
+        if (escape)
+            QTest::keyClick(w->editor("MOEDA"), Qt::Key_Escape);
+        else
+            w->findChild<QPushButton*>("Fecha")->click();
+        QVERIFY2(!w->isVisible(), qPrintable(run.prompter.texts().join("|")));
+        QVERIFY2(run.prompter.texts().isEmpty(), qPrintable(run.prompter.texts().join("|")));
+        QCOMPARE(run.count("SELECT COUNT(*) FROM EMBARQUE WHERE ANO = ? AND CONTRATO = ? AND ENTIDADE = ? "
+                           "AND MOEDA = 'USD' AND DATA = '2024-02-10' AND NUMERO = 1",
+                           {kAno, kContrato, kEntidade}),
+                 1);
+    }
+
     // A shipment that cannot be stored says why and keeps the window open.
     void shipmentPostErrorIsShown()
     {
