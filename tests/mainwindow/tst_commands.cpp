@@ -24,10 +24,8 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QScrollArea>
-#include <QApplication>
 #include <QSet>
 #include <QAbstractScrollArea>
-#include <QTimer>
 
 namespace {
 
