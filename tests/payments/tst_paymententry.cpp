@@ -372,6 +372,34 @@ private slots:
         QCOMPARE(run.session->state.OrdemEscolhida, QStringLiteral("OF-1"));
     }
 
+    void aNewInvoiceNumberTakesItsTaxesAlong()
+    {
+        Run run;
+        QVERIFY(run.setUp());
+        QVERIFY(run.db.insert("TRIBCONTRATO", run.key({{"NOTAFISCAL", "NF-2"}, {"SEQ", 0}, {"TRIBUTO", "ISS"},
+                                                        {"PERCENTUAL", 5}, {"BASECALCULO", 750}})));
+        showWindow(*run.window);
+        Dataset* p = run.payments();
+        QVERIFY(p->setValue("NOTAFISCAL", QStringLiteral("NF-9")));
+        QVERIFY(p->setValue("MEDICAO", QStringLiteral("Etapa 2")));
+        run.click("BitBtn4");
+        QCOMPARE(run.stored("MEDICAO", "NF-9").toString(), QStringLiteral("Etapa 2"));
+        QCOMPARE(run.stored("VALOR", "NF-9").toDouble(), 750.0);
+        QCOMPARE(run.db.scalar("SELECT NOTAFISCAL FROM TRIBCONTRATO").toString(), QStringLiteral("NF-9"));
+        // The commitment charge belongs to the old invoice number and stays with it.
+        QCOMPARE(run.db.scalar("SELECT NOTAFISCAL FROM PAGEMPENHO").toString(), QStringLiteral("NF-2"));
+        QCOMPARE(p->asString("NOTAFISCAL"), QStringLiteral("NF-9"));
+        QVERIFY(p->isEditing());
+
+        // Onto the key of another payment: refused and shown, nothing moves.
+        QVERIFY(p->setValue("NOTAFISCAL", QStringLiteral("NF-1")));
+        QVERIFY(p->setValue("DATA", QDate(2024, 3, 1)));
+        run.click("BitBtn4");
+        QVERIFY(run.prompter.texts().contains(QStringLiteral("Pagamento já cadastrado!")));
+        QCOMPARE(run.db.scalar("SELECT NOTAFISCAL FROM TRIBCONTRATO").toString(), QStringLiteral("NF-9"));
+        QCOMPARE(run.db.scalar("SELECT COUNT(*) FROM PAGAMENTOS WHERE NOTAFISCAL = 'NF-9'").toInt(), 1);
+    }
+
     void deleteAndClose()
     {
         Run run;
