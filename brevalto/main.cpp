@@ -5,6 +5,7 @@
 #include "ini/IniFile.h"
 #include "paths/DataFolder.h"
 #include "signals/TerminationSignals.h"
+#include "startup/QtTranslations.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     app.setApplicationName(QStringLiteral("brevalto"));
     app.setApplicationDisplayName(QStringLiteral("Quorvane"));
+    installQtTranslations(app);
     // Hiding to the notification area hides the last window; the program ends only by its own
     // commands, the window's close, a signal or the session's end.
     app.setQuitOnLastWindowClosed(false);

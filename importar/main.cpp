@@ -2,6 +2,7 @@
 #include "MessageBoxPrompter.h"
 #include "ProductImportWindow.h"
 #include "signals/TerminationSignals.h"
+#include "startup/QtTranslations.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     app.setApplicationName(QStringLiteral("importar"));
     app.setApplicationDisplayName(QStringLiteral("Quorvane"));
+    installQtTranslations(app);
 
     ProductImportWindow window;
     MessageBoxPrompter prompter(&window);
