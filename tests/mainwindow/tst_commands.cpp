@@ -213,6 +213,8 @@ void TestCommands::paymentEntryOpensWithItsChildWindows()
     QVERIFY(w.runCommand(QStringLiteral("sBitBtn12Click")));
     QCOMPARE(seen, (QStringList{QStringLiteral("TForm32"), QStringLiteral("TForm40")}));
     QCOMPARE(w.state().NotaFiscalPagamento, QStringLiteral("-"));
+}
+
 void TestCommands::pageShowsWhatAnEditorChanged_data()
 {
     QTest::addColumn<QString>("handler");

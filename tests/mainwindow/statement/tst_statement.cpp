@@ -297,10 +297,10 @@ void TestStatement::fullDiskKeepsThePreviousFile()
 {
     FullDisk disk;
     const QString path = disk.filePath(QStringLiteral("Extrato.txt"));
-    QVERIFY(ContractStatement::writeText({QStringLiteral("EXTRATO ANTERIOR")}, path));
+    QVERIFY(TextFiles::writeText({QStringLiteral("EXTRATO ANTERIOR")}, path));
     disk.fill();
     QString error;
-    const bool written = ContractStatement::writeText({QStringLiteral("EXTRATO NOVO"), QString(300, QLatin1Char('-'))}, path, &error);
+    const bool written = TextFiles::writeText({QStringLiteral("EXTRATO NOVO"), QString(300, QLatin1Char('-'))}, path, &error);
     disk.release();
     QVERIFY(!written);
     QVERIFY(!error.isEmpty());
