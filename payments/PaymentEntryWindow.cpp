@@ -836,21 +836,21 @@ bool PaymentEntryWindow::Atualiza()
 
 void PaymentEntryWindow::Anterior()
 {
-    if (!store())
-        return;
-    m_busy = true;
-    m_p->prior();
-    m_busy = false;
-    Atualiza();
-    CarregaPagamento();
+    step(&Dataset::prior);
 }
 
 void PaymentEntryWindow::Proximo()
 {
+    step(&Dataset::next);
+}
+
+// The navigator moves only from a stored row, then shows the one it reached.
+void PaymentEntryWindow::step(void (Dataset::*move)())
+{
     if (!store())
         return;
     m_busy = true;
-    m_p->next();
+    (m_p->*move)();
     m_busy = false;
     Atualiza();
     CarregaPagamento();

@@ -79,6 +79,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void step(void (Dataset::*move)());
     void build();
     QWidget* buildHeader();
     QWidget* buildEntryPage();
