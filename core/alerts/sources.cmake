@@ -7,4 +7,5 @@ target_sources(velmora_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AlertMail.cpp ${CMAKE_CURRENT_LIST_DIR}/AlertMail.h
   ${CMAKE_CURRENT_LIST_DIR}/MailBookkeeping.cpp ${CMAKE_CURRENT_LIST_DIR}/MailBookkeeping.h
   ${CMAKE_CURRENT_LIST_DIR}/AlertRunData.cpp ${CMAKE_CURRENT_LIST_DIR}/AlertRunData.h
+  ${CMAKE_CURRENT_LIST_DIR}/ManagerMailer.cpp ${CMAKE_CURRENT_LIST_DIR}/ManagerMailer.h
 )
