@@ -2,6 +2,7 @@
 
 #include "values/Win1252.h"
 
+#include <QAtomicInt>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -24,9 +25,37 @@ MailBookkeeping::MailBookkeeping(QString connectionName)
 {
 }
 
+MailBookkeeping::~MailBookkeeping()
+{
+    if (m_own.isEmpty())
+        return;
+    {
+        QSqlDatabase own = QSqlDatabase::database(m_own, false);
+        own.close();
+    }
+    QSqlDatabase::removeDatabase(m_own);
+}
+
+QSqlDatabase MailBookkeeping::database()
+{
+    if (!m_own.isEmpty())
+        return QSqlDatabase::database(m_own, false);
+    static QAtomicInt serial;
+    const QString name = m_connection + QStringLiteral("#mailbooks") + QString::number(serial.fetchAndAddRelaxed(1));
+    QSqlDatabase own = QSqlDatabase::cloneDatabase(m_connection, name);
+    if (own.open()) {
+        m_own = name;
+        return own;
+    }
+    own = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+    // Without a second connection the program's own one still records the mail.
+    return QSqlDatabase::database(m_connection, false);
+}
+
 bool MailBookkeeping::execCommitted(const QString& sql, const QVariantList& values, QString* error)
 {
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlDatabase db = database();
     if (!db.transaction()) {
         tell(error, db.lastError().text());
         return false;
@@ -66,7 +95,7 @@ bool MailBookkeeping::datePerson(const QString& responsavel, const QDate& day, Q
 bool MailBookkeeping::logSent(const QDateTime& when, const QString& email, const QString& text, QString* error,
                               QDateTime* stored)
 {
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlDatabase db = database();
     const QVariant bytes = Win1252::encode(text).value_or(text.toUtf8());
     QDateTime at = when;
     for (int attempt = 0; attempt < kLogAttempts; ++attempt, at = at.addMSecs(1)) {

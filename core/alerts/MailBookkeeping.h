@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSqlDatabase>
 #include <QString>
 
 // What the reminder mailers record of a mail that left: the last-mail dates of a person and of
@@ -11,7 +12,12 @@
 // later in a run never takes back what an earlier mail already recorded.
 class MailBookkeeping {
 public:
+    // Writes through a connection of its own made like `connectionName`'s, so that its commits never
+    // take along (or wait for) whatever the program has pending on that one.
     explicit MailBookkeeping(QString connectionName);
+    ~MailBookkeeping();
+    MailBookkeeping(const MailBookkeeping&) = delete;
+    MailBookkeeping& operator=(const MailBookkeeping&) = delete;
 
     // GESTORCONTRATO.DATAUEMAIL of one (contract, person) row.
     bool dateAssignment(const ContractKey& contract, const QString& responsavel, const QDate& day,
@@ -26,6 +32,8 @@ public:
 
 private:
     bool execCommitted(const QString& sql, const QVariantList& values, QString* error);
+    QSqlDatabase database();
 
     QString m_connection;
+    QString m_own;
 };

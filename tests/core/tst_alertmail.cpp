@@ -22,6 +22,7 @@ private Q_SLOTS:
     void cleanup();
     void logKeepsMailsOfTheSameMillisecond();
     void datesOnlyTheRowsNamed();
+    void recordsWithoutCommittingTheProgramsWork();
     void indexKeepsEachContractsRowsInOrder();
     void blockFigures_data();
     void blockFigures();
@@ -113,6 +114,30 @@ void TestAlertMail::datesOnlyTheRowsNamed()
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT RESPONSAVEL FROM RESPONSAVEIS WHERE DATAUEMAIL = ?"), {kToday}).toString(),
              QStringLiteral("Ana"));
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM RESPONSAVEIS WHERE DATAUEMAIL IS NULL")).toInt(), 1);
+}
+
+void TestAlertMail::recordsWithoutCommittingTheProgramsWork()
+{
+    // The program has work pending on its connection while a mail is recorded.
+    QVERIFY(m_conn.transaction());
+    QSqlQuery pending(m_conn);
+    QVERIFY(pending.exec(QStringLiteral("INSERT INTO RESPONSAVEIS (RESPONSAVEL) VALUES ('Pendente')")));
+    {
+        MailBookkeeping books(m_conn.connectionName());
+        QString error;
+        QVERIFY2(books.logSent(QDateTime(kToday, QTime(10, 0)), QStringLiteral("ana@orgao.gov"), QStringLiteral("x"), &error),
+                 qPrintable(error));
+    }
+    // Seen from another connection: the log row is committed, the program's work is not.
+    const QSqlDatabase other = m_db->connect();
+    auto count = [&other](const char* table) {
+        QSqlQuery q(other);
+        return q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)) && q.next() ? q.value(0).toInt() : -1;
+    };
+    QCOMPARE(count("EMAILENVIADOS"), 1);
+    QCOMPARE(count("RESPONSAVEIS"), 0);
+    QVERIFY(m_conn.rollback());
+    QCOMPARE(count("EMAILENVIADOS"), 1);
 }
 
 void TestAlertMail::indexKeepsEachContractsRowsInOrder()
