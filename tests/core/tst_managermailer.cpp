@@ -50,6 +50,7 @@ private Q_SLOTS:
     void walk_data();
     void walk();
     void failedSendRecordsNothing();
+    void noKindTickedSendsNothing();
     void selection();
     void alertsProgramText();
     void alertsProgramPdfHoldsEveryContract();
@@ -274,6 +275,20 @@ void TestManagerMailer::failedSendRecordsNothing()
     QCOMPARE(sender.mails.size(), 2);
     QCOMPARE(dated(), QStringList{QStringLiteral("Ana 002/2026")});
     QCOMPARE(m_sel->f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM EMAILENVIADOS")).toInt(), 1);
+}
+
+void TestManagerMailer::noKindTickedSendsNothing()
+{
+    person(QStringLiteral("Ana"));
+    assign(QStringLiteral("Ana"), ContractKey::make(2026, QStringLiteral("002/2026"), kEnt));
+    // Only the switches that add nothing to these mails.
+    auto content = blocks({2, 14, 15});
+    RecordingSender sender;
+    const ManagerMailerRun run = ManagerMailer(connection()).enviaemailgestor(*content, sender, kToday);
+    QVERIFY(run.selected);
+    QVERIFY(sender.mails.isEmpty());
+    QVERIFY(dated().isEmpty());
+    QCOMPARE(m_sel->f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM EMAILENVIADOS")).toInt(), 0);
 }
 
 void TestManagerMailer::selection()
