@@ -86,7 +86,7 @@ QStringList inspectionLines(const Row& row, const QStringList&)
             u("Próx dt inspeção: ") + date(row, "PROXINSPECAO") + u(" Tempo: ") + text(row, "TEMPO")};
 }
 
-struct KindSpec {
+struct KindLayout {
     int switchNumber;
     AlertListKind list;
     bool skipsSolved;
@@ -98,10 +98,10 @@ struct KindSpec {
 };
 
 // The kinds in the order their blocks follow one another in a contract's part of the mail.
-const QVector<KindSpec>& kindSpecs()
+const QVector<KindLayout>& kindLayouts()
 {
     using K = AlertListKind;
-    static const QVector<KindSpec> specs{
+    static const QVector<KindLayout> layouts{
         {6, K::ContratosVencidos, true, AmountLabels::Plain, Head::Contract, "TIPOCONTRATO", "CONTRATO VENCIDO", expiryLines},
         {3, K::ContratosParaVencer, true, AmountLabels::Plain, Head::Contract, "TIPOCONTRATO", "CONTRATO À VENCER", expiryLines},
         {7, K::EventosVencidos, true, AmountLabels::Plain, Head::Contract, "TIPO", "EVENTO VENCIDO", eventLines},
@@ -118,7 +118,7 @@ const QVector<KindSpec>& kindSpecs()
         {13, K::PagamentosProgramados, true, AmountLabels::Capitalized, Head::Contract, "TIPO", "PAGAMENTOS PROGRAMADOS",
          nullptr},
     };
-    return specs;
+    return layouts;
 }
 
 QString withSymbol(const QString& simbolo, const QString& amount)
@@ -134,7 +134,7 @@ QString amountText(const std::optional<Money>& m)
 } // namespace
 
 struct ContractAlertBlocks::Kind {
-    const KindSpec* spec;
+    const KindLayout* layout;
     const Dataset* rows;
     AlertRowIndex index;
 };
@@ -145,11 +145,11 @@ ContractAlertBlocks::ContractAlertBlocks(const AlertDatasets& sets, QSet<int> sw
     , m_greeting(std::move(greeting))
     , m_signature(std::move(signature))
 {
-    for (const KindSpec& spec : kindSpecs()) {
-        const Dataset* rows = switches.contains(spec.switchNumber) ? alertListDataset(sets, spec.list) : nullptr;
+    for (const KindLayout& layout : kindLayouts()) {
+        const Dataset* rows = switches.contains(layout.switchNumber) ? alertListDataset(sets, layout.list) : nullptr;
         // A list whose opening failed adds nothing, and the other kinds go on.
         if (rows && rows->isOpen())
-            m_kinds.append(Kind{&spec, rows, AlertRowIndex(*rows)});
+            m_kinds.append(Kind{&layout, rows, AlertRowIndex(*rows)});
     }
 }
 
@@ -163,42 +163,42 @@ int ContractAlertBlocks::addContract(const ContractKey& contract, QStringList& b
     const std::optional<BlockFigures> figures = m_figures.figuresOf(contract);
     const QString simbolo = figures ? figures->simbolo : QString();
     for (const Kind& kind : std::as_const(m_kinds)) {
-        const KindSpec& spec = *kind.spec;
+        const KindLayout& layout = *kind.layout;
         const Dataset& rows = *kind.rows;
         const int solvedAt = rows.fieldIndex(QStringLiteral("SOLUCIONADO"));
         for (int r : kind.index.rowsOf(contract)) {
-            if (spec.skipsSolved && solvedAt >= 0 && rows.value(r, solvedAt).toString() == QLatin1String("S"))
+            if (layout.skipsSolved && solvedAt >= 0 && rows.value(r, solvedAt).toString() == QLatin1String("S"))
                 continue;
             const Row row = [&rows, r](const char* column) {
                 const int at = rows.fieldIndex(QString::fromLatin1(column));
                 return at < 0 ? QVariant() : rows.value(r, at);
             };
-            QStringList block{u(spec.title)};
-            if (spec.head == Head::Resource)
+            QStringList block{u(layout.title)};
+            if (layout.head == Head::Resource)
                 block << u("Recurso: ") + text(row, "RECURSO")
                       << u("Quantidade: ") + text(row, "QUANTIDADE") + QLatin1Char(' ') + text(row, "UNIDADE");
             block << u("Unidade de negócio: ") + text(row, "UNIDADENEGOCIO") << u("Entidade: ") + text(row, "ENTIDADE")
                   << u("Ano: ") + text(row, "ANO") << u("Contrato: ") + text(row, "CONTRATO");
-            if (spec.head == Head::Contract)
-                block << u("Tipo: ") + text(row, spec.typeColumn);
+            if (layout.head == Head::Contract)
+                block << u("Tipo: ") + text(row, layout.typeColumn);
             QStringList amounts;
-            if (spec.amounts != AmountLabels::None) {
-                const bool capitalized = spec.amounts == AmountLabels::Capitalized;
+            if (layout.amounts != AmountLabels::None) {
+                const bool capitalized = layout.amounts == AmountLabels::Capitalized;
                 amounts << u("Vl Inicial: ") + withSymbol(simbolo, amountText(figures ? figures->vlContInicial : std::nullopt))
                         << (capitalized ? u("Vl Contratual: ") : u("Vl contratual: "))
                                + withSymbol(simbolo, figures ? amountText(figures->totalCt) : QString())
                         << (capitalized ? u("Vl Disponível: ") : u("Vl disponível: "))
                                + withSymbol(simbolo, amountText(figures ? figures->valor : std::nullopt));
             }
-            if (spec.list == AlertListKind::PagamentosAgendados)
+            if (layout.list == AlertListKind::PagamentosAgendados)
                 block << u("Data: ") + date(row, "DATA") << amounts
                       << u("Valor: ") + withSymbol(simbolo, alertListAmount(row("VALOR")));
-            else if (spec.list == AlertListKind::PagamentosProgramados)
+            else if (layout.list == AlertListKind::PagamentosProgramados)
                 block << u("Data prevista: ") + date(row, "DATA") << amounts
                       << u("Valor programado: ") + withSymbol(simbolo, alertListAmount(row("VALOR")))
                       << u("Observações: ") << text(row, "OBSERVA");
             else
-                block << spec.lines(row, amounts);
+                block << layout.lines(row, amounts);
             block << Rule;
             body << block;
             ++blocks;

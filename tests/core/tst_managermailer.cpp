@@ -206,8 +206,8 @@ void TestManagerMailer::walk()
 
     QVector<ManagerAssignment> assignments;
     QSet<QString> people;
-    for (const QString& spec : rows) {
-        const QStringList p = spec.split(QLatin1Char(' '));
+    for (const QString& assignment : rows) {
+        const QStringList p = assignment.split(QLatin1Char(' '));
         ManagerAssignment a;
         a.responsavel = p[0];
         a.email = p[0].toLower() + QStringLiteral("@orgao.gov");
@@ -233,8 +233,8 @@ void TestManagerMailer::walk()
 
     // Rows that already stood at today say nothing about what this run dated.
     QStringList nowDated = dated();
-    for (const QString& spec : rows) {
-        const QStringList p = spec.split(QLatin1Char(' '));
+    for (const QString& assignment : rows) {
+        const QStringList p = assignment.split(QLatin1Char(' '));
         if (p[2] == QLatin1String("0"))
             nowDated.removeAll(p[0] + QLatin1Char(' ') + p[1]);
     }
