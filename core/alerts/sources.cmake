@@ -4,6 +4,10 @@ target_sources(velmora_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AlertListFolder.cpp ${CMAKE_CURRENT_LIST_DIR}/AlertListFolder.h
   ${CMAKE_CURRENT_LIST_DIR}/AlertListFiles.cpp ${CMAKE_CURRENT_LIST_DIR}/AlertListFiles.h
   ${CMAKE_CURRENT_LIST_DIR}/AlertListWriter.cpp ${CMAKE_CURRENT_LIST_DIR}/AlertListWriter.h
+  ${CMAKE_CURRENT_LIST_DIR}/AlertMail.cpp ${CMAKE_CURRENT_LIST_DIR}/AlertMail.h
+  ${CMAKE_CURRENT_LIST_DIR}/MailBookkeeping.cpp ${CMAKE_CURRENT_LIST_DIR}/MailBookkeeping.h
+  ${CMAKE_CURRENT_LIST_DIR}/AlertRunData.cpp ${CMAKE_CURRENT_LIST_DIR}/AlertRunData.h
+  ${CMAKE_CURRENT_LIST_DIR}/ManagerMailer.cpp ${CMAKE_CURRENT_LIST_DIR}/ManagerMailer.h
 )
 target_sources(velmora_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AlertsDataModule.cpp ${CMAKE_CURRENT_LIST_DIR}/AlertsDataModule.h

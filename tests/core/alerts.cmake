@@ -2,3 +2,6 @@ velmora_add_test(tst_alertselection SOURCES tst_alertselection.cpp LIBS velmora_
 velmora_add_test(tst_alertlistfolder SOURCES tst_alertlistfolder.cpp LIBS velmora_core)
 velmora_add_test(tst_alertlistfiles SOURCES tst_alertlistfiles.cpp LIBS velmora_core)
 target_compile_definitions(tst_alertlistfiles PRIVATE VELMORA_ALERTLIST_GOLDEN="${CMAKE_CURRENT_LIST_DIR}/golden/alertlists")
+velmora_add_test(tst_alertmail SOURCES tst_alertmail.cpp LIBS velmora_core)
+velmora_add_test(tst_managermailer SOURCES tst_managermailer.cpp LIBS velmora_core)
+target_compile_definitions(tst_managermailer PRIVATE VELMORA_MANAGERMAIL_GOLDEN="${CMAKE_CURRENT_LIST_DIR}/golden/managermail")

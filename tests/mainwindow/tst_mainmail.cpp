@@ -1,6 +1,7 @@
 #include "MailPeers.h"
 #include "ModuleFixture.h"
 #include "data/DM2.h"
+#include "mail/MainAlertMailSender.h"
 #include "mail/MainMail.h"
 #include "startup/SharedState.h"
 
@@ -30,6 +31,8 @@ private Q_SLOTS:
     void mailClientHandOff();
     void offlineIsTold();
     void scriptAddressIsTheProgramsCopy();
+    void reminderMailSender_data();
+    void reminderMailSender();
 
 private:
     void setSettings(const QString& password);
@@ -225,6 +228,47 @@ void TestMainMail::offlineIsTold()
     QVERIFY(m_state.FalhaEmail);
     QCOMPARE(m_fixture->prompter.texts(), QStringList{QStringLiteral("Verifique a conexão a internet em sua máquina")});
     QCOMPARE(m_smtp.messages().size(), before);
+}
+
+void TestMainMail::reminderMailSender_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("sent") << QStringLiteral("certa") << true;
+    QTest::newRow("refused") << QStringLiteral("errada") << false;
+}
+
+void TestMainMail::reminderMailSender()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, sent);
+    setSettings(password);
+    m_state.ConfigModoServe = QStringLiteral("SMTP");
+    // What an earlier mail left in the job must not ride along.
+    m_state.Anexos = {m_home.path() + QStringLiteral("/Pele.ini")};
+    m_state.Destinatarios = {QStringLiteral("outro@velmora.test")};
+    m_state.FalhaEmail = true;
+    AlertMail reminder;
+    reminder.recipients = {QStringLiteral("gestor@velmora.test")};
+    reminder.subject = QStringLiteral("Quorvane - Lembretes");
+    reminder.lines = {QStringLiteral("CONTRATO VENCIDO"), QStringLiteral("Contrato: 001/2026")};
+    const qsizetype before = m_smtp.messages().size();
+    MainAlertMailSender sender(m_state, mail());
+    const AlertMailOutcome outcome = sender.send(reminder);
+
+    QCOMPARE(outcome.sent, sent);
+    QCOMPARE(outcome.error.isEmpty(), sent);
+    QCOMPARE(m_state.CorpoEmail, QStringLiteral("CONTRATO VENCIDO\r\nContrato: 001/2026\r\n"));
+    QCOMPARE(m_state.AssuntoEmail, reminder.subject);
+    QVERIFY(m_state.Anexos.isEmpty());
+    const QList<QJsonObject> all = m_smtp.messages();
+    QCOMPARE(all.size(), before + (sent ? 1 : 0));
+    if (sent) {
+        const QJsonArray to = all.last().value("rcptTos").toArray();
+        QCOMPARE(to.size(), 2);
+        QCOMPARE(to.at(1).toString(), QStringLiteral("gestor@velmora.test"));
+        QCOMPARE(all.last().value("parts").toArray().size(), 1);
+    }
 }
 
 QTEST_MAIN(TestMainMail)

@@ -1,0 +1,121 @@
+#include "MailBookkeeping.h"
+
+#include "values/Win1252.h"
+
+#include <QAtomicInt>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+// Tries past a taken key at most this many times: more means something else is wrong.
+constexpr int kLogAttempts = 1000;
+
+void tell(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+MailBookkeeping::MailBookkeeping(QString connectionName)
+    : m_connection(std::move(connectionName))
+{
+}
+
+MailBookkeeping::~MailBookkeeping()
+{
+    if (m_own.isEmpty())
+        return;
+    {
+        QSqlDatabase own = QSqlDatabase::database(m_own, false);
+        own.close();
+    }
+    QSqlDatabase::removeDatabase(m_own);
+}
+
+QSqlDatabase MailBookkeeping::database()
+{
+    if (!m_own.isEmpty())
+        return QSqlDatabase::database(m_own, false);
+    static QAtomicInt serial;
+    const QString name = m_connection + QStringLiteral("#mailbooks") + QString::number(serial.fetchAndAddRelaxed(1));
+    QSqlDatabase own = QSqlDatabase::cloneDatabase(m_connection, name);
+    if (own.open()) {
+        m_own = name;
+        return own;
+    }
+    own = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+    // Without a second connection the program's own one still records the mail.
+    return QSqlDatabase::database(m_connection, false);
+}
+
+bool MailBookkeeping::execCommitted(const QString& sql, const QVariantList& values, QString* error)
+{
+    QSqlDatabase db = database();
+    if (!db.transaction()) {
+        tell(error, db.lastError().text());
+        return false;
+    }
+    QSqlQuery q(db);
+    bool ok = q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    ok = ok && q.exec();
+    if (!ok)
+        tell(error, q.lastError().text());
+    q.finish();
+    if (ok && !db.commit()) {
+        tell(error, db.lastError().text());
+        ok = false;
+    }
+    if (!ok)
+        db.rollback();
+    return ok;
+}
+
+bool MailBookkeeping::dateAssignment(const ContractKey& contract, const QString& responsavel, const QDate& day,
+                                     QString* error)
+{
+    const QVariant ano = contract.ano ? QVariant(*contract.ano) : QVariant(QMetaType(QMetaType::LongLong));
+    return execCommitted(QStringLiteral("UPDATE GESTORCONTRATO SET DATAUEMAIL = ? WHERE ANO = ? AND CONTRATO = ? "
+                                        "AND ENTIDADE = ? AND RESPONSAVEL = ?"),
+                         {day, ano, contract.contrato, contract.entidade, responsavel}, error);
+}
+
+bool MailBookkeeping::datePerson(const QString& responsavel, const QDate& day, QString* error)
+{
+    return execCommitted(QStringLiteral("UPDATE RESPONSAVEIS SET DATAUEMAIL = ? WHERE RESPONSAVEL = ?"),
+                         {day, responsavel}, error);
+}
+
+bool MailBookkeeping::logSent(const QDateTime& when, const QString& email, const QString& text, QString* error,
+                              QDateTime* stored)
+{
+    QSqlDatabase db = database();
+    const QVariant bytes = Win1252::encode(text).value_or(text.toUtf8());
+    QDateTime at = when;
+    for (int attempt = 0; attempt < kLogAttempts; ++attempt, at = at.addMSecs(1)) {
+        QString failure;
+        if (execCommitted(QStringLiteral("INSERT INTO EMAILENVIADOS (DATA, EMAIL, TEXTO) VALUES (?, ?, ?)"),
+                          {at, email, bytes}, &failure)) {
+            if (stored)
+                *stored = at;
+            return true;
+        }
+        // Only a key already taken is worth another try.
+        QSqlQuery taken(db);
+        taken.prepare(QStringLiteral("SELECT COUNT(*) FROM EMAILENVIADOS WHERE DATA = ? AND EMAIL = ?"));
+        taken.addBindValue(at);
+        taken.addBindValue(email);
+        if (!taken.exec() || !taken.next() || taken.value(0).toInt() == 0) {
+            tell(error, failure);
+            return false;
+        }
+    }
+    tell(error, QStringLiteral("Não consegui registrar o e-mail enviado para ") + email);
+    return false;
+}
