@@ -4,6 +4,8 @@
 #include "ContractListQuery.h"
 
 #include "TestDatabase.h"
+#include "calc/ContractBalance.h"
+#include "db/Dataset.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -52,6 +54,7 @@ private slots:
     void panelToStatement();
     void detailOfAContract_data();
     void detailOfAContract();
+    void listTotalsAndLookups();
 
 private:
     TestDatabase m_db;
@@ -73,11 +76,12 @@ void TestContractList::initTestCase()
         // Ended 14 days before the test's today.
         {"REGISTRO", {{"ANO", 2026}, {"CONTRATO", "001/2026"}, {"ENTIDADE", "PAPELARIA CENTRAL"}, {"TIPO", "SERVICOS"},
                       {"UNIDADENEGOCIO", "ALMOXARIFADO"}, {"ATIVO", 5}, {"DTFINAL", QDate(2026, 6, 1)}, {"ORIGINAL", "1"},
-                      {"TOTALCT", 1000}, {"NATUREZADESP", "MATERIAL"}, {"MODALIDADELICITA", "PREGAO"}}},
+                      {"TOTALCT", 1000}, {"NATUREZADESP", "MATERIAL"}, {"MODALIDADELICITA", "PREGAO"},
+                      {"MOEDA", "Real"}, {"CONSIDERABRUTO", "N"}, {"CONSIDERAAGPG", 2}}},
         // Ended 106 days before.
         {"REGISTRO", {{"ANO", 2026}, {"CONTRATO", "002/2026"}, {"ENTIDADE", "Todas as Obras Ltda"}, {"TIPO", "OBRAS"},
                       {"UNIDADENEGOCIO", "OBRAS"}, {"ATIVO", 6}, {"DTFINAL", QDate(2026, 3, 1)}, {"ORIGINAL", "0"},
-                      {"TOTALCT", 50000}, {"NATUREZADESP", "SERVICOS"}}},
+                      {"TOTALCT", 50000}, {"NATUREZADESP", "SERVICOS"}, {"MOEDA", "Dólar"}, {"CONSIDERABRUTO", "N"}}},
         // Closed, ended 45 days before.
         {"REGISTRO", {{"ANO", 2026}, {"CONTRATO", "003/2026"}, {"ENTIDADE", "CLINICA BOA SAUDE"}, {"TIPO", "SERVICOS"},
                       {"UNIDADENEGOCIO", "SAUDE"}, {"ATIVO", 1}, {"DTFINAL", QDate(2026, 5, 1)}, {"ORIGINAL", "1"},
@@ -89,6 +93,17 @@ void TestContractList::initTestCase()
         // Indeterminate, without a value.
         {"REGISTRO", {{"ANO", 2026}, {"CONTRATO", "005/2026"}, {"ENTIDADE", "PAPELARIA CENTRAL"}, {"TIPO", "SERVICOS"},
                       {"UNIDADENEGOCIO", "OBRAS"}, {"ATIVO", 5}}},
+        // Totals and look-ups: a currency, one entity's data, one phase; a scheduled payment with a
+        // fine, one programmed payment paid and one not.
+        {"MOEDA", {{"DESCRICAO", "Real"}, {"SIMBOLO", "R$"}}},
+        {"DADOSENTIDADE", {{"ENTIDADE", "PAPELARIA CENTRAL"}, {"CNPJCPF", "12.345.678/0001-90"}}},
+        {"FASES", {{"NUMERO", 5}, {"FASE", "Em execução"}}},
+        {"PAGAMENTOS", {{"ANO", 2026}, {"CONTRATO", "002/2026"}, {"ENTIDADE", "Todas as Obras Ltda"}, {"NOTAFISCAL", "1"},
+                        {"SEQ", 0}, {"DATA", QDate(2026, 2, 1)}, {"VALOR", 100}, {"MULTAS", 10}, {"AGENDADO", QDate(2026, 2, 5)}}},
+        {"PROGRAMAPAG", {{"ANO", 2026}, {"CONTRATO", "001/2026"}, {"ENTIDADE", "PAPELARIA CENTRAL"}, {"DATA", QDate(2026, 3, 1)},
+                         {"NUMORDEM", "OF1"}, {"VALOR", 300}, {"PAGTO", QDate(2026, 3, 5)}}},
+        {"PROGRAMAPAG", {{"ANO", 2026}, {"CONTRATO", "001/2026"}, {"ENTIDADE", "PAPELARIA CENTRAL"}, {"DATA", QDate(2026, 4, 1)},
+                         {"NUMORDEM", "OF1"}, {"VALOR", 200}}},
         // Detail blocks: two managers, one, none; a unit with a manager, one without, one unregistered.
         {"GESTORCONTRATO", {{"ANO", 2026}, {"CONTRATO", "001/2026"}, {"ENTIDADE", "PAPELARIA CENTRAL"}, {"RESPONSAVEL", "ANA"}}},
         {"GESTORCONTRATO", {{"ANO", 2026}, {"CONTRATO", "001/2026"}, {"ENTIDADE", "PAPELARIA CENTRAL"}, {"RESPONSAVEL", "BRUNO"}}},
@@ -364,6 +379,38 @@ void TestContractList::detailOfAContract()
     QVERIFY(bare.lines.isEmpty());
     QVERIFY(bare.amendments.isEmpty());
     QVERIFY(bare.apostilles.isEmpty());
+}
+
+// The list of expired contracts: scheduled payments gross, programmed payments still unpaid, and the
+// currency symbol, the entity's CNPJ/CPF and the phase's name, each empty when not registered.
+void TestContractList::listTotalsAndLookups()
+{
+    for (const bool expired : {true, false}) {
+        QueryDataset list(QStringLiteral("select * from REGISTRO where CONTRATO in ('001/2026', '002/2026') order by CONTRATO"));
+        list.setConnectionName(m_conn.connectionName());
+        ContractListBalance* calc = installContractListBalance(list, [&] { return m_conn; }, [] { return kToday; });
+        calc->setOptions(BalanceOptions{true, expired});
+        calc->addLookups(list);
+        QVERIFY2(list.open(), qPrintable(list.lastError().message));
+        QCOMPARE(list.recordCount(), 2);
+        auto at = [&](int row, const char* field) {
+            const QVariant v = list.value(row, list.fieldIndex(QString::fromLatin1(field)));
+            if (v.typeId() == qMetaTypeId<Money>())
+                return v.value<Money>().toPlainString();
+            return v.isNull() ? QString() : v.toString();
+        };
+        QCOMPARE(at(0, "SIMBOLO"), QStringLiteral("R$"));
+        QCOMPARE(at(0, "CNPJCPF"), QStringLiteral("12.345.678/0001-90"));
+        QCOMPARE(at(0, "FASE"), QStringLiteral("Em execução"));
+        QCOMPARE(at(0, "TOTPROG"), Money::fromInt(expired ? 200 : 500).toPlainString());
+        QCOMPARE(at(0, "TOTUTILIZADO"), Money::fromInt(expired ? 200 : 500).toPlainString());
+        QCOMPARE(at(1, "SIMBOLO"), QString());
+        QCOMPARE(at(1, "CNPJCPF"), QString());
+        QCOMPARE(at(1, "FASE"), QString());
+        // A net contract's scheduled payment counts its whole value.
+        QCOMPARE(at(1, "TOTAGENDADOS"), Money::fromInt(100).toPlainString());
+        QCOMPARE(at(1, "VALOR"), Money::fromInt(49900).toPlainString());
+    }
 }
 
 QTEST_MAIN(TestContractList)
