@@ -93,7 +93,7 @@ void NoteTotals::add(const QString& evento, const Money& valor)
 }
 
 ContractFigures computeContractFigures(const ContractTerms& t, const ContractSums& s, const QDate& today,
-                                       BalanceDetail detail)
+                                       BalanceDetail detail, const BalanceOptions& options)
 {
     ContractFigures f;
 
@@ -105,7 +105,8 @@ ContractFigures computeContractFigures(const ContractTerms& t, const ContractSum
     if (s.payments) {
         const PaymentStateSums& p = *s.payments;
         const QString& bruto = t.consideraBruto;
-        f.totAgendados = CalculaTotalPagamento(p.scheduled, bruto);
+        f.totAgendados = options.scheduledGross ? std::optional<Money>(p.scheduled.valor)
+                                                : CalculaTotalPagamento(p.scheduled, bruto);
         f.totPago = CalculaTotalPagamento(p.paid, bruto);
         f.totRegistrados = CalculaTotalPagamento(p.registered, bruto);
         if (detail == BalanceDetail::Full) {
@@ -123,7 +124,8 @@ ContractFigures computeContractFigures(const ContractTerms& t, const ContractSum
         f.totalParaEmpenhar = t.totalCt - s.notes->namedMovements;
     }
     if (s.programmed) {
-        f.totProg = s.programmed->total;
+        // Both sums count only rows above 0, so what is still unpaid is their difference.
+        f.totProg = options.programmedUnpaidOnly ? s.programmed->total - s.programmed->paid : s.programmed->total;
         f.totProgP = s.programmed->paid;
     }
 

@@ -109,8 +109,14 @@ struct ContractFigures {
     bool operator==(const ContractFigures&) const = default;
 };
 
+// What a list of contracts may count differently from the contract row (the contract list reports).
+struct BalanceOptions {
+    bool scheduledGross = false;        // the scheduled total is VALOR, whatever CONSIDERABRUTO says
+    bool programmedUnpaidOnly = false;  // TOTPROG counts only the programmed payments not yet paid
+};
+
 ContractFigures computeContractFigures(const ContractTerms& terms, const ContractSums& sums, const QDate& today,
-                                       BalanceDetail detail = BalanceDetail::Full);
+                                       BalanceDetail detail = BalanceDetail::Full, const BalanceOptions& options = {});
 
 // ---- reminders -------------------------------------------------------------------------------
 

@@ -256,6 +256,62 @@ void ContractListBalance::drop()
     m_types.reset();
     m_all.reset();
     m_perContract.clear();
+    m_symbols.clear();
+    m_entityIds.clear();
+    m_phases.clear();
+}
+
+namespace {
+
+// Register keys as the database compares them: without trailing blanks.
+QString registerKey(const QVariant& v)
+{
+    QString s = v.isNull() ? QString() : v.toString();
+    qsizetype n = s.size();
+    while (n > 0 && s[n - 1] == QLatin1Char(' '))
+        --n;
+    return s.left(n);
+}
+
+void readPairs(const QSqlDatabase& db, const QString& sql, QHash<QString, QString>& out)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql) || !q.exec())
+        return;  // a register that cannot be read leaves its field empty
+    while (q.next())
+        out.insert(registerKey(q.value(0)), q.value(1).isNull() ? QString() : q.value(1).toString());
+}
+
+} // namespace
+
+void ContractListBalance::addLookups(Dataset& d)
+{
+    m_lookups = true;
+    d.addCalculatedField(Field::calc(QStringLiteral("SIMBOLO"), FieldType::String, 4));
+    d.addCalculatedField(Field::calc(QStringLiteral("CNPJCPF"), FieldType::String, 18));
+    d.addCalculatedField(Field::calc(QStringLiteral("FASE"), FieldType::String, 30));
+}
+
+void ContractListBalance::readLookups(const QSqlDatabase& db)
+{
+    m_symbols.clear();
+    m_entityIds.clear();
+    m_phases.clear();
+    readPairs(db, QStringLiteral("select DESCRICAO, SIMBOLO from MOEDA"), m_symbols);
+    readPairs(db, QStringLiteral("select ENTIDADE, CNPJCPF from DADOSENTIDADE"), m_entityIds);
+    readPairs(db, QStringLiteral("select NUMERO, FASE from FASES"), m_phases);
+}
+
+void ContractListBalance::setLookups(Dataset& d) const
+{
+    auto set = [&](const QString& field, const QHash<QString, QString>& from, const QString& keyField) {
+        const auto it = from.constFind(registerKey(d.value(keyField)));
+        d.setCalculated(field, it == from.constEnd() ? QVariant() : QVariant(*it));
+    };
+    set(QStringLiteral("SIMBOLO"), m_symbols, QStringLiteral("MOEDA"));
+    set(QStringLiteral("CNPJCPF"), m_entityIds, QStringLiteral("ENTIDADE"));
+    set(QStringLiteral("FASE"), m_phases, QStringLiteral("ATIVO"));
 }
 
 ContractSums ContractListBalance::sumsFor(const ContractKey& key, const QSqlDatabase& db)
@@ -284,6 +340,8 @@ void ContractListBalance::calculate(Dataset& d)
             || (m_reading == Reading::Automatic && d.recordCount() > PerContractLimit);
         if (m_grouped)
             m_all = AllContractSums::read(db);
+        if (m_lookups)
+            readLookups(db);
     }
     std::optional<ShipmentTypes> ownTypes;
     if (!m_loaded) {
@@ -296,7 +354,15 @@ void ContractListBalance::calculate(Dataset& d)
     terms.typeUsesShipments = types && types->usesShipments(d.asString(kTipo));
     const ContractSums sums = sumsFor(keyOf(d), db);
     const QDate today = m_loaded ? m_passToday : m_today();
-    setFigures(d, computeContractFigures(terms, sums, today, BalanceDetail::TotalsOnly), BalanceDetail::TotalsOnly);
+    setFigures(d, computeContractFigures(terms, sums, today, BalanceDetail::TotalsOnly, m_options),
+               BalanceDetail::TotalsOnly);
+    if (m_lookups) {
+        if (!m_loaded) {
+            const ReadTransaction reads(db);
+            readLookups(db);
+        }
+        setLookups(d);
+    }
 }
 
 ContractListBalance* installContractListBalance(Dataset& contracts, DatabaseSource database, TodaySource today)

@@ -50,16 +50,26 @@ public:
     void calculate(Dataset& contracts);
 
     void setReading(Reading reading) { m_reading = reading; }
+    // What the list counts differently from the contract row.
+    void setOptions(const BalanceOptions& options) { m_options = options; }
+    // Adds SIMBOLO (the currency's symbol, no default), CNPJCPF (the entity's) and FASE (the
+    // phase's name), each register read once per reading of the rows. Call before the dataset opens.
+    void addLookups(Dataset& contracts);
     // Rows up to which Automatic reads contract by contract.
     static constexpr int PerContractLimit = 32;
 
 private:
     void drop();
+    void readLookups(const QSqlDatabase& db);
+    void setLookups(Dataset& contracts) const;
     ContractSums sumsFor(const ContractKey& key, const QSqlDatabase& db);
 
     DatabaseSource m_database;
     TodaySource m_today;
     Reading m_reading = Reading::Automatic;
+    BalanceOptions m_options;
+    bool m_lookups = false;
+    QHash<QString, QString> m_symbols, m_entityIds, m_phases;
     // What one reading of the rows has fetched; dropped when the rows are read again.
     bool m_loaded = false;
     bool m_grouped = false;

@@ -154,6 +154,8 @@ private Q_SLOTS:
     void paymentTotal();
     void unreadPartsLeaveTheirFiguresEmpty_data();
     void unreadPartsLeaveTheirFiguresEmpty();
+    void listOptions_data();
+    void listOptions();
     void diasEntre_data();
     void diasEntre();
     void balanceCases_data();
@@ -263,6 +265,69 @@ void TestBalance::unreadPartsLeaveTheirFiguresEmpty()
     QCOMPARE(f.totProg.has_value(), unread != QLatin1String("programmed"));
     QCOMPARE(f.totEmbarque.has_value(), unread != QLatin1String("shipments"));
     QCOMPARE(f.irf, valor.isEmpty() ? 0.0 : (10000 - Money::parse(valor)->toDouble()) / 100);
+}
+
+// The contract list reports count the scheduled payments gross whatever the contract's choice,
+// and the report of expired contracts counts only the programmed payments not yet paid.
+void TestBalance::listOptions_data()
+{
+    QTest::addColumn<int>("agpg");
+    QTest::addColumn<int>("embarq");
+    QTest::addColumn<QString>("bruto");
+    QTest::addColumn<bool>("gross");
+    QTest::addColumn<bool>("unpaid");
+    QTest::addColumn<QString>("agendados");
+    QTest::addColumn<QString>("prog");
+    QTest::addColumn<QString>("utilizado");   // "" empty
+
+    QTest::newRow("0 net, contract row") << 0 << 0 << "N" << false << false << "90.00" << "1000.00" << "90.00";
+    QTest::newRow("0 net, gross option") << 0 << 0 << "N" << true << false << "100.00" << "1000.00" << "100.00";
+    QTest::newRow("0 gross contract") << 0 << 0 << "S" << true << false << "100.00" << "1000.00" << "100.00";
+    QTest::newRow("1 paid keeps net") << 1 << 0 << "N" << true << false << "100.00" << "1000.00" << "570.00";
+    QTest::newRow("2 programmed") << 2 << 0 << "S" << false << false << "100.00" << "1000.00" << "1000.00";
+    QTest::newRow("2 programmed unpaid") << 2 << 0 << "S" << true << true << "100.00" << "900.00" << "900.00";
+    QTest::newRow("3 programmed paid") << 3 << 0 << "S" << true << true << "100.00" << "900.00" << "100.00";
+    QTest::newRow("4 registered") << 4 << 0 << "N" << true << true << "100.00" << "900.00" << "660.00";
+    QTest::newRow("5 committed") << 5 << 0 << "S" << true << true << "100.00" << "900.00" << "300.00";
+    QTest::newRow("outside") << 7 << 0 << "S" << true << true << "100.00" << "900.00" << "";
+    QTest::newRow("shipments win") << 2 << 1 << "S" << true << true << "100.00" << "900.00" << "200.00";
+}
+
+void TestBalance::listOptions()
+{
+    QFETCH(int, agpg);
+    QFETCH(int, embarq);
+    QFETCH(QString, bruto);
+    QFETCH(bool, gross);
+    QFETCH(bool, unpaid);
+    QFETCH(QString, agendados);
+    QFETCH(QString, prog);
+    QFETCH(QString, utilizado);
+    ContractTerms t;
+    t.consideraAgpg = agpg;
+    t.consideraEmbarq = embarq;
+    t.consideraBruto = bruto;
+    t.typeUsesShipments = true;
+    PaymentStateSums p;
+    p.scheduled.valor = Money::fromInt(100);
+    p.scheduled.multas = Money::fromInt(10);
+    p.paid.valor = Money::fromInt(600);
+    p.paid.deduz1 = Money::fromInt(30);
+    p.registered.valor = Money::fromInt(700);
+    p.registered.deduz1 = Money::fromInt(40);
+    ContractSums s;
+    s.payments = p;
+    s.notes = NoteTotals{Money::fromInt(300), Money::fromInt(300)};
+    s.programmed = PaidTotals{Money::fromInt(1000), Money::fromInt(100)};
+    s.shipments = PaidTotals{Money::fromInt(200), Money::fromInt(0)};
+    const ContractFigures f = computeContractFigures(t, s, kToday, BalanceDetail::TotalsOnly, BalanceOptions{gross, unpaid});
+    QCOMPARE(f.totAgendados->toPlainString(), amount(agendados));
+    QCOMPARE(f.totProg->toPlainString(), amount(prog));
+    QCOMPARE(f.totProgP->toPlainString(), amount(QStringLiteral("100.00")));
+    QCOMPARE(f.totUtilizado ? f.totUtilizado->toPlainString() : QString(), amount(utilizado));
+    // TOTALCT empty reads as 0: the available value is minus the used one.
+    QCOMPARE(f.valor ? f.valor->toPlainString() : QString(),
+             utilizado.isEmpty() ? QString() : (-*Money::parse(utilizado)).toPlainString());
 }
 
 void TestBalance::diasEntre_data()

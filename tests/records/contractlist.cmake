@@ -1,0 +1,1 @@
+velmora_add_test(tst_contractlist SOURCES tst_contractlist.cpp LIBS velmora_listings)
