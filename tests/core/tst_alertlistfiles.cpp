@@ -125,8 +125,9 @@ void TestAlertListFiles::goldenFiles()
     // The grid's row stays where it was.
     QCOMPARE(data->recNo(), current);
 
-    const QString fileGolden = golden(QString::fromLatin1(info.fileName) + QStringLiteral(".txt"));
-    const QString mailGolden = golden(QString::fromLatin1(info.fileName) + QStringLiteral(".mail.txt"));
+    // Goldens are named by the kind's dataset, which every kind has on its own.
+    const QString fileGolden = golden(QString::fromLatin1(info.dataset) + QStringLiteral(".txt"));
+    const QString mailGolden = golden(QString::fromLatin1(info.dataset) + QStringLiteral(".mail.txt"));
     if (qEnvironmentVariableIsSet("VELMORA_WRITE_GOLDEN")) {
         QFile::remove(fileGolden);
         QVERIFY(QFile::copy(result.textPath, fileGolden));
