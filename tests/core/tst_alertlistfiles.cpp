@@ -1,5 +1,6 @@
 // The alert list files as written from the alert selection of a real database: golden bytes of
 // every kind and its mail text, the filter, the removal of earlier files and the PDF copy.
+#include "ReadBack.h"
 #include "Installation.h"
 #include "AlertListFixture.h"
 #include "alerts/AlertListFiles.h"
@@ -32,20 +33,9 @@ QByteArray crlf(const QStringList& lines)
     return lines.isEmpty() ? QByteArray() : *Win1252::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(120000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using ReadBack::toolOutput;
 
-int pageCount(const QString& path)
-{
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(run(QStringLiteral("pdfinfo"), {path}));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
+int pageCount(const QString& path) { return ReadBack::pdfPageCount(path); }
 
 QString golden(const QString& name)
 {
@@ -288,7 +278,7 @@ void TestAlertListFiles::pdfCopy()
     QCOMPARE(result.fileLines.size(), 63);
     QCOMPARE(result.writtenPaths, (QStringList{result.textPath, result.pdfPath}));
     QCOMPARE(pageCount(result.pdfPath), 2);
-    QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), result.pdfPath,
+    QString text = toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), result.pdfPath,
                                                      QStringLiteral("-")});
     const QStringList pages = text.split(QLatin1Char('\f'));
     QVERIFY(pages.size() >= 2);

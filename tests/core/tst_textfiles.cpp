@@ -1,4 +1,5 @@
 // The writers of the line files: the text form's bytes, the PDF form's pages and metadata.
+#include "ReadBack.h"
 #include "text/TextFiles.h"
 
 #include <QDir>
@@ -10,25 +11,14 @@
 
 namespace {
 
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(120000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using ReadBack::toolOutput;
 
-int pageCount(const QString& path)
-{
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(run(QStringLiteral("pdfinfo"), {path}));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
+int pageCount(const QString& path) { return ReadBack::pdfPageCount(path); }
 
 // The text of each page (pdftotext separates pages by form feeds and ends the last one with one).
 QStringList pageTexts(const QString& path)
 {
-    QStringList pages = run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path,
+    QStringList pages = toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path,
                                                           QStringLiteral("-")})
                             .split(QLatin1Char('\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
@@ -187,7 +177,7 @@ void TestTextFiles::pdfCondensesWideLines()
     QVERIFY2(first.simplified().contains(entity), qPrintable(first.left(300)));
     QVERIFY(pages[1].contains(QStringLiteral("ultima")));
     // Every word lies inside the text box: pdftotext's bounding boxes put the last one before 564 points.
-    const QString boxes = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+    const QString boxes = toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
                                                             QStringLiteral("-l"), QStringLiteral("1"), path, QStringLiteral("-")});
     const QRegularExpression word(QStringLiteral("xMax=\"([0-9.]+)\""));
     for (auto it = word.globalMatch(boxes); it.hasNext();) {
@@ -201,13 +191,13 @@ void TestTextFiles::pdfMetadata()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Lista.pdf"));
     QVERIFY(TextFiles::writePdf({QStringLiteral("a")}, path));
-    const QString info = run(QStringLiteral("pdfinfo"), {path});
+    const QString info = toolOutput(QStringLiteral("pdfinfo"), {path});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Creator:\\s+Quorvane"))), qPrintable(info));
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:.*\\(A4\\)"))), qPrintable(info));
-    const QString xmp = run(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), path});
+    const QString xmp = toolOutput(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), path});
     QVERIFY2(xmp.contains(QRegularExpression(QStringLiteral("<dc:creator>\\s*<rdf:Seq>\\s*<rdf:li>Quorvane</rdf:li>"))),
              qPrintable(xmp));
-    const QString fonts = run(QStringLiteral("pdffonts"), {path});
+    const QString fonts = toolOutput(QStringLiteral("pdffonts"), {path});
     QVERIFY2(fonts.contains(QStringLiteral("Arial")) || fonts.contains(QStringLiteral("LiberationSans")), qPrintable(fonts));
 }
 

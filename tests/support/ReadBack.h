@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,23 @@
 
 // Reading back what the programs write: the text of a PDF (pdftotext) and the cells of an .xlsx.
 namespace ReadBack {
+
+// What a tool prints on its standard output (poppler's pdfinfo, pdffonts, pdftotext...).
+inline QString toolOutput(const QString& program, const QStringList& arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    p.waitForFinished(120000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// pdfinfo's page count of a PDF; -1 when it cannot be read.
+inline int pdfPageCount(const QString& path)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(toolOutput(QStringLiteral("pdfinfo"), {path}));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
 
 // The PDF's text in reading layout; pages are separated by form feeds. Empty on failure.
 inline QString pdfText(const QString& path)

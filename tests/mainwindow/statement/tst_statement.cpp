@@ -1,4 +1,5 @@
 #include "FullDisk.h"
+#include "ReadBack.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 #include "startup/SharedState.h"
@@ -32,16 +33,8 @@ QString fromFile(const QString& path)
     return Win1252::decode(f.readAll());
 }
 
-// pdfinfo's page count and pdftotext's text of a PDF.
-int pageCount(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {path});
-    p.waitForFinished();
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
+// pdfinfo's page count of a PDF.
+int pageCount(const QString& path) { return ReadBack::pdfPageCount(path); }
 
 QString pdfText(const QString& path)
 {
