@@ -570,14 +570,8 @@ QWidget* PaymentEntryWindow::buildButtons()
 void PaymentEntryWindow::buildPanels()
 {
     // Both panels float over the pages; a click on the same-invoice panel hides it.
-    m_samePanel = new QFrame(this);
-    m_samePanel->setObjectName(QStringLiteral("PanelMesmaNota"));
-    m_samePanel->setFrameShape(QFrame::Box);
-    m_samePanel->setAutoFillBackground(true);
-    auto* sv = new QVBoxLayout(m_samePanel);
-    auto* sameTitle = new QLabel(QStringLiteral("PAGAMENTOS COM MESMO NÚMERO DE NOTA FISCAL"), m_samePanel);
-    sameTitle->setAlignment(Qt::AlignCenter);
-    sv->addWidget(sameTitle);
+    QVBoxLayout* sv = nullptr;
+    m_samePanel = floatingPanel(QStringLiteral("PanelMesmaNota"), QStringLiteral("PAGAMENTOS COM MESMO NÚMERO DE NOTA FISCAL"), &sv);
     auto* sameGrid = grid("DBGrid3", m_samePanel);
     DatasetGridBinding::bind(sameGrid, m_same,
                              {{kNotaFiscal, QStringLiteral("Nota Fiscal")},
@@ -595,14 +589,8 @@ void PaymentEntryWindow::buildPanels()
     sameGrid->viewport()->installEventFilter(this);
     m_samePanel->hide();
 
-    m_notesPanel = new QFrame(this);
-    m_notesPanel->setObjectName(QStringLiteral("PanelNotas"));
-    m_notesPanel->setFrameShape(QFrame::Box);
-    m_notesPanel->setAutoFillBackground(true);
-    auto* nv = new QVBoxLayout(m_notesPanel);
-    auto* notesTitle = new QLabel(QStringLiteral("NOTAS DE EMPENHO DO CONTRATO"), m_notesPanel);
-    notesTitle->setAlignment(Qt::AlignCenter);
-    nv->addWidget(notesTitle);
+    QVBoxLayout* nv = nullptr;
+    m_notesPanel = floatingPanel(QStringLiteral("PanelNotas"), QStringLiteral("NOTAS DE EMPENHO DO CONTRATO"), &nv);
     auto* notesGrid = grid("DBGrid4", m_notesPanel);
     DatasetGridBinding::bind(notesGrid, m_notas,
                              {{QStringLiteral("Evento"), QStringLiteral("Evento")},
@@ -623,6 +611,20 @@ void PaymentEntryWindow::buildPanels()
     connect(close, &QPushButton::clicked, m_notesPanel, &QWidget::hide);
     nv->addWidget(close, 0, Qt::AlignRight);
     m_notesPanel->hide();
+}
+
+// A framed panel over the pages with its centred title; the caller fills its layout.
+QFrame* PaymentEntryWindow::floatingPanel(const QString& objectName, const QString& title, QVBoxLayout** layout)
+{
+    auto* panel = new QFrame(this);
+    panel->setObjectName(objectName);
+    panel->setFrameShape(QFrame::Box);
+    panel->setAutoFillBackground(true);
+    *layout = new QVBoxLayout(panel);
+    auto* caption = new QLabel(title, panel);
+    caption->setAlignment(Qt::AlignCenter);
+    (*layout)->addWidget(caption);
+    return panel;
 }
 
 void PaymentEntryWindow::showPanel(QFrame* panel)

@@ -9,6 +9,7 @@ class Dataset;
 class MemoryTable;
 class QAbstractButton;
 class QFrame;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QTabWidget;
@@ -87,6 +88,7 @@ private:
     QWidget* buildTotals();
     QWidget* buildButtons();
     void buildPanels();
+    QFrame* floatingPanel(const QString& objectName, const QString& title, QVBoxLayout** layout);
     QWidget* field(const QString& field, const QString& kind);
     void watch(QWidget* w, const QString& field);
     void fieldEntered(const QString& field);
