@@ -45,7 +45,9 @@ QString asText(const QVariant& v, SheetValue type)
     case SheetValue::Money:
         return v.userType() == qMetaTypeId<Money>() ? Formats::amount(v.value<Money>())
                                                    : Formats::amount(Money::fromDouble(v.toDouble()).value_or(Money()));
-    case SheetValue::Float: return Formats::number(v.toDouble(), QStringLiteral("#,###,###,##0.00"));
+    case SheetValue::Float:
+        return v.userType() == qMetaTypeId<Money>() ? Formats::amount(v.value<Money>())
+                                                   : Formats::number(v.toDouble(), QStringLiteral("#,###,###,##0.00"));
     case SheetValue::Text: break;
     }
     // Rich text is flattened whether the driver hands it over as bytes or as text: a cell never
@@ -54,6 +56,95 @@ QString asText(const QVariant& v, SheetValue type)
         return reportRichText(v);
     return v.toString();
 }
+
+// A new workbook file in the export folder with the formats the typed cells need.
+class Workbook {
+public:
+    // Empty path: the file could not be created.
+    bool create()
+    {
+        const QString dir = folder().isEmpty() ? QDir::tempPath() : folder();
+        {
+            QTemporaryFile file(QDir(dir).filePath(QStringLiteral("Planilha-XXXXXX.xlsx")));
+            file.setAutoRemove(false);
+            if (!file.open())
+                return false;
+            path = file.fileName();
+        }
+        m_wb = workbook_new(utf8(path).constData());
+        if (!m_wb)
+            return false;
+        m_ws = workbook_add_worksheet(m_wb, utf8(ExcelExport::SheetName(QStringLiteral("Planilha1"))).constData());
+        m_dateFormat = workbook_add_format(m_wb);
+        format_set_num_format(m_dateFormat, ExcelExport::DateFormat);
+        m_moneyFormat = workbook_add_format(m_wb);
+        format_set_num_format(m_moneyFormat, ExcelExport::MoneyFormat);
+        return true;
+    }
+
+    // Closes the file; false (and the file removed) when it could not be written.
+    bool close()
+    {
+        const bool ok = m_wb && workbook_close(m_wb) == LXW_NO_ERROR;
+        m_wb = nullptr;
+        if (!ok && !path.isEmpty())
+            QFile::remove(path);
+        return ok;
+    }
+
+    ~Workbook()
+    {
+        if (m_wb)
+            close();
+    }
+
+    void text(int row, int col, const QString& s)
+    {
+        if (!s.isEmpty())
+            worksheet_write_string(m_ws, lxw_row_t(row), lxw_col_t(col), utf8(s).constData(), nullptr);
+    }
+
+    // A value with its kind: text in the Calc layout, typed in the Excel one; a null value is left out.
+    void put(int row, int col, const QVariant& v, SheetValue type, SheetLayout layout)
+    {
+        if (v.isNull() || !v.isValid())
+            return;
+        if (layout == SheetLayout::Calc || type == SheetValue::Text) {
+            text(row, col, asText(v, type));
+            return;
+        }
+        const lxw_row_t r = lxw_row_t(row);
+        const lxw_col_t c = lxw_col_t(col);
+        switch (type) {
+        case SheetValue::Integer: worksheet_write_number(m_ws, r, c, double(v.toLongLong()), nullptr); break;
+        case SheetValue::Date: {
+            const QDate d = v.toDate();
+            lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
+            worksheet_write_datetime(m_ws, r, c, &dt, m_dateFormat);
+            break;
+        }
+        case SheetValue::Money:
+            worksheet_write_number(m_ws, r, c,
+                                   v.userType() == qMetaTypeId<Money>() ? v.value<Money>().toDouble() : v.toDouble(),
+                                   m_moneyFormat);
+            break;
+        case SheetValue::Float:
+            worksheet_write_number(m_ws, r, c,
+                                   v.userType() == qMetaTypeId<Money>() ? v.value<Money>().toDouble() : v.toDouble(),
+                                   nullptr);
+            break;
+        case SheetValue::Text: break;
+        }
+    }
+
+    QString path;
+
+private:
+    lxw_workbook* m_wb = nullptr;
+    lxw_worksheet* m_ws = nullptr;
+    lxw_format* m_dateFormat = nullptr;
+    lxw_format* m_moneyFormat = nullptr;
+};
 
 } // namespace
 
@@ -78,47 +169,48 @@ int SheetExport::headingRow(const SheetContent& content, SheetLayout layout)
     return 2 + int(content.lines.size()) + (layout == SheetLayout::Calc ? 1 : 0);
 }
 
+QString SheetExport::writePlan(const SheetPlan& cells, SheetLayout layout)
+{
+    Workbook wb;
+    if (!wb.create()) {
+        wb.close();
+        return {};
+    }
+    for (const SheetPlanCell& cell : cells)
+        wb.put(cell.row, cell.column, cell.value, cell.type, layout);
+    return wb.close() ? wb.path : QString();
+}
+
+bool SheetExport::openWorkbook(const QString& path)
+{
+    const Opener& open = opener();
+    return open ? open(path) : desktopOpenProblem(path).isEmpty();
+}
+
 QString SheetExport::ExportaPlanilha(const SheetContent& content, const Dataset* data, SheetLayout layout, Prompter* prompter)
 {
     auto tell = [&](const QString& text, const QString& caption) {
         if (prompter)
             prompter->warning(text, caption);
     };
-    const QString dir = folder().isEmpty() ? QDir::tempPath() : folder();
-    QString path;
-    {
-        QTemporaryFile file(QDir(dir).filePath(QStringLiteral("Planilha-XXXXXX.xlsx")));
-        file.setAutoRemove(false);
-        if (!file.open()) {
+    Workbook wb;
+    if (!wb.create()) {
+        const bool noFile = wb.path.isEmpty();
+        wb.close();
+        if (noFile)
             tell(QStringLiteral("Problema na criação da planilha"), QStringLiteral("Erro"));
-            return {};
-        }
-        path = file.fileName();
-    }
-
-    lxw_workbook* wb = workbook_new(utf8(path).constData());
-    if (!wb) {
-        QFile::remove(path);
-        tell(failureMessage(layout), QString());
+        else
+            tell(failureMessage(layout), QString());
         return {};
     }
-    lxw_worksheet* ws = workbook_add_worksheet(wb, utf8(ExcelExport::SheetName(QStringLiteral("Planilha1"))).constData());
-    lxw_format* dateFormat = workbook_add_format(wb);
-    format_set_num_format(dateFormat, ExcelExport::DateFormat);
-    lxw_format* moneyFormat = workbook_add_format(wb);
-    format_set_num_format(moneyFormat, ExcelExport::MoneyFormat);
 
-    auto text = [&](int row, int col, const QString& s) {
-        if (!s.isEmpty())
-            worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(col), utf8(s).constData(), nullptr);
-    };
-    text(0, 0, content.company);
-    text(1, 0, content.title);
+    wb.text(0, 0, content.company);
+    wb.text(1, 0, content.title);
     for (int i = 0; i < content.lines.size(); ++i)
-        text(2 + i, 0, content.lines[i]);
+        wb.text(2 + i, 0, content.lines[i]);
     const int headings = headingRow(content, layout);
     for (int c = 0; c < content.columns.size(); ++c)
-        text(headings, c, content.columns[c].heading_for(layout));
+        wb.text(headings, c, content.columns[c].heading_for(layout));
 
     bool ok = data && data->isOpen();
     if (ok) {
@@ -126,49 +218,17 @@ QString SheetExport::ExportaPlanilha(const SheetContent& content, const Dataset*
         for (const SheetColumn& col : content.columns)
             idx.append(data->fieldIndex(col.field));
         const int rows = data->recordCount();
-        for (int r = 0; r < rows; ++r) {
-            const lxw_row_t row = lxw_row_t(headings + 1 + r);
-            for (int c = 0; c < content.columns.size(); ++c) {
-                if (idx[c] < 0)
-                    continue;
-                const QVariant v = data->value(r, idx[c]);
-                const SheetValue type = content.columns[c].type;
-                if (v.isNull() || !v.isValid())
-                    continue;
-                if (layout == SheetLayout::Calc || type == SheetValue::Text) {
-                    text(int(row), c, asText(v, type));
-                    continue;
-                }
-                switch (type) {
-                case SheetValue::Integer:
-                    worksheet_write_number(ws, row, lxw_col_t(c), double(v.toLongLong()), nullptr);
-                    break;
-                case SheetValue::Date: {
-                    const QDate d = v.toDate();
-                    lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
-                    worksheet_write_datetime(ws, row, lxw_col_t(c), &dt, dateFormat);
-                    break;
-                }
-                case SheetValue::Money:
-                    worksheet_write_number(ws, row, lxw_col_t(c),
-                                           v.userType() == qMetaTypeId<Money>() ? v.value<Money>().toDouble() : v.toDouble(),
-                                           moneyFormat);
-                    break;
-                case SheetValue::Float:
-                    worksheet_write_number(ws, row, lxw_col_t(c), v.toDouble(), nullptr);
-                    break;
-                case SheetValue::Text: break;
-                }
-            }
-        }
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < content.columns.size(); ++c)
+                if (idx[c] >= 0)
+                    wb.put(headings + 1 + r, c, data->value(r, idx[c]), content.columns[c].type, layout);
     }
-    if (workbook_close(wb) != LXW_NO_ERROR) {
-        QFile::remove(path);
+    const QString path = wb.path;
+    if (!wb.close()) {
         tell(failureMessage(layout), QString());
         return {};
     }
-    const Opener& open = opener();
-    const bool opened = open ? open(path) : desktopOpenProblem(path).isEmpty();
+    const bool opened = openWorkbook(path);
     // The rows could not be read (the query failed) or no program took the file: what was
     // written stays in the file, and the user is told where it is.
     if (!ok || !opened)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 #include <functional>
 
@@ -35,6 +36,17 @@ struct SheetContent {
     QVector<SheetColumn> columns;
 };
 
+// One cell of a sheet laid out cell by cell: its place (both counted from 0, column A row 1 being
+// (0, 0)), its value and the kind the value is handed over with. A null text, integer, amount or
+// number is written as an empty text or 0 by whoever plans it; a null date is not written.
+struct SheetPlanCell {
+    int row = 0;
+    int column = 0;
+    QVariant value;
+    SheetValue type = SheetValue::Text;
+};
+using SheetPlan = QVector<SheetPlanCell>;
+
 // ExportaPlanilha: writes the content and the rows of `data` (none when it is not open) as a new
 // .xlsx workbook and opens it with the desktop's spreadsheet program. Failures are told through
 // the prompter with the layout's own message; the path written is returned (empty on failure).
@@ -47,6 +59,14 @@ public:
     static void setFolder(const QString& folder);
 
     static QString ExportaPlanilha(const SheetContent& content, const Dataset* data, SheetLayout layout, Prompter* prompter);
+
+    // Writes the cells as a new .xlsx workbook in the export folder; the path, empty when it
+    // could not be written. Calc: every cell holds the value's text (integers as plain digits,
+    // dates "dd/mm/yyyy", amounts and numbers "#,###,###,##0.00"); Excel: numbers stay numbers and
+    // dates are dates shown "dd/mm/yyyy". Nothing is told to the user.
+    static QString writePlan(const SheetPlan& cells, SheetLayout layout);
+    // Hands a written workbook to the desktop's spreadsheet program (or the tests' opener).
+    static bool openWorkbook(const QString& path);
 
     // First row of the headings (0-based) and of the data in a layout.
     static int headingRow(const SheetContent& content, SheetLayout layout);

@@ -1,1 +1,2 @@
 velmora_add_test(tst_contractlist SOURCES tst_contractlist.cpp LIBS velmora_listings)
+velmora_add_test(tst_contractlistexport SOURCES tst_contractlistexport.cpp LIBS velmora_listings)
