@@ -18,6 +18,9 @@
 #include <QTest>
 #include <QTimer>
 
+// The window catalogue's registration of the contract lists.
+void registerContractListWindows(WindowRegistry& registry);
+
 using namespace ContractsOverview;
 
 namespace {
@@ -87,6 +90,7 @@ private Q_SLOTS:
     void unwritablePdfIsTold();
     void doubleClickHandsTheContractBack();
     void entityDoubleClickOpensTheEntityRegister();
+    void reportsButtonOpensTheContractLists();
 };
 
 void TestOverview::counts_data()
@@ -355,6 +359,35 @@ void TestOverview::entityDoubleClickOpensTheEntityRegister()
     QCOMPARE(owner ? owner->objectName() : QString(), QStringLiteral("TForm5"));
     QVERIFY(!f.session->state.ContratoEscolhido);
     QCOMPARE(f.prompter.texts(), QStringList{QStringLiteral("Esta função ainda não está disponível nesta versão do programa.")});
+}
+
+// With the contract lists registered, "Relatórios" opens them over the overview.
+void TestOverview::reportsButtonOpensTheContractLists()
+{
+    SessionFixture f;
+    fillOverview(f.db);
+    WindowRegistry registry;
+    registerPhaseAndOverviewWindows(registry);
+    registerContractListWindows(registry);
+    QString opened, owner;
+    QTimer::singleShot(0, [&] {
+        auto* w = qobject_cast<ContractsOverviewWindow*>(QApplication::activeModalWidget());
+        QVERIFY(w);
+        QTimer::singleShot(0, [&] {
+            QWidget* lists = QApplication::activeModalWidget();
+            QVERIFY(lists);
+            opened = lists->objectName();
+            owner = lists->parentWidget() ? lists->parentWidget()->objectName() : QString();
+            lists->close();
+        });
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("sButton2")), Qt::LeftButton);
+        w->reject();
+    });
+    WindowContext context{*f.session, nullptr};
+    registry.window(QStringLiteral("TForm5"))->open(context);
+    QCOMPARE(opened, QStringLiteral("TForm8"));
+    QCOMPARE(owner, QStringLiteral("TForm5"));
+    QVERIFY(f.prompter.texts().isEmpty());
 }
 
 QTEST_MAIN(TestOverview)
