@@ -55,9 +55,13 @@ private slots:
     void detailOfAContract_data();
     void detailOfAContract();
     void listTotalsAndLookups();
+    void listTotalsByChoice_data();
+    void listTotalsByChoice();
 
 private:
     TestDatabase m_db;
+    TestDatabase m_totals;
+    int m_totalsContract = 0;
     QSqlDatabase m_conn;
 };
 
@@ -411,6 +415,102 @@ void TestContractList::listTotalsAndLookups()
         QCOMPARE(at(1, "TOTAGENDADOS"), Money::fromInt(100).toPlainString());
         QCOMPARE(at(1, "VALOR"), Money::fromInt(49900).toPlainString());
     }
+}
+
+// The used and available value of a net contract by its choice, with the same payments,
+// programme, shipments and commitment notes: a paid payment of 100 with a fine of 10 (net 90), a
+// scheduled one of 50 with an addition of 5 (gross 50, net 55), programmed 300 paid and 200 not,
+// shipments 70 paid and 30 not, commitment notes created 500, annulled 100 and one other event.
+void TestContractList::listTotalsByChoice_data()
+{
+    QTest::addColumn<QVariant>("agpg");        // CONSIDERAAGPG
+    QTest::addColumn<int>("embarq");           // CONSIDERAEMBARQ
+    QTest::addColumn<bool>("shipmentType");    // the contract's type uses shipments
+    QTest::addColumn<QVariant>("totalct");
+    QTest::addColumn<bool>("expired");         // the list of expired contracts
+    QTest::addColumn<QString>("used");         // TOTUTILIZADO; empty: not computed
+    QTest::addColumn<QString>("available");    // VALOR
+
+    const QVariant thousand(1000);
+    QTest::newRow("0 scheduled, gross") << QVariant(0) << 0 << false << thousand << false << "50" << "950";
+    QTest::newRow("1 paid, net") << QVariant(1) << 0 << false << thousand << false << "90" << "910";
+    QTest::newRow("2 programmed") << QVariant(2) << 0 << false << thousand << false << "500" << "500";
+    QTest::newRow("2 programmed, expired list: unpaid") << QVariant(2) << 0 << false << thousand << true << "200" << "800";
+    QTest::newRow("3 programmed and paid") << QVariant(3) << 0 << false << thousand << false << "300" << "700";
+    QTest::newRow("4 registered, net") << QVariant(4) << 0 << false << thousand << false << "145" << "855";
+    QTest::newRow("5 committed") << QVariant(5) << 0 << false << thousand << false << "400" << "600";
+    QTest::newRow("null reads as 0") << QVariant() << 0 << false << thousand << false << "50" << "950";
+    QTest::newRow("outside 0-5") << QVariant(7) << 0 << false << thousand << false << "" << "";
+    QTest::newRow("shipments") << QVariant(1) << 1 << true << thousand << false << "100" << "900";
+    QTest::newRow("paid shipments") << QVariant(1) << 2 << true << thousand << false << "70" << "930";
+    QTest::newRow("shipment type, shipments not chosen") << QVariant(1) << 0 << true << thousand << false << "90" << "910";
+    QTest::newRow("shipments chosen, type without") << QVariant(1) << 1 << false << thousand << false << "90" << "910";
+    QTest::newRow("TOTALCT null") << QVariant(1) << 0 << false << QVariant() << false << "90" << "-90";
+}
+
+void TestContractList::listTotalsByChoice()
+{
+    QFETCH(QVariant, agpg);
+    QFETCH(int, embarq);
+    QFETCH(bool, shipmentType);
+    QFETCH(QVariant, totalct);
+    QFETCH(bool, expired);
+    QFETCH(QString, used);
+    QFETCH(QString, available);
+
+    QVERIFY(m_totals.isValid());
+    QString error;
+    const QSqlDatabase db = m_totals.connect(&error);
+    QVERIFY2(db.isOpen(), qPrintable(error));
+    if (m_totalsContract == 0) {
+        QVERIFY(m_totals.insert("TIPO", {{"TIPO", "FORNECIMENTO"}, {"UTILIZAEMBARQUE", "S"}}));
+        QVERIFY(m_totals.insert("TIPO", {{"TIPO", "SERVICOS"}, {"UTILIZAEMBARQUE", "N"}}));
+    }
+    const QString contrato = QStringLiteral("%1/2026").arg(++m_totalsContract);
+    const QVariantMap key{{"ANO", 2026}, {"CONTRATO", contrato}, {"ENTIDADE", "ALFA"}};
+    auto with = [&](QVariantMap row) {
+        for (auto it = key.begin(); it != key.end(); ++it)
+            row.insert(it.key(), it.value());
+        return row;
+    };
+    QVERIFY(m_totals.insert("REGISTRO", with({{"TIPO", shipmentType ? "FORNECIMENTO" : "SERVICOS"}, {"ATIVO", 5},
+                                               {"CONSIDERABRUTO", "N"}, {"CONSIDERAAGPG", agpg},
+                                               {"CONSIDERAEMBARQ", embarq}, {"TOTALCT", totalct}})));
+    const QList<QPair<QString, QVariantMap>> children = {
+        {"PAGAMENTOS", {{"NOTAFISCAL", "1"}, {"SEQ", 0}, {"DATA", QDate(2026, 2, 1)}, {"VALOR", 100}, {"MULTAS", 10},
+                        {"PAGTO", QDate(2026, 2, 10)}}},
+        {"PAGAMENTOS", {{"NOTAFISCAL", "2"}, {"SEQ", 0}, {"DATA", QDate(2026, 3, 1)}, {"VALOR", 50}, {"ACRESCE1V", 5},
+                        {"AGENDADO", QDate(2026, 3, 5)}}},
+        {"PROGRAMAPAG", {{"DATA", QDate(2026, 3, 1)}, {"NUMORDEM", "1"}, {"VALOR", 300}, {"PAGTO", QDate(2026, 3, 5)}}},
+        {"PROGRAMAPAG", {{"DATA", QDate(2026, 4, 1)}, {"NUMORDEM", "2"}, {"VALOR", 200}}},
+        {"EMBARQUE", {{"NUMERO", 1}, {"VALOR", 70}, {"PAGTO", QDate(2026, 3, 5)}}},
+        {"EMBARQUE", {{"NUMERO", 2}, {"VALOR", 30}}},
+        {"NOTAEMPENHO", {{"NUMERO", "NE1"}, {"EVENTO", "Criação"}, {"VALOR", 500}}},
+        {"NOTAEMPENHO", {{"NUMERO", "NE2"}, {"EVENTO", "Anulação"}, {"VALOR", 100}}},
+        {"NOTAEMPENHO", {{"NUMERO", "NE3"}, {"EVENTO", "Outro"}, {"VALOR", 999}}},
+    };
+    for (const auto& [table, row] : children)
+        QVERIFY2(m_totals.insert(table, with(row)), qPrintable(table));
+
+    QueryDataset list(QStringLiteral("select * from REGISTRO where CONTRATO = :vContrato"));
+    list.setConnectionName(db.connectionName());
+    list.setParam(QStringLiteral("vContrato"), contrato);
+    ContractListBalance* calc = installContractListBalance(list, [db] { return db; }, [] { return kToday; });
+    calc->setOptions(BalanceOptions{true, expired});
+    QVERIFY2(list.open(), qPrintable(list.lastError().message));
+    QCOMPARE(list.recordCount(), 1);
+    auto at = [&](const char* field) {
+        const QVariant v = list.value(0, list.fieldIndex(QString::fromLatin1(field)));
+        if (v.isNull() || !v.isValid())
+            return QString();
+        return QString::number(v.typeId() == qMetaTypeId<Money>() ? v.value<Money>().toDouble() : v.toDouble());
+    };
+    QCOMPARE(at("TOTUTILIZADO"), used);
+    QCOMPARE(at("VALOR"), available);
+    QCOMPARE(at("TOTAGENDADOS"), QStringLiteral("50"));
+    QCOMPARE(at("TOTPAGO"), QStringLiteral("90"));
+    QCOMPARE(at("TOTREGISTRADOS"), QStringLiteral("145"));
+    QCOMPARE(at("TOTEMBARQUE"), shipmentType ? QStringLiteral("100") : QString());
 }
 
 QTEST_MAIN(TestContractList)
