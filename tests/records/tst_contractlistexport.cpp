@@ -8,12 +8,14 @@
 #include "Screenshot.h"
 #include "TestDatabase.h"
 #include "calc/ContractBalance.h"
+#include "dateedit/DateEdit.h"
 #include "db/Dataset.h"
 #include "sheet/XlsxReader.h"
 #include "startup/SharedState.h"
 #include "values/Clock.h"
 #include "values/Money.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -433,8 +435,22 @@ void TestContractListExport::windowSwitchesAndDays()
     kinds[5]->click();
     QVERIFY(dateBox->isVisible() && all->isEnabled());
 
-    // Days that are not a number become 1; the builder's own message for its 0 days.
+    // Enter moves on to the next control.
     auto* days = w->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    days->setFocus();
+    QTest::keyClick(days, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w->findChild<QWidget*>(QStringLiteral("DateEdit1")));
+    QVERIFY(m_prompter.shown().isEmpty());
+    // A start date makes the period apply: the days become 0.
+    auto* from = w->findChild<TXDateEdit*>(QStringLiteral("DateEdit1"));
+    from->setDateValue(QDate(2026, 6, 1));
+    emit from->OnExit();
+    QCOMPARE(days->text(), QStringLiteral("0"));
+    from->setDateValue(QDate());
+
+    // Days that are not a number become 1; the builder's own message for its 0 days.
     days->setFocus();
     days->setText(QStringLiteral("dez"));
     emit days->editingFinished();
