@@ -182,6 +182,12 @@ ContractListWindow::ContractListWindow(SharedState& state, const QString& connec
             m_days->setText(QStringLiteral("0"));
     });
 
+    // An empty end date is the start date: a one-day period.
+    connect(m_to, &TXDateEdit::OnExit, this, [this] {
+        if (!m_to->dateValue().isValid())
+            m_to->setDateValue(m_from->dateValue());
+    });
+
     m_dateBox = new QGroupBox(QStringLiteral("Data para consulta de contratos ativos por período"), this);
     m_dateBox->setObjectName(QStringLiteral("GroupBox3"));
     m_date = new TXDateEdit(m_dateBox);

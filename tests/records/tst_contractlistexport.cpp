@@ -448,7 +448,12 @@ void TestContractListExport::windowSwitchesAndDays()
     from->setDateValue(QDate(2026, 6, 1));
     emit from->OnExit();
     QCOMPARE(days->text(), QStringLiteral("0"));
+    // Leaving an empty end date gives it the start date.
+    auto* to = w->findChild<TXDateEdit*>(QStringLiteral("DateEdit2"));
+    emit to->OnExit();
+    QCOMPARE(to->dateValue(), QDate(2026, 6, 1));
     from->setDateValue(QDate());
+    to->setDateValue(QDate());
 
     // Days that are not a number become 1; the builder's own message for its 0 days.
     days->setFocus();
