@@ -33,6 +33,7 @@ struct SheetContent {
     QString title;
     QStringList lines;
     QVector<SheetColumn> columns;
+    bool blankRowInCalc = true;   // false: the Calc headings right under the lines, as in Excel
 };
 
 // ExportaPlanilha: writes the content and the rows of `data` (none when it is not open) as a new
