@@ -1,4 +1,5 @@
 #include "ListingWindows.h"
+#include "PaymentListings.h"
 #include "PhaseAndOverviewWindows.h"
 #include "WindowRegistry.h"
 
@@ -37,4 +38,5 @@ void installWindows(WindowRegistry& registry)
     registerInvoiceWindows(registry);
     registerDocumentWindows(registry);
     registerPaymentWindows(registry);
+    registerListingModule(registry, paymentListings());
 }

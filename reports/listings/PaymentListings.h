@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ListingModule.h"
+
+// The payment and commitment-note listings of the "Relatórios" menu.
+ListingModule paymentListings();
+
+// Each window's declaration, by its form name.
+ListingDeclaration notesByPeriodListing();        // TForm112
+ListingDeclaration activeContractNotesListing();  // TForm113
+ListingDeclaration paymentsListing();             // TForm54
+ListingDeclaration paymentsByInvoiceDateListing();// TForm71
+
+// The net committed value of every contract (ANO, CONTRATO, ENTIDADE, then the value and TOTALCT
+// less it), one grouped read: "Criação", "Reforço" and a note without movement add, "Anulação"
+// subtracts, any other movement counts nowhere, whatever the note's date.
+QString committedNotesStatement();
