@@ -1,4 +1,5 @@
 #include "ListingWindows.h"
+#include "PaymentListings.h"
 #include "PhaseAndOverviewWindows.h"
 #include "WindowRegistry.h"
 
@@ -39,4 +40,5 @@ void installWindows(WindowRegistry& registry)
     registerDocumentWindows(registry);
     registerPaymentWindows(registry);
     registerContractListWindows(registry);
+    registerListingModule(registry, paymentListings());
 }

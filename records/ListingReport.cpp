@@ -34,8 +34,14 @@ const QString kInvalidDate = QStringLiteral("Data inválida, proceda a correçã
 // Replaces the "{NAME}" pieces of a declared text by the pieces the chosen items give.
 QString withPieces(QString text, const QHash<QString, QString>& pieces)
 {
-    for (auto it = pieces.cbegin(); it != pieces.cend(); ++it)
-        text.replace(QLatin1Char('{') + it.key() + QLatin1Char('}'), it.value());
+    // A piece may hold pieces of another choice (a whole select naming the chosen date column).
+    for (int pass = 0; pass < 3; ++pass) {
+        const QString before = text;
+        for (auto it = pieces.cbegin(); it != pieces.cend(); ++it)
+            text.replace(QLatin1Char('{') + it.key() + QLatin1Char('}'), it.value());
+        if (text == before)
+            break;
+    }
     return text;
 }
 
@@ -222,6 +228,20 @@ ListingFilter& ListingFilter::clauseWhenClear()
     return *this;
 }
 
+ListingFilter& ListingFilter::emptyAsDayZero()
+{
+    emptyDateIsDayZero = true;
+    return *this;
+}
+
+ListingFilter& ListingFilter::checkedWith(const QString& missingFrom, const QString& missingTo, const QString& reversed)
+{
+    missingFromText = missingFrom;
+    missingToText = missingTo;
+    reversedText = reversed;
+    return *this;
+}
+
 int ListingDeclaration::indexOf(const QString& filterName) const
 {
     for (int i = 0; i < filters.size(); ++i)
@@ -283,6 +303,19 @@ ListingQuery buildListingQuery(const ListingDeclaration& d, const ListingState& 
         case ListingFilter::Kind::Period:
             if (f.hasBox && !v.active)
                 continue;
+            if (!f.missingFromText.isEmpty() && !v.from.isValid())
+                return refuse(f.missingFromText);
+            if (!f.missingToText.isEmpty() && !v.to.isValid())
+                return refuse(f.missingToText);
+            if (!f.reversedText.isEmpty() && v.from.isValid() && v.to.isValid() && v.to < v.from)
+                return refuse(f.reversedText);
+            if (f.emptyDateIsDayZero && (!v.from.isValid() || !v.to.isValid())) {
+                static const QDate dayZero(1899, 12, 30);
+                lines << clause;
+                q.params.append({f.params.value(0), v.from.isValid() ? v.from : dayZero});
+                q.params.append({f.params.value(1), v.to.isValid() ? v.to : dayZero});
+                break;
+            }
             if (!v.from.isValid() || !v.to.isValid()) {
                 if (!f.invalidDateText.isEmpty())
                     return refuse(f.invalidDateText);
@@ -976,13 +1009,18 @@ QString ListingReportWindow::Exporta()
     SheetContent content;
     content.company = companyReportHeader(QSqlDatabase::database(m_connection, false)).company;
     const QString sheetTitle = buildListingQuery(m_decl, s).sheetTitle;
-    content.title = sheetTitle.isEmpty() ? m_decl.sheetTitle : sheetTitle;
+    content.title = !sheetTitle.isEmpty()                                          ? sheetTitle
+        : layout == SheetLayout::Excel && !m_decl.excelSheetTitle.isEmpty() ? m_decl.excelSheetTitle
+                                                                              : m_decl.sheetTitle;
     if (m_decl.sheetLines)
         content.lines = m_decl.sheetLines(m_decl, s, layout);
     else
         content.lines = {periodLabel(m_decl, s, layout == SheetLayout::Calc ? QStringLiteral("Período: Todos ")
                                                                             : QStringLiteral("Período: Todos"))};
     content.columns = m_decl.sheetColumns;
+    if (m_decl.adjustSheet)
+        m_decl.adjustSheet(content.columns, listingValues(m_decl, s));
+    content.blankRowInCalc = m_decl.sheetBlankRowInCalc;
     return SheetExport::ExportaPlanilha(content, m_query, layout, prompter());
 }
 

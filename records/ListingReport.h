@@ -81,6 +81,9 @@ struct ListingFilter {
     std::optional<int> fromDays = 0;
     std::optional<int> toDays = 0;
     QString invalidDateText;
+    bool emptyDateIsDayZero = false;  // a missing date binds day zero (30/12/1899) instead of being refused
+    // Messages of their own for a missing start, a missing end and an end before the start.
+    QString missingFromText, missingToText, reversedText;
     // Code
     Unpicked unpicked = Unpicked::Refuse;
     bool textKey = false;      // the key is bound as text (IDENTIFICA) rather than as an integer
@@ -124,6 +127,10 @@ struct ListingFilter {
     ListingFilter& keyedAs(const QString& valueKey);
     ListingFilter& whenUnpicked(Unpicked rule);
     ListingFilter& clauseWhenClear();
+    // Period: an empty date edit stands for day zero, so an empty end lists nothing.
+    ListingFilter& emptyAsDayZero();
+    // Period: the start, the end and their order checked apart, each with its message.
+    ListingFilter& checkedWith(const QString& missingFrom, const QString& missingTo, const QString& reversed);
 
     QString valueKey() const { return key.isEmpty() ? name : key; }
 };
@@ -219,10 +226,14 @@ struct ListingDeclaration {
     std::function<void(ReportLayout&, const ListingValues&)> adjustReport;
 
     QString sheetTitle;
+    QString excelSheetTitle;   // when the Excel layout's title differs
+    // The sheet's columns adjusted to the panel before exporting (a first column by a choice).
+    std::function<void(QVector<SheetColumn>&, const ListingValues&)> adjustSheet;
     QVector<SheetColumn> sheetColumns;
     // Lines under the sheet's title for a layout; default: the period line of the layout.
     std::function<QStringList(const ListingDeclaration&, const ListingState&, SheetLayout)> sheetLines;
     bool exportNeedsRows = false;
+    bool sheetBlankRowInCalc = true;   // false: the headings stand in the same row in both layouts
 
     int indexOf(const QString& filterName) const;
 };

@@ -166,7 +166,7 @@ QString SheetExport::failureMessage(SheetLayout layout)
 
 int SheetExport::headingRow(const SheetContent& content, SheetLayout layout)
 {
-    return 2 + int(content.lines.size()) + (layout == SheetLayout::Calc ? 1 : 0);
+    return 2 + int(content.lines.size()) + (layout == SheetLayout::Calc && content.blankRowInCalc ? 1 : 0);
 }
 
 QString SheetExport::writePlan(const SheetPlan& cells, SheetLayout layout)

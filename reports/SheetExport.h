@@ -34,6 +34,7 @@ struct SheetContent {
     QString title;
     QStringList lines;
     QVector<SheetColumn> columns;
+    bool blankRowInCalc = true;   // false: the Calc headings right under the lines, as in Excel
 };
 
 // One cell of a sheet laid out cell by cell: its place (both counted from 0, column A row 1 being

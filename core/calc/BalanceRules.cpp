@@ -41,6 +41,14 @@ std::optional<Money> netPaymentTotal(const PaymentSums& s)
     return s.valor + s.acresce1 + s.acresce2 - (s.multas + s.deduz1 + s.deduz2 + *outra);
 }
 
+Money CalculaTotalPagamentoLiquido(const PaymentSums& s)
+{
+    const std::optional<Money> outra = Money::fromDouble(s.outraDeducao);
+    if (!outra)
+        return Money();
+    return s.valor + s.acresce1 - (s.deduz1 + s.multas + s.deduz2 + *outra);
+}
+
 std::optional<Money> CalculaTotalPagamento(const PaymentSums& sums, const QString& consideraBruto)
 {
     // Only the exact "N" nets the payments; the flag is typed by a combo, so anything else is gross.

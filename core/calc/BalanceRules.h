@@ -29,6 +29,11 @@ struct PaymentSums {
 std::optional<Money> CalculaTotalPagamento(const PaymentSums& sums, const QString& consideraBruto);
 // The net figure whatever the contract says (the TOTAL of a payment row).
 std::optional<Money> netPaymentTotal(const PaymentSums& sums);
+// The net value the payment and order reports show for a payment or a row of payment sums: VALOR
+// plus the first addition, minus the deductions, the fines and the other deduction. The second
+// addition is left out and the contract's CONSIDERABRUTO is not consulted. 0 when the other
+// deduction cannot be an amount.
+Money CalculaTotalPagamentoLiquido(const PaymentSums& sums);
 
 // Whole days between two dates as a positive number; empty when either date is empty.
 std::optional<qint64> DiasEntre(const QDate& a, const QDate& b);

@@ -384,19 +384,6 @@ const QString kPlanoPag = QStringLiteral("PLANOPAG");
 const QString kPrazo = QStringLiteral("PRAZO");
 const QString kPagto = QStringLiteral("PAGTO");
 
-PaymentSums paymentSumsOf(const Dataset& d)
-{
-    PaymentSums s;
-    s.valor = d.asMoney(QStringLiteral("VALOR"));
-    s.acresce1 = d.asMoney(QStringLiteral("ACRESCE1V"));
-    s.acresce2 = d.asMoney(QStringLiteral("ACRESCE2V"));
-    s.multas = d.asMoney(QStringLiteral("MULTAS"));
-    s.deduz1 = d.asMoney(QStringLiteral("DEDUZ1V"));
-    s.deduz2 = d.asMoney(QStringLiteral("DEDUZ2V"));
-    s.outraDeducao = d.asFloat(QStringLiteral("OUTRADEDUCAO"));
-    return s;
-}
-
 QString withoutTrailingBlanks(const QString& s)
 {
     qsizetype n = s.size();
@@ -406,6 +393,36 @@ QString withoutTrailingBlanks(const QString& s)
 }
 
 } // namespace
+
+PaymentSums paymentSumsOf(const Dataset& d, const QString& valueField)
+{
+    PaymentSums s;
+    s.valor = d.asMoney(valueField);
+    s.acresce1 = d.asMoney(QStringLiteral("ACRESCE1V"));
+    s.acresce2 = d.asMoney(QStringLiteral("ACRESCE2V"));
+    s.multas = d.asMoney(QStringLiteral("MULTAS"));
+    s.deduz1 = d.asMoney(QStringLiteral("DEDUZ1V"));
+    s.deduz2 = d.asMoney(QStringLiteral("DEDUZ2V"));
+    s.outraDeducao = d.asFloat(QStringLiteral("OUTRADEDUCAO"));
+    return s;
+}
+
+void declarePaymentReportTotal(Dataset& rows)
+{
+    rows.addCalculatedField(moneyField(kTotal));
+}
+
+void calculateNetPaymentTotal(Dataset& row, const QString& valueField)
+{
+    row.setCalculated(kTotal, QVariant::fromValue(CalculaTotalPagamentoLiquido(paymentSumsOf(row, valueField))));
+}
+
+void calculateContractPaymentTotal(Dataset& row)
+{
+    // A row whose other deduction is no amount shows 0, as the report's total always has a value.
+    const std::optional<Money> total = CalculaTotalPagamento(paymentSumsOf(row), row.asString(QStringLiteral("CONSIDERABRUTO")));
+    row.setCalculated(kTotal, QVariant::fromValue(total.value_or(Money())));
+}
 
 void declarePaymentFields(Dataset& d)
 {

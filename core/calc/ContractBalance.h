@@ -106,6 +106,17 @@ private:
 
 PaymentRowFields* installPaymentFields(Dataset& payments, DatabaseSource database);
 
+// The payment amounts of the current row: one payment, or a row of payment sums whose summed
+// VALOR may go by another name ("VLPAG"). A column the row lacks counts as 0.
+PaymentSums paymentSumsOf(const Dataset& row, const QString& valueField = QStringLiteral("VALOR"));
+// TOTAL of the payment report rows: declared once on the query, computed per row.
+void declarePaymentReportTotal(Dataset& rows);
+// CalculaTotalPagamentoLiquido of the row (a payment or a row of sums).
+void calculateNetPaymentTotal(Dataset& row, const QString& valueField = QStringLiteral("VALOR"));
+// CalculaTotalPagamento of a payment row by its contract's CONSIDERABRUTO (a column of the row); 0
+// when it cannot be computed.
+void calculateContractPaymentTotal(Dataset& row);
+
 // The payment sum queries qAgendados (total field TOTAGENDA), qPagos and qGeralPago (TOTPAGO):
 // one row of sums of one contract's payments in a state, bound to :vAno, :vContrato, :vEntidade
 // (and :vModou for the business unit's part).

@@ -152,6 +152,8 @@ class TestBalance : public QObject {
 private Q_SLOTS:
     void paymentTotal_data();
     void paymentTotal();
+    void netPaymentTotalOfReports_data();
+    void netPaymentTotalOfReports();
     void unreadPartsLeaveTheirFiguresEmpty_data();
     void unreadPartsLeaveTheirFiguresEmpty();
     void listOptions_data();
@@ -210,6 +212,44 @@ void TestBalance::paymentTotal()
     s.outraDeducao = outra;
     const std::optional<Money> total = CalculaTotalPagamento(s, bruto);
     QCOMPARE(total ? total->toPlainString() : QString(), amount(expected));
+}
+
+void TestBalance::netPaymentTotalOfReports_data()
+{
+    QTest::addColumn<QStringList>("amounts");  // VALOR, ACRESCE1V, ACRESCE2V, DEDUZ1V, MULTAS, DEDUZ2V ("" empty)
+    QTest::addColumn<double>("outra");
+    QTest::addColumn<QString>("net");
+    QTest::addColumn<QString>("netContract");    // CalculaTotalPagamento for "N"
+    // The second addition never counts; the contract's flag is not asked.
+    QTest::newRow("every amount") << QStringList{"100.00", "10.00", "5.00", "3.00", "2.00", "4.00"} << 1.0 << "100.00" << "105.00";
+    QTest::newRow("every amount empty") << QStringList{"", "", "", "", "", ""} << 0.0 << "0.00" << "0.00";
+    QTest::newRow("only VALOR") << QStringList{"70.00", "", "", "", "", ""} << 0.0 << "70.00" << "70.00";
+    QTest::newRow("deductions above the value") << QStringList{"10.00", "", "", "8.00", "5.00", ""} << 0.0 << "-3.00" << "-3.00";
+    QTest::newRow("other deduction in thousandths") << QStringList{"100.00", "", "", "", "", ""} << 0.125 << "99.875"
+                                                        << "99.875";
+    QTest::newRow("other deduction that is no amount: 0") << QStringList{"100.00", "10.00", "", "", "", ""} << std::nan("") << "0"
+                                                          << "";
+}
+
+void TestBalance::netPaymentTotalOfReports()
+{
+    QFETCH(QStringList, amounts);
+    QFETCH(double, outra);
+    QFETCH(QString, net);
+    QFETCH(QString, netContract);
+    auto m = [&](int i) { return amounts[i].isEmpty() ? Money() : *Money::parse(amounts[i]); };
+    PaymentSums s;
+    s.valor = m(0);
+    s.acresce1 = m(1);
+    s.acresce2 = m(2);
+    s.deduz1 = m(3);
+    s.multas = m(4);
+    s.deduz2 = m(5);
+    s.outraDeducao = outra;
+    QCOMPARE(CalculaTotalPagamentoLiquido(s).toPlainString(), amount(net));
+    const std::optional<Money> contractNet = CalculaTotalPagamento(s, QStringLiteral("N"));
+    QCOMPARE(contractNet ? contractNet->toPlainString() : QString(), amount(netContract));
+    QCOMPARE(CalculaTotalPagamento(s, QStringLiteral("S"))->toPlainString(), s.valor.toPlainString());
 }
 
 void TestBalance::unreadPartsLeaveTheirFiguresEmpty_data()
