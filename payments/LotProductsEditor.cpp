@@ -3,6 +3,7 @@
 #include "data/DM3.h"
 #include "db/Dataset.h"
 #include "editors/ChildEditor.h"
+#include "numedit/DBNumEdit.h"
 #include "startup/Session.h"
 
 #include <QBoxLayout>
@@ -45,9 +46,9 @@ ChildEditorDeclaration lotProductsDeclaration()
                 EditorField::richText(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição")),
                 EditorField::text(QStringLiteral("UNIDADE"), QStringLiteral("Unidade")),
                 EditorField::number(QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade")).withDecimals(2).besidePrevious(),
-                EditorField::readOnly(QStringLiteral("VALOR"), QStringLiteral("Valor unitário")),
+                EditorField::number(QStringLiteral("VALOR"), QStringLiteral("Valor unitário")).withDecimals(2),
                 EditorField::readOnly(QStringLiteral("ENTIDADE"), QStringLiteral("Entidade")).besidePrevious(),
-                EditorField::readOnly(QStringLiteral("TOTAL"), QStringLiteral("Total")).besidePrevious()};
+                EditorField::number(QStringLiteral("TOTAL"), QStringLiteral("Total")).withDecimals(2).besidePrevious()};
     d.columns = {{QStringLiteral("PRODUTO"), QStringLiteral("Produto"), 40},
                  {QStringLiteral("UNIDADE"), QStringLiteral("Unid")},
                  {QStringLiteral("QUANTIDADE"), QStringLiteral("Qtdade")},
@@ -65,8 +66,14 @@ ChildEditorDeclaration lotProductsDeclaration()
     d.onBuild = [](ChildEditor& e) {
         // The award's fields are filled by the award only: shown on yellow.
         for (const char* field : {"VALOR", "ENTIDADE", "TOTAL"})
-            if (QWidget* w = e.editor(QString::fromLatin1(field)))
+            if (QWidget* w = e.editor(QString::fromLatin1(field))) {
                 w->setStyleSheet(QStringLiteral("background-color: #ffff99;"));
+                w->setFocusPolicy(Qt::NoFocus);
+                if (auto* number = qobject_cast<TXDBNumEdit*>(w)) {
+                    number->setDataReadOnly(true);
+                    number->setEnabledBtn(false);
+                }
+            }
         Session& s = e.session();
         auto* head = new QHBoxLayout;
         auto* numero = new QLineEdit(tender(s), &e);

@@ -95,7 +95,7 @@ TenderDataWindow::TenderDataWindow(Session& session, QWidget* parent)
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->hide();
     DatasetGridBinding::bind(grid, m_products.get(),
-                             {{QStringLiteral("PRODUTO"), QStringLiteral("Produto"), 40},
+                             {{QStringLiteral("PRODUTO"), QStringLiteral("Produto"), 28},
                               {QStringLiteral("QUANTIDADE"), QStringLiteral("Qtdade")},
                               {QStringLiteral("UNIDADE"), QStringLiteral("Unid")},
                               {QStringLiteral("VALOR"), QStringLiteral("Valor")},
@@ -131,7 +131,7 @@ TenderDataWindow::TenderDataWindow(Session& session, QWidget* parent)
     connect(fecha, &QPushButton::clicked, this, &QDialog::accept);
     bottom->addWidget(fecha);
     root->addLayout(bottom);
-    resize(900, 520);
+    resize(980, 520);
 }
 
 TenderDataWindow::~TenderDataWindow() = default;

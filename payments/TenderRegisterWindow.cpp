@@ -88,6 +88,20 @@ RichTextEdit* boundRich(Dataset* d, const QString& field, QWidget* parent)
     return e;
 }
 
+TXDBNumEdit* boundNumber(Dataset* d, const QString& field, const QString& name, QWidget* parent, bool readOnly = false)
+{
+    auto* e = new TXDBNumEdit(parent);
+    e->setObjectName(name);
+    e->setDataSource(d);
+    e->setDataField(field);
+    if (readOnly) {
+        e->setDataReadOnly(true);
+        e->setEnabledBtn(false);
+        e->setFocusPolicy(Qt::NoFocus);
+    }
+    return e;
+}
+
 QWidget* labelled(const QString& label, QWidget* control, QWidget* parent)
 {
     auto* box = new QWidget(parent);
@@ -463,7 +477,7 @@ QWidget* TenderRegisterWindow::buildParticipantPage()
     auto* partList = new QVBoxLayout;
     partList->addWidget(new QLabel(QStringLiteral("Relação de participantes da licitação"), page));
     QTableView* partGrid = grid(m_participants, QStringLiteral("gridParticipantes"),
-                                {{kVinculo, QStringLiteral("Nº")}, {kEntidade, QStringLiteral("Entidade"), 40}});
+                                {{kVinculo, QStringLiteral("Nº"), 6}, {kEntidade, QStringLiteral("Entidade"), 34}});
     partGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     partList->addWidget(partGrid, 1);
     partList->addWidget(navigator(m_participants, QStringLiteral("navParticipantes"), nullptr));
@@ -474,7 +488,7 @@ QWidget* TenderRegisterWindow::buildParticipantPage()
     auto* bidList = new QVBoxLayout;
     bidList->addWidget(new QLabel(QStringLiteral("Relação de produtos para fornecimento pelo participante"), page));
     QTableView* bidGrid = grid(m_bids, QStringLiteral("gridPropostas"),
-                               {{kLote, QStringLiteral("Lote")}, {kProduto, QStringLiteral("Produto"), 30},
+                               {{kLote, QStringLiteral("Lote")}, {kProduto, QStringLiteral("Produto"), 22},
                                 {QStringLiteral("UNIDADE"), QStringLiteral("Unid")}, {QStringLiteral("QUANTIDADE"), QStringLiteral("Qtd Edital")},
                                 {QStringLiteral("VALOR"), QStringLiteral("Valor")}, {QStringLiteral("Total"), QStringLiteral("Total")}});
     bidGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -489,13 +503,10 @@ QWidget* TenderRegisterWindow::buildParticipantPage()
     bidForm->addWidget(boundLabel(m_bids, kEntidade, QStringLiteral("bidEntidade"), bidBox));
     bidForm->addWidget(boundLabel(m_bids, kProduto, QStringLiteral("bidProduto"), bidBox));
     auto* figures = new QHBoxLayout;
-    figures->addWidget(labelled(QStringLiteral("Quantidade"), boundEdit(m_bids, QStringLiteral("QUANTIDADE"), bidBox, true), bidBox));
-    auto* valor = new TXDBNumEdit(bidBox);
-    valor->setObjectName(QStringLiteral("bidValor"));
-    valor->setDataSource(m_bids);
-    valor->setDataField(QStringLiteral("VALOR"));
-    figures->addWidget(labelled(QStringLiteral("Valor"), valor, bidBox));
-    QLineEdit* total = boundEdit(m_bids, QStringLiteral("Total"), bidBox, true);
+    figures->addWidget(labelled(QStringLiteral("Quantidade"),
+                                boundNumber(m_bids, QStringLiteral("QUANTIDADE"), QStringLiteral("bidQuantidade"), bidBox, true), bidBox));
+    figures->addWidget(labelled(QStringLiteral("Valor"), boundNumber(m_bids, QStringLiteral("VALOR"), QStringLiteral("bidValor"), bidBox), bidBox));
+    TXDBNumEdit* total = boundNumber(m_bids, QStringLiteral("Total"), QStringLiteral("bidTotal"), bidBox, true);
     total->setStyleSheet(kYellow);
     figures->addWidget(labelled(QStringLiteral("Total "), total, bidBox));
     bidForm->addLayout(figures);
@@ -543,7 +554,7 @@ void TenderRegisterWindow::buildTieBreakPanel()
     m_tieProduct->setObjectName(QStringLiteral("DesempateProduto"));
     l->addWidget(m_tieProduct);
     m_tieGrid = grid(m_tieBreak, QStringLiteral("gridDesempate"),
-                     {{kEntidade, QStringLiteral("Entidade"), 36}, {QStringLiteral("VALOR"), QStringLiteral("Valor")},
+                     {{kEntidade, QStringLiteral("Entidade"), 30}, {QStringLiteral("VALOR"), QStringLiteral("Valor"), 12},
                       {QStringLiteral("INDICE"), QStringLiteral("Índice")}});
     m_tieGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     l->addWidget(m_tieGrid, 1);
@@ -566,7 +577,7 @@ void TenderRegisterWindow::buildTieBreakPanel()
     });
     row->addWidget(fecha);
     l->addLayout(row);
-    m_tiePanel->resize(520, 320);
+    m_tiePanel->resize(640, 320);
     m_tiePanel->move(330, 200);
     m_tiePanel->hide();
 }

@@ -36,6 +36,7 @@ TenderReportWindow::TenderReportWindow(Session& session, QWidget* parent)
     title->setAlignment(Qt::AlignCenter);
     title->setFrameShape(QFrame::StyledPanel);
     title->setMinimumHeight(30);
+    title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     root->addWidget(title);
 
     auto* period = new QGroupBox(QStringLiteral("Período"), this);

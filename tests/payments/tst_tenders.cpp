@@ -173,6 +173,7 @@ void TestTenders::fromNoticeToAward()
     w->lots()->setValue(QStringLiteral("LOTE"), QStringLiteral("A"));
     w->lots()->setValue(QStringLiteral("HORA"), QTime(10, 0));
     click(w.get(), QStringLiteral("btnRegistraLote"));
+    QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("HORA"))->text(), QStringLiteral("10:00"));
     QCOMPARE(r.count(QStringLiteral("select count(*) from DATALICITA where NUMERO = 'PP-1' and LOTE = 'A'")), 1);
     click(w.get(), QStringLiteral("btnProdutosLote"));
     QCOMPARE(w->products()->recordCount(), 1);
