@@ -1106,6 +1106,8 @@ CREATE TABLE ENTIDADELICITA (
     VINCULO INTEGER,
     CONSTRAINT PK_ENTIDADELICITA PRIMARY KEY (ENTIDADE, NUMERO)
 );
+-- A participant's link number names it in every tender's bids: never given twice.
+CREATE UNIQUE INDEX UQ_ENTIDADELICITA_VINCULO ON ENTIDADELICITA (VINCULO);
 
 -- ===================================================================================================
 -- Rows every database starts with

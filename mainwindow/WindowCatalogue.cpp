@@ -17,6 +17,7 @@ void registerInvoiceWindows(WindowRegistry& registry);
 void registerDocumentWindows(WindowRegistry& registry);
 void registerPaymentWindows(WindowRegistry& registry);
 void registerContractListWindows(WindowRegistry& registry);
+void registerTenderWindows(WindowRegistry& registry);
 
 // Each module that has windows gives one function that sets their openers; one line per module
 // below keeps the map of the program in one place. A module of listing windows (a file of
@@ -41,4 +42,5 @@ void installWindows(WindowRegistry& registry)
     registerPaymentWindows(registry);
     registerContractListWindows(registry);
     registerListingModule(registry, paymentListings());
+    registerTenderWindows(registry);
 }

@@ -1067,6 +1067,11 @@ QString Dataset::asString(const QString& name) const
         return Formats::date(v.toDate());
     if (v.typeId() == QMetaType::QDateTime)
         return Formats::date(v.toDate()) + QLatin1Char(' ') + v.toDateTime().time().toString(QStringLiteral("hh:mm:ss"));
+    // A time as it is typed ("14:30"); seconds only when there are some.
+    if (v.typeId() == QMetaType::QTime) {
+        const QTime t = v.toTime();
+        return t.toString(t.second() == 0 && t.msec() == 0 ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
+    }
     return v.toString();
 }
 

@@ -381,7 +381,7 @@ void ChildEditor::build()
     m_buttons = new QHBoxLayout;
     auto* novo = new QPushButton(m_decl.newButtonText, this);
     novo->setObjectName(QStringLiteral("Novo"));
-    auto* exclui = new QPushButton(QStringLiteral("Exclui"), this);
+    auto* exclui = new QPushButton(m_decl.deleteButtonText, this);
     exclui->setObjectName(QStringLiteral("Exclui"));
     auto* fecha = new QPushButton(QStringLiteral("Fecha"), this);
     fecha->setObjectName(QStringLiteral("Fecha"));

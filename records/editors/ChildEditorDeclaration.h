@@ -175,6 +175,7 @@ struct ChildEditorDeclaration {
     int height = 640;
 
     QString newButtonText = QStringLiteral("Novo");
+    QString deleteButtonText = QStringLiteral("Exclui");
     QVariantMap newValues;     // set on "Novo" besides the scope
     QStringList todayFields;   // set to today on "Novo"
     QString focusAfterNew;

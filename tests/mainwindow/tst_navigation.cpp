@@ -12,6 +12,8 @@
 #include "startup/Session.h"
 #include "values/Clock.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +21,7 @@
 #include <QStackedWidget>
 #include <QStringEncoder>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -384,10 +387,30 @@ void TestNavigation::tendersTab()
     QVERIFY(n.w->runCommand("sBitBtn25Click"));
     QCOMPARE(n.runs.size(), 1);
     QCOMPARE(m_prompter.texts(), QStringList{"O arquivo especificado não foi encontrado."});
-    // "Lotes/Produtos" hands the tender to its window.
+    // "Lotes/Produtos" hands the tender to its window, which shows what the contract's entity was
+    // awarded in it.
+    QVERIFY(n.db.insert("LOTELICITA", {{"NUMERO", "PE-1/2026"}, {"LOTE", "1"}, {"PRODUTO", "Cimento"}, {"QUANTIDADE", 40},
+                                       {"VALOR", 32}, {"ENTIDADE", "Construtora Horizonte Ltda"}, {"VINCULO", 1}}));
+    QVERIFY(n.db.insert("LOTELICITA", {{"NUMERO", "PE-1/2026"}, {"LOTE", "1"}, {"PRODUTO", "Areia"}, {"ENTIDADE", "Beta Serviços"}}));
     n.w->state().LicitacaoAtual.clear();
+    QStringList seen;
+    QTimer::singleShot(0, [&seen] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        seen << modal->objectName();
+        if (auto* grid = modal->findChild<QAbstractItemView*>("gridProdutos")) {
+            const QAbstractItemModel* m = grid->model();
+            for (int c = 0; c < m->columnCount(); ++c)
+                if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Produto"))
+                    seen << m->index(0, c).data().toString();
+            seen << QString::number(m->rowCount());
+        }
+        modal->close();
+    });
     child<QPushButton>(n.page(0), "sBitBtn24")->click();
     QCOMPARE(n.w->state().LicitacaoAtual, QStringLiteral("PE-1/2026"));
+    QCOMPARE(seen, (QStringList{"TForm99", "Cimento", "1"}));
 }
 
 void TestNavigation::completionInTheEntityField()

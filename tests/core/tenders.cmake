@@ -1,0 +1,1 @@
+velmora_add_test(tst_tender_rules SOURCES tst_tender_rules.cpp LIBS velmora_core)
