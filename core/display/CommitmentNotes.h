@@ -26,6 +26,13 @@ struct NoteBalance {
     void addPayment(const Money& valor) { debit += valor; }
 };
 
+// "Total para empenhar" of the notes window: the contract value less the credit total. An
+// annulled note does not give its value back here (the contract row's TOTALPARAEMPENHAR does).
+inline Money totalParaEmpenhar(const Money& totalCt, const NoteBalance& balance)
+{
+    return totalCt - balance.credit;
+}
+
 // "C" for a credit movement (no movement, "Criação", "Reforço"), "D" for a debit ("Anulação",
 // "Pagamento"), empty otherwise.
 QString notaTipo(const QString& evento, bool eventoIsNull);
