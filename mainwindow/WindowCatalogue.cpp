@@ -18,6 +18,7 @@ void registerDocumentWindows(WindowRegistry& registry);
 void registerPaymentWindows(WindowRegistry& registry);
 void registerContractListWindows(WindowRegistry& registry);
 void registerTenderWindows(WindowRegistry& registry);
+void registerProductWindows(WindowRegistry& registry);
 
 // Each module that has windows gives one function that sets their openers; one line per module
 // below keeps the map of the program in one place. A module of listing windows (a file of
@@ -43,4 +44,5 @@ void installWindows(WindowRegistry& registry)
     registerContractListWindows(registry);
     registerListingModule(registry, paymentListings());
     registerTenderWindows(registry);
+    registerProductWindows(registry);
 }

@@ -530,9 +530,16 @@ bool ChildEditor::removeCurrent()
     }
     bool removed = false;
     if (prompter()->confirm(m_decl.deleteQuestion, QStringLiteral("Confirmação"))) {
-        removed = m_dataset->remove(Dataset::ErrorPolicy::Quiet);
-        if (!removed && m_dataset->lastError().isError())
-            prompter()->error(translateError(m_dataset->lastError().message));
+        if (m_decl.removeRow) {
+            const QString failure = m_decl.removeRow(*this);
+            removed = failure.isEmpty();
+            if (!removed)
+                prompter()->error(failure);
+        } else {
+            removed = m_dataset->remove(Dataset::ErrorPolicy::Quiet);
+            if (!removed && m_dataset->lastError().isError())
+                prompter()->error(translateError(m_dataset->lastError().message));
+        }
     }
     if (m_decl.afterDelete)
         m_decl.afterDelete(*this);

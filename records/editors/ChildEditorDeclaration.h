@@ -198,6 +198,9 @@ struct ChildEditorDeclaration {
     bool postBeforeDelete = false;
     // Returns the refusal to show, or an empty text when the row may be deleted.
     std::function<QString(ChildEditor&)> deleteRefusal;
+    // Deletes the current row in place of the dataset's own delete, so that rows hanging on it
+    // go in the same transaction; returns "" or why nothing was deleted.
+    std::function<QString(ChildEditor&)> removeRow;
 
     EditorStart start = EditorStart::Last;
     bool editOnShow = false;   // the current row is put in edit when the window shows

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QToolTip>
@@ -26,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -81,6 +83,14 @@ QWidget* CadastroPadrao::buildEditor(const RegisterField& rf, Dataset* table)
         combo->lineEdit()->installEventFilter(this);
         combo->setProperty("listSource", rf.source);
         w = combo;
+    } else if (rf.kind == RegisterField::Kind::Memo) {
+        // Enter starts a new line here, as in every memo.
+        auto* memo = new QPlainTextEdit(this);
+        memo->setTabChangesFocus(true);
+        memo->setMinimumHeight(memo->fontMetrics().lineSpacing() * 4);
+        if (table)
+            binder = Bind::memo(memo, table, rf.field);
+        w = memo;
     } else {
         auto* edit = new QLineEdit(this);
         if (table) {
@@ -246,9 +256,18 @@ void CadastroPadrao::buildForm()
     connect(fecha, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);
+    m_content = layout;
     layout->addWidget(title);
     layout->addWidget(m_grid, 1);
-    layout->addLayout(form);
+    m_grid->setVisible(d.gridShown);
+    if (d.formTitle.isEmpty()) {
+        layout->addLayout(form);
+    } else {
+        auto* frame = new QGroupBox(d.formTitle, this);
+        frame->setObjectName(QStringLiteral("painelEdicao"));
+        frame->setLayout(form);
+        layout->addWidget(frame);
+    }
     if (!d.note.isEmpty()) {
         auto* note = new QLabel(d.note, this);
         note->setObjectName(QStringLiteral("nota"));

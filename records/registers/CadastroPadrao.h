@@ -29,6 +29,8 @@ public:
     FieldBinder* binder(const QString& field) const { return m_binders.value(field.toUpper()); }
     // A further button of the member, placed beside "Exclui".
     QPushButton* addButton(const QString& text, const QString& name, const QString& tip = {});
+    // The window's column of panels (title, grid, form, note, buttons), for a member's own panel.
+    class QVBoxLayout* contentLayout() const { return m_content; }
     // A small button right beside the edit of `field`.
     QPushButton* addFieldButton(const QString& field, const QString& text, const QString& name);
     // The shared state and the contract in hand, for the members that use them.
@@ -74,6 +76,7 @@ private:
     bool m_locked = false;
     class QHBoxLayout* m_buttons = nullptr;
     class QGridLayout* m_form = nullptr;
+    class QVBoxLayout* m_content = nullptr;
     int m_extraButtons = 0;
     bool m_closing = false;
     FieldRefusals* m_refusals = nullptr;

@@ -17,7 +17,7 @@ enum class RegisterKeyOutcome { Unchanged, NewKey, Renamed, Taken, Declined, Fai
 
 // One edited field of a register window and the control that edits it.
 struct RegisterField {
-    enum class Kind { Text, Upper, Lower, Number, Check, ReadOnly, Combo };
+    enum class Kind { Text, Upper, Lower, Number, Check, ReadOnly, Combo, Memo };
     QString field;
     QString label;
     Kind kind = Kind::Text;
@@ -93,6 +93,10 @@ struct RegisterDeclaration {
     QList<QPair<QString, QString>> gridColumns;
     // Fixed text under the form.
     QString note;
+    // The table's own grid is left out (a member that lists its rows in a panel of its own).
+    bool gridShown = true;
+    // The form framed under this title; no frame when empty.
+    QString formTitle;
     RegisterPicker picker = RegisterPicker::None;
     RegisterListReport listReport;
     QString newButtonText = QStringLiteral("Nova");
