@@ -1,3 +1,4 @@
+#include "ContractsSignedListings.h"
 #include "ListingWindows.h"
 #include "PhaseAndOverviewWindows.h"
 #include "WindowRegistry.h"
@@ -37,4 +38,5 @@ void installWindows(WindowRegistry& registry)
     registerInvoiceWindows(registry);
     registerDocumentWindows(registry);
     registerPaymentWindows(registry);
+    registerListingModule(registry, contractsSignedListings());
 }

@@ -81,6 +81,8 @@ struct ListingFilter {
     std::optional<int> fromDays = 0;
     std::optional<int> toDays = 0;
     QString invalidDateText;
+    // An empty date edit binds this date instead of being refused (the edits' zero date).
+    std::optional<QDate> emptyDate;
     // Code
     Unpicked unpicked = Unpicked::Refuse;
     bool textKey = false;      // the key is bound as text (IDENTIFICA) rather than as an integer
@@ -120,6 +122,7 @@ struct ListingFilter {
     // Declaration helpers, chained on a factory's result.
     ListingFilter& withBox(const QString& text, bool ticked, bool meansAll = true);
     ListingFilter& startingAt(std::optional<int> fromDaysFromToday, std::optional<int> toDaysFromToday);
+    ListingFilter& emptyDateBinds(const QDate& date);
     ListingFilter& alsoAll(const QStringList& texts, const QString& shownFirst = {});
     ListingFilter& keyedAs(const QString& valueKey);
     ListingFilter& whenUnpicked(Unpicked rule);
@@ -148,6 +151,16 @@ struct ListingRowLookup {
     QStringList keyFields;  // the row's fields matched, in the source's order
     QString source;
     QVector<Field> fields;  // calculated fields filled from the columns after the keys
+};
+
+// The child rows of a sub-list of the report (ReportSubList::source names them): read once per
+// print, only while the report option `option` is on (always when it is empty). The statement may
+// name the listing's own parameters (":vDat"); they are bound. A statement that cannot be read
+// leaves its sub-list empty.
+struct ListingSubListSource {
+    QString name;
+    QString source;
+    QString option;
 };
 
 // The state of a filter on the panel.
@@ -217,12 +230,16 @@ struct ListingDeclaration {
     std::function<QStringList(const ListingDeclaration&, const ListingState&)> reportLabels;
     // The report's layout adjusted to the panel before printing (sub-lists shown by an option).
     std::function<void(ReportLayout&, const ListingValues&)> adjustReport;
+    // The datasets of the report's sub-lists; the panel's values reach its conditions as options.
+    QVector<ListingSubListSource> subListSources;
 
     QString sheetTitle;
     QVector<SheetColumn> sheetColumns;
     // Lines under the sheet's title for a layout; default: the period line of the layout.
     std::function<QStringList(const ListingDeclaration&, const ListingState&, SheetLayout)> sheetLines;
     bool exportNeedsRows = false;
+    // The Calc layout's empty row before the headings; without it both layouts share their rows.
+    bool sheetCalcBlankRow = true;
 
     int indexOf(const QString& filterName) const;
 };

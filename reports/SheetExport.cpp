@@ -34,6 +34,13 @@ QByteArray utf8(const QString& s)
     return s.toUtf8();
 }
 
+// A number of the row, whether it is held as a currency amount or as a plain number: a calculated
+// currency field in a floating-point column must not read as 0.
+double numberOf(const QVariant& v)
+{
+    return v.userType() == qMetaTypeId<Money>() ? v.value<Money>().toDouble() : v.toDouble();
+}
+
 // A value as the Calc layout writes it: the text the value would be shown with.
 QString asText(const QVariant& v, SheetValue type)
 {
@@ -45,7 +52,7 @@ QString asText(const QVariant& v, SheetValue type)
     case SheetValue::Money:
         return v.userType() == qMetaTypeId<Money>() ? Formats::amount(v.value<Money>())
                                                    : Formats::amount(Money::fromDouble(v.toDouble()).value_or(Money()));
-    case SheetValue::Float: return Formats::number(v.toDouble(), QStringLiteral("#,###,###,##0.00"));
+    case SheetValue::Float: return Formats::number(numberOf(v), QStringLiteral("#,###,###,##0.00"));
     case SheetValue::Text: break;
     }
     // Rich text is flattened whether the driver hands it over as bytes or as text: a cell never
@@ -75,7 +82,7 @@ QString SheetExport::failureMessage(SheetLayout layout)
 
 int SheetExport::headingRow(const SheetContent& content, SheetLayout layout)
 {
-    return 2 + int(content.lines.size()) + (layout == SheetLayout::Calc ? 1 : 0);
+    return 2 + int(content.lines.size()) + (layout == SheetLayout::Calc && content.calcBlankRow ? 1 : 0);
 }
 
 QString SheetExport::ExportaPlanilha(const SheetContent& content, const Dataset* data, SheetLayout layout, Prompter* prompter)
@@ -150,12 +157,10 @@ QString SheetExport::ExportaPlanilha(const SheetContent& content, const Dataset*
                     break;
                 }
                 case SheetValue::Money:
-                    worksheet_write_number(ws, row, lxw_col_t(c),
-                                           v.userType() == qMetaTypeId<Money>() ? v.value<Money>().toDouble() : v.toDouble(),
-                                           moneyFormat);
+                    worksheet_write_number(ws, row, lxw_col_t(c), numberOf(v), moneyFormat);
                     break;
                 case SheetValue::Float:
-                    worksheet_write_number(ws, row, lxw_col_t(c), v.toDouble(), nullptr);
+                    worksheet_write_number(ws, row, lxw_col_t(c), numberOf(v), nullptr);
                     break;
                 case SheetValue::Text: break;
                 }

@@ -33,6 +33,7 @@ struct SheetContent {
     QString title;
     QStringList lines;
     QVector<SheetColumn> columns;
+    bool calcBlankRow = true;   // Calc: an empty row between the lines and the headings
 };
 
 // ExportaPlanilha: writes the content and the rows of `data` (none when it is not open) as a new
