@@ -1,3 +1,4 @@
+#include "ContractsSignedListings.h"
 #include "ListingWindows.h"
 #include "PaymentListings.h"
 #include "PhaseAndOverviewWindows.h"
@@ -45,4 +46,5 @@ void installWindows(WindowRegistry& registry)
     registerListingModule(registry, paymentListings());
     registerTenderWindows(registry);
     registerProductWindows(registry);
+    registerListingModule(registry, contractsSignedListings());
 }

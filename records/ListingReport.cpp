@@ -24,6 +24,8 @@
 #include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
+#include <vector>
 
 // ---- declaration --------------------------------------------------------------------------------
 
@@ -203,6 +205,12 @@ ListingFilter& ListingFilter::startingAt(std::optional<int> fromDaysFromToday, s
     return *this;
 }
 
+ListingFilter& ListingFilter::emptyDateBinds(const QDate& date)
+{
+    emptyDate = date;
+    return *this;
+}
+
 ListingFilter& ListingFilter::alsoAll(const QStringList& texts, const QString& shownFirst)
 {
     allTexts = texts;
@@ -230,8 +238,7 @@ ListingFilter& ListingFilter::clauseWhenClear()
 
 ListingFilter& ListingFilter::emptyAsDayZero()
 {
-    emptyDateIsDayZero = true;
-    return *this;
+    return emptyDateBinds(QDate(1899, 12, 30));
 }
 
 ListingFilter& ListingFilter::checkedWith(const QString& missingFrom, const QString& missingTo, const QString& reversed)
@@ -309,11 +316,11 @@ ListingQuery buildListingQuery(const ListingDeclaration& d, const ListingState& 
                 return refuse(f.missingToText);
             if (!f.reversedText.isEmpty() && v.from.isValid() && v.to.isValid() && v.to < v.from)
                 return refuse(f.reversedText);
-            if (f.emptyDateIsDayZero && (!v.from.isValid() || !v.to.isValid())) {
-                static const QDate dayZero(1899, 12, 30);
+            if (f.emptyDate) {
+                // Nothing typed stands for the edits' zero date: no lower bound, or no contract.
                 lines << clause;
-                q.params.append({f.params.value(0), v.from.isValid() ? v.from : dayZero});
-                q.params.append({f.params.value(1), v.to.isValid() ? v.to : dayZero});
+                q.params.append({f.params.value(0), v.from.isValid() ? v.from : *f.emptyDate});
+                q.params.append({f.params.value(1), v.to.isValid() ? v.to : *f.emptyDate});
                 break;
             }
             if (!v.from.isValid() || !v.to.isValid()) {
@@ -986,9 +993,27 @@ bool ListingReportWindow::Imprime()
     const QString title = buildListingQuery(m_decl, s).title;
     if (!title.isEmpty())
         layout.title = title;
+    const ListingValues values = listingValues(m_decl, s);
     if (m_decl.adjustReport)
-        m_decl.adjustReport(layout, listingValues(m_decl, s));
-    return previewReport(layout, *m_query, reportHeader(), this);
+        m_decl.adjustReport(layout, values);
+    ReportSources sources;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        sources.options.insert(it.key(), it.value());
+    // The sub-lists' rows, read once for the whole print.
+    const QVector<QPair<QString, QVariant>> params = buildListingQuery(m_decl, s).params;
+    std::vector<std::unique_ptr<QueryDataset>> children;
+    for (const ListingSubListSource& sub : m_decl.subListSources) {
+        if (!sub.option.isEmpty() && !values.value(sub.option).toBool())
+            continue;
+        auto child = std::make_unique<QueryDataset>(sub.source);
+        child->setConnectionName(m_connection);
+        for (const auto& [name, value] : params)
+            child->setParam(name, value);
+        child->open(Dataset::ErrorPolicy::Quiet);
+        sources.datasets.insert(sub.name, child.get());
+        children.push_back(std::move(child));
+    }
+    return previewReport(layout, *m_query, reportHeader(), this, sources);
 }
 
 QString ListingReportWindow::Exporta()

@@ -81,9 +81,10 @@ struct ListingFilter {
     std::optional<int> fromDays = 0;
     std::optional<int> toDays = 0;
     QString invalidDateText;
-    bool emptyDateIsDayZero = false;  // a missing date binds day zero (30/12/1899) instead of being refused
     // Messages of their own for a missing start, a missing end and an end before the start.
     QString missingFromText, missingToText, reversedText;
+    // An empty date edit binds this date instead of being refused (the edits' zero date).
+    std::optional<QDate> emptyDate;
     // Code
     Unpicked unpicked = Unpicked::Refuse;
     bool textKey = false;      // the key is bound as text (IDENTIFICA) rather than as an integer
@@ -123,6 +124,7 @@ struct ListingFilter {
     // Declaration helpers, chained on a factory's result.
     ListingFilter& withBox(const QString& text, bool ticked, bool meansAll = true);
     ListingFilter& startingAt(std::optional<int> fromDaysFromToday, std::optional<int> toDaysFromToday);
+    ListingFilter& emptyDateBinds(const QDate& date);
     ListingFilter& alsoAll(const QStringList& texts, const QString& shownFirst = {});
     ListingFilter& keyedAs(const QString& valueKey);
     ListingFilter& whenUnpicked(Unpicked rule);
@@ -155,6 +157,16 @@ struct ListingRowLookup {
     QStringList keyFields;  // the row's fields matched, in the source's order
     QString source;
     QVector<Field> fields;  // calculated fields filled from the columns after the keys
+};
+
+// The child rows of a sub-list of the report (ReportSubList::source names them): read once per
+// print, only while the report option `option` is on (always when it is empty). The statement may
+// name the listing's own parameters (":vDat"); they are bound. A statement that cannot be read
+// leaves its sub-list empty.
+struct ListingSubListSource {
+    QString name;
+    QString source;
+    QString option;
 };
 
 // The state of a filter on the panel.
@@ -224,6 +236,8 @@ struct ListingDeclaration {
     std::function<QStringList(const ListingDeclaration&, const ListingState&)> reportLabels;
     // The report's layout adjusted to the panel before printing (sub-lists shown by an option).
     std::function<void(ReportLayout&, const ListingValues&)> adjustReport;
+    // The datasets of the report's sub-lists; the panel's values reach its conditions as options.
+    QVector<ListingSubListSource> subListSources;
 
     QString sheetTitle;
     QString excelSheetTitle;   // when the Excel layout's title differs

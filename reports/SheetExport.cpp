@@ -34,6 +34,13 @@ QByteArray utf8(const QString& s)
     return s.toUtf8();
 }
 
+// A number of the row, whether it is held as a currency amount or as a plain number: a calculated
+// currency field in a floating-point column must not read as 0.
+double numberOf(const QVariant& v)
+{
+    return v.userType() == qMetaTypeId<Money>() ? v.value<Money>().toDouble() : v.toDouble();
+}
+
 // A value as the Calc layout writes it: the text the value would be shown with.
 QString asText(const QVariant& v, SheetValue type)
 {
@@ -45,9 +52,7 @@ QString asText(const QVariant& v, SheetValue type)
     case SheetValue::Money:
         return v.userType() == qMetaTypeId<Money>() ? Formats::amount(v.value<Money>())
                                                    : Formats::amount(Money::fromDouble(v.toDouble()).value_or(Money()));
-    case SheetValue::Float:
-        return v.userType() == qMetaTypeId<Money>() ? Formats::amount(v.value<Money>())
-                                                   : Formats::number(v.toDouble(), QStringLiteral("#,###,###,##0.00"));
+    case SheetValue::Float: return Formats::number(numberOf(v), QStringLiteral("#,###,###,##0.00"));
     case SheetValue::Text: break;
     }
     // Rich text is flattened whether the driver hands it over as bytes or as text: a cell never
@@ -125,12 +130,12 @@ public:
         }
         case SheetValue::Money:
             worksheet_write_number(m_ws, r, c,
-                                   v.userType() == qMetaTypeId<Money>() ? v.value<Money>().toDouble() : v.toDouble(),
+                                   numberOf(v),
                                    m_moneyFormat);
             break;
         case SheetValue::Float:
             worksheet_write_number(m_ws, r, c,
-                                   v.userType() == qMetaTypeId<Money>() ? v.value<Money>().toDouble() : v.toDouble(),
+                                   numberOf(v),
                                    nullptr);
             break;
         case SheetValue::Text: break;
