@@ -11,6 +11,7 @@
 #include "values/Money.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QProcess>
 #include <QTemporaryFile>
 #include <xlsxwriter.h>
@@ -65,8 +66,9 @@ QString asText(const QVariant& v, SheetValue type)
 // A new workbook file in the export folder with the formats the typed cells need.
 class Workbook {
 public:
-    // Empty path: the file could not be created.
-    bool create()
+    // Empty path: the file could not be created. A streamed workbook keeps one row in memory and
+    // its texts inline: its cells must come row by row, left to right.
+    bool create(bool streamed = false)
     {
         const QString dir = folder().isEmpty() ? QDir::tempPath() : folder();
         {
@@ -76,7 +78,9 @@ public:
                 return false;
             path = file.fileName();
         }
-        m_wb = workbook_new(utf8(path).constData());
+        lxw_workbook_options options{};
+        options.constant_memory = streamed ? LXW_TRUE : LXW_FALSE;
+        m_wb = workbook_new_opt(utf8(path).constData(), &options);
         if (!m_wb)
             return false;
         m_ws = workbook_add_worksheet(m_wb, utf8(ExcelExport::SheetName(QStringLiteral("Planilha1"))).constData());
@@ -176,12 +180,23 @@ int SheetExport::headingRow(const SheetContent& content, SheetLayout layout)
 
 QString SheetExport::writePlan(const SheetPlan& cells, SheetLayout layout)
 {
+    // Streamed writing needs the cells in sheet order; a plan is usually made that way already.
+    auto before = [](const SheetPlanCell& a, const SheetPlanCell& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    };
+    SheetPlan sorted;
+    const SheetPlan* ordered = &cells;
+    if (!std::is_sorted(cells.begin(), cells.end(), before)) {
+        sorted = cells;
+        std::stable_sort(sorted.begin(), sorted.end(), before);
+        ordered = &sorted;
+    }
     Workbook wb;
-    if (!wb.create()) {
+    if (!wb.create(true)) {
         wb.close();
         return {};
     }
-    for (const SheetPlanCell& cell : cells)
+    for (const SheetPlanCell& cell : *ordered)
         wb.put(cell.row, cell.column, cell.value, cell.type, layout);
     return wb.close() ? wb.path : QString();
 }
