@@ -2,7 +2,9 @@
 // rows. "Relação de pagamentos" (every payment, by delivery date, a period covering every date, a
 // user granted every unit): its rows ready (statement, currency and entity look-ups, TOTAL) and
 // then its PDF through the report layer; "Notas de empenho para contratos ativos": its contracts
-// with their committed values against the contracts' select and the grouped read of the notes.
+// with their committed values against the contracts' select and the grouped read of the notes;
+// "Relação de pagamentos consolidado" by invoice over every payment, and "Relação consolidada de
+// ordens de fornecimento/serviço" over every order, each against its bare selects.
 //
 //   bench_listings [--contracts N] [--payments N] [--seed S] [--runs R] [--database PATH] [--regenerate]
 
@@ -167,6 +169,51 @@ int main(int argc, char** argv)
         out << "Notas de empenho para contratos ativos, " << rows << " contracts with committed values: ours "
             << range(committed.ours) << ", bare " << range(committed.bare) << ", ratio "
             << QString::number(committed.ratio(), 'f', 2) << " (target <= 1.5)\n";
+        contracts.reset();
+
+        // ---- consolidated payments by invoice -----------------------------------------------------
+        auto consolidated = open(QStringLiteral("TForm72"), state, connection);
+        consolidated->radio(QStringLiteral("RadioGroup1"), 0)->setChecked(true);
+        consolidated->radio(QStringLiteral("RadioButton"), 1)->setChecked(true);
+        consolidated->dateEdit(QStringLiteral("DateEdit1"))->setDateValue(QDate(1900, 1, 1));
+        consolidated->dateEdit(QStringLiteral("DateEdit2"))->setDateValue(QDate(2100, 12, 31));
+        const ListingQuery byInvoice = buildListingQuery(consolidated->declaration(), consolidated->currentState());
+        const Pair invoices = measure(
+            o.runs,
+            [&] {
+                if (!consolidated->Filtro())
+                    status = 1;
+                touchRows(*consolidated->query());
+                rows = consolidated->query()->recordCount();
+            },
+            [&] { bareRows(db, byInvoice); });
+        out << "Relação de pagamentos consolidado por nota fiscal, " << rows << " rows ready: ours " << range(invoices.ours)
+            << ", bare " << range(invoices.bare) << ", ratio " << QString::number(invoices.ratio(), 'f', 2) << " (target <= 1.5)\n";
+        consolidated.reset();
+
+        // ---- orders -------------------------------------------------------------------------------
+        auto orders = open(QStringLiteral("TForm73"), state, connection);
+        orders->dateEdit(QStringLiteral("XDateEdit1"))->setDateValue(QDate(1900, 1, 1));
+        orders->dateEdit(QStringLiteral("XDateEdit2"))->setDateValue(QDate(2100, 12, 31));
+        const ListingDeclaration orderDeclaration = orders->declaration();
+        const ListingQuery orderStatement = buildListingQuery(orderDeclaration, orders->currentState());
+        QStringList orderSums;
+        for (const ListingRowLookup& l : orderDeclaration.rowLookups)
+            orderSums << l.source;
+        const Pair orderRows = measure(
+            o.runs,
+            [&] {
+                if (!orders->Filtro())
+                    status = 1;
+                touchRows(*orders->query());
+                rows = orders->query()->recordCount();
+            },
+            [&] {
+                bareRows(db, orderStatement);
+                readAll(db, orderSums);
+            });
+        out << "Relação consolidada de ordens, " << rows << " orders with their values: ours " << range(orderRows.ours) << ", bare "
+            << range(orderRows.bare) << ", ratio " << QString::number(orderRows.ratio(), 'f', 2) << " (target <= 1.5)\n";
     }
     Database::close(connection);
     return status;
