@@ -488,7 +488,7 @@ QWidget* TenderRegisterWindow::buildParticipantPage()
     auto* bidList = new QVBoxLayout;
     bidList->addWidget(new QLabel(QStringLiteral("Relação de produtos para fornecimento pelo participante"), page));
     QTableView* bidGrid = grid(m_bids, QStringLiteral("gridPropostas"),
-                               {{kLote, QStringLiteral("Lote"), 6}, {kProduto, QStringLiteral("Produto"), 22},
+                               {{kLote, QStringLiteral("Lote"), 6}, {kProduto, QStringLiteral("Produto"), 18},
                                 {QStringLiteral("UNIDADE"), QStringLiteral("Unid"), 5}, {QStringLiteral("QUANTIDADE"), QStringLiteral("Qtd Edital")},
                                 {QStringLiteral("VALOR"), QStringLiteral("Valor")}, {QStringLiteral("Total"), QStringLiteral("Total")}});
     bidGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
