@@ -488,8 +488,8 @@ QWidget* TenderRegisterWindow::buildParticipantPage()
     auto* bidList = new QVBoxLayout;
     bidList->addWidget(new QLabel(QStringLiteral("Relação de produtos para fornecimento pelo participante"), page));
     QTableView* bidGrid = grid(m_bids, QStringLiteral("gridPropostas"),
-                               {{kLote, QStringLiteral("Lote")}, {kProduto, QStringLiteral("Produto"), 22},
-                                {QStringLiteral("UNIDADE"), QStringLiteral("Unid")}, {QStringLiteral("QUANTIDADE"), QStringLiteral("Qtd Edital")},
+                               {{kLote, QStringLiteral("Lote"), 6}, {kProduto, QStringLiteral("Produto"), 18},
+                                {QStringLiteral("UNIDADE"), QStringLiteral("Unid"), 5}, {QStringLiteral("QUANTIDADE"), QStringLiteral("Qtd Edital")},
                                 {QStringLiteral("VALOR"), QStringLiteral("Valor")}, {QStringLiteral("Total"), QStringLiteral("Total")}});
     bidGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(bidGrid, &QTableView::doubleClicked, this, [this] { showTieBreak(); });

@@ -34,8 +34,12 @@ QString openingText(const Dataset& rows, int row)
     const QVariant hora = rows.value(row, rows.fieldIndex(QStringLiteral("HORAABERTURA")));
     QString text = QStringLiteral("Data/Hora abertura: ") + (date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString());
     text += QStringLiteral(" às ");
-    if (hora.isValid() && !hora.isNull())
-        text += QLocale().toString(hora.toTime(), QLocale::LongFormat);
+    if (hora.isValid() && !hora.isNull()) {
+        // A time of day has no zone: the long format without its zone name.
+        QString format = QLocale().timeFormat(QLocale::LongFormat);
+        format.remove(QLatin1Char('t')).remove(QLatin1Char('T'));
+        text += hora.toTime().toString(format.trimmed());
+    }
     return text;
 }
 

@@ -200,7 +200,7 @@ void TestDM3::datasetsShowTheirTenderInOrder()
         QVERIFY(m.db.exec(QStringLiteral("INSERT INTO DATALICITA (NUMERO, LOTE, DATA) VALUES (?, ?, ?)"),
                           {QLatin1String(numero), QLatin1String(lote), data}));
     for (const auto& [entidade, numero, vinculo] : {std::tuple{"Alfa", "PE-12/2026", 2}, std::tuple{"Zeta", "PE-12/2026", 1},
-                                                    std::tuple{"Beta", "PE-13/2026", 1}})
+                                                    std::tuple{"Beta", "PE-13/2026", 3}})
         QVERIFY(m.db.exec(QStringLiteral("INSERT INTO ENTIDADELICITA (ENTIDADE, NUMERO, VINCULO) VALUES (?, ?, ?)"),
                           {QLatin1String(entidade), QLatin1String(numero), vinculo}));
     for (const auto& [entidade, produto] : {std::pair{"Alfa", "Caneta"}, std::pair{"Alfa", "Borracha"},

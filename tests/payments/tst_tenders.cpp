@@ -19,11 +19,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -67,6 +71,12 @@ struct Run {
     }
     ~Run()
     {
+        // Like the screenshots: the reports kept for a developer to look at.
+        const QString keep = qEnvironmentVariable("VELMORA_GRAB_DIR");
+        for (const QString& path : reports)
+            if (!keep.isEmpty())
+                QFile::copy(path, QDir(keep).filePath(QStringLiteral("%1-%2").arg(QString::fromLatin1(QTest::currentTestFunction()),
+                                                                                   QFileInfo(path).fileName())));
         session.reset();
         setReportPreviewHandler({});
         Dataset::setErrorSink({});
@@ -134,6 +144,7 @@ private Q_SLOTS:
     void fromNoticeToAward();
     void closedTenderRefuses();
     void deletionsThroughTheWindow();
+    void participantNumberTakenMeanwhile();
     void tieBreakPanelShowsTheFirstBid();
     void lotProductsDefaultsAndRefusedDuplicate();
     void tenderDataWithQuotes();
@@ -274,6 +285,22 @@ void TestTenders::deletionsThroughTheWindow()
     QCOMPARE(w->pages()->currentIndex(), 0);
 }
 
+void TestTenders::participantNumberTakenMeanwhile()
+{
+    Run r;
+    QVERIFY(r.tender());
+    auto w = r.registerWindow({nullptr, [](QWidget*, const QString&) { return QStringLiteral("GAMA ME"); }, nullptr});
+    click(w.get(), QStringLiteral("btnNovoParticipante"));
+    QCOMPARE(w->participants()->asInteger(QStringLiteral("VINCULO")), qint64(3));
+    // Another user stores a participant with the same number first.
+    QVERIFY(r.db.insert(QStringLiteral("ENTIDADELICITA"), {{"NUMERO", "PE-9"}, {"ENTIDADE", "DELTA"}, {"VINCULO", 3}}));
+    click(w.get(), QStringLiteral("btnConsultaEntidade"));
+    click(w.get(), QStringLiteral("btnRegistraParticipante"));
+    QCOMPARE(w->participants()->state(), Dataset::State::Browse);
+    QCOMPARE(r.count(QStringLiteral("select VINCULO from ENTIDADELICITA where ENTIDADE = 'GAMA ME'")), 4);
+    QCOMPARE(r.count(QStringLiteral("select count(distinct VINCULO) from ENTIDADELICITA")), 4);
+}
+
 void TestTenders::tieBreakPanelShowsTheFirstBid()
 {
     Run r;
@@ -388,6 +415,10 @@ void TestTenders::tenderDataUnreadable()
 
 void TestTenders::reportsReadBack()
 {
+    // The program runs in Brazilian Portuguese, whose long time format the lots' times follow.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
     Run r;
     QVERIFY(r.tender());
     auto w = r.registerWindow();
@@ -398,8 +429,8 @@ void TestTenders::reportsReadBack()
     QVERIFY2(text.contains(QStringLiteral("RELAÇÃO DE LOTES E PRODUTOS DA LICITAÇÃO")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Prefeitura Teste")));
     QVERIFY(text.contains(QStringLiteral("Licitação nº PE-7/2026")));
-    QVERIFY2(text.contains(QStringLiteral("Lote nº 1 Data/Hora abertura: 10/03/2026 às 09:15")), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("Lote nº 2 Data/Hora abertura: 11/03/2026 às 14:40")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Lote nº 1 Data/Hora abertura: 10/03/2026 às 09:15:00 ")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Lote nº 2 Data/Hora abertura: 11/03/2026 às 14:40:00 PRODUTO")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Papel 1,500.000 CX")));
     QVERIFY(text.contains(QStringLiteral("PRODUTO QTDADE UNID VL UNITÁRIO VL TOTAL")));
 
@@ -453,7 +484,8 @@ void TestTenders::tenderReportWindow()
     QFETCH(QStringList, present);
     QFETCH(QStringList, absent);
     Run r;
-    QVERIFY(r.db.insert(QStringLiteral("LICITACAO"), {{"NUMERO", "T-OPEN"}, {"DATA", QDate(2020, 12, 31)}}));
+    QVERIFY(r.db.insert(QStringLiteral("LICITACAO"), {{"NUMERO", "T-OPEN"}, {"DATA", QDate(2020, 12, 31)},
+                                                      {"OBJETO", QByteArray("Compra de cadeiras escolares")}}));
     QVERIFY(r.db.insert(QStringLiteral("LICITACAO"), {{"NUMERO", "T-CLOSED"}, {"DATA", QDate(2020, 1, 1)}, {"DTFINALIZA", QDate(2020, 2, 3)}}));
     QVERIFY(r.db.insert(QStringLiteral("LICITACAO"), {{"NUMERO", "T-2021"}, {"DATA", QDate(2021, 1, 1)}}));
     TenderReportWindow w(*r.session);
@@ -479,6 +511,7 @@ void TestTenders::tenderReportWindow()
     if (present.contains(QStringLiteral("T-CLOSED")))
         QVERIFY(text.contains(QStringLiteral("T-CLOSED 01/01/20 03/02/20")));
     QVERIFY(text.contains(QStringLiteral("PARTICIPAÇÃO")) && text.contains(QStringLiteral("LOCAL DE REALIZAÇÃO")));
+    QCOMPARE(text.contains(QStringLiteral("OBJETO Compra de cadeiras escolares")), present.contains(QStringLiteral("T-OPEN")));
 }
 
 QTEST_MAIN(TestTenders)
