@@ -1,4 +1,5 @@
 #include "AlertInterval.h"
+#include "settings/SettingWrite.h"
 
 #include "ini/IniFile.h"
 
@@ -28,7 +29,7 @@ int read(IniFile& ini)
 
 bool write(IniFile& ini, int minutes)
 {
-    return ini.write(kSection, kKey, QString::number(minutes));
+    return writeSetting(ini, kSection, kKey, QString::number(minutes));
 }
 
 } // namespace AlertInterval

@@ -18,7 +18,7 @@ std::optional<int> parse(const QString& text);
 // Reads Tempo; a missing, empty or unusable one is written back as 120 and 120 is used.
 int read(IniFile& ini);
 
-// Writes Tempo; false when Pele.ini could not be written.
+// Writes Tempo; false when Pele.ini could not be written (the user is told why).
 bool write(IniFile& ini, int minutes);
 
 } // namespace AlertInterval

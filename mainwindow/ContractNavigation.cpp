@@ -15,7 +15,6 @@
 namespace {
 
 const QString kKeyFilter = QStringLiteral("ANO = :ANO AND CONTRATO = :CONTRATO AND ENTIDADE = :ENTIDADE");
-const QString kWithinUnits = QStringLiteral(" AND UNIDADENEGOCIO in (SELECT UNIDADENEGOCIO FROM RESTRITO where USUARIO = :USUARIO)");
 
 enum class Reopen {
     Ordered,      // the search box: the keyed statement in key order
@@ -35,9 +34,10 @@ bool reopenContract(MainWindow& w, Reopen how)
         reg->setFilter(kKeyFilter);
         reg->setOrderBy(QStringLiteral("ANO, CONTRATO, ENTIDADE"));
     } else {
-        reg->setFilter(kKeyFilter + kWithinUnits);
+        const ContractScope scope = ContractScope::of(s);
+        reg->setFilter(kKeyFilter + scope.clause(true));
         reg->setOrderBy(QString());
-        reg->setParam(QStringLiteral("USUARIO"), s.UsuarioNome);
+        reg->setParam(QStringLiteral("USUARIO"), scope.usuario);
     }
     if (!reg->open(Dataset::ErrorPolicy::Quiet)) {
         if (Prompter* p = Prompter::instance())
@@ -66,7 +66,7 @@ void showTotals(MainWindow& w)
 bool numberSearch(MainWindow& w, Reopen how)
 {
     SharedState& s = w.state();
-    const std::optional<FoundContract> found = findContractByNumber(w.session().DM()->database(), s.ContratoAtual, s.UsuarioNome);
+    const std::optional<FoundContract> found = findContractByNumber(w.session().DM()->database(), s.ContratoAtual, ContractScope::of(s));
     if (!found) {
         if (Prompter* p = Prompter::instance())
             p->information(QStringLiteral("Contrato não encontrado!"));

@@ -1,4 +1,17 @@
 #include "ContractPage.h"
+#include "AdjustmentsWindow.h"
+#include "AmendmentsWindow.h"
+#include "ApostilleWindows.h"
+#include "ContractPhasesWindow.h"
+#include "EvaluationFineWindows.h"
+#include "EventsWindow.h"
+#include "PaymentEntryWindow.h"
+#include "ProgrammingWindow.h"
+#include "ResourcesWindow.h"
+#include "ShipmentsWindow.h"
+#include "contractdocs/ContractDocuments.h"
+#include "contractdocs/GuaranteesAndBanks.h"
+#include "pairlists/AssignmentWindows.h"
 
 #include "CompositionReport.h"
 #include "ContractEditing.h"
@@ -6,6 +19,7 @@
 #include "binders/FieldBinders.h"
 #include "binders/RichTextBinder.h"
 #include "Prompter.h"
+#include "data/ContractFields.h"
 #include "data/DM.h"
 #include "db/DatasetModel.h"
 #include "databinding/DatasetGridBinding.h"
@@ -122,7 +136,9 @@ QLineEdit* lineEdit(Dataset* d, const QString& field, const QString& name)
     return e;
 }
 
-QTableView* grid(Dataset* d, const QString& name)
+// A read-only grid; with `columns`, those fields under those titles, else every field but the
+// contract key under the dataset's labels.
+QTableView* grid(Dataset* d, const QString& name, const QList<GridColumn>& columns = {})
 {
     auto* v = new QTableView;
     v->setObjectName(name);
@@ -133,6 +149,10 @@ QTableView* grid(Dataset* d, const QString& name)
     v->verticalHeader()->setDefaultSectionSize(20);
     v->verticalHeader()->hide();
     v->horizontalHeader()->setStretchLastSection(true);
+    if (!columns.isEmpty()) {
+        DatasetGridBinding::bind(v, d, columns);
+        return v;
+    }
     // The contract key is the same on every row of a contract's records.
     const int n = d->model()->columnCount();
     for (int c = 0; c < n; ++c) {
@@ -789,28 +809,37 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
     // The contract's records.
     m_pageControl1 = new QTabWidget;
     m_pageControl1->setObjectName(QStringLiteral("PageControl1"));
-    const QList<std::tuple<const char*, Dataset*, const char*>> records{
-        {"Aditivos", dm->tblAditivos, "DBGrid2"},
-        {"Eventos", dm->TblEventos, "DBGrid6"},
-        {"Reajustes", dm->TblReajustes, "DBGrid3"},
-        {"Recursos", dm->tblRecursos, "DBGrid4"},
-        {"Pagamentos", dm->TblPagamentos, "DBGrid8"},
-        {"Multas", dm->TblMultas, "DBGrid1"},
-        {"Avaliação", dm->TblAnalise, "DBGrid9"},
-        {"Soluções", dm->TblRegistraSolucao, "DBGrid12"},
-        {"Garantias", dm->tblGarantias, "DBGrid10"},
-        {"Apostilamento", dm->TblApostilamento, "DBGrid11"},
-        {"Fases", dm->TblAcoFases, "DBGrid13"},
-        {"Programação", dm->TblProgramaPG, "grdProgramaPG"},
-        {"Notas de empenho", m_display.TblNotas(), "grdNotas"},
-        {"Gestores/Fiscais", dm->tblGestorContrato, "DBGrid7"},
-        {"Contatos", dm->TblContatoReg, "DBGrid5"},
-        {"Documentos", dm->TblDocContrato, "grdDocumentos"},
-        {"Embarques", dm->TblEmbarque, "grdEmbarques"},
-        {"Produtos", dm->TblProdContrato, "grdProdutos"},
+    // Each grid lists its rows under the captions of the window that edits them; the notes and
+    // products under their fields' labels.
+    using Columns = QList<GridColumn>;
+    auto productLineColumns = [] {
+        Columns columns;
+        for (const QString& field : ContractFields::productLineListFields())
+            columns.append({field, QString()});
+        return columns;
     };
-    for (const auto& [text, dataset, name] : records) {
-        QTableView* tab = grid(dataset, QLatin1String(name));
+    const QList<std::tuple<const char*, Dataset*, const char*, Columns>> records{
+        {"Aditivos", dm->tblAditivos, "DBGrid2", recordColumns(amendmentsDeclaration())},
+        {"Eventos", dm->TblEventos, "DBGrid6", recordColumns(eventsDeclaration())},
+        {"Reajustes", dm->TblReajustes, "DBGrid3", recordColumns(adjustmentsDeclaration())},
+        {"Recursos", dm->tblRecursos, "DBGrid4", recordColumns(resourcesDeclaration())},
+        {"Pagamentos", dm->TblPagamentos, "DBGrid8", paymentListColumns()},
+        {"Multas", dm->TblMultas, "DBGrid1", recordColumns(finesDeclaration())},
+        {"Avaliação", dm->TblAnalise, "DBGrid9", recordColumns(evaluationsDeclaration())},
+        {"Soluções", dm->TblRegistraSolucao, "DBGrid12", recordColumns(solutionsDeclaration())},
+        {"Garantias", dm->tblGarantias, "DBGrid10", recordColumns(guaranteesDeclaration())},
+        {"Apostilamento", dm->TblApostilamento, "DBGrid11", recordColumns(apostillesDeclaration())},
+        {"Fases", dm->TblAcoFases, "DBGrid13", contractPhaseColumns()},
+        {"Programação", dm->TblProgramaPG, "grdProgramaPG", recordColumns(programmingDeclaration())},
+        {"Notas de empenho", m_display.TblNotas(), "grdNotas", Columns()},
+        {"Gestores/Fiscais", dm->tblGestorContrato, "DBGrid7", linkedColumns(contractManagersDeclaration())},
+        {"Contatos", dm->TblContatoReg, "DBGrid5", linkedColumns(contractContactsDeclaration())},
+        {"Documentos", dm->TblDocContrato, "grdDocumentos", linkedColumns(contractDocumentsDeclaration())},
+        {"Embarques", dm->TblEmbarque, "grdEmbarques", recordColumns(shipmentsDeclaration())},
+        {"Produtos", dm->TblProdContrato, "grdProdutos", productLineColumns()},
+    };
+    for (const auto& [text, dataset, name, columns] : records) {
+        QTableView* tab = grid(dataset, QLatin1String(name), columns);
         m_pageControl1->addTab(tab, QString::fromUtf8(text));
         if (qstrcmp(text, "Apostilamento") == 0)
             m_tabApostilamento = tab;

@@ -1,4 +1,6 @@
 #include "MainWindow.h"
+#include "settings/SettingWrite.h"
+#include "navigation/ContractSearch.h"
 
 #include "AlertCommands.h"
 #include "ContractEditing.h"
@@ -343,7 +345,7 @@ void MainWindow::MudaPele()
     if (s.OpcaoAcessaFTP.isEmpty()) {
         Prompter* p = m_session.prompter();
         const bool yes = p && p->confirm(QStringLiteral("Deseja receber atualizações automaticamente?"));
-        m_ini.write(QStringLiteral("Atualizado"), QStringLiteral("AcessaFTP"), yes ? QStringLiteral("sim") : QStringLiteral("não"));
+        writeSetting(m_ini, QStringLiteral("Atualizado"), QStringLiteral("AcessaFTP"), yes ? QStringLiteral("sim") : QStringLiteral("não"));
         s.OpcaoAcessaFTP = m_ini.value(QStringLiteral("Atualizado"), QStringLiteral("AcessaFTP"));
     }
     loadSkin();
@@ -449,29 +451,16 @@ void MainWindow::VerConfiguracao()
 void MainWindow::openContractList()
 {
     SharedState& s = state();
-    QString sql = QStringLiteral("select ANO, CONTRATO, ENTIDADE, TIPO, UNIDADENEGOCIO, ATIVO from REGISTRO");
-    const bool restricted = restrictsUnits(s);
-    if (restricted)
-        sql += RestricaoUnidade(false);
-    QSqlQuery q(m_session.DM()->database());
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    if (restricted)
-        q.bindValue(QStringLiteral(":USUARIO"), s.UsuarioNome);
-    if (!q.exec()) {
+    QString error;
+    const std::optional<FoundContract> last = lastContract(m_session.DM()->database(), ContractScope::of(s), &error);
+    if (!error.isEmpty()) {
         if (Prompter* p = m_session.prompter())
-            p->error(translateError(q.lastError().databaseText()));
+            p->error(translateError(error));
         return;
     }
-    s.AnoAtual = 0;
-    s.ContratoAtual.clear();
-    s.EntidadeAtual.clear();
-    // The row the database returns last, as the list is not ordered.
-    while (q.next()) {
-        s.AnoAtual = q.value(0).toInt();
-        s.ContratoAtual = q.value(1).toString();
-        s.EntidadeAtual = q.value(2).toString();
-    }
+    s.AnoAtual = last ? last->ano : 0;
+    s.ContratoAtual = last ? last->contrato : QString();
+    s.EntidadeAtual = last ? last->entidade : QString();
     if (Dataset* contracts = m_session.DM()->dataset(QStringLiteral("tblRegistros"))) {
         contracts->close();
         contracts->setParam(QStringLiteral("ANO"), s.AnoAtual);

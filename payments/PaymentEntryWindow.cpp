@@ -108,6 +108,28 @@ PaymentEntryWindow* createPaymentEntryWindow(Session& session, PaymentEntryHooks
     return new PaymentEntryWindow(session, std::move(hooks), parent);
 }
 
+QList<GridColumn> paymentListColumns()
+{
+    return {{QStringLiteral("PLANOPAG"), QStringLiteral("Plano Contas")},
+            {QStringLiteral("MODOUE"), QStringLiteral("Pago por U/E")},
+            {kData, QStringLiteral("Dt Emissão")},
+            {kNotaFiscal, QStringLiteral("NF/Dctº")},
+            {kSeq, QStringLiteral("Seq")},
+            {kEntrega, QStringLiteral("Dt Entrega")},
+            {kPrograma, QStringLiteral("Dt Progr")},
+            {kAgendado, QStringLiteral("Dt Agendada")},
+            {kPrazo, QStringLiteral("Dt Vencto")},
+            {kPagto, QStringLiteral("Pagto")},
+            {kValor, QStringLiteral("Valor")},
+            {QStringLiteral("ACRESCE1V"), QStringLiteral("Acréscimo")},
+            {QStringLiteral("ACRESCE2V"), QStringLiteral("Acréscimo")},
+            {QStringLiteral("MULTAS"), QStringLiteral("Multa")},
+            {QStringLiteral("DEDUZ1V"), QStringLiteral("Deduções")},
+            {QStringLiteral("DEDUZ2V"), QStringLiteral("Tributos")},
+            {QStringLiteral("TOTAL"), QStringLiteral("Vl Total")},
+            {QStringLiteral("NUMERORECIBO"), QStringLiteral("Nº Recibo")}};
+}
+
 PaymentEntryWindow::PaymentEntryWindow(Session& session, PaymentEntryHooks hooks, QWidget* parent)
     : QDialog(parent)
     , m_session(session)
@@ -148,25 +170,7 @@ void PaymentEntryWindow::build()
     m_pages->setObjectName(QStringLiteral("PageControl1"));
     m_pages->addTab(buildEntryPage(), QStringLiteral("Entrada de pagamentos"));
     auto* list = grid("DBGrid1", m_pages);
-    DatasetGridBinding::bind(list, m_p,
-                             {{QStringLiteral("PLANOPAG"), QStringLiteral("Plano Contas")},
-                              {QStringLiteral("MODOUE"), QStringLiteral("Pago por U/E")},
-                              {kData, QStringLiteral("Dt Emissão")},
-                              {kNotaFiscal, QStringLiteral("NF/Dctº")},
-                              {kSeq, QStringLiteral("Seq")},
-                              {kEntrega, QStringLiteral("Dt Entrega")},
-                              {kPrograma, QStringLiteral("Dt Progr")},
-                              {kAgendado, QStringLiteral("Dt Agendada")},
-                              {kPrazo, QStringLiteral("Dt Vencto")},
-                              {kPagto, QStringLiteral("Pagto")},
-                              {kValor, QStringLiteral("Valor")},
-                              {QStringLiteral("ACRESCE1V"), QStringLiteral("Acréscimo")},
-                              {QStringLiteral("ACRESCE2V"), QStringLiteral("Acréscimo")},
-                              {QStringLiteral("MULTAS"), QStringLiteral("Multa")},
-                              {QStringLiteral("DEDUZ1V"), QStringLiteral("Deduções")},
-                              {QStringLiteral("DEDUZ2V"), QStringLiteral("Tributos")},
-                              {QStringLiteral("TOTAL"), QStringLiteral("Vl Total")},
-                              {QStringLiteral("NUMERORECIBO"), QStringLiteral("Nº Recibo")}});
+    DatasetGridBinding::bind(list, m_p, paymentListColumns());
     connect(list, &QTableView::doubleClicked, this, [this] {
         m_pages->setCurrentIndex(0);
         CarregaPagamento();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "databinding/DatasetGridBinding.h"
+
 #include <QDialog>
 #include <QHash>
 #include <QString>
@@ -35,6 +37,9 @@ struct PaymentEntryHooks {
 // fines, commitment charges and the contract's payment totals. The current row stays in edit
 // while the window is open; every command that needs the row stored stops when the database
 // refuses it.
+// The payments' list: its columns and their titles (also where the contract page lists them).
+QList<GridColumn> paymentListColumns();
+
 class PaymentEntryWindow : public QDialog {
     Q_OBJECT
 public:

@@ -601,6 +601,14 @@ void PhaseLookups::calculate(Dataset& d)
     d.setCalculated(QStringLiteral("FASE"), phase ? phase->value(0).toString() : QString());
 }
 
+QStringList productLineListFields()
+{
+    return {QStringLiteral("LICITACAO"), QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"), QStringLiteral("UNIDADE"),
+            QStringLiteral("NCM"), QStringLiteral("QUANTIDADE"), QStringLiteral("VALORUNIT"), QStringLiteral("VLBASE"),
+            QStringLiteral("FORNECIDO"), QStringLiteral("VLFORNECIDO"), QStringLiteral("SOLICITADO"), QStringLiteral("QTRESTAC"),
+            QStringLiteral("VLRESTAC"), QStringLiteral("OBSERVACAO")};
+}
+
 void declareProductLineFields(Dataset& d)
 {
     d.addCalculatedField(calcText("NCM", 20));

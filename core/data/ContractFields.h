@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <optional>
@@ -220,6 +221,8 @@ private:
     QHash<qint64, Sums> m_sums;           // REGPRODUTO
 };
 void declareProductLineFields(Dataset& prodContrato);
+// The fields a list of product lines shows, in order, each under its label.
+QStringList productLineListFields();
 ProductLineLookups* installProductLineFields(Dataset& prodContrato, DatabaseSource database);
 
 void declareRequestFields(Dataset& solicProd);

@@ -349,6 +349,7 @@ void TDM::setUpFields()
     };
     for (const auto& [field, label] : productLabels)
         TblProdContrato->setFieldLabel(QString::fromLatin1(field), label);
+    TblProdContrato->setFieldLabel(QStringLiteral("NCM"), QStringLiteral("Código NCM"));
     const QList<QPair<const char*, QString>> requestLabels{
         {"ANO", QStringLiteral("Ano")},
         {"CONTRATO", QStringLiteral("Contrato")},

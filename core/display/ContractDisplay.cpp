@@ -1,4 +1,5 @@
 #include "ContractDisplay.h"
+#include "navigation/ContractSearch.h"
 
 #include "PaymentTotals.h"
 #include "RegisterFilters.h"
@@ -127,25 +128,12 @@ bool ContractDisplay::MostraContrato(QString* error)
 bool ContractDisplay::MostraUltimoContrato()
 {
     SharedState& s = m_session.state;
-    QSqlQuery q(m_session.DM()->database());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("select ANO, CONTRATO, ENTIDADE, TIPO, UNIDADENEGOCIO, ATIVO from REGISTRO where "
-                             "UNIDADENEGOCIO in (SELECT UNIDADENEGOCIO FROM RESTRITO where USUARIO = :USUARIO)"));
-    q.bindValue(QStringLiteral(":USUARIO"), s.UsuarioNome);
-    if (!q.exec())
+    const std::optional<FoundContract> last = lastContract(m_session.DM()->database(), ContractScope::of(s));
+    if (!last)
         return false;
-    bool found = false;
-    int ano = 0;
-    QString contrato, entidade;
-    // The row the database returns last, as the list is not ordered.
-    while (q.next()) {
-        found = true;
-        ano = q.value(0).toInt();
-        contrato = q.value(1).toString();
-        entidade = q.value(2).toString();
-    }
-    if (!found)
-        return false;
+    const int ano = last->ano;
+    const QString contrato = last->contrato;
+    const QString entidade = last->entidade;
     s.AnoAtual = ano;
     s.ContratoAtual = contrato;
     s.EntidadeAtual = entidade;

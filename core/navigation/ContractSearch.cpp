@@ -5,21 +5,53 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-QString contractSearchStatement(const QString& column)
+ContractScope ContractScope::of(const SharedState& state)
 {
-    return QStringLiteral("select ANO, CONTRATO, ENTIDADE, TIPO, UNIDADENEGOCIO, ATIVO from REGISTRO where ") + column
-        + QStringLiteral(" = :CONTRATO") + RestricaoUnidade(true);
+    return ContractScope{state.UsuarioNome};
 }
 
-std::optional<FoundContract> findContractByNumber(const QSqlDatabase& db, const QString& numero, const QString& usuario,
+QString ContractScope::clause(bool statementHasWhere) const
+{
+    return RestricaoUnidade(statementHasWhere);
+}
+
+void ContractScope::bind(QSqlQuery& query) const
+{
+    query.bindValue(QStringLiteral(":USUARIO"), usuario);
+}
+
+std::optional<FoundContract> lastContract(const QSqlDatabase& db, const ContractScope& scope, QString* error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("select ANO, CONTRATO, ENTIDADE, TIPO, UNIDADENEGOCIO, ATIVO from REGISTRO") + scope.clause(false));
+    scope.bind(q);
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().databaseText();
+        return std::nullopt;
+    }
+    std::optional<FoundContract> last;
+    while (q.next())
+        last = FoundContract{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
+    return last;
+}
+
+QString contractSearchStatement(const QString& column, const ContractScope& scope)
+{
+    return QStringLiteral("select ANO, CONTRATO, ENTIDADE, TIPO, UNIDADENEGOCIO, ATIVO from REGISTRO where ") + column
+        + QStringLiteral(" = :CONTRATO") + scope.clause(true);
+}
+
+std::optional<FoundContract> findContractByNumber(const QSqlDatabase& db, const QString& numero, const ContractScope& scope,
                                                   QString* error)
 {
     for (const char* column : {"CONTRATO", "PROCESSO2"}) {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        q.prepare(contractSearchStatement(QLatin1String(column)));
+        q.prepare(contractSearchStatement(QLatin1String(column), scope));
         q.bindValue(QStringLiteral(":CONTRATO"), numero);
-        q.bindValue(QStringLiteral(":USUARIO"), usuario);
+        scope.bind(q);
         if (!q.exec()) {
             // A statement that did not open counts as "no row": the process number is tried next.
             if (error)

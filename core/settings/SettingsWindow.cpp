@@ -1,4 +1,5 @@
 #include "SettingsWindow.h"
+#include "SettingWrite.h"
 
 #include "Prompter.h"
 #include "SettingsMaintenance.h"
@@ -470,7 +471,7 @@ void SettingsWindow::chooseSkin()
         m_skinFile = file;
     m_skin->setText(m_skinFile);
     m_session.state.NomePele = skinNameFromFile(m_skinFile);
-    m_ini.write(QStringLiteral("Skin"), QStringLiteral("Skin"), m_session.state.NomePele);
+    writeSetting(m_ini, QStringLiteral("Skin"), QStringLiteral("Skin"), m_session.state.NomePele);
 }
 
 void SettingsWindow::limpaData()

@@ -3,3 +3,7 @@ target_sources(velmora_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SettingsMaintenance.cpp ${CMAKE_CURRENT_LIST_DIR}/SettingsMaintenance.h
   ${CMAKE_CURRENT_LIST_DIR}/SettingsWindow.cpp ${CMAKE_CURRENT_LIST_DIR}/SettingsWindow.h
 )
+# One setting of Pele.ini written through, a failure told.
+target_sources(velmora_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/SettingWrite.cpp ${CMAKE_CURRENT_LIST_DIR}/SettingWrite.h
+)

@@ -1,4 +1,5 @@
 #include "LoginWindow.h"
+#include "settings/SettingWrite.h"
 
 #include "LoginCheck.h"
 #include "Prompter.h"
@@ -31,7 +32,7 @@ LoginWindow::LoginWindow(Session& session, IniFile& ini, QWidget* parent)
     QString trava = m_ini.value(QStringLiteral("Skin"), QStringLiteral("Travasaida"));
     if (trava.isEmpty()) {
         trava = QStringLiteral("não");
-        m_ini.write(QStringLiteral("Skin"), QStringLiteral("Travasaida"), trava);
+        writeSetting(m_ini, QStringLiteral("Skin"), QStringLiteral("Travasaida"), trava);
     }
     m_trava = trava == QLatin1String("sim");
     if (m_trava)

@@ -1,4 +1,5 @@
 #include "Session.h"
+#include "db/SchemaCheck.h"
 
 #include "Prompter.h"
 #include "data/DM.h"
@@ -60,6 +61,24 @@ QString openFailure(const QString& location, const QString& engineText)
 
 } // namespace
 
+QString olderSchemaText(const QString& location, const QStringList& missing)
+{
+    QStringList parts;
+    const int shown = std::min<int>(missing.size(), 8);
+    for (int i = 0; i < shown; ++i) {
+        const qsizetype dot = missing[i].indexOf(QLatin1Char('.'));
+        parts << (dot < 0 ? QStringLiteral("a tabela %1").arg(missing[i])
+                          : QStringLiteral("a coluna %1 da tabela %2").arg(missing[i].mid(dot + 1), missing[i].left(dot)));
+    }
+    if (missing.size() > shown)
+        parts << QStringLiteral("mais %1 itens").arg(missing.size() - shown);
+    const QString list = parts.size() == 1 ? parts.first() : parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" e ") + parts.last();
+    return QStringLiteral("A base de dados %1 é de uma versão anterior deste programa: %2 %3. "
+                          "Atualize a base de dados; até lá, totais e campos que dependem delas ficarão em branco "
+                          "e as gravações que as usam falharão.")
+        .arg(QDir::toNativeSeparators(location), missing.size() == 1 ? QStringLiteral("falta") : QStringLiteral("faltam"), list);
+}
+
 bool Session::ConectaBases()
 {
     state.EncerrarAplicacao = false;
@@ -92,6 +111,14 @@ bool Session::ConectaBases()
                          + openFailure(state.CaminhoBase, Database::scrub(error, m_credentials.password)));
             state.EncerrarAplicacao = true;
         }
+    }
+    if (!state.EncerrarAplicacao) {
+        // An older database opens all the same: what it lacks is told now, not met later as
+        // blank totals and failing saves.
+        const QStringList lacking = SchemaCheck::missing(m_dm->database());
+        if (!lacking.isEmpty())
+            if (Prompter* p = prompter())
+                p->warning(olderSchemaText(state.CaminhoBase, lacking));
     }
     return !state.EncerrarAplicacao;
 }

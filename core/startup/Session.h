@@ -12,6 +12,10 @@ class TDM2;
 class TDM3;
 class Prompter;
 
+// What login tells of a database that lacks tables or columns of the programs' schema
+// ("TABLE" or "TABLE.COLUMN" each).
+QString olderSchemaText(const QString& location, const QStringList& missing);
+
 // What the main window owns for a run of the program: the shared state, the three data modules
 // and the database account; connects them to the database chosen at login.
 class Session : public QObject {

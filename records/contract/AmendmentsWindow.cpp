@@ -105,7 +105,7 @@ ChildEditorDeclaration amendmentsDeclaration()
                  {QStringLiteral("DTFINAL"), QStringLiteral("Dt Término")},
                  {QStringLiteral("VLCONTRATUAL"), QStringLiteral("Vl Contratual")},
                  {QStringLiteral("VLADITIVO"), QStringLiteral("Vl Aditivo")},
-                 {QStringLiteral("TIPO"), QStringLiteral("TIPO")},
+                 {QStringLiteral("TIPO"), QStringLiteral("Tipo")},
                  {QStringLiteral("VALOR"), QStringLiteral("Vl Contratual (novo)")}};
     d.newValues = {{QStringLiteral("TIPO"), QStringLiteral("A")}};
     d.todayFields = {QStringLiteral("DATAALTERA")};

@@ -14,6 +14,12 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+namespace {
+const QString kDoneCaption = QStringLiteral("Entregue ou realizada?");
+const QString kDateCaption = QStringLiteral("Dt entrega ou realização");
+const QString kNotesCaption = QStringLiteral("Observações");
+} // namespace
+
 PairListDeclaration contractDocumentsDeclaration()
 {
     PairListDeclaration d;
@@ -26,6 +32,10 @@ PairListDeclaration contractDocumentsDeclaration()
     d.availableSql = QStringLiteral("select DOCUMENTO from DOCUMENTACAO order by DOCUMENTO");
     d.linkedTable = QStringLiteral("DOCCONTRATO");
     d.nameColumn = QStringLiteral("DOCUMENTO");
+    d.nameTitle = QStringLiteral("Documento/Ação");
+    d.detailColumns = {{QStringLiteral("STATUS"), kDoneCaption},
+                       {QStringLiteral("ENTREGUE"), kDateCaption},
+                       {QStringLiteral("OBSERVA"), kNotesCaption}};
     d.insertDefaults = {{QStringLiteral("STATUS"), QStringLiteral("N")}};
     d.registerButton = QStringLiteral("Cadastrar documentação/ações");
     d.reportPostErrors = true;
@@ -35,7 +45,7 @@ PairListDeclaration contractDocumentsDeclaration()
     };
     d.buildDetails = [](PairListWindow& window, QFormLayout* form, Dataset* rows) {
         QWidget* panel = window.detailsPanel();
-        auto* done = new QGroupBox(QStringLiteral("Entregue ou realizada?"), panel);
+        auto* done = new QGroupBox(kDoneCaption, panel);
         done->setObjectName(QStringLiteral("RadioGroup1"));
         auto* doneLayout = new QHBoxLayout(done);
         auto* yes = new QRadioButton(QStringLiteral("Sim"), done);
@@ -67,12 +77,12 @@ PairListDeclaration contractDocumentsDeclaration()
         dateRow->addWidget(date);
         dateRow->addWidget(clear);
         dateRow->addStretch();
-        form->addRow(QStringLiteral("Dt entrega ou realização"), dateRow);
+        form->addRow(kDateCaption, dateRow);
 
         auto* notes = new QPlainTextEdit(panel);
         notes->setObjectName(QStringLiteral("OBSERVA"));
         Bind::memo(notes, rows, QStringLiteral("OBSERVA"));
-        form->addRow(QStringLiteral("Observações"), notes);
+        form->addRow(kNotesCaption, notes);
 
         auto* hide = new QToolButton(panel);
         hide->setObjectName(QStringLiteral("sButton2"));

@@ -83,6 +83,25 @@ QLineEdit* readOnlyLine(Dataset* d, const QString& field, QWidget* parent)
 
 } // namespace
 
+QList<GridColumn> recordColumns(const ChildEditorDeclaration& declaration)
+{
+    QList<GridColumn> columns = declaration.columns;
+    auto listed = [&columns](const QString& field) {
+        for (const GridColumn& c : columns)
+            if (c.field.compare(field, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    for (const EditorField& f : declaration.fields) {
+        QString title = f.label.trimmed();
+        while (title.endsWith(QLatin1Char(':')))
+            title.chop(1);
+        if (!title.trimmed().isEmpty() && !listed(f.field))
+            columns.append({f.field, title.trimmed()});
+    }
+    return columns;
+}
+
 ChildEditor::ChildEditor(const ChildEditorDeclaration& declaration, Session& session, QWidget* parent)
     : QDialog(parent)
     , m_decl(declaration)

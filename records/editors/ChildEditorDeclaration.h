@@ -214,3 +214,8 @@ struct ChildEditorDeclaration {
     std::function<void(ChildEditor&)> beforeClose; // may cancel or fix the pending row
     std::function<void(ChildEditor&)> afterClose;  // the row is stored; clean-up
 };
+
+// The rows' columns where another window lists them (the contract page's records grids): the
+// list's own columns, then the other edited fields under their labels, so every column shown
+// has the caption this editor gives it.
+QList<GridColumn> recordColumns(const ChildEditorDeclaration& declaration);

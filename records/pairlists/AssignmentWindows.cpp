@@ -16,6 +16,7 @@ PairListDeclaration contractContactsDeclaration()
     d.availableSql = QStringLiteral("select NOME from CONTATOS where ENTIDADE = :ENTIDADE order by ENTIDADE, NOME");
     d.linkedTable = QStringLiteral("CONTATOREG");
     d.nameColumn = QStringLiteral("CONTATO");
+    d.nameTitle = QStringLiteral("Contato");
     d.declareFields = [](Dataset& rows) { ContractFields::declareContactFields(rows); };
     d.installFields = [](Dataset& rows, ContractFields::DatabaseSource db) { ContractFields::installContactFields(rows, std::move(db)); };
     d.details = {{QStringLiteral("FUNÇÃO"), QStringLiteral("FUNCAO")},
@@ -40,6 +41,7 @@ PairListDeclaration contractManagersDeclaration()
     d.availableSql = QStringLiteral("select RESPONSAVEL from RESPONSAVEIS order by RESPONSAVEL");
     d.linkedTable = QStringLiteral("GESTORCONTRATO");
     d.nameColumn = QStringLiteral("RESPONSAVEL");
+    d.nameTitle = QStringLiteral("Gestor/Fiscal");
     d.insertDefaults = {{QStringLiteral("TIPO"), QStringLiteral("G")}};
     d.declareFields = [](Dataset& rows) { ContractFields::declareManagerFields(rows); };
     d.installFields = [](Dataset& rows, ContractFields::DatabaseSource db) { ContractFields::installManagerFields(rows, std::move(db)); };

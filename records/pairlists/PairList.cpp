@@ -157,3 +157,13 @@ bool PairListLinks::unlinkAll()
     refresh();
     return ok;
 }
+
+QList<GridColumn> linkedColumns(const PairListDeclaration& declaration)
+{
+    QList<GridColumn> columns{{declaration.nameColumn, declaration.nameTitle}};
+    // The details panel's labels are capitals; a column title reads as a sentence.
+    for (const auto& [label, field] : declaration.details)
+        columns.append({field, label.left(1) + label.mid(1).toLower()});
+    columns += declaration.detailColumns;
+    return columns;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/ContractFields.h"
+#include "databinding/DatasetGridBinding.h"
 #include "db/Dataset.h"
 
 #include <QString>
@@ -36,6 +37,8 @@ struct PairListDeclaration {
     QStringList scopeColumns{QStringLiteral("ANO"), QStringLiteral("CONTRATO"), QStringLiteral("ENTIDADE")};
     bool contractHeader = true;       // the contract's key, period and object above the lists
     QString nameColumn;
+    QString nameTitle;                // the names' caption where a grid lists the links
+    QList<GridColumn> detailColumns;  // ... and the fields of bespoke details (buildDetails)
     QVariantMap insertDefaults;       // column -> value of a new link
     // Calculated fields of the linked rows that the details panel shows (declare before open,
     // install after the dataset is built).
@@ -53,6 +56,9 @@ struct PairListDeclaration {
     // A link or edit that cannot be stored is shown to the user (else only dropped).
     bool reportPostErrors = false;
 };
+
+// The linked rows' columns where a grid lists them: the name, then the details under their labels.
+QList<GridColumn> linkedColumns(const PairListDeclaration& declaration);
 
 // The links of the contract in hand and the names still available, over one connection; every
 // change is stored at once.

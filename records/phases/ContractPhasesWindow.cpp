@@ -32,6 +32,12 @@ const QString kNumero = QStringLiteral("NUMERO");
 const QString kData = QStringLiteral("DATA");
 }
 
+QList<GridColumn> contractPhaseColumns()
+{
+    return {{kNumero, QStringLiteral("Número")}, {kData, QStringLiteral("Data")},
+            {QStringLiteral("FASE"), QStringLiteral("Descrição da fase")}};
+}
+
 ContractPhasesWindow::ContractPhasesWindow(Session& session, QWidget* parent)
     : QDialog(parent)
     , m_session(session)
@@ -64,11 +70,7 @@ ContractPhasesWindow::ContractPhasesWindow(Session& session, QWidget* parent)
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
-    m_history->setFieldLabel(kNumero, QStringLiteral("Número"));
-    m_history->setFieldLabel(kData, QStringLiteral("Data"));
-    m_history->setFieldLabel(QStringLiteral("FASE"), QStringLiteral("Descrição da fase"));
-    m_history->setDisplayFields({kNumero, kData, QStringLiteral("FASE")});
-    m_binding = DatasetGridBinding::bind(m_grid, m_history);
+    m_binding = DatasetGridBinding::bind(m_grid, m_history, contractPhaseColumns());
     m_grid->horizontalHeader()->setStretchLastSection(true);
 
     m_date = new TXDBDateEdit(panel);

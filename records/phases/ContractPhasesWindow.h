@@ -1,11 +1,11 @@
 #pragma once
 
 #include "ContractPhaseRules.h"
+#include "databinding/DatasetGridBinding.h"
 
 #include <QDialog>
 
 class Dataset;
-class DatasetGridBinding;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -13,6 +13,9 @@ class RichTextEdit;
 class Session;
 class TXDBDateEdit;
 class XDBLookUp;
+
+// The phase history's columns and titles (also where the contract page lists it).
+QList<GridColumn> contractPhaseColumns();
 
 // "Registra fases para o contrato": the dated phase history of the contract in hand (AnoAtual,
 // ContratoAtual, EntidadeAtual) in DM's TblAcoFases. A phase is accepted only after its

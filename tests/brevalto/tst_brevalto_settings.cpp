@@ -3,6 +3,7 @@
 #include "AlertsProgram.h"
 #include "AlertsWindow.h"
 #include "BrevaltoFixture.h"
+#include "FullDisk.h"
 #include "Installation.h"
 #include "ScriptedPrompter.h"
 #include "alerts/AlertsDataModule.h"
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void tempo();
     void intervalBox_data();
     void intervalBox();
+    void intervalNotWrittenIsTold();
     void abrebaseChecks_data();
     void abrebaseChecks();
     void closingBlockWithRichTextSignature();
@@ -92,6 +94,48 @@ void TestBrevaltoSettings::intervalBox()
     Prompter::setInstance(nullptr);
     IniFile reread(home.ini);
     QCOMPARE(reread.value(QStringLiteral("TempoAlerta"), QStringLiteral("Tempo")), QString::number(used));
+}
+
+// A full disk keeps Pele.ini as it was, and the user learns that the interval was not kept
+// (it still counts for this run).
+void TestBrevaltoSettings::intervalNotWrittenIsTold()
+{
+    Installation home({QStringLiteral("[TempoAlerta]"), QStringLiteral("Tempo=30")});
+    FullDisk disk;
+    const QString path = disk.filePath(QStringLiteral("Pele.ini"));
+    const QByteArray original = "[TempoAlerta]\r\nTempo=30\r\n";
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(original), original.size());
+    }
+    ScriptedPrompter prompter;
+    Prompter::setInstance(&prompter);
+    IniFile ini(path);
+    QByteArray stored;  // as the program left it before the disk filled up
+    {
+        AlertsProgram program(ini, DatabaseCredentials::fromSettings(nullptr));
+        program.verbases();
+        QCOMPARE(program.window().intervalText(), QStringLiteral("30"));
+        program.window().setIntervalText(QStringLiteral("45"));
+        QFile before(path);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        stored = before.readAll();
+        QVERIFY(stored.contains("Tempo=30"));
+        disk.fill();
+        program.Edit1Exit();
+        disk.release();
+        QCOMPARE(program.tempoalerta(), 45);
+    }
+    Prompter::setInstance(nullptr);
+    QCOMPARE(prompter.texts().size(), 1);
+    // The setting, the file and the system's reason.
+    const QString told = prompter.texts().constFirst();
+    const QString opening = QStringLiteral("Não foi possível gravar a configuração \"Tempo\" em ") + path + QStringLiteral(": ");
+    QVERIFY2(told.startsWith(opening) && told.size() > opening.size(), qPrintable(told));
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), stored);
 }
 
 void TestBrevaltoSettings::abrebaseChecks_data()

@@ -6,6 +6,7 @@
 #include "navigation/ContractSearch.h"
 #include "navigation/ContractSummaries.h"
 #include "navigation/StoredPaths.h"
+#include "startup/SharedState.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void numberSearch_data();
     void numberSearch();
     void sameNumberInTwoYearsFindsOne();
+    void listAndSearchAgree_data();
+    void listAndSearchAgree();
     void completion_data();
     void completion();
     void completionProposal_data();
@@ -104,29 +107,40 @@ void TestNavigationCore::cleanupTestCase()
     Prompter::setInstance(nullptr);
 }
 
+static ContractScope scopeOf(const QString& usuario, const QString& tipo)
+{
+    SharedState state;
+    state.UsuarioNome = usuario;
+    state.UsuarioTipo = tipo;
+    return ContractScope::of(state);
+}
+
 void TestNavigationCore::numberSearch_data()
 {
     QTest::addColumn<QString>("usuario");
+    QTest::addColumn<QString>("tipo");
     QTest::addColumn<QString>("numero");
     QTest::addColumn<QString>("found");   // "ANO|CONTRATO|ENTIDADE" or empty
-    QTest::newRow("contract number") << "maria" << "11/2026" << "2026|11/2026|ACTA Serviços";
-    QTest::newRow("process number") << "maria" << "PROC-77/2025" << "2025|10/2025|ACME Engenharia";
-    QTest::newRow("closed contract too") << "admin" << "13/2023" << "2023|13/2023|ACTA Serviços";
-    QTest::newRow("unit not granted") << "maria" << "12/2024" << "";
-    QTest::newRow("process in a unit not granted") << "maria" << "PROC-99/2024" << "";
-    QTest::newRow("administrator without the unit") << "admin" << "11/2026" << "";
-    QTest::newRow("user without units") << "ninguem" << "10/2025" << "";
-    QTest::newRow("unknown number") << "maria" << "999/1999" << "";
-    QTest::newRow("quote in the number") << "maria" << "10'/2025" << "";
+    QTest::newRow("contract number") << "maria" << "O" << "11/2026" << "2026|11/2026|ACTA Serviços";
+    QTest::newRow("process number") << "maria" << "O" << "PROC-77/2025" << "2025|10/2025|ACME Engenharia";
+    QTest::newRow("closed contract too") << "admin" << "A" << "13/2023" << "2023|13/2023|ACTA Serviços";
+    QTest::newRow("unit not granted") << "maria" << "O" << "12/2024" << "";
+    QTest::newRow("process in a unit not granted") << "maria" << "O" << "PROC-99/2024" << "";
+    QTest::newRow("administrator without the unit") << "admin" << "A" << "11/2026" << "";
+    QTest::newRow("consultation user without the unit") << "maria" << "C" << "12/2024" << "";
+    QTest::newRow("user without units") << "ninguem" << "O" << "10/2025" << "";
+    QTest::newRow("unknown number") << "maria" << "O" << "999/1999" << "";
+    QTest::newRow("quote in the number") << "maria" << "O" << "10'/2025" << "";
 }
 
 void TestNavigationCore::numberSearch()
 {
     QFETCH(QString, usuario);
+    QFETCH(QString, tipo);
     QFETCH(QString, numero);
     QFETCH(QString, found);
     QString error;
-    const auto r = findContractByNumber(QSqlDatabase::database(m_connection), numero, usuario, &error);
+    const auto r = findContractByNumber(QSqlDatabase::database(m_connection), numero, scopeOf(usuario, tipo), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     if (found.isEmpty()) {
         QVERIFY(!r);
@@ -140,11 +154,49 @@ void TestNavigationCore::sameNumberInTwoYearsFindsOne()
 {
     QVERIFY(m_db.insert("REGISTRO", contract(2020, "77/X", "ACME Engenharia", "Obras", 0)));
     QVERIFY(m_db.insert("REGISTRO", contract(2021, "77/X", "ACTA Serviços", "Obras", 0)));
-    const auto r = findContractByNumber(QSqlDatabase::database(m_connection), "77/X", "maria");
+    const auto r = findContractByNumber(QSqlDatabase::database(m_connection), "77/X", scopeOf("maria", "O"));
     QVERIFY(r);
     QVERIFY(r->ano == 2020 || r->ano == 2021);
     QCOMPARE(r->contrato, QStringLiteral("77/X"));
     QVERIFY(m_db.exec("DELETE FROM REGISTRO WHERE CONTRATO = '77/X'"));
+}
+
+// The start-up list and the number search reach the same contracts, those of the user's grants,
+// for every kind of user: the contract listed is found again, and what one hides the other does
+// not find (an administrator without grants is listed nothing rather than a contract the search
+// then says does not exist).
+void TestNavigationCore::listAndSearchAgree_data()
+{
+    QTest::addColumn<QString>("usuario");
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QStringList>("reached");  // contract numbers, in the seeded order
+    QTest::newRow("administrator granted one unit") << "admin" << "A" << QStringList{"10/2025", "13/2023"};
+    QTest::newRow("administrator without grants") << "chefe" << "A" << QStringList();
+    QTest::newRow("operator granted two units") << "maria" << "O" << QStringList{"10/2025", "11/2026", "13/2023", "14/2022"};
+    QTest::newRow("operator without grants") << "ninguem" << "O" << QStringList();
+    QTest::newRow("consultation user granted two units") << "maria" << "C" << QStringList{"10/2025", "11/2026", "13/2023", "14/2022"};
+    QTest::newRow("consultation user without grants") << "ninguem" << "C" << QStringList();
+}
+
+void TestNavigationCore::listAndSearchAgree()
+{
+    QFETCH(QString, usuario);
+    QFETCH(QString, tipo);
+    QFETCH(QStringList, reached);
+    const QSqlDatabase db = QSqlDatabase::database(m_connection);
+    const ContractScope scope = scopeOf(usuario, tipo);
+    QString error;
+    const auto last = lastContract(db, scope, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(bool(last), !reached.isEmpty());
+    if (last) {
+        QVERIFY2(reached.contains(last->contrato), qPrintable(last->contrato));
+        const auto again = findContractByNumber(db, last->contrato, scope, &error);
+        QVERIFY2(again, qPrintable(QStringLiteral("listed and not found: ") + last->contrato));
+        QCOMPARE(again->ano, last->ano);
+    }
+    for (const char* numero : {"10/2025", "11/2026", "12/2024", "13/2023", "14/2022"})
+        QVERIFY2(bool(findContractByNumber(db, QLatin1String(numero), scope)) == reached.contains(QLatin1String(numero)), numero);
 }
 
 void TestNavigationCore::completion_data()

@@ -2,7 +2,8 @@
 // velmora runs them, with the termination signals wired the same way, and a scripted prompter
 // instead of message boxes. Prints "ready" when it waits at the login window ("login") or has
 // logged in and started up ("work"), "database answers" when the database still works as the
-// request to end arrives, then "closed ..." once its event loop has ended.
+// request to end arrives, then "closed ..." once its event loop has ended. Phase "editor": logged
+// in, the contract's events editor open with a new row begun by "Novo" and its subject typed.
 #include "ContractPage.h"
 #include "MainWindow.h"
 #include "ScriptedPrompter.h"
@@ -54,13 +55,40 @@ int main(int argc, char** argv)
         bool said = false;
         QTimer watch;
         // "field": logged in, a text typed into the contract's currency and the field not left.
-        const bool working = phase == QLatin1String("work") || phase == QLatin1String("field");
+        const bool editor = phase == QLatin1String("editor");
+        const bool working = phase == QLatin1String("work") || phase == QLatin1String("field") || editor;
+        bool editorAsked = false;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             auto* login = qobject_cast<LoginWindow*>(QApplication::activeModalWidget());
             if (working && login && login->connectedEntry() >= 0) {
                 login->userEdit()->setText(QStringLiteral("ana"));
                 login->passwordEdit()->setText(QStringLiteral("s"));
                 login->loginButton()->click();
+                return;
+            }
+            if (editor) {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (!editorAsked && !login && window.Label47()->text().startsWith(QStringLiteral("USUÁRIO: "))) {
+                    editorAsked = true;
+                    // The editor runs modally: from the event loop, so that this watch goes on.
+                    QTimer::singleShot(0, &window, [&window] { window.runCommand(QStringLiteral("sBitBtn9Click")); });
+                    return;
+                }
+                if (said || !modal || modal->objectName() != QLatin1String("TForm14"))
+                    return;
+                said = true;
+                modal->findChild<QPushButton*>(QStringLiteral("Novo"))->click();
+                auto* subject = modal->findChild<QLineEdit*>(QStringLiteral("ASSUNTO"));
+                modal->activateWindow();
+                subject->setFocus();
+                QCoreApplication::processEvents();
+                for (const QChar ch : QStringLiteral("Vistoria final")) {
+                    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                    QCoreApplication::sendEvent(subject, &key);
+                }
+                std::printf("editor typed, %s\n", subject->text() == QStringLiteral("Vistoria final") ? "shown" : "not shown");
+                std::printf("ready\n");
+                std::fflush(stdout);
                 return;
             }
             const bool ready = working

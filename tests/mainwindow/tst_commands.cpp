@@ -259,6 +259,18 @@ void TestCommands::pageShowsWhatAnEditorChanged()
 
 namespace {
 
+// Notes the object names of the top-level windows shown.
+class ShownWindows : public QObject {
+public:
+    QStringList names;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+            names << watched->objectName();
+        return false;
+    }
+};
+
 // Where a visible control of `window` lies outside it (scrolled contents excepted), by name.
 QStringList outside(QWidget& window)
 {
@@ -309,12 +321,16 @@ void TestCommands::everyWindowFitsTheSmallestScreen()
     }
     w.Notebook1()->setCurrentIndex(0);
 
+    // Every window shown while an opener runs, whether it waits for the user or closes itself.
+    ShownWindows shownWindows;
+    qApp->installEventFilter(&shownWindows);
     QStringList failures;
     for (const QString& id : w.registry().windowIds()) {
         const WindowEntry* entry = w.registry().window(id);
         if (!entry || !entry->open)
             continue;
         m_prompter.clear();
+        shownWindows.names.clear();
         QSet<QWidget*> before;
         for (QWidget* top : QApplication::topLevelWidgets())
             before.insert(top);
@@ -343,7 +359,15 @@ void TestCommands::everyWindowFitsTheSmallestScreen()
         // Nested modals the window left behind go too.
         while (QWidget* modal = QApplication::activeModalWidget())
             modal->hide();
+        // The window itself opened (not only a message, nor another window in its place), and
+        // the check above looked at it.
+        if (!shownWindows.names.contains(id))
+            failures << QStringLiteral("%1 did not open (shown: %2; told: %3)")
+                            .arg(id, shownWindows.names.join(QStringLiteral(", ")), m_prompter.texts().join(QStringLiteral(" | ")));
+        else if (seen.isEmpty())
+            failures << QStringLiteral("%1 opened and closed before it could be measured").arg(id);
     }
+    qApp->removeEventFilter(&shownWindows);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("\n"))));
 }
 

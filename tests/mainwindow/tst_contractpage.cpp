@@ -13,11 +13,13 @@
 #include "values/Clock.h"
 
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -141,6 +143,7 @@ private Q_SLOTS:
     void compositionPrint();
     void richTextShowsAsText();
     void panelsReplaceEachOtherAndEscClosesThem();
+    void recordGridsShowCaptions();
 
 private:
     ScriptedPrompter m_prompter;
@@ -443,4 +446,50 @@ void TestContractPage::panelsReplaceEachOtherAndEscClosesThem()
     QTest::keyClick(focus, Qt::Key_Escape);
     QVERIFY(!child<QWidget>(edita, "Panel11")->isVisible());
     QVERIFY(w.isVisible());
+}
+
+// The records grids name their columns as the windows that edit the rows do, never by the
+// database's column names.
+void TestContractPage::recordGridsShowCaptions()
+{
+    LoggedIn app(QStringLiteral("A"));
+    MainWindow& w = *app.w;
+    auto* records = w.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    QVERIFY(records);
+    QStringList raw;
+    QHash<QString, QStringList> shown;
+    for (int t = 0; t < records->count(); ++t) {
+        auto* grid = qobject_cast<QTableView*>(records->widget(t));
+        QVERIFY(grid);
+        QStringList titles;
+        // Left to right, as the user reads them.
+        for (int v = 0; v < grid->horizontalHeader()->count(); ++v) {
+            const int c = grid->horizontalHeader()->logicalIndex(v);
+            if (grid->isColumnHidden(c))
+                continue;
+            const QString title = grid->model()->headerData(c, Qt::Horizontal).toString();
+            titles << title;
+            // A database column name: capitals, digits and underscores only.
+            if (title.isEmpty() || QRegularExpression(QStringLiteral("^[A-Z0-9_]+$")).match(title).hasMatch())
+                raw << grid->objectName() + QLatin1Char('.') + title;
+        }
+        QVERIFY2(!titles.isEmpty(), qPrintable(grid->objectName()));
+        shown.insert(grid->objectName(), titles);
+    }
+    QVERIFY2(raw.isEmpty(), qPrintable(raw.join(QStringLiteral(", "))));
+    // The titles are the editors' own, in their order.
+    QCOMPARE(shown.value(QStringLiteral("DBGrid2")).value(0), QStringLiteral("Número"));
+    QCOMPARE(shown.value(QStringLiteral("DBGrid8")).mid(0, 3),
+             (QStringList{QStringLiteral("Plano Contas"), QStringLiteral("Pago por U/E"), QStringLiteral("Dt Emissão")}));
+    QCOMPARE(shown.value(QStringLiteral("DBGrid7")).value(0), QStringLiteral("Gestor/Fiscal"));
+    QCOMPARE(shown.value(QStringLiteral("DBGrid13")),
+             (QStringList{QStringLiteral("Número"), QStringLiteral("Data"), QStringLiteral("Descrição da fase")}));
+    QVERIFY(shown.value(QStringLiteral("DBGrid6")).contains(QStringLiteral("Descrição do evento")));
+    // The page's rows are the contract's: the amendment seeded shows under its caption.
+    auto* amendments = w.findChild<QTableView*>(QStringLiteral("DBGrid2"));
+    const int number = app.session->DM()->tblAditivos->fieldIndex(QStringLiteral("ADITIVO"));
+    QCOMPARE(amendments->model()->index(0, number).data().toString(), QStringLiteral("1º TA"));
+    w.Notebook1()->setCurrentIndex(1);
+    records->setCurrentWidget(amendments);
+    saveScreenshot(w, QStringLiteral("contract-records-grids.png"));
 }

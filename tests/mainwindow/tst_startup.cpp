@@ -51,6 +51,8 @@ private Q_SLOTS:
     void unopenableEntryLeavesLoginOpen();
     void unopenableDatabaseSaysWhy_data();
     void unopenableDatabaseSaysWhy();
+    void olderSchemaIsToldAtLogin_data();
+    void olderSchemaIsToldAtLogin();
     void singleUnopenableEntryEndsTheProgram_data();
     void singleUnopenableEntryEndsTheProgram();
     void waitWindowShowsAtItsSize();
@@ -80,6 +82,8 @@ private:
 void TestStartup::wholeSequenceLogsInAndFillsState()
 {
     TestDatabase db;
+    // The administrator holds every unit, as the users window grants them.
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO UNIDADENEGOCIO (UNIDADE) VALUES ('U1')")));
     addUser(db, QStringLiteral("gestor"), QStringLiteral("Senha 1"), QStringLiteral("A"));
     QVERIFY(db.exec(QStringLiteral("INSERT INTO REGISTRO (ANO, CONTRATO, ENTIDADE, UNIDADENEGOCIO, ATIVO) VALUES (2025, '7/2025', 'Alfa', 'U1', 0)")));
     QVERIFY(db.exec(QStringLiteral("UPDATE CONFIGURA SET RAZAO = 'Prefeitura Modelo', BRINDE = 'N', STATUSENCERRA = 'N'")));
@@ -181,7 +185,8 @@ void TestStartup::brokenTableIsToldOnTheWaitWindow()
     QVERIFY2(broken > 0, qPrintable(said.join(QLatin1Char('\n'))));
     QCOMPARE(said[broken - 1], QStringLiteral("Abrindo tabela TblMoedas"));
     QVERIFY(said.size() > broken + 1);  // start-up went on with the next tables
-    QVERIFY(m_prompter.texts().isEmpty());  // told on the wait window only, no error box
+    // The table's own error on the wait window only; the missing table was told once, at login.
+    QCOMPARE(m_prompter.texts(), QStringList{olderSchemaText(db.path(), {QStringLiteral("MOEDA")})});
     QCOMPARE(w.state().UsuarioNome, QStringLiteral("gestor"));
 }
 
@@ -312,6 +317,39 @@ void TestStartup::unopenableDatabaseSaysWhy()
     QVERIFY(!session.ConectaBases());
     QVERIFY(!m_prompter.texts().isEmpty());
     QCOMPARE(m_prompter.texts().first(), QStringLiteral("Base de dados geral não pode ser aberta!\n") + reason.arg(path));
+}
+
+void TestStartup::olderSchemaIsToldAtLogin_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QString>("told");   // %1: the database's path; empty: nothing told
+    QTest::newRow("whole") << QStringList() << QString();
+    QTest::newRow("a column") << QStringList{QStringLiteral("ALTER TABLE REGISTRO DROP OBSERVACAO")}
+                              << "A base de dados %1 é de uma versão anterior deste programa: falta a coluna OBSERVACAO da "
+                                 "tabela REGISTRO. Atualize a base de dados; até lá, totais e campos que dependem delas ficarão "
+                                 "em branco e as gravações que as usam falharão.";
+    QTest::newRow("a table and a column")
+        << QStringList{QStringLiteral("DROP TABLE MOEDA"), QStringLiteral("ALTER TABLE PAGAMENTOS DROP MULTAS")}
+        << "A base de dados %1 é de uma versão anterior deste programa: faltam a tabela MOEDA e a coluna MULTAS da "
+           "tabela PAGAMENTOS. Atualize a base de dados; até lá, totais e campos que dependem delas ficarão em branco "
+           "e as gravações que as usam falharão.";
+}
+
+// A database made by an older version (a table or a column missing) still opens, and login
+// says what it lacks instead of leaving the user with blank totals.
+void TestStartup::olderSchemaIsToldAtLogin()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(QString, told);
+    TestDatabase db;
+    for (const QString& sql : statements)
+        QVERIFY2(db.exec(sql), qPrintable(sql));
+    for (const QString& name : QSqlDatabase::connectionNames())
+        QSqlDatabase::database(name, false).close();
+    Session session(DatabaseCredentials::fromSettings(nullptr));
+    session.state.CaminhoBase = db.path();
+    QVERIFY(session.ConectaBases());
+    QCOMPARE(m_prompter.texts(), told.isEmpty() ? QStringList() : QStringList{told.arg(db.path())});
 }
 
 void TestStartup::singleUnopenableEntryEndsTheProgram_data()

@@ -23,6 +23,7 @@ private Q_SLOTS:
     void childProgramsMayStillBeEnded();
     void firstRunQuestionDoesNotHoldAKill();
     void fieldNotLeftIsSavedOnSignal();
+    void editorsNewRowIsSavedOnSignal();
 };
 
 void TestTermination::closesOnSignal_data()
@@ -180,6 +181,52 @@ void TestTermination::firstRunQuestionDoesNotHoldAKill()
     QCOMPARE(program.exitCode(), 0);
     QFile ini(home.filePath(QStringLiteral("Pele.ini")));
     QVERIFY(!ini.open(QIODevice::ReadOnly) || !ini.readAll().contains("AcessaFTP"));
+}
+
+
+void TestTermination::editorsNewRowIsSavedOnSignal()
+{
+    // An open editor's new row, begun with "Novo" and typed into, is stored on a signal as its
+    // "Fecha" would store it, without a question to a user who is not there.
+    TestDatabase db;
+    {
+        QSqlDatabase c = db.connect();
+        QVERIFY(DatabaseCreator::addAdministrator(c, QStringLiteral("ana"), QStringLiteral("s")));
+    }
+    QVERIFY(db.insert(QStringLiteral("UNIDADENEGOCIO"), {{QStringLiteral("UNIDADE"), QStringLiteral("Obras")}}));
+    QVERIFY(db.insert(QStringLiteral("RESTRITO"), {{QStringLiteral("USUARIO"), QStringLiteral("ana")},
+                                                   {QStringLiteral("UNIDADENEGOCIO"), QStringLiteral("Obras")}}));
+    QVERIFY(db.insert(QStringLiteral("REGISTRO"), {{QStringLiteral("ANO"), 2026}, {QStringLiteral("CONTRATO"), QStringLiteral("8/2026")},
+                                                   {QStringLiteral("ENTIDADE"), QStringLiteral("ACME")}, {QStringLiteral("ATIVO"), 0},
+                                                   {QStringLiteral("UNIDADENEGOCIO"), QStringLiteral("Obras")}}));
+    for (const QString& name : QSqlDatabase::connectionNames())
+        QSqlDatabase::database(name, false).close();
+    QTemporaryDir home;
+    QFile ini(home.filePath(QStringLiteral("Pele.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Base Dados]\nCaminho00=%1\n[Atualizado]\nAcessaFTP=não\n").arg(db.path()).toUtf8());
+    ini.close();
+
+    QProcess peer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELMORA_HOME"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    peer.setProcessEnvironment(env);
+    peer.start(QStringLiteral(VELMORA_TERMPEER), {QStringLiteral("editor")});
+    QVERIFY(peer.waitForStarted());
+    QByteArray out;
+    while (!out.contains("ready\n") && peer.state() == QProcess::Running && peer.waitForReadyRead(120000))
+        out += peer.readAllStandardOutput();
+    QVERIFY2(out.contains("editor typed, shown\n"), out.constData());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTOS")).toInt(), 0);
+    QCOMPARE(::kill(pid_t(peer.processId()), SIGTERM), 0);
+    QVERIFY2(peer.waitForFinished(120000), "still running after the signal");
+    out += peer.readAllStandardOutput();
+    QVERIFY2(peer.exitCode() == 0, peer.readAllStandardError().constData());
+    QVERIFY2(out.contains("closed rc=0 window=closed"), out.constData());
+    QVERIFY2(out.contains("prompts=0"), out.constData());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT ASSUNTO FROM EVENTOS WHERE ANO = 2026 AND CONTRATO = '8/2026'")).toString(),
+             QStringLiteral("Vistoria final"));
 }
 
 QTEST_GUILESS_MAIN(TestTermination)
