@@ -15,6 +15,7 @@ void registerGuaranteeBankWindows(WindowRegistry& registry);
 void registerInvoiceWindows(WindowRegistry& registry);
 void registerDocumentWindows(WindowRegistry& registry);
 void registerPaymentWindows(WindowRegistry& registry);
+void registerContactSwitchesWindow(WindowRegistry& registry);
 
 // Each module that has windows gives one function that sets their openers; one line per module
 // below keeps the map of the program in one place. A module of listing windows (a file of
@@ -37,4 +38,5 @@ void installWindows(WindowRegistry& registry)
     registerInvoiceWindows(registry);
     registerDocumentWindows(registry);
     registerPaymentWindows(registry);
+    registerContactSwitchesWindow(registry);
 }
