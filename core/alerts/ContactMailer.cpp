@@ -137,13 +137,19 @@ std::optional<QHash<ContractKey, ContactSwitches>> ContactMailer::readSwitches(Q
         ContactSwitches s;
         for (int k = 0; k < ContactKindCount; ++k) {
             s.on[k] = q.value(3 + 2 * k).toString() == QLatin1String("S");
-            const QVariant date = q.value(4 + 2 * k);
-            if (!date.isNull())
-                s.lastMail[k] = date.toDate().isValid() ? date.toDate() : QDate(1900, 12, 31);
+            s.lastMail[k] = lastMailDate(q.value(4 + 2 * k));
         }
         all.insert(ContractKey::make(q.value(0), q.value(1).toString(), q.value(2).toString()), s);
     }
     return all;
+}
+
+QDate ContactMailer::lastMailDate(const QVariant& stored)
+{
+    if (stored.isNull())
+        return {};
+    const QDate date = stored.toDate();
+    return date.isValid() ? date : QDate(1900, 12, 31);
 }
 
 ContactMailerRun ContactMailer::enviaemailcontato(const AlertDatasets& sets, const ContractBlockFigures& figures,

@@ -69,6 +69,10 @@ public:
     // The switch rows of every registered contract, read once.
     std::optional<QHash<ContractKey, ContactSwitches>> readSwitches(QString* error = nullptr) const;
 
+    // A stored last-mail date as the gates read it: null stays null (never mailed), a value that
+    // cannot be read as a date is 31/12/1900; either way every kind is due.
+    static QDate lastMailDate(const QVariant& stored);
+
     // One mail per contact and address with something due; after each mail that left, the dates
     // of exactly the kinds it carried, contract by contract. The switches are read once, before
     // the first mail, so that every contact of a contract is sent that contract's due kinds.

@@ -69,6 +69,8 @@ private Q_SLOTS:
     void gates_data();
     void gates();
     void unreadableContactsAreTold();
+    void storedDates_data();
+    void storedDates();
     void sameNameInTwoEntities();
     void oneMailPerContact();
     void datesEachContractsOwnKinds();
@@ -352,6 +354,23 @@ void TestContactMailer::unreadableContactsAreTold()
     QVERIFY(!run.selected);
     QCOMPARE(told, QStringList{QStringLiteral("Seleção contatos de contratos")});
     QVERIFY(sender.mails.isEmpty());
+}
+
+void TestContactMailer::storedDates_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QDate>("read");
+    QTest::newRow("a date") << QVariant(kToday) << kToday;
+    QTest::newRow("empty") << QVariant(QMetaType(QMetaType::QDate)) << QDate();
+    QTest::newRow("unreadable") << QVariant(QStringLiteral("31/02/2026")) << QDate(1900, 12, 31);
+}
+
+void TestContactMailer::storedDates()
+{
+    // What the gates compare today with: an empty or unreadable date leaves every kind due.
+    QFETCH(QVariant, stored);
+    QFETCH(QDate, read);
+    QCOMPARE(ContactMailer::lastMailDate(stored), read);
 }
 
 void TestContactMailer::sameNameInTwoEntities()
