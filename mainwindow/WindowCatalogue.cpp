@@ -20,6 +20,7 @@ void registerPaymentWindows(WindowRegistry& registry);
 void registerContractListWindows(WindowRegistry& registry);
 void registerTenderWindows(WindowRegistry& registry);
 void registerProductWindows(WindowRegistry& registry);
+void registerContactSwitchesWindow(WindowRegistry& registry);
 
 // Each module that has windows gives one function that sets their openers; one line per module
 // below keeps the map of the program in one place. A module of listing windows (a file of
@@ -47,4 +48,5 @@ void installWindows(WindowRegistry& registry)
     registerTenderWindows(registry);
     registerProductWindows(registry);
     registerListingModule(registry, contractsSignedListings());
+    registerContactSwitchesWindow(registry);
 }

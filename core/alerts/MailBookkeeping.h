@@ -22,6 +22,10 @@ public:
     // GESTORCONTRATO.DATAUEMAIL of one (contract, person) row.
     bool dateAssignment(const ContractKey& contract, const QString& responsavel, const QDate& day,
                         QString* error = nullptr);
+    // One last-mail date of a contract's contact switches (PARAMETRIZA): `dateColumn` is one of the
+    // row's date columns (DCONTRATO, DEVENTO, ...); any other name is refused.
+    bool dateContactKind(const ContractKey& contract, const QString& dateColumn, const QDate& day,
+                         QString* error = nullptr);
     // RESPONSAVEIS.DATAUEMAIL of one person.
     bool datePerson(const QString& responsavel, const QDate& day, QString* error = nullptr);
     // One EMAILENVIADOS row. The log is keyed by time and address: when the key is already taken

@@ -1,100 +1,22 @@
 #include "ManagerMailer.h"
 
+#include "AlertBlocks.h"
 #include "AlertListFiles.h"
 #include "AlertSelection.h"
 #include "MailBookkeeping.h"
 #include "db/Dataset.h"
 #include "values/Clock.h"
 
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-using Row = std::function<QVariant(const char*)>;
-
-QString text(const Row& row, const char* column)
-{
-    return alertListText(row(column));
-}
-
-QString date(const Row& row, const char* column)
-{
-    return alertListDate(row(column));
-}
-
-enum class Head { Contract, Resource };
-enum class AmountLabels { None, Plain, Capitalized };
-
-// The lines of a block after its head, amount lines included where the kind quotes them.
-using BlockLines = QStringList (*)(const Row& row, const QStringList& amounts);
-
-QStringList expiryLines(const Row& row, const QStringList& amounts)
-{
-    return QStringList{u("Data término: ") + date(row, "DTFINAL")} + amounts + QStringList{u("Tempo: ") + text(row, "TEMPO")};
-}
-
-QStringList eventLines(const Row& row, const QStringList& amounts)
-{
-    return QStringList{u("Data limite: ") + date(row, "DTLIMITE")} + amounts
-        + QStringList{u("Assunto: ") + text(row, "ASSUNTO"), u("Tempo: ") + text(row, "TEMPO")};
-}
-
-// The label's misspelling is what the mails have always said.
-QStringList guaranteeDueLines(const Row& row, const QStringList&)
-{
-    return {u("Data inínio: ") + date(row, "DTINICIO"), u("Data vencto: ") + date(row, "DTVENCTO")};
-}
-
-QStringList guaranteeOverdueLines(const Row& row, const QStringList&)
-{
-    return {u("Data início: ") + date(row, "DTINICIO"), u("Data vencto: ") + date(row, "DTVENCTO")};
-}
-
-QStringList reminderLines(const Row& row, const QStringList& amounts)
-{
-    return QStringList{u("Data início: ") + date(row, "DTINICIO"), u("Data término: ") + date(row, "DTFINAL")} + amounts
-        + QStringList{u("Tempo: ") + text(row, "TEMPO")};
-}
-
-QStringList adjustmentLines(const Row& row, const QStringList&)
-{
-    return {u("Indicador: ") + text(row, "INDICADOR"), u("Dia/Mês: ") + text(row, "MESANO"), u("Tempo: ") + text(row, "TEMPO")};
-}
-
-QStringList documentLines(const Row& row, const QStringList&)
-{
-    return {u("Documento: ") + text(row, "DOCUMENTO")};
-}
-
-QStringList resourceLines(const Row& row, const QStringList&)
-{
-    return {u("Local: ") + text(row, "LOCAL"), u("Tipo: ") + text(row, "TIPO"), u("Prazo entrega: ") + date(row, "PRAZO"),
-            u("Tempo: ") + text(row, "TEMPO")};
-}
-
-QStringList inspectionLines(const Row& row, const QStringList&)
-{
-    return {u("Local: ") + text(row, "LOCAL"), u("Tipo: ") + text(row, "TIPO"), u("Dt Inspeção: ") + date(row, "DTINSPECAO"),
-            u("Próx dt inspeção: ") + date(row, "PROXINSPECAO") + u(" Tempo: ") + text(row, "TEMPO")};
-}
-
 struct KindLayout {
     int switchNumber;
     AlertListKind list;
     bool skipsSolved;
-    AmountLabels amounts;
-    Head head;
-    const char* typeColumn;
-    const char* title;
-    BlockLines lines;
 };
 
 // The kinds in the order their blocks follow one another in a contract's part of the mail.
@@ -102,33 +24,13 @@ const QVector<KindLayout>& kindLayouts()
 {
     using K = AlertListKind;
     static const QVector<KindLayout> layouts{
-        {6, K::ContratosVencidos, true, AmountLabels::Plain, Head::Contract, "TIPOCONTRATO", "CONTRATO VENCIDO", expiryLines},
-        {3, K::ContratosParaVencer, true, AmountLabels::Plain, Head::Contract, "TIPOCONTRATO", "CONTRATO À VENCER", expiryLines},
-        {7, K::EventosVencidos, true, AmountLabels::Plain, Head::Contract, "TIPO", "EVENTO VENCIDO", eventLines},
-        {4, K::EventosParaVencer, true, AmountLabels::Plain, Head::Contract, "TIPO", "EVENTO À VENCER", eventLines},
-        {9, K::GarantiasParaVencer, true, AmountLabels::None, Head::Contract, "TIPO", "GARANTIA À VENCER", guaranteeDueLines},
-        {10, K::GarantiasVencidas, true, AmountLabels::None, Head::Contract, "TIPO", "GARANTIA VENCIDA", guaranteeOverdueLines},
-        {1, K::LembretesProgramados, false, AmountLabels::Plain, Head::Contract, "TIPO", "LEMBRETES PROGRAMADOS", reminderLines},
-        {5, K::ReajustesParaVencer, false, AmountLabels::None, Head::Contract, "TIPO", "REAJUSTES", adjustmentLines},
-        {8, K::DocumentosPendentes, true, AmountLabels::None, Head::Contract, "TIPO", "DOCUMENTO PENDENTE", documentLines},
-        {11, K::RecursosPendentes, true, AmountLabels::None, Head::Resource, "TIPO", "RECURSOS PENDENTES", resourceLines},
-        {16, K::RecursosInspecao, true, AmountLabels::None, Head::Resource, "TIPO", "RECURSOS PELA DATA DE INSPEÇÃO",
-         inspectionLines},
-        {12, K::PagamentosAgendados, true, AmountLabels::Plain, Head::Contract, "TIPO", "PAGAMENTOS AGENDADOS", nullptr},
-        {13, K::PagamentosProgramados, true, AmountLabels::Capitalized, Head::Contract, "TIPO", "PAGAMENTOS PROGRAMADOS",
-         nullptr},
+        {6, K::ContratosVencidos, true},     {3, K::ContratosParaVencer, true},   {7, K::EventosVencidos, true},
+        {4, K::EventosParaVencer, true},     {9, K::GarantiasParaVencer, true},   {10, K::GarantiasVencidas, true},
+        {1, K::LembretesProgramados, false}, {5, K::ReajustesParaVencer, false},  {8, K::DocumentosPendentes, true},
+        {11, K::RecursosPendentes, true},    {16, K::RecursosInspecao, true},     {12, K::PagamentosAgendados, true},
+        {13, K::PagamentosProgramados, true},
     };
     return layouts;
-}
-
-QString withSymbol(const QString& simbolo, const QString& amount)
-{
-    return simbolo + QLatin1Char(' ') + amount;
-}
-
-QString amountText(const std::optional<Money>& m)
-{
-    return m ? alertListAmount(QVariant::fromValue(*m)) : QString();
 }
 
 } // namespace
@@ -161,7 +63,6 @@ int ContractAlertBlocks::addContract(const ContractKey& contract, QStringList& b
         body << m_greeting << Rule;
     int blocks = 0;
     const std::optional<BlockFigures> figures = m_figures.figuresOf(contract);
-    const QString simbolo = figures ? figures->simbolo : QString();
     for (const Kind& kind : std::as_const(m_kinds)) {
         const KindLayout& layout = *kind.layout;
         const Dataset& rows = *kind.rows;
@@ -169,37 +70,11 @@ int ContractAlertBlocks::addContract(const ContractKey& contract, QStringList& b
         for (int r : kind.index.rowsOf(contract)) {
             if (layout.skipsSolved && solvedAt >= 0 && rows.value(r, solvedAt).toString() == QLatin1String("S"))
                 continue;
-            const Row row = [&rows, r](const char* column) {
-                const int at = rows.fieldIndex(QString::fromLatin1(column));
+            const AlertRowValues row = [&rows, r](const QString& column) {
+                const int at = rows.fieldIndex(column);
                 return at < 0 ? QVariant() : rows.value(r, at);
             };
-            QStringList block{u(layout.title)};
-            if (layout.head == Head::Resource)
-                block << u("Recurso: ") + text(row, "RECURSO")
-                      << u("Quantidade: ") + text(row, "QUANTIDADE") + QLatin1Char(' ') + text(row, "UNIDADE");
-            block << u("Unidade de negócio: ") + text(row, "UNIDADENEGOCIO") << u("Entidade: ") + text(row, "ENTIDADE")
-                  << u("Ano: ") + text(row, "ANO") << u("Contrato: ") + text(row, "CONTRATO");
-            if (layout.head == Head::Contract)
-                block << u("Tipo: ") + text(row, layout.typeColumn);
-            QStringList amounts;
-            if (layout.amounts != AmountLabels::None) {
-                const bool capitalized = layout.amounts == AmountLabels::Capitalized;
-                amounts << u("Vl Inicial: ") + withSymbol(simbolo, amountText(figures ? figures->vlContInicial : std::nullopt))
-                        << (capitalized ? u("Vl Contratual: ") : u("Vl contratual: "))
-                               + withSymbol(simbolo, figures ? amountText(figures->totalCt) : QString())
-                        << (capitalized ? u("Vl Disponível: ") : u("Vl disponível: "))
-                               + withSymbol(simbolo, amountText(figures ? figures->valor : std::nullopt));
-            }
-            if (layout.list == AlertListKind::PagamentosAgendados)
-                block << u("Data: ") + date(row, "DATA") << amounts
-                      << u("Valor: ") + withSymbol(simbolo, alertListAmount(row("VALOR")));
-            else if (layout.list == AlertListKind::PagamentosProgramados)
-                block << u("Data prevista: ") + date(row, "DATA") << amounts
-                      << u("Valor programado: ") + withSymbol(simbolo, alertListAmount(row("VALOR")))
-                      << u("Observações: ") << text(row, "OBSERVA");
-            else
-                block << layout.lines(row, amounts);
-            block << Rule;
+            const QStringList block = alertMailBlock(layout.list, AlertBlockReader::Manager, row, figures);
             body << block;
             ++blocks;
         }
@@ -214,12 +89,7 @@ AlertMail ContractAlertBlocks::finish(const ManagerAssignment& person, const QSt
     mail.recipients = {person.email};
     mail.salutation = person.responsavel;
     mail.subject = QStringLiteral("Quorvane - Lembretes");
-    mail.lines = body;
-    mail.lines << QStringLiteral(" ");
-    if (m_signature)
-        mail.lines << *m_signature;
-    mail.lines << QStringLiteral(" ") << QStringLiteral("Quorvane")
-               << QStringLiteral("[E-mail gerado automaticamente pelo sistema de Quorvane]");
+    mail.lines = body + reminderMailClosing(m_signature);
     return mail;
 }
 

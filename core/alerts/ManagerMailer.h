@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlertBlocks.h"
 #include "AlertListWriter.h"
 #include "AlertMail.h"
 #include "AlertRunData.h"
@@ -44,7 +45,7 @@ public:
 // by contract, then the signature and the product lines.
 class ContractAlertBlocks : public ManagerMailContent {
 public:
-    inline static const QString Rule = QString(65, QLatin1Char('-'));
+    inline static const QString& Rule = AlertBlockRule;
 
     // `switches`: the mail run's ticked kind numbers (1 to 16). `greeting`: the reminder text's lines;
     // `signature`: the signature as plain text (none when not set). The lists are indexed here, once.

@@ -8,6 +8,8 @@ target_sources(velmora_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MailBookkeeping.cpp ${CMAKE_CURRENT_LIST_DIR}/MailBookkeeping.h
   ${CMAKE_CURRENT_LIST_DIR}/AlertRunData.cpp ${CMAKE_CURRENT_LIST_DIR}/AlertRunData.h
   ${CMAKE_CURRENT_LIST_DIR}/ManagerMailer.cpp ${CMAKE_CURRENT_LIST_DIR}/ManagerMailer.h
+  ${CMAKE_CURRENT_LIST_DIR}/AlertBlocks.cpp ${CMAKE_CURRENT_LIST_DIR}/AlertBlocks.h
+  ${CMAKE_CURRENT_LIST_DIR}/ContactMailer.cpp ${CMAKE_CURRENT_LIST_DIR}/ContactMailer.h
 )
 target_sources(velmora_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AlertsDataModule.cpp ${CMAKE_CURRENT_LIST_DIR}/AlertsDataModule.h

@@ -41,6 +41,13 @@ struct Selected {
         qRegistro.setConnectionName(f.dm->connectionName());
         fill();
         sets = contractModuleLists(*f.dm, dm2, &qRegistro);
+        select();
+    }
+    ~Selected() { Clock::setFixed({}); }
+
+    // Runs the selection again, as a new run reads what was registered meanwhile.
+    void select()
+    {
         AlertThresholds t;
         t.aviso2 = 30;
         t.aviso4 = 30;
@@ -53,7 +60,6 @@ struct Selected {
         s.GeraAlertaPagamento(t, kToday);
         QVERIFY(s.openRenewals(t, kToday));
     }
-    ~Selected() { Clock::setFixed({}); }
 
     QVariant day(int offset) const { return kToday.addDays(offset); }
 

@@ -5,3 +5,5 @@ target_compile_definitions(tst_alertlistfiles PRIVATE VELMORA_ALERTLIST_GOLDEN="
 velmora_add_test(tst_alertmail SOURCES tst_alertmail.cpp LIBS velmora_core)
 velmora_add_test(tst_managermailer SOURCES tst_managermailer.cpp LIBS velmora_core)
 target_compile_definitions(tst_managermailer PRIVATE VELMORA_MANAGERMAIL_GOLDEN="${CMAKE_CURRENT_LIST_DIR}/golden/managermail")
+velmora_add_test(tst_contactmailer SOURCES tst_contactmailer.cpp LIBS velmora_core)
+target_compile_definitions(tst_contactmailer PRIVATE VELMORA_CONTACTMAIL_GOLDEN="${CMAKE_CURRENT_LIST_DIR}/golden/contactmail")

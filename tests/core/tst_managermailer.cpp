@@ -54,6 +54,8 @@ private Q_SLOTS:
     void selection();
     void alertsProgramText();
     void alertsProgramPdfHoldsEveryContract();
+    void solvedRowsPerKind_data();
+    void solvedRowsPerKind();
 
 private:
     QString connection() const { return m_sel->f.dm->connectionName(); }
@@ -65,6 +67,8 @@ private:
     QStringList dated();
 
     std::unique_ptr<Selected> m_sel;
+    // The same rows with a solution registered for today on every contract that has alerts.
+    std::unique_ptr<Selected> m_solved;
 };
 
 void TestManagerMailer::initTestCase()
@@ -79,6 +83,7 @@ void TestManagerMailer::initTestCase()
 
 void TestManagerMailer::cleanupTestCase()
 {
+    m_solved.reset();
     m_sel.reset();
 }
 
@@ -369,6 +374,60 @@ void TestManagerMailer::alertsProgramPdfHoldsEveryContract()
     QVERIFY2(text.contains(QStringLiteral("002/2026")) && text.contains(QStringLiteral("005/2026")), qPrintable(text));
     for (const QString& path : mail.attachments)
         QVERIFY2(QFile::exists(path), qPrintable(path));
+}
+
+void TestManagerMailer::solvedRowsPerKind_data()
+{
+    QTest::addColumn<int>("switchNumber");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("keptWhenSolved");
+    QTest::newRow("expired contracts") << 6 << QStringLiteral("CONTRATO VENCIDO") << false;
+    QTest::newRow("contracts due") << 3 << QStringLiteral("CONTRATO À VENCER") << false;
+    QTest::newRow("expired events") << 7 << QStringLiteral("EVENTO VENCIDO") << false;
+    QTest::newRow("events due") << 4 << QStringLiteral("EVENTO À VENCER") << false;
+    QTest::newRow("guarantees due") << 9 << QStringLiteral("GARANTIA À VENCER") << false;
+    QTest::newRow("expired guarantees") << 10 << QStringLiteral("GARANTIA VENCIDA") << false;
+    QTest::newRow("programmed reminders") << 1 << QStringLiteral("LEMBRETES PROGRAMADOS") << true;
+    QTest::newRow("adjustments") << 5 << QStringLiteral("REAJUSTES") << true;
+    QTest::newRow("pending documents") << 8 << QStringLiteral("DOCUMENTO PENDENTE") << false;
+    QTest::newRow("pending resources") << 11 << QStringLiteral("RECURSOS PENDENTES") << false;
+    QTest::newRow("resource inspections") << 16 << QStringLiteral("RECURSOS PELA DATA DE INSPEÇÃO") << false;
+    QTest::newRow("scheduled payments") << 12 << QStringLiteral("PAGAMENTOS AGENDADOS") << false;
+    QTest::newRow("programmed payments") << 13 << QStringLiteral("PAGAMENTOS PROGRAMADOS") << false;
+}
+
+void TestManagerMailer::solvedRowsPerKind()
+{
+    QFETCH(int, switchNumber);
+    QFETCH(QString, title);
+    QFETCH(bool, keptWhenSolved);
+    const QVector<ContractKey> contracts{ContractKey::make(2026, QStringLiteral("001/2026"), kLongEnt),
+                                         ContractKey::make(2026, QStringLiteral("002/2026"), kEnt),
+                                         ContractKey::make(2026, QStringLiteral("005/2026"), kEnt)};
+    if (!m_solved) {
+        m_solved = std::make_unique<Selected>();
+        for (const ContractKey& key : contracts)
+            QVERIFY(m_solved->f.db.insert(QStringLiteral("REGISTRASOLUCAO"),
+                                          {{QStringLiteral("ENTIDADE"), key.entidade}, {QStringLiteral("ANO"), *key.ano},
+                                           {QStringLiteral("CONTRATO"), key.contrato}, {QStringLiteral("DATA"), kToday},
+                                           {QStringLiteral("DATADE"), kToday.addDays(-1)},
+                                           {QStringLiteral("DATAATE"), kToday.addDays(1)}}));
+        m_solved->select();
+    }
+    // What one mail of this kind alone says, with and without the solutions.
+    auto mailed = [&](Selected& sel) {
+        const QString conn = sel.f.dm->connectionName();
+        QVector<ManagerAssignment> rows;
+        for (const ContractKey& key : contracts)
+            rows << ManagerAssignment{key, QStringLiteral("Ana"), {}, QStringLiteral("ana@orgao.gov"), 7};
+        const auto figures = ContractBlockFigures::read(QSqlDatabase::database(conn), kToday);
+        ContractAlertBlocks content(sel.sets, {switchNumber}, figures.value_or(ContractBlockFigures()), {}, std::nullopt);
+        RecordingSender sender;
+        ManagerMailer(conn).run(rows, content, sender, kToday);
+        return sender.mails.isEmpty() ? QStringList() : sender.mails.first().lines;
+    };
+    QVERIFY2(mailed(*m_sel).contains(title), qPrintable(title));
+    QCOMPARE(mailed(*m_solved).contains(title), keptWhenSolved);
 }
 
 QTEST_MAIN(TestManagerMailer)

@@ -1,5 +1,7 @@
+#include "AlertListFixture.h"
 #include "MailPeers.h"
 #include "ModuleFixture.h"
+#include "alerts/ManagerMailer.h"
 #include "data/DM2.h"
 #include "mail/MainAlertMailSender.h"
 #include "mail/MainMail.h"
@@ -33,6 +35,7 @@ private Q_SLOTS:
     void scriptAddressIsTheProgramsCopy();
     void reminderMailSender_data();
     void reminderMailSender();
+    void managerMailEndToEnd();
 
 private:
     void setSettings(const QString& password);
@@ -269,6 +272,60 @@ void TestMainMail::reminderMailSender()
         QCOMPARE(to.at(1).toString(), QStringLiteral("gestor@velmora.test"));
         QCOMPARE(all.last().value("parts").toArray().size(), 1);
     }
+}
+
+void TestMainMail::managerMailEndToEnd()
+{
+    // A manager's reminder mail composed from a real alert selection, sent by the main program's
+    // dispatcher over SMTP, then dated and logged.
+    Selected sel;
+    QVERIFY(sel.f.db.exec(
+        QStringLiteral("UPDATE CONFIGURA SET HOST = ?, PORT = ?, USEDID = ?, PASSWORD = ?, EMAILADMI = ?"),
+        {QStringLiteral("127.0.0.1"), m_smtp.port(), QStringLiteral("remetente"), QStringLiteral("certa"), Admin}));
+    QVERIFY(sel.f.db.insert(QStringLiteral("RESPONSAVEIS"), {{QStringLiteral("RESPONSAVEL"), QStringLiteral("Ana Souza")},
+                                                             {QStringLiteral("EMAIL"), QStringLiteral("ana@velmora.test")},
+                                                             {QStringLiteral("ENVIAEMAIL"), QStringLiteral("S")},
+                                                             {QStringLiteral("FREQEMAIL"), 7}}));
+    for (const char* contrato : {"002/2026", "003/2026"})
+        QVERIFY(sel.f.db.insert(QStringLiteral("GESTORCONTRATO"),
+                                {{QStringLiteral("ANO"), 2026}, {QStringLiteral("CONTRATO"), QString::fromLatin1(contrato)},
+                                 {QStringLiteral("ENTIDADE"), kEnt}, {QStringLiteral("RESPONSAVEL"), QStringLiteral("Ana Souza")}}));
+
+    SharedState state;
+    state.ConfigModoServe = QStringLiteral("SMTP");
+    MainMail mainMail(state, sel.dm2, &sel.f.prompter);
+    mainMail.dispatcher().isConnected = [] { return true; };
+    MainAlertMailSender sender(state, mainMail);
+    const auto figures = ContractBlockFigures::read(QSqlDatabase::database(sel.f.dm->connectionName()), kToday);
+    QVERIFY(figures);
+    ContractAlertBlocks content(sel.sets, {3, 8}, *figures, {QStringLiteral("Prezado(a),")}, std::nullopt);
+    const qsizetype before = m_smtp.messages().size();
+    const ManagerMailerRun run = ManagerMailer(sel.f.dm->connectionName()).enviaemailgestor(content, sender, kToday);
+    QVERIFY2(run.sent == 1, qPrintable(sel.f.prompter.texts().join('\n')));
+
+    const QList<QJsonObject> all = m_smtp.messages();
+    QCOMPARE(all.size(), before + 1);
+    const QJsonObject message = all.last();
+    QCOMPARE(message.value("rcptTos").toArray().last().toString(), QStringLiteral("ana@velmora.test"));
+    QCOMPARE(state.AssuntoEmail, QStringLiteral("Quorvane - Lembretes"));
+    const QJsonArray parts = message.value("parts").toArray();
+    QCOMPARE(parts.size(), 1);
+    const QByteArray payload = QByteArray::fromBase64(parts.at(0).toObject().value("payload").toString().toLatin1());
+    const QString charset = parts.at(0).toObject().value("charset").toString();
+    const QString body = charset.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) == 0 ? QString::fromUtf8(payload)
+                                                                                          : QString::fromLatin1(payload);
+    for (const QString& line : {QStringLiteral("Prezado(a),"), QStringLiteral("CONTRATO À VENCER"),
+                                QStringLiteral("DOCUMENTO PENDENTE"), QStringLiteral("Documento: Certidão negativa de débitos"),
+                                QStringLiteral("[E-mail gerado automaticamente pelo sistema de Quorvane]")})
+        QVERIFY2(body.contains(line), qPrintable(body));
+    // Only the contract that gave blocks is dated; the log holds the text that left.
+    QCOMPARE(sel.f.db.scalar(QStringLiteral("SELECT LIST(CONTRATO) FROM GESTORCONTRATO WHERE DATAUEMAIL = ?"), {kToday})
+                 .toString(),
+             QStringLiteral("002/2026"));
+    QCOMPARE(sel.f.db.scalar(QStringLiteral("SELECT EMAIL FROM EMAILENVIADOS")).toString(),
+             QStringLiteral("ana@velmora.test"));
+    QCOMPARE(Win1252::decode(sel.f.db.scalar(QStringLiteral("SELECT TEXTO FROM EMAILENVIADOS")).toByteArray()),
+             state.CorpoEmail);
 }
 
 QTEST_MAIN(TestMainMail)

@@ -1,0 +1,272 @@
+#include "ContactMailer.h"
+
+#include "AlertBlocks.h"
+#include "AlertListFiles.h"
+#include "AlertSelection.h"
+#include "MailBookkeeping.h"
+#include "db/Dataset.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+QString u(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+struct ContactList {
+    AlertListKind list;
+    std::optional<int> ownSwitch;   // the main program's switch of a second list
+    const char* failure;            // told when the list cannot be read
+};
+
+struct ContactKind {
+    const char* column;
+    const char* dateColumn;
+    int runSwitch;                  // the main program's switch of the kind
+    QVector<QVector<ContactList>> groups;   // each group of lists opens with one rule
+    const char* datingFailure;
+};
+
+const QVector<ContactKind>& contactKinds()
+{
+    using K = AlertListKind;
+    static const QVector<ContactKind> kinds{
+        {"TERMINOCONTRATO", "DCONTRATO", 6,
+         {{{K::ContratosVencidos, {}, "Erro gravação contratos vencidos para contato"},
+           {K::ContratosParaVencer, 3, "Erro na gravação de contratos a vencer para contatos "}}},
+         "Erro na gravação de data de envio de email na tabela de contatos"},
+        {"LIMITEEVENTO", "DEVENTO", 7,
+         {{{K::EventosVencidos, {}, "Erro na gravação de eventos vencidos para contatos"},
+           {K::EventosParaVencer, 4, "Erro na gravação de eventos a vencer para contatos"}}},
+         "Erro na gravação datas na tabela de parametrização - eventos"},
+        {"GARANTIAVENCE", "DGARANTIA", 9,
+         {{{K::GarantiasParaVencer, {}, "Erro na gravação de garantias avencer para contatos"},
+           {K::GarantiasVencidas, 10, "Erro na gravação de garantias vencidas para contatos"}}},
+         "Erro na gravação datas na tabela de parametrização - garantias"},
+        {"REAJUSTECONTRATO", "DREAJUSTE", 5,
+         {{{K::LembretesProgramados, {}, "Erro na gravação de renovação de contrato para contatos"}}},
+         "Erro na gravação datas na tabela de parametrização - reajustes"},
+        {"DOCUMENTOPENDENTE", "DDOCUMENTO", 8,
+         {{{K::DocumentosPendentes, {}, "Erro na gravação de documentos pendentes para contatos"}}},
+         "Erro na gravação datas na tabela de parametrização - documentos"},
+        // The inspections are a group of their own: they open with a rule of their own.
+        {"PRAZORECURSO", "DRECURSO", 11,
+         {{{K::RecursosPendentes, {}, "Erro na gravação de recursos pendentes para contatos"}},
+          {{K::RecursosInspecao, {}, "Erro na gravação de recursos pela data de inspeção para contatos"}}},
+         "Erro na gravação datas na tabela de parametrização - recursos"},
+        {"PAGTONF", "DPAGTO", 12,
+         {{{K::PagamentosAgendados, {}, "Erro na gravação de pagamentos agendados para contatos"}}},
+         "Erro na gravação datas na tabela de parametrização - pagamentos"},
+        {"ENTREGANF", "DENTREGA", 13,
+         {{{K::PagamentosProgramados, {}, "Erro na gravação de pagamentos programados para contatos"}}},
+         "Erro na gravação datas na tabela de parametrização - entrega"},
+    };
+    return kinds;
+}
+
+// The rows of one list by contract, indexed once per run.
+struct IndexedList {
+    const Dataset* rows = nullptr;
+    AlertRowIndex index;
+};
+
+// What one contact's mail has gathered: its body and, per contract, the kinds it carries.
+struct Gathered {
+    QStringList body;
+    QVector<ContractKey> contracts;
+    QHash<ContractKey, QSet<int>> kinds;
+    int blocks = 0;
+};
+
+} // namespace
+
+ContactMailer::ContactMailer(QString connectionName, ContactMailerOptions options)
+    : m_connection(std::move(connectionName))
+    , m_options(std::move(options))
+{
+}
+
+std::optional<QVector<ContactRow>> ContactMailer::readContacts(QString* error) const
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const ReadTransaction reads(db);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // By name and address: people of one name in two entities are two recipients, each sent only
+    // the contracts of his own rows.
+    if (!q.exec(QStringLiteral(
+            "select ContatoReg.Ano, ContatoReg.Contrato, ContatoReg.Entidade, ContatoReg.Contato, Contatos.Email "
+            "from ContatoReg, Registro, Contatos "
+            "where (Contatos.Email is not null) and (ContatoReg.Contato = Contatos.Nome) and "
+            "(ContatoReg.Entidade = Contatos.Entidade) and (ContatoReg.Ano = Registro.Ano) and "
+            "(ContatoReg.Contrato = Registro.Contrato) and (ContatoReg.Entidade = Registro.Entidade) "
+            "order by ContatoReg.Contato, Contatos.Email, ContatoReg.Ano, ContatoReg.Contrato, ContatoReg.Entidade"))) {
+        if (error)
+            *error = q.lastError().text();
+        return std::nullopt;
+    }
+    QVector<ContactRow> rows;
+    while (q.next())
+        rows.append(ContactRow{ContractKey::make(q.value(0), q.value(1).toString(), q.value(2).toString()),
+                               q.value(3).toString(), q.value(4).toString()});
+    return rows;
+}
+
+std::optional<QHash<ContractKey, ContactSwitches>> ContactMailer::readSwitches(QString* error) const
+{
+    QString columns;
+    for (const ContactKind& kind : contactKinds())
+        columns += QStringLiteral(", P.") + QLatin1String(kind.column) + QStringLiteral(", P.") + QLatin1String(kind.dateColumn);
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const ReadTransaction reads(db);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("select P.Ano, P.Contrato, P.Entidade") + columns
+                + QStringLiteral(" from Parametriza P, Registro R where (P.Ano = R.Ano) and (P.Contrato = R.Contrato) "
+                                 "and (P.Entidade = R.Entidade)"))) {
+        if (error)
+            *error = q.lastError().text();
+        return std::nullopt;
+    }
+    QHash<ContractKey, ContactSwitches> all;
+    while (q.next()) {
+        ContactSwitches s;
+        for (int k = 0; k < ContactKindCount; ++k) {
+            s.on[k] = q.value(3 + 2 * k).toString() == QLatin1String("S");
+            s.lastMail[k] = lastMailDate(q.value(4 + 2 * k));
+        }
+        all.insert(ContractKey::make(q.value(0), q.value(1).toString(), q.value(2).toString()), s);
+    }
+    return all;
+}
+
+QDate ContactMailer::lastMailDate(const QVariant& stored)
+{
+    if (stored.isNull())
+        return {};
+    const QDate date = stored.toDate();
+    return date.isValid() ? date : QDate(1900, 12, 31);
+}
+
+ContactMailerRun ContactMailer::enviaemailcontato(const AlertDatasets& sets, const ContractBlockFigures& figures,
+                                                  AlertMailSender& sender, const QDate& today)
+{
+    auto tell = [this](const QString& text) {
+        if (m_options.log)
+            m_options.log(text);
+    };
+    const auto contacts = readContacts();
+    if (!contacts) {
+        tell(QStringLiteral("Seleção contatos de contratos"));
+        return {};
+    }
+    // Read before any mail: the dates a mail writes must not keep the contract's other contacts
+    // from that day's kinds.
+    const auto switches = readSwitches();
+    if (!switches) {
+        tell(u("Seleção tabela parametrização "));
+        return {};
+    }
+    ContactMailerRun result;
+    result.selected = true;
+
+    QHash<int, IndexedList> lists;
+    QSet<int> unreadable;
+    for (const ContactKind& kind : contactKinds())
+        for (const auto& group : kind.groups)
+            for (const ContactList& list : group) {
+                const Dataset* rows = alertListDataset(sets, list.list);
+                if (rows && rows->isOpen())
+                    lists.insert(int(list.list), IndexedList{rows, AlertRowIndex(*rows)});
+            }
+
+    const auto& kinds = contactKinds();
+    auto gather = [&](const ContractKey& contract, const ContactSwitches& s, Gathered& mail) {
+        const std::optional<BlockFigures> amounts = figures.figuresOf(contract);
+        for (int k = 0; k < kinds.size(); ++k) {
+            const ContactKind& kind = kinds.at(k);
+            const bool dateDue = !s.lastMail[k].isValid() || today > s.lastMail[k];
+            if (!dateDue || (m_options.runSwitches && !m_options.runSwitches->contains(kind.runSwitch)))
+                continue;
+            for (const auto& group : kind.groups) {
+                bool ruled = false;
+                for (const ContactList& list : group) {
+                    const bool walked = m_options.runSwitches && list.ownSwitch
+                        ? m_options.runSwitches->contains(*list.ownSwitch)
+                        : s.on[k];
+                    if (!walked)
+                        continue;
+                    const auto it = lists.constFind(int(list.list));
+                    if (it == lists.constEnd()) {
+                        if (!unreadable.contains(int(list.list)))
+                            tell(u(list.failure));
+                        unreadable.insert(int(list.list));
+                        continue;
+                    }
+                    const Dataset& rows = *it->rows;
+                    const int solvedAt = rows.fieldIndex(QStringLiteral("SOLUCIONADO"));
+                    for (int r : it->index.rowsOf(contract)) {
+                        if (!m_options.includeSolved && solvedAt >= 0
+                            && rows.value(r, solvedAt).toString() == QLatin1String("S"))
+                            continue;
+                        const AlertRowValues row = [&rows, r](const QString& column) {
+                            const int at = rows.fieldIndex(column);
+                            return at < 0 ? QVariant() : rows.value(r, at);
+                        };
+                        if (!ruled)
+                            mail.body << AlertBlockRule;
+                        ruled = true;
+                        mail.body << alertMailBlock(list.list, AlertBlockReader::Contact, row, amounts);
+                        if (!mail.kinds.contains(contract))
+                            mail.contracts << contract;
+                        mail.kinds[contract].insert(k);
+                        ++mail.blocks;
+                    }
+                }
+            }
+        }
+    };
+
+    MailBookkeeping books(m_connection);
+    qsizetype i = 0;
+    while (i < contacts->size()) {
+        const ContactRow& first = contacts->at(i);
+        Gathered mail;
+        for (; i < contacts->size() && contacts->at(i).contato == first.contato && contacts->at(i).email == first.email;
+             ++i) {
+            const ContactRow& row = contacts->at(i);
+            const auto s = switches->constFind(row.contract);
+            // An address of blanks only reaches nobody.
+            if (s == switches->constEnd() || row.email.trimmed().isEmpty())
+                continue;
+            gather(row.contract, *s, mail);
+        }
+        if (mail.blocks == 0)
+            continue;
+        AlertMail out;
+        out.recipients = {first.email};
+        out.salutation = first.contato;
+        out.subject = m_options.subject;
+        out.lines = mail.body + m_options.closing;
+        const AlertMailOutcome outcome = sender.send(out);
+        if (!outcome.sent) {
+            ++result.failed;
+            tell(QStringLiteral("Falha no envio de e-mail para o contato ") + first.contato
+                 + (outcome.error.isEmpty() ? QString() : QStringLiteral(": ") + outcome.error));
+            continue;
+        }
+        ++result.sent;
+        // Each contract's own kinds, and only once the mail has left.
+        for (const ContractKey& contract : std::as_const(mail.contracts)) {
+            const QSet<int> sent = mail.kinds.value(contract);
+            for (int k = 0; k < kinds.size(); ++k)
+                if (sent.contains(k) && !books.dateContactKind(contract, QLatin1String(kinds.at(k).dateColumn), today))
+                    tell(u(kinds.at(k).datingFailure));
+        }
+    }
+    return result;
+}
