@@ -95,9 +95,9 @@ public:
         movementsGrid->verticalHeader()->hide();
         movementsGrid->horizontalHeader()->setStretchLastSection(true);
         DatasetGridBinding::bind(movementsGrid, m_notas,
-                                 {{QStringLiteral("Evento"), QStringLiteral("Evento"), 10},
+                                 {{QStringLiteral("Evento"), QStringLiteral("Evento"), 9},
                                   {QStringLiteral("Data"), QStringLiteral("Data"), 10},
-                                  {QStringLiteral("Numero"), QStringLiteral("Número"), 14},
+                                  {QStringLiteral("Numero"), QStringLiteral("Número"), 10},
                                   {QStringLiteral("Valor"), QStringLiteral("Valor"), 13},
                                   {QStringLiteral("Tipo"), QStringLiteral("Tipo"), 4}});
         movementsGrid->setMinimumWidth(380);
@@ -132,6 +132,9 @@ public:
             if (m_openWindow)
                 m_openWindow(QStringLiteral("TForm11"), &m_window);
         });
+
+        if (QWidget* ptres = m_window.editor(QStringLiteral("PTRES")))
+            ptres->setToolTip(QStringLiteral("Programa de Trabalho Resumido"));
 
         QPushButton* save = m_window.addButton(QStringLiteral("Grava"), QStringLiteral("BitBtnGrava"));
         connect(save, &QPushButton::clicked, this, [this] { recompute(); });
@@ -348,15 +351,16 @@ ChildEditorDeclaration commitmentNotesDeclaration(std::function<void(const QStri
                            {QStringLiteral("Criação"), QStringLiteral("Reforço"), QStringLiteral("Anulação")},
                            {QStringLiteral("Criação"), QStringLiteral("Reforço"), QStringLiteral("Anulação")}, 3),
         EditorField::text(kUg, QStringLiteral("Unidade de Negócio -")),
-        EditorField::text(kUgr, QStringLiteral("Unidade de Negócio de Referência")),
+        EditorField::text(kUgr, QStringLiteral("Unidade de Negócio de Referência")).besidePrevious(),
         EditorField::text(QStringLiteral("PTRES"), QStringLiteral("PTRES")),
         EditorField::text(QStringLiteral("FONTE"), QStringLiteral("Fonte")).besidePrevious(),
-        EditorField::text(kNatureza, QStringLiteral("Natureza da despesa")),
         EditorField::text(QStringLiteral("SUBITEM"), QStringLiteral("Sub-item")).besidePrevious(),
+        EditorField::text(kNatureza, QStringLiteral("Natureza da despesa")),
         EditorField::text(QStringLiteral("PI"), QStringLiteral("PI - Programa Interno")),
         EditorField::text(QStringLiteral("CONVENIO"), QStringLiteral("Nº do convênio")).besidePrevious(),
         EditorField::radio(QStringLiteral("CONVENIOSN"), QStringLiteral("Convênio ?"), {QStringLiteral("Sim"), QStringLiteral("Não")},
-                           {QStringLiteral("S"), QStringLiteral("N")}, 2),
+                           {QStringLiteral("S"), QStringLiteral("N")}, 2)
+            .besidePrevious(),
         EditorField::richText(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição")),
         EditorField::richText(QStringLiteral("OBSERVACAO"), QStringLiteral("Observações")),
     };
@@ -376,7 +380,7 @@ ChildEditorDeclaration commitmentNotesDeclaration(std::function<void(const QStri
     d.editPage = QStringLiteral("Entrada de nota de empenho");
     d.listPage = QStringLiteral("Notas de empenho do contrato");
     d.width = 1180;
-    d.height = 720;
+    d.height = 700;
     d.newValues = {{QStringLiteral("CONVENIOSN"), QStringLiteral("N")}, {kEvento, QStringLiteral("Criação")}};
     d.todayFields = {kData};
     d.focusAfterNew = kData;

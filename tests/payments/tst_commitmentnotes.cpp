@@ -61,6 +61,11 @@ struct Run {
             if (!r.writePdf(path))
                 return false;
             pdfs << path;
+            // Kept beside the window pictures, for a developer to look at.
+            const QString grab = qEnvironmentVariable("VELMORA_GRAB_DIR");
+            if (!grab.isEmpty())
+                QFile::copy(path, QDir(grab).filePath(QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('-')
+                                                      + QFileInfo(path).fileName()));
             return true;
         });
         session = std::make_unique<Session>(DatabaseCredentials::fromSettings(nullptr));
