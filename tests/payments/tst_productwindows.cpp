@@ -11,6 +11,7 @@
 #include "ProductsByEntityWindow.h"
 #include "ReportRenderer.h"
 #include "data/DM2.h"
+#include "numedit/DBNumEdit.h"
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -196,6 +197,7 @@ void ProductWindowsTest::catalogueCloseStoresPending()
     const std::unique_ptr<CadastroPadrao> w(createProductCatalogue(run.session->DM2(), &run.state()));
     showWindow(*w);
     typeInto(w->editor("DESCRICAO"), QStringLiteral("Parafuso allen"));
+    typeInto(w->editor("VALORBASE"), QStringLiteral("12,5"));   // either separator
     auto* memo = qobject_cast<QPlainTextEdit*>(w->editor("DESCCOMPLETA"));
     QVERIFY(memo);
     memo->setFocus();
@@ -205,6 +207,7 @@ void ProductWindowsTest::catalogueCloseStoresPending()
     QVERIFY(memo->hasFocus());
     QTest::mouseClick(button(*w, "Fecha"), Qt::LeftButton);
     QCOMPARE(run.db.scalar("select DESCRICAO from PRODUTOS where CODIGO = 'P3'").toString(), QStringLiteral("Parafuso allen"));
+    QCOMPARE(run.count("select count(*) from PRODUTOS where CODIGO = 'P3' and VALORBASE = 12.5"), 1);
     TableDataset stored(QStringLiteral("PRODUTOS"), {QStringLiteral("CODIGO")});
     stored.setConnectionName(run.session->DM2()->database().connectionName());
     QVERIFY(stored.open() && stored.locate("CODIGO", QStringLiteral("P3")));
@@ -360,9 +363,9 @@ void ProductWindowsTest::requestsFollowTheLine()
                        "and CODIGO = 'P3' and SOLICITADA = 10 and CONTRATO = ? and DATA is not null", {kContrato}), 1);
     // The line's figures follow the stored request: 40 requested of 100.
     QCOMPARE(run.dm()->TblProdContrato->asMoney("QTRESTAC").toDouble(), 60.0);
-    auto* remaining = w->findChild<QLineEdit*>(QStringLiteral("totalQTRESTAC"));
+    auto* remaining = w->findChild<TXDBNumEdit*>(QStringLiteral("totalQTRESTAC"));
     QVERIFY(remaining);
-    QVERIFY(remaining->text().startsWith(QStringLiteral("60")));
+    QCOMPARE(remaining->text(), QStringLiteral("60.000"));
     w->accept();
 }
 
