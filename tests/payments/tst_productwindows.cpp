@@ -10,6 +10,7 @@
 #include "ProductPicker.h"
 #include "ProductsByEntityWindow.h"
 #include "ReportRenderer.h"
+#include "WindowRegistry.h"
 #include "data/DM2.h"
 #include "numedit/DBNumEdit.h"
 
@@ -21,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
+
+void registerProductWindows(WindowRegistry& registry);
 
 namespace {
 
@@ -103,6 +106,7 @@ private slots:
     void linesPrintPanel();
     void requestsFollowTheLine();
     void productsByEntity();
+    void openers();
 };
 
 void ProductWindowsTest::catalogueSearchAndScreens()
@@ -404,6 +408,27 @@ void ProductWindowsTest::productsByEntity()
     text = report.text();
     QVERIFY(!text.contains(QStringLiteral("ACME LTDA C1")));
     QVERIFY(text.contains(QStringLiteral("BETA SA C2")));
+}
+
+void ProductWindowsTest::openers()
+{
+    ProductRun run;
+    QVERIFY(run.setUp());
+    WindowRegistry registry;
+    registerProductWindows(registry);
+    // "Tabelas" -> "Produtos", the contract's "Produtos" and "Relatórios" -> "Produtos".
+    for (const QString id : {QStringLiteral("TForm127"), QStringLiteral("TForm129"), QStringLiteral("TForm131")}) {
+        const WindowEntry* entry = registry.window(id);
+        QVERIFY(entry && entry->open);
+        QString opened;
+        onNextModal([&opened](QWidget& w) {
+            opened = w.objectName();
+            QTest::mouseClick(button(w, "Fecha"), Qt::LeftButton);
+        });
+        WindowContext context{*run.session, nullptr};
+        entry->open(context);
+        QCOMPARE(opened, id);
+    }
 }
 
 QTEST_MAIN(ProductWindowsTest)
