@@ -9,6 +9,7 @@
 #include "binders/FieldBinders.h"
 #include "data/DM.h"
 #include "db/Dataset.h"
+#include "numedit/DBNumEdit.h"
 #include "products/ContractProducts.h"
 #include "startup/Session.h"
 
@@ -30,15 +31,18 @@ const QString kLicitacao = QStringLiteral("LICITACAO");
 const QString kCodigo = QStringLiteral("CODIGO");
 const QString kRegProduto = QStringLiteral("REGPRODUTO");
 
-QLineEdit* shownField(QWidget* parent, Dataset* d, const QString& field, int width = 0)
+// A figure of the line, shown with its decimals and never typed.
+TXDBNumEdit* shownField(QWidget* parent, Dataset* d, const QString& field, int decimals, int width = 0)
 {
-    auto* e = new QLineEdit(parent);
+    auto* e = new TXDBNumEdit(parent);
     e->setObjectName(QStringLiteral("total") + field);
+    e->setDecimals(decimals);
+    e->setDataSource(d);
+    e->setDataField(field);
+    e->setDataReadOnly(true);
     e->setFocusPolicy(Qt::NoFocus);
-    e->setAlignment(Qt::AlignRight);
     if (width > 0)
         e->setMaximumWidth(width);
-    Bind::edit(e, d, field)->setReadOnly(true);
     return e;
 }
 
@@ -69,9 +73,9 @@ QGroupBox* totalsPanel(ChildEditor& w, Dataset* lines)
     for (const auto& [label, quantity, value] : rows) {
         grid->addWidget(new QLabel(label, box), row, 0);
         if (!quantity.isEmpty())
-            grid->addWidget(shownField(box, lines, quantity, 120), row, 1);
+            grid->addWidget(shownField(box, lines, quantity, 3, 130), row, 1);
         grid->addWidget(new QLabel(symbol, box), row, 2);
-        grid->addWidget(shownField(box, lines, value, 140), row, 3);
+        grid->addWidget(shownField(box, lines, value, 2, 150), row, 3);
         ++row;
     }
     return box;
@@ -138,9 +142,20 @@ private:
     bool m_busy = false;
 };
 
+// Calculated amounts of the form: shown with their cents, never typed.
+void amountsOnly(ChildEditor& w, const QStringList& fields)
+{
+    for (const QString& field : fields)
+        if (auto* e = qobject_cast<TXDBNumEdit*>(w.editor(field))) {
+            e->setDataReadOnly(true);
+            e->setFocusPolicy(Qt::NoFocus);
+        }
+}
+
 void buildLinesWindow(ChildEditor& w, const std::function<void(QWidget*, const QVariant&)>& openRequests)
 {
     Dataset* lines = w.dataset();
+    amountsOnly(w, {QStringLiteral("VLBASE"), QStringLiteral("VLQTDADE")});
     auto* watcher = new LineEditsWatcher(w);
     for (const QString& field : {kLicitacao, kCodigo})
         if (QWidget* e = w.editor(field))
@@ -234,10 +249,10 @@ ChildEditorDeclaration contractProductsDeclaration()
         EditorField::readOnly(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição")),
         EditorField::readOnly(QStringLiteral("UNIDADE"), QStringLiteral("Unidade")),
         EditorField::readOnly(QStringLiteral("NCM"), QStringLiteral("NCM")).besidePrevious(),
-        EditorField::readOnly(QStringLiteral("VLBASE"), QStringLiteral("Vl base do produto")).besidePrevious(),
+        EditorField::number(QStringLiteral("VLBASE"), QStringLiteral("Vl base do produto")).withDecimals(2).besidePrevious(),
         EditorField::number(QStringLiteral("VALORUNIT"), QStringLiteral("Valor unitário (contratual)")).withDecimals(3),
         EditorField::number(QStringLiteral("QUANTIDADE"), QStringLiteral("Qt p/ fornecimento")).withDecimals(3).besidePrevious(),
-        EditorField::readOnly(QStringLiteral("VLQTDADE"), QStringLiteral("Vl p/ fornecimento")).besidePrevious(),
+        EditorField::number(QStringLiteral("VLQTDADE"), QStringLiteral("Vl p/ fornecimento")).withDecimals(2).besidePrevious(),
         EditorField::text(QStringLiteral("OBSERVACAO"), QStringLiteral("Observações")),
     };
     d.columns = {{kLicitacao, QStringLiteral("Licitação")},
@@ -298,6 +313,7 @@ namespace {
 
 void buildRequestsWindow(ChildEditor& w)
 {
+    amountsOnly(w, {QStringLiteral("VLSOLICITA"), QStringLiteral("VLFORNECIDA")});
     Dataset* lines = w.session().DM()->TblProdContrato;
     // The line in hand and its totals, which follow every stored request.
     auto* box = new QGroupBox(&w);
@@ -317,9 +333,9 @@ void buildRequestsWindow(ChildEditor& w)
     grid->addWidget(new QLabel(QStringLiteral("Descrição"), box), 1, 0);
     grid->addWidget(shown(QStringLiteral("DESCRICAO")), 1, 1, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Vl base do produto"), box), 2, 0);
-    grid->addWidget(shown(QStringLiteral("VLBASE")), 2, 1);
+    grid->addWidget(shownField(box, lines, QStringLiteral("VLBASE"), 2), 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("Vl p/ fornecimento"), box), 2, 2);
-    grid->addWidget(shown(QStringLiteral("VALORUNIT")), 2, 3);
+    grid->addWidget(shownField(box, lines, QStringLiteral("VALORUNIT"), 3), 2, 3);
     w.sideArea()->addWidget(box);
     w.sideArea()->addWidget(totalsPanel(w, lines));
     w.sideArea()->addStretch(1);
@@ -350,9 +366,9 @@ ChildEditorDeclaration productRequestsDeclaration(const QVariant& regProduto)
         EditorField::date(QStringLiteral("DATA"), QStringLiteral("Data")),
         EditorField::number(QStringLiteral("VALORUNIT"), QStringLiteral("Valor unitário")).withDecimals(3),
         EditorField::number(QStringLiteral("SOLICITADA"), QStringLiteral("Qt Solicitada")).withDecimals(3),
-        EditorField::readOnly(QStringLiteral("VLSOLICITA"), QStringLiteral("Vl Solicitado")).besidePrevious(),
+        EditorField::number(QStringLiteral("VLSOLICITA"), QStringLiteral("Vl Solicitado")).withDecimals(2).besidePrevious(),
         EditorField::number(QStringLiteral("FORNECIDA"), QStringLiteral("Qt Fornecida")).withDecimals(3),
-        EditorField::readOnly(QStringLiteral("VLFORNECIDA"), QStringLiteral("Vl Fornecido")).besidePrevious(),
+        EditorField::number(QStringLiteral("VLFORNECIDA"), QStringLiteral("Vl Fornecido")).withDecimals(2).besidePrevious(),
         EditorField::text(QStringLiteral("OBSERVACAO"), QStringLiteral("Observações")),
     };
     d.columns = {{QStringLiteral("DATA"), QStringLiteral("Data")},
@@ -374,10 +390,17 @@ ChildEditorDeclaration productRequestsDeclaration(const QVariant& regProduto)
 
 ChildEditor* createProductRequestsWindow(Session& session, const QVariant& regProduto, QWidget* parent)
 {
-    // The window lists the requests of its one line, whatever the module's dataset was set to.
+    // The window lists the requests of its one line; the module's own selection comes back when
+    // it closes.
+    ChildEditorDeclaration d = productRequestsDeclaration(regProduto);
     if (auto* requests = qobject_cast<TableDataset*>(session.DM()->TblSolicProd)) {
+        const QString moduleFilter = requests->filter();
         requests->close();
         requests->setFilter(QStringLiteral("REGPRODUTO = :REGPRODUTO"));
+        d.afterClose = [requests, moduleFilter](ChildEditor&) {
+            requests->close();
+            requests->setFilter(moduleFilter);
+        };
     }
-    return new ChildEditor(productRequestsDeclaration(regProduto), session, parent);
+    return new ChildEditor(d, session, parent);
 }

@@ -78,7 +78,7 @@ RegisterDeclaration productCatalogueDeclaration()
     d.fields = {{QStringLiteral("DESCRICAO"), QStringLiteral("Descrição Resumida"), Kind::Text},
                 {QStringLiteral("NCM"), QStringLiteral("NCM"), Kind::Text},
                 {QStringLiteral("UNIDADE"), QStringLiteral("Unidade"), Kind::Text},
-                {QStringLiteral("VALORBASE"), QStringLiteral("Valor base"), Kind::Number},
+                {QStringLiteral("VALORBASE"), QStringLiteral("Valor base"), Kind::Amount},
                 {QStringLiteral("DESCCOMPLETA"), QStringLiteral("Descrição completa  (Ctrl+Enter para pular linha)"), Kind::Memo}};
     // The contract lines and their requests keep their product when its code changes.
     d.renames = {{QStringLiteral("PRODCONTRATO"), kCodigo}, {QStringLiteral("SOLICPROD"), kCodigo}};

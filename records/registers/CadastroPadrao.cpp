@@ -8,6 +8,7 @@
 #include "databinding/DatasetGridBinding.h"
 #include "db/Dataset.h"
 #include "db/DatasetModel.h"
+#include "numedit/DBNumEdit.h"
 
 #include "ListingReport.h"
 #include "ReportRenderer.h"
@@ -83,6 +84,13 @@ QWidget* CadastroPadrao::buildEditor(const RegisterField& rf, Dataset* table)
         combo->lineEdit()->installEventFilter(this);
         combo->setProperty("listSource", rf.source);
         w = combo;
+    } else if (rf.kind == RegisterField::Kind::Amount) {
+        auto* amount = new TXDBNumEdit(this);
+        amount->setDecimals(2);
+        amount->setDataSource(table);
+        amount->setDataField(rf.field);
+        amount->setMaximumWidth(200);
+        w = amount;
     } else if (rf.kind == RegisterField::Kind::Memo) {
         // Enter starts a new line here, as in every memo.
         auto* memo = new QPlainTextEdit(this);

@@ -17,7 +17,8 @@ enum class RegisterKeyOutcome { Unchanged, NewKey, Renamed, Taken, Declined, Fai
 
 // One edited field of a register window and the control that edits it.
 struct RegisterField {
-    enum class Kind { Text, Upper, Lower, Number, Check, ReadOnly, Combo, Memo };
+    // Amount: the numeric edit with two decimals that takes "," or "." as the decimal separator.
+    enum class Kind { Text, Upper, Lower, Number, Check, ReadOnly, Combo, Memo, Amount };
     QString field;
     QString label;
     Kind kind = Kind::Text;

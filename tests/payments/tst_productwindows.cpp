@@ -10,7 +10,9 @@
 #include "ProductPicker.h"
 #include "ProductsByEntityWindow.h"
 #include "ReportRenderer.h"
+#include "WindowRegistry.h"
 #include "data/DM2.h"
+#include "numedit/DBNumEdit.h"
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -20,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
+
+void registerProductWindows(WindowRegistry& registry);
 
 namespace {
 
@@ -102,6 +106,7 @@ private slots:
     void linesPrintPanel();
     void requestsFollowTheLine();
     void productsByEntity();
+    void openers();
 };
 
 void ProductWindowsTest::catalogueSearchAndScreens()
@@ -196,6 +201,7 @@ void ProductWindowsTest::catalogueCloseStoresPending()
     const std::unique_ptr<CadastroPadrao> w(createProductCatalogue(run.session->DM2(), &run.state()));
     showWindow(*w);
     typeInto(w->editor("DESCRICAO"), QStringLiteral("Parafuso allen"));
+    typeInto(w->editor("VALORBASE"), QStringLiteral("12,5"));   // either separator
     auto* memo = qobject_cast<QPlainTextEdit*>(w->editor("DESCCOMPLETA"));
     QVERIFY(memo);
     memo->setFocus();
@@ -205,6 +211,7 @@ void ProductWindowsTest::catalogueCloseStoresPending()
     QVERIFY(memo->hasFocus());
     QTest::mouseClick(button(*w, "Fecha"), Qt::LeftButton);
     QCOMPARE(run.db.scalar("select DESCRICAO from PRODUTOS where CODIGO = 'P3'").toString(), QStringLiteral("Parafuso allen"));
+    QCOMPARE(run.count("select count(*) from PRODUTOS where CODIGO = 'P3' and VALORBASE = 12.5"), 1);
     TableDataset stored(QStringLiteral("PRODUTOS"), {QStringLiteral("CODIGO")});
     stored.setConnectionName(run.session->DM2()->database().connectionName());
     QVERIFY(stored.open() && stored.locate("CODIGO", QStringLiteral("P3")));
@@ -360,9 +367,9 @@ void ProductWindowsTest::requestsFollowTheLine()
                        "and CODIGO = 'P3' and SOLICITADA = 10 and CONTRATO = ? and DATA is not null", {kContrato}), 1);
     // The line's figures follow the stored request: 40 requested of 100.
     QCOMPARE(run.dm()->TblProdContrato->asMoney("QTRESTAC").toDouble(), 60.0);
-    auto* remaining = w->findChild<QLineEdit*>(QStringLiteral("totalQTRESTAC"));
+    auto* remaining = w->findChild<TXDBNumEdit*>(QStringLiteral("totalQTRESTAC"));
     QVERIFY(remaining);
-    QVERIFY(remaining->text().startsWith(QStringLiteral("60")));
+    QCOMPARE(remaining->text(), QStringLiteral("60.000"));
     w->accept();
 }
 
@@ -401,6 +408,27 @@ void ProductWindowsTest::productsByEntity()
     text = report.text();
     QVERIFY(!text.contains(QStringLiteral("ACME LTDA C1")));
     QVERIFY(text.contains(QStringLiteral("BETA SA C2")));
+}
+
+void ProductWindowsTest::openers()
+{
+    ProductRun run;
+    QVERIFY(run.setUp());
+    WindowRegistry registry;
+    registerProductWindows(registry);
+    // "Tabelas" -> "Produtos", the contract's "Produtos" and "Relatórios" -> "Produtos".
+    for (const QString id : {QStringLiteral("TForm127"), QStringLiteral("TForm129"), QStringLiteral("TForm131")}) {
+        const WindowEntry* entry = registry.window(id);
+        QVERIFY(entry && entry->open);
+        QString opened;
+        onNextModal([&opened](QWidget& w) {
+            opened = w.objectName();
+            QTest::mouseClick(button(w, "Fecha"), Qt::LeftButton);
+        });
+        WindowContext context{*run.session, nullptr};
+        entry->open(context);
+        QCOMPARE(opened, id);
+    }
 }
 
 QTEST_MAIN(ProductWindowsTest)
