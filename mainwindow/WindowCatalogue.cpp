@@ -1,4 +1,7 @@
+#include "AmendmentImportListings.h"
 #include "ContractsSignedListings.h"
+#include "ManagerListings.h"
+#include "RegisterListings.h"
 #include "ListingWindows.h"
 #include "PhaseAndOverviewWindows.h"
 #include "WindowRegistry.h"
@@ -39,4 +42,7 @@ void installWindows(WindowRegistry& registry)
     registerDocumentWindows(registry);
     registerPaymentWindows(registry);
     registerListingModule(registry, contractsSignedListings());
+    registerListingModule(registry, managerListings());
+    registerListingModule(registry, amendmentImportListings());
+    registerListingModule(registry, registerListings());
 }
