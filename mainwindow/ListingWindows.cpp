@@ -1,5 +1,7 @@
 #include "ListingWindows.h"
 
+#include "UnitContractsWindow.h"
+
 #include "WindowRegistry.h"
 #include "data/DM.h"
 #include "startup/Session.h"
@@ -11,4 +13,15 @@ void registerListingModule(WindowRegistry& registry, const ListingModule& module
             window.id,
             [window](WindowContext& c) { openListingWindow(window, c.state(), c.session.DM()->connectionName(), c.owner); },
             window.caption);
+}
+
+void registerUnitContractsWindow(WindowRegistry& registry)
+{
+    registry.setOpener(
+        QStringLiteral("TForm126"),
+        [](WindowContext& c) {
+            UnitContractsWindow w(c.state(), c.session.DM()->connectionName(), c.owner);
+            w.exec();
+        },
+        QStringLiteral("Relação de contratos das Unidades de Negócios"));
 }

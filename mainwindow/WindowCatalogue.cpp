@@ -45,4 +45,5 @@ void installWindows(WindowRegistry& registry)
     registerListingModule(registry, managerListings());
     registerListingModule(registry, amendmentImportListings());
     registerListingModule(registry, registerListings());
+    registerUnitContractsWindow(registry);
 }

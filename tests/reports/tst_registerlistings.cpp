@@ -2,6 +2,7 @@
 // blocks (TForm65), contacts (TForm66) and the user's business units (TForm67), run on a real
 // database, with their sheets read back cell by cell and their reports through pdftotext.
 #include "RegisterListings.h"
+#include "UnitContractsWindow.h"
 
 #include "ReadBack.h"
 #include "ReportRenderer.h"
@@ -10,7 +11,10 @@
 #include "TestDatabase.h"
 #include "startup/SharedState.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QListWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSqlQuery>
@@ -67,6 +71,7 @@ private Q_SLOTS:
     void contactsSheetAndEmptyExport_data();
     void contactsSheetAndEmptyExport();
     void unitsOfTheUserOnly();
+    void unitContractsOrderAndSheet();
 
 private:
     std::unique_ptr<ListingReportWindow> window(int entry, const QString& user = QStringLiteral("MARIA"),
@@ -106,6 +111,13 @@ void TestRegisterListings::initTestCase()
         {"TIPO", {{"TIPO", "Serviços"}}},
         {"REGISTRO", {{"ANO", 2025}, {"CONTRATO", "001/2025"}, {"ENTIDADE", "ALFA LTDA"}, {"UNIDADENEGOCIO", "OBRAS"},
                       {"NATUREZADESP", "3.3.90.39"}, {"TIPO", "Serviços"}}},
+        // Contracts of the unit MARIA may see, in no particular order.
+        {"REGISTRO", {{"ANO", 2025}, {"CONTRATO", "010/2025"}, {"ENTIDADE", "BETA SA"}, {"UNIDADENEGOCIO", "SAUDE"},
+                      {"DTINICIO", QDate(2025, 5, 1)}, {"DTFINAL", QDate(2025, 12, 31)}, {"ATIVO", 0}, {"TIPO", "Serviços"}}},
+        {"REGISTRO", {{"ANO", 2025}, {"CONTRATO", "011/2025"}, {"ENTIDADE", "ALFA LTDA"}, {"UNIDADENEGOCIO", "SAUDE"},
+                      {"DTINICIO", QDate(2025, 6, 1)}, {"DTFINAL", QDate(2025, 7, 31)}, {"ATIVO", 1}}},
+        {"REGISTRO", {{"ANO", 2024}, {"CONTRATO", "012/2024"}, {"ENTIDADE", "ALFA LTDA"}, {"UNIDADENEGOCIO", "SAUDE"},
+                      {"DTINICIO", QDate(2024, 1, 1)}, {"ATIVO", 999}}},
         {"CONTATOS", {{"ENTIDADE", "ALFA LTDA"}, {"NOME", "Zeca"}, {"FUNCAO", "Diretor"}, {"EMAIL", "zeca@alfa.com"}}},
         {"CONTATOS", {{"ENTIDADE", "ALFA LTDA"}, {"NOME", "Ana"}, {"TELEFONE", "3333-0000"}}},
         {"CONTATOS", {{"ENTIDADE", "BETA SA"}, {"NOME", "Bia"}, {"CELULAR", "99999-0000"}}},
@@ -346,6 +358,73 @@ void TestRegisterListings::unitsOfTheUserOnly()
     QVERIFY(none->Exporta().isEmpty());
     QVERIFY(m_opened.isEmpty());
     QCOMPARE(m_prompter.texts(), QStringList{QStringLiteral("Nenhuma Unidade de Negócio cadastrada")});
+}
+
+void TestRegisterListings::unitContractsOrderAndSheet()
+{
+    m_state = SharedState();
+    m_state.UsuarioNome = QStringLiteral("MARIA");
+    m_state.UsuarioTipo = QStringLiteral("A");
+    UnitContractsWindow w(m_state, m_connection);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    saveScreenshot(w, QStringLiteral("TForm126.png"));
+    QStringList opened;
+    w.setSheetOpener([&opened](const QString& path) {
+        opened << path;
+        return true;
+    });
+    // Only the user's units are offered, none ticked: the sheet holds the headings alone.
+    QCOMPARE(w.units()->count(), 1);
+    QCOMPARE(w.units()->item(0)->text(), QStringLiteral("SAUDE"));
+    QString path = w.Exporta();
+    QVERIFY(!path.isEmpty());
+    auto cells = ReadBack::xlsxCells(path);
+    const QStringList headings{"Unidade de Negócio", "Entidade", "Tipo", "Ano", "Contrato", "Dt Início", "Dt Término", "ATIVO"};
+    for (int c = 0; c < headings.size(); ++c)
+        QCOMPARE(cells.value(QString(QChar('A' + c)) + QStringLiteral("1")).value, headings[c]);
+    QVERIFY(!cells.contains(QStringLiteral("A2")));
+
+    // By unit, entity and start; typed values; no end date, no cell.
+    w.units()->item(0)->setCheckState(Qt::Checked);
+    path = w.Exporta();
+    cells = ReadBack::xlsxCells(path);
+    QCOMPARE(cells.value("E2").value, QStringLiteral("012/2024"));
+    QCOMPARE(cells.value("E3").value, QStringLiteral("011/2025"));
+    QCOMPARE(cells.value("E4").value, QStringLiteral("010/2025"));
+    QCOMPARE(cells.value("B4").value, QStringLiteral("BETA SA"));
+    QVERIFY(!cells.contains(QStringLiteral("A5")));
+    QVERIFY(cells.value("D2").number);
+    QVERIFY(cells.value("F2").number);
+    QCOMPARE(cells.value("F2").value.toDouble(), double(QDate(1899, 12, 30).daysTo(QDate(2024, 1, 1))));
+    QVERIFY(!cells.contains(QStringLiteral("G2")));
+    QCOMPARE(cells.value("H2").value, QStringLiteral("999"));
+    QCOMPARE(opened.size(), 2);
+
+    // "Somente ativos" keeps every phase but the closed one; the dates can be left out.
+    const QString pdf = m_dir.filePath(QStringLiteral("contratos-unidades.pdf"));
+    setReportPreviewHandler([pdf](ReportRenderer& r, QWidget*) { return r.writePdf(pdf); });
+    w.phase()->button(0)->click();
+    QVERIFY(w.Imprime());
+    QString text = ReadBack::pdfText(pdf);
+    QVERIFY(text.contains(QStringLiteral("RELAÇÃO DE CONTRATOS DAS UNIDADES DE NEGÓCIO")));
+    QVERIFY(text.contains(QStringLiteral("012/2024")));
+    QVERIFY(text.contains(QStringLiteral("010/2025")));
+    QVERIFY(!text.contains(QStringLiteral("011/2025")));
+    QVERIFY(text.contains(QStringLiteral("INDETERMINADO")));
+    QVERIFY(text.contains(QStringLiteral("DT INÍCIO")));
+    w.hideDates()->setChecked(true);
+    QVERIFY(w.Imprime());
+    text = ReadBack::pdfText(pdf);
+    QVERIFY(!text.contains(QStringLiteral("DT INÍCIO")));
+    QVERIFY(!text.contains(QStringLiteral("INDETERMINADO")));
+    QVERIFY(text.contains(QStringLiteral("012/2024")));
+    // "Somente inativos": the closed ones only.
+    w.phase()->button(1)->click();
+    QVERIFY(w.Imprime());
+    text = ReadBack::pdfText(pdf);
+    QVERIFY(text.contains(QStringLiteral("011/2025")));
+    QVERIFY(!text.contains(QStringLiteral("010/2025")));
 }
 
 QTEST_MAIN(TestRegisterListings)
