@@ -1,5 +1,6 @@
 #include "ListingWindows.h"
 
+#include "ContractAmendmentsWindow.h"
 #include "UnitContractsWindow.h"
 
 #include "WindowRegistry.h"
@@ -24,4 +25,16 @@ void registerUnitContractsWindow(WindowRegistry& registry)
             w.exec();
         },
         QStringLiteral("Relação de contratos das Unidades de Negócios"));
+}
+
+void registerContractAmendmentsWindow(WindowRegistry& registry)
+{
+    registry.setOpener(
+        QStringLiteral("TForm52"),
+        [](WindowContext& c) {
+            TDM* dm = c.session.DM();
+            ContractAmendmentsWindow w(*dm->tblRegistros, *dm->tblAditivos, dm->connectionName(), c.owner);
+            w.exec();
+        },
+        QStringLiteral("Relação de aditivos ao contrato"));
 }

@@ -10,3 +10,6 @@ void registerListingModule(WindowRegistry& registry, const ListingModule& module
 
 // TForm126, the contracts of the business units ticked: a window of its own, not a listing.
 void registerUnitContractsWindow(WindowRegistry& registry);
+
+// TForm52, the amendments of the contract in hand from the contract data module.
+void registerContractAmendmentsWindow(WindowRegistry& registry);

@@ -46,4 +46,5 @@ void installWindows(WindowRegistry& registry)
     registerListingModule(registry, amendmentImportListings());
     registerListingModule(registry, registerListings());
     registerUnitContractsWindow(registry);
+    registerContractAmendmentsWindow(registry);
 }

@@ -1,6 +1,8 @@
 // The listings of the registers behind the contracts: entities with their registry completion and
 // blocks (TForm65), contacts (TForm66) and the user's business units (TForm67), run on a real
 // database, with their sheets read back cell by cell and their reports through pdftotext.
+#include "ContractAmendmentsWindow.h"
+#include "ModuleFixture.h"
 #include "RegisterListings.h"
 #include "UnitContractsWindow.h"
 
@@ -9,6 +11,7 @@
 #include "Screenshot.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
+#include "data/DM.h"
 #include "startup/SharedState.h"
 
 #include <QAbstractButton>
@@ -18,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +76,7 @@ private Q_SLOTS:
     void contactsSheetAndEmptyExport();
     void unitsOfTheUserOnly();
     void unitContractsOrderAndSheet();
+    void contractAmendmentsGridAndReport();
 
 private:
     std::unique_ptr<ListingReportWindow> window(int entry, const QString& user = QStringLiteral("MARIA"),
@@ -425,6 +430,56 @@ void TestRegisterListings::unitContractsOrderAndSheet()
     text = ReadBack::pdfText(pdf);
     QVERIFY(text.contains(QStringLiteral("011/2025")));
     QVERIFY(!text.contains(QStringLiteral("010/2025")));
+}
+
+void TestRegisterListings::contractAmendmentsGridAndReport()
+{
+    ModuleFixture<TDM> f;
+    QVERIFY(f.connect());
+    const QVariantMap key{{"ANO", 2025}, {"CONTRATO", "001/2025"}, {"ENTIDADE", "ALFA LTDA"}};
+    auto with = [&key](QVariantMap row) {
+        row.insert(key);
+        return row;
+    };
+    QVERIFY(f.db.insert(QStringLiteral("ENTIDADE"), {{"ENTIDADE", "ALFA LTDA"}}));
+    QVERIFY(f.db.insert(QStringLiteral("REGISTRO"),
+                        with({{"PROCESSO2", "PROC-7"}, {"LEI", "Lei 8.666"}, {"DTINICIO", QDate(2025, 1, 1)},
+                              {"OBJETO", QByteArray("{\\rtf1\\ansi Obra \\b nova\\b0}")}})));
+    QVERIFY(f.db.insert(QStringLiteral("ADITIVOS"),
+                        with({{"ADITIVO", "01"}, {"TIPO", "A"}, {"VLCONTRATUAL", 1000}, {"VLADITIVO", 150},
+                              {"DTINICIO", QDate(2025, 2, 1)},
+                              {"DESCRICAO", QByteArray("{\\rtf1\\ansi Acr\\'e9scimo de \\b \\'e1rea\\b0}")}})));
+    QVERIFY(f.db.insert(QStringLiteral("ADITIVOS"),
+                        with({{"ADITIVO", "02"}, {"TIPO", "X"}, {"VLCONTRATUAL", 1000}, {"VLADITIVO", 150}})));
+    TableDataset* contract = f.openWith(QStringLiteral("tblRegistros"), key);
+    TableDataset* amendments = f.openWith(QStringLiteral("tblAditivos"), key);
+    QVERIFY(contract && amendments);
+    QCOMPARE(amendments->recordCount(), 2);
+
+    ContractAmendmentsWindow w(*contract, *amendments, f.dm->connectionName());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    saveScreenshot(w, QStringLiteral("TForm52.png"));
+    QAbstractItemModel* model = w.grid()->model();
+    const int valor = amendments->fieldIndex(QStringLiteral("VALOR"));
+    QCOMPARE(model->headerData(valor, Qt::Horizontal).toString(), QStringLiteral("Vl Contratual (novo)"));
+    QVERIFY(w.grid()->isColumnHidden(amendments->fieldIndex(QStringLiteral("DESCRICAO"))));
+    QCOMPARE(w.grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    // Another type than A, S and N shows no value here.
+    QCOMPARE(amendments->value(0, valor).toDouble(), 1150.0);
+    QVERIFY(amendments->value(1, valor).isNull());
+
+    const QString pdf = m_dir.filePath(QStringLiteral("aditivos-contrato.pdf"));
+    setReportPreviewHandler([pdf](ReportRenderer& r, QWidget*) { return r.writePdf(pdf); });
+    QVERIFY(w.Imprime());
+    const QString text = ReadBack::pdfText(pdf);
+    const QStringList lines = simplifiedLines(text);
+    QVERIFY(text.contains(QStringLiteral("RELAÇÃO DE ADITIVOS DO CONTRATO")));
+    QVERIFY(lines.contains(QStringLiteral("Nº DO CONTRATO: 001/2025 PROCESSO: PROC-7")));
+    QVERIFY(lines.contains(QStringLiteral("OBJETO: Obra nova")));
+    QVERIFY(!text.contains(QStringLiteral("{\\rtf")));
+    QVERIFY(lines.contains(QStringLiteral("01 01/02/2025 Acréscimo de área 1,000.00 150.00 1,150.00")));
+    QVERIFY(lines.contains(QStringLiteral("02 1,000.00 150.00")));
 }
 
 QTEST_MAIN(TestRegisterListings)
