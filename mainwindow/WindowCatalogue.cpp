@@ -1,4 +1,7 @@
+#include "AmendmentImportListings.h"
 #include "ContractsSignedListings.h"
+#include "ManagerListings.h"
+#include "RegisterListings.h"
 #include "ListingWindows.h"
 #include "PaymentListings.h"
 #include "PhaseAndOverviewWindows.h"
@@ -49,4 +52,9 @@ void installWindows(WindowRegistry& registry)
     registerProductWindows(registry);
     registerListingModule(registry, contractsSignedListings());
     registerContactSwitchesWindow(registry);
+    registerListingModule(registry, managerListings());
+    registerListingModule(registry, amendmentImportListings());
+    registerListingModule(registry, registerListings());
+    registerUnitContractsWindow(registry);
+    registerContractAmendmentsWindow(registry);
 }

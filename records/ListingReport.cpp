@@ -305,7 +305,8 @@ ListingQuery buildListingQuery(const ListingDeclaration& d, const ListingState& 
             if (!listFilters(f, v.text))
                 continue;
             lines << clause;
-            q.params.append({f.params.value(0), v.text});
+            q.params.append({f.params.value(0), f.bindsPickedKey ? QVariant(v.code.isValid() ? v.code.toInt() : 0)
+                                                                 : QVariant(v.text)});
             break;
         case ListingFilter::Kind::Period:
             if (f.hasBox && !v.active)
@@ -475,11 +476,11 @@ ListingReportWindow::ListingReportWindow(ListingDeclaration declaration, SharedS
     panel->setObjectName(QStringLiteral("GroupBox1"));
     buildPanel(panel);
 
-    m_calc = new QCheckBox(QStringLiteral("Exportar utilizando planilha do OpenOffice"), this);
+    m_calc = new QCheckBox(m_decl.calcBoxCaption, this);
     m_calc->setObjectName(QStringLiteral("CheckBox1"));
     m_calc->setVisible(!m_decl.sheetColumns.isEmpty());
 
-    m_print = new QPushButton(QStringLiteral("Imprime"), this);
+    m_print = new QPushButton(m_decl.printCaption, this);
     m_print->setObjectName(QStringLiteral("sButton1"));
     m_export = new QPushButton(QStringLiteral("Exporta para planilha"), this);
     m_export->setObjectName(QStringLiteral("sButton2"));
@@ -606,6 +607,11 @@ QWidget* ListingReportWindow::buildFilter(int i, QWidget* panel)
         if (!f.initialText.isEmpty())
             combo->setEditText(f.initialText);
         combo->setMinimumContentsLength(40);
+        if (f.bindsPickedKey)
+            connect(combo, &QComboBox::activated, this, [this, i, combo](int index) {
+                if (index >= 0)
+                    m_lastPicked[i] = combo->itemData(index);
+            });
         row->addWidget(combo, 1);
         if (f.lookupKind > 0) {
             auto* button = new QToolButton(holder);
@@ -811,7 +817,7 @@ void ListingReportWindow::fillLists()
         const QSignalBlocker quiet(combo);
         combo->clear();
         if (f.kind == ListingFilter::Kind::List)
-            combo->addItem(f.allItem);
+            combo->addItem(f.allItem, f.allItemKey);
         QSqlQuery q(db);
         q.setForwardOnly(true);
         // A list that cannot be read keeps only its "all" item.
@@ -821,7 +827,7 @@ void ListingReportWindow::fillLists()
             if (q.exec()) {
                 while (q.next()) {
                     if (f.kind == ListingFilter::Kind::List)
-                        combo->addItem(q.value(0).toString());
+                        combo->addItem(q.value(0).toString(), f.bindsPickedKey ? q.value(1) : QVariant());
                     else
                         combo->addItem(q.value(1).toString(), q.value(0));
                 }
@@ -851,6 +857,8 @@ ListingState ListingReportWindow::currentState() const
         case ListingFilter::Kind::List:
             v.text = qobject_cast<QComboBox*>(m_main[i])->currentText();
             v.active = listFilters(f, v.text);
+            if (f.bindsPickedKey)
+                v.code = m_lastPicked[i];
             break;
         case ListingFilter::Kind::Period:
             v.active = !b || boxFilters(f, b->isChecked());
@@ -910,7 +918,7 @@ void bindNamed(QSqlQuery& q, const QString& sql, const QVector<QPair<QString, QV
 
 } // namespace
 
-ListingReportWindow::Outcome ListingReportWindow::runFilter()
+ListingReportWindow::Outcome ListingReportWindow::runFilter(bool tellEmpty)
 {
     m_query->close();
     const ListingQuery q = buildListingQuery(m_decl, currentState());
@@ -954,7 +962,7 @@ ListingReportWindow::Outcome ListingReportWindow::runFilter()
     if (!m_query->open(Dataset::ErrorPolicy::Quiet))
         return readFailed();
     if (m_query->isEmpty()) {
-        if (!m_decl.messages.empty.isEmpty() && prompter())
+        if (tellEmpty && !m_decl.messages.empty.isEmpty() && prompter())
             prompter()->information(m_decl.messages.empty);
         return Outcome::Empty;
     }
@@ -985,7 +993,7 @@ ReportHeader ListingReportWindow::reportHeader() const
 
 bool ListingReportWindow::Imprime()
 {
-    const Outcome outcome = runFilter();
+    const Outcome outcome = runFilter(m_decl.messages.emptyToldOnPrint);
     if (outcome < Outcome::Empty || (outcome == Outcome::Empty && m_decl.messages.emptyStopsPrint))
         return false;
     const ListingState s = currentState();

@@ -72,6 +72,10 @@ struct ListingFilter {
     // List
     QStringList allTexts;  // further texts that mean no filter (compared whole)
     QString initialText;   // text shown at first when it is not the first item
+    // The source gives text and key; the list binds the key of the item picked last (0 before any
+    // pick), so a text typed without a pick keeps the last pick.
+    bool bindsPickedKey = false;
+    QVariant allItemKey;   // the key of the "all" item when it is picked
     // Period, Code, Contract: the box
     bool hasBox = true;
     bool boxTicked = true;     // state when the window opens
@@ -200,6 +204,7 @@ struct ListingQuery {
 struct ListingMessages {
     QString readFailure = QStringLiteral("Não foi possível ler os dados do relatório.");
     QString empty;              // told when the list is empty (nothing when left empty)
+    bool emptyToldOnPrint = true;   // false: told by the export only, the print shows the empty report
     bool emptyStopsPrint = false;
     bool emptyStopsExport = false;
 };
@@ -248,6 +253,8 @@ struct ListingDeclaration {
     std::function<QStringList(const ListingDeclaration&, const ListingState&, SheetLayout)> sheetLines;
     bool exportNeedsRows = false;
     bool sheetBlankRowInCalc = true;   // false: the headings stand in the same row in both layouts
+    QString calcBoxCaption = QStringLiteral("Exportar utilizando planilha do OpenOffice");
+    QString printCaption = QStringLiteral("Imprime");
 
     int indexOf(const QString& filterName) const;
 };
@@ -310,7 +317,7 @@ protected:
 
 private:
     enum class Outcome { Refused, ReadFailed, Empty, Rows };
-    Outcome runFilter();
+    Outcome runFilter(bool tellEmpty = true);
     void buildPanel(QWidget* panel);
     QWidget* buildFilter(int i, QWidget* panel);
     void updateEnabled();

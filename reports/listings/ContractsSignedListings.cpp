@@ -321,6 +321,7 @@ ListingDeclaration contractsSignedListing()
     d.formName = QStringLiteral("TForm51");
     d.caption = QStringLiteral("Relação de contratos celebrados");
     d.panelTitle = QStringLiteral("RELAÇÃO DE CONTRATOS CELEBRADOS");
+    d.printCaption = QStringLiteral("Imprimir");
     d.queryName = QStringLiteral("qCelebrados");
     d.select = QStringLiteral(
         "select Registro.*, Entidade.Tipo as TipoE, UnidadeNegocio.Tipo as TipoU from Registro, Entidade, UnidadeNegocio ");
@@ -392,6 +393,7 @@ ListingDeclaration contractsSignedAnalyticListing()
     d.formName = QStringLiteral("TForm55");
     d.caption = QStringLiteral("Relação de contratos celebrados analítico");
     d.panelTitle = QStringLiteral("RELAÇÃO DE CONTRATOS CELEBRADOS");
+    d.printCaption = QStringLiteral("Imprimir");
     d.queryName = QStringLiteral("qProgramados");
     d.select = QStringLiteral("Select * from Registro");
     d.order = QStringLiteral(" order by UnidadeNegocio, Entidade, Ano, Contrato");
