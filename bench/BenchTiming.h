@@ -2,6 +2,8 @@
 
 // Timing helpers shared by the benchmark tools: paired runs of our code against the bare SQL.
 #include <QElapsedTimer>
+#include <QFile>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -12,6 +14,22 @@
 #include <algorithm>
 
 namespace bench {
+
+// Resident and peak memory of this process, kB.
+inline QPair<qint64, qint64> memory()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    qint64 rss = 0, peak = 0;
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                rss = line.mid(6).trimmed().split(' ').value(0).toLongLong();
+            else if (line.startsWith("VmHWM:"))
+                peak = line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+    return {rss, peak};
+}
+
 
 inline double median(QVector<double> v)
 {

@@ -28,21 +28,6 @@ using namespace bench;
 
 namespace {
 
-// Resident and peak memory of this process, kB.
-QPair<qint64, qint64> memory()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    qint64 rss = 0, peak = 0;
-    if (f.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                rss = line.mid(6).trimmed().split(' ').value(0).toLongLong();
-            else if (line.startsWith("VmHWM:"))
-                peak = line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        }
-    return {rss, peak};
-}
-
 QString seconds(double ms)
 {
     return QString::number(ms / 1000.0, 'f', 2) + QStringLiteral(" s");

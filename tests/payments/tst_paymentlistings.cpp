@@ -6,6 +6,7 @@
 #include "ReadBack.h"
 #include "ReportRenderer.h"
 #include "Screenshot.h"
+#include "ListingHooks.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 #include "dateedit/DateEdit.h"
@@ -223,16 +224,12 @@ void TestPaymentListings::initTestCase()
     };
     for (const auto& [table, row] : rows)
         QVERIFY2(m_db.insert(table, row), qPrintable(table));
-    Prompter::setInstance(&m_prompter);
-    SheetExport::setFolder(m_dir.path());
-    SheetExport::setOpener([](const QString&) { return true; });
+    installListingHooks(m_prompter, m_dir.path());
 }
 
 void TestPaymentListings::cleanupTestCase()
 {
-    Prompter::setInstance(nullptr);
-    SheetExport::setOpener({});
-    SheetExport::setFolder({});
+    removeListingHooks();
 }
 
 void TestPaymentListings::init()

@@ -6,6 +6,7 @@
 #include "ReadBack.h"
 #include "ReportRenderer.h"
 #include "Screenshot.h"
+#include "ListingHooks.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 #include "dateedit/DateEdit.h"
@@ -166,16 +167,12 @@ void TestPaymentSummaries::initTestCase()
     };
     for (const auto& [table, row] : rows)
         QVERIFY2(m_db.insert(table, row), qPrintable(table));
-    Prompter::setInstance(&m_prompter);
-    SheetExport::setFolder(m_dir.path());
-    SheetExport::setOpener([](const QString&) { return true; });
+    installListingHooks(m_prompter, m_dir.path());
 }
 
 void TestPaymentSummaries::cleanupTestCase()
 {
-    Prompter::setInstance(nullptr);
-    SheetExport::setOpener({});
-    SheetExport::setFolder({});
+    removeListingHooks();
 }
 
 void TestPaymentSummaries::init()

@@ -3,6 +3,7 @@
 
 #include "ReadBack.h"
 #include "ReportRenderer.h"
+#include "ListingHooks.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 #include "dateedit/DateEdit.h"
@@ -150,19 +151,12 @@ void TestListingReport::initTestCase()
     };
     for (const auto& [table, row] : rows)
         QVERIFY(m_db.insert(table, row));
-    Prompter::setInstance(&m_prompter);
-    SheetExport::setFolder(m_dir.path());
-    SheetExport::setOpener([this](const QString& path) {
-        m_opened << path;
-        return true;
-    });
+    installListingHooks(m_prompter, m_dir.path(), &m_opened);
 }
 
 void TestListingReport::cleanupTestCase()
 {
-    Prompter::setInstance(nullptr);
-    SheetExport::setOpener({});
-    SheetExport::setFolder({});
+    removeListingHooks();
 }
 
 void TestListingReport::init()

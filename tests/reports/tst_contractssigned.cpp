@@ -6,6 +6,7 @@
 #include "ReadBack.h"
 #include "ReportRenderer.h"
 #include "Screenshot.h"
+#include "ListingHooks.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 #include "calc/ContractBalance.h"
@@ -237,19 +238,12 @@ void TestContractsSigned::initTestCase()
     }
     for (const auto& [table, row] : rows)
         QVERIFY2(m_db.insert(table, row), qPrintable(table + QLatin1Char(' ') + row.value("CONTRATO").toString()));
-    Prompter::setInstance(&m_prompter);
-    SheetExport::setFolder(m_dir.path());
-    SheetExport::setOpener([this](const QString& path) {
-        m_opened << path;
-        return true;
-    });
+    installListingHooks(m_prompter, m_dir.path(), &m_opened);
 }
 
 void TestContractsSigned::cleanupTestCase()
 {
-    Prompter::setInstance(nullptr);
-    SheetExport::setOpener({});
-    SheetExport::setFolder({});
+    removeListingHooks();
 }
 
 void TestContractsSigned::init()
@@ -265,14 +259,7 @@ void TestContractsSigned::cleanup()
 
 std::unique_ptr<ListingReportWindow> TestContractsSigned::window(const ListingDeclaration& d, const QString& type)
 {
-    m_state = SharedState();
-    m_state.UsuarioNome = QStringLiteral("MARIA");
-    m_state.UsuarioTipo = type;
-    auto w = std::make_unique<ListingReportWindow>(d, m_state, m_connection);
-    w->show();
-    if (!QTest::qWaitForWindowExposed(w.get()))
-        return nullptr;
-    return w;
+    return showListing(d, m_state, m_connection, type);
 }
 
 void TestContractsSigned::typeMarch(ListingReportWindow& w)

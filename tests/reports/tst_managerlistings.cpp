@@ -7,6 +7,7 @@
 #include "ReadBack.h"
 #include "ReportRenderer.h"
 #include "Screenshot.h"
+#include "ListingHooks.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 #include "dateedit/DateEdit.h"
@@ -205,19 +206,12 @@ void TestManagerListings::initTestCase()
     };
     for (const auto& [table, row] : rows)
         QVERIFY2(m_db.insert(table, row), qPrintable(table));
-    Prompter::setInstance(&m_prompter);
-    SheetExport::setFolder(m_dir.path());
-    SheetExport::setOpener([this](const QString& path) {
-        m_opened << path;
-        return true;
-    });
+    installListingHooks(m_prompter, m_dir.path(), &m_opened);
 }
 
 void TestManagerListings::cleanupTestCase()
 {
-    Prompter::setInstance(nullptr);
-    SheetExport::setOpener({});
-    SheetExport::setFolder({});
+    removeListingHooks();
 }
 
 void TestManagerListings::init()

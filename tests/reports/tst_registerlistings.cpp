@@ -9,6 +9,7 @@
 #include "ReadBack.h"
 #include "ReportRenderer.h"
 #include "Screenshot.h"
+#include "ListingHooks.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 #include "data/DM.h"
@@ -129,19 +130,12 @@ void TestRegisterListings::initTestCase()
     };
     for (const auto& [table, row] : rows)
         QVERIFY2(m_db.insert(table, row), qPrintable(table));
-    Prompter::setInstance(&m_prompter);
-    SheetExport::setFolder(m_dir.path());
-    SheetExport::setOpener([this](const QString& path) {
-        m_opened << path;
-        return true;
-    });
+    installListingHooks(m_prompter, m_dir.path(), &m_opened);
 }
 
 void TestRegisterListings::cleanupTestCase()
 {
-    Prompter::setInstance(nullptr);
-    SheetExport::setOpener({});
-    SheetExport::setFolder({});
+    removeListingHooks();
 }
 
 void TestRegisterListings::init()

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ListingReport.h"
+#include "Prompter.h"
+#include "SheetExport.h"
+#include "startup/SharedState.h"
+
+#include <QStringList>
+#include <QTest>
+#include <memory>
+
+// What a listing window's test puts in place of the user's desktop: the prompter that answers its
+// boxes, a private folder for the sheets and an opener that records each file instead of starting
+// a spreadsheet program (every file it is handed counts as opened).
+inline void installListingHooks(Prompter& prompter, const QString& sheetFolder, QStringList* opened = nullptr)
+{
+    Prompter::setInstance(&prompter);
+    SheetExport::setFolder(sheetFolder);
+    SheetExport::setOpener([opened](const QString& path) {
+        if (opened)
+            *opened << path;
+        return true;
+    });
+}
+
+inline void removeListingHooks()
+{
+    Prompter::setInstance(nullptr);
+    SheetExport::setOpener({});
+    SheetExport::setFolder({});
+}
+
+// A listing window shown to a user of `type` ("A", "O", "C"); null when it could not be shown.
+inline std::unique_ptr<ListingReportWindow> showListing(const ListingDeclaration& d, SharedState& state,
+                                                        const QString& connection, const QString& type)
+{
+    state = SharedState();
+    state.UsuarioNome = QStringLiteral("MARIA");
+    state.UsuarioTipo = type;
+    auto w = std::make_unique<ListingReportWindow>(d, state, connection);
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w.get()))
+        return nullptr;
+    return w;
+}
