@@ -1,5 +1,6 @@
 #include "ReadBack.h"
 #include "Screenshot.h"
+#include "ContractSessionRun.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 #include "WindowDriver.h"
@@ -42,50 +43,12 @@ struct Charge {
 
 // A session on a fresh database with the contract in hand opened as the main window opens it,
 // and TForm85 over it; print-outs written as PDF files.
-struct Run {
-    TestDatabase db;
-    ScriptedPrompter prompter;
-    std::unique_ptr<Session> session;
-    std::unique_ptr<ContractDisplay> display;
-    std::unique_ptr<ChildEditor> window;
+struct Run : ContractSessionRun<ChildEditor> {
     QStringList opened;
-    QStringList pdfs;
 
-    Run()
-    {
-        Clock::setFixed(QDateTime(kToday, QTime(9, 0)));
-        Prompter::setInstance(&prompter);
-        Dataset::setErrorSink([this](const DatasetError& e) { prompter.error(e.message); });
-        setReportPreviewHandler([this](ReportRenderer& r, QWidget*) {
-            const QString path = QDir(db.folder()).filePath(QStringLiteral("note%1.pdf").arg(pdfs.size()));
-            if (!r.writePdf(path))
-                return false;
-            pdfs << path;
-            // Kept beside the window pictures, for a developer to look at.
-            const QString grab = qEnvironmentVariable("VELMORA_GRAB_DIR");
-            if (!grab.isEmpty())
-                QFile::copy(path, QDir(grab).filePath(QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('-')
-                                                      + QFileInfo(path).fileName()));
-            return true;
-        });
-        session = std::make_unique<Session>(DatabaseCredentials::fromSettings(nullptr));
-        session->setPrompter(&prompter);
-        session->state.CaminhoBase = db.path();
-        session->state.UsuarioNome = QStringLiteral("gestor");
-        session->state.UsuarioTipo = QStringLiteral("A");
-        if (!session->ConectaBases())
-            qWarning("the test database did not connect");
-    }
-    ~Run()
-    {
-        window.reset();
-        display.reset();
-        session.reset();
-        setReportPreviewHandler({});
-        Dataset::setErrorSink({});
-        Prompter::setInstance(nullptr);
-        Clock::setFixed({});
-    }
+    Run() : ContractSessionRun(kToday, QStringLiteral("note")) {}
+    // The window goes first: closing it may still reach the lists above.
+    ~Run() { window.reset(); }
     QVariantMap key(QVariantMap more = {}) const
     {
         more.insert(QStringLiteral("ANO"), kAno);

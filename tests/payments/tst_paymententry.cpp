@@ -1,4 +1,5 @@
 #include "Screenshot.h"
+#include "ContractSessionRun.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 #include "WindowDriver.h"
@@ -39,41 +40,13 @@ struct Opened {
 
 // A session on a fresh database with the contract in hand opened as the main window opens it,
 // and the payment entry window over it.
-struct Run {
-    TestDatabase db;
-    ScriptedPrompter prompter;
-    std::unique_ptr<Session> session;
-    std::unique_ptr<ContractDisplay> display;
-    std::unique_ptr<PaymentEntryWindow> window;
+struct Run : ContractSessionRun<PaymentEntryWindow> {
     QList<Opened> opened;
     QStringList printed;
-    QList<DatasetError> reported;
 
-    Run()
-    {
-        Clock::setFixed(QDateTime(kToday, QTime(9, 0)));
-        Prompter::setInstance(&prompter);
-        Dataset::setErrorSink([this](const DatasetError& e) {
-            reported << e;
-            prompter.error(e.message);
-        });
-        session = std::make_unique<Session>(DatabaseCredentials::fromSettings(nullptr));
-        session->setPrompter(&prompter);
-        session->state.CaminhoBase = db.path();
-        session->state.UsuarioNome = QStringLiteral("gestor");
-        session->state.UsuarioTipo = QStringLiteral("A");
-        if (!session->ConectaBases())
-            qWarning("the test database did not connect");
-    }
-    ~Run()
-    {
-        window.reset();
-        display.reset();
-        session.reset();
-        Dataset::setErrorSink({});
-        Prompter::setInstance(nullptr);
-        Clock::setFixed({});
-    }
+    Run() : ContractSessionRun(kToday) {}
+    // The window goes first: closing it may still reach the lists above.
+    ~Run() { window.reset(); }
 
     QVariantMap key(QVariantMap more = {}) const
     {

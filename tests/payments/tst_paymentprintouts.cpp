@@ -1,4 +1,5 @@
 #include "ReadBack.h"
+#include "ContractSessionRun.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 #include "WindowDriver.h"
@@ -32,49 +33,8 @@ const QString kEntidade = QStringLiteral("ACME LTDA");
 
 // A session on a fresh database with the contract in hand opened as the main window opens it,
 // payment entry over it, and the print-outs written as PDF files instead of previewed.
-struct Run {
-    TestDatabase db;
-    ScriptedPrompter prompter;
-    std::unique_ptr<Session> session;
-    std::unique_ptr<ContractDisplay> display;
-    std::unique_ptr<PaymentEntryWindow> window;
-    QStringList pdfs;
-
-    Run()
-    {
-        Clock::setFixed(QDateTime(QDate(2024, 6, 3), QTime(9, 0)));
-        Prompter::setInstance(&prompter);
-        Dataset::setErrorSink([this](const DatasetError& e) { prompter.error(e.message); });
-        setReportPreviewHandler([this](ReportRenderer& r, QWidget*) {
-            const QString path = QDir(db.folder()).filePath(QStringLiteral("print%1.pdf").arg(pdfs.size()));
-            if (!r.writePdf(path))
-                return false;
-            pdfs << path;
-            // Kept beside the window pictures, for a developer to look at.
-            const QString grab = qEnvironmentVariable("VELMORA_GRAB_DIR");
-            if (!grab.isEmpty())
-                QFile::copy(path, QDir(grab).filePath(QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('-')
-                                                      + QFileInfo(path).fileName()));
-            return true;
-        });
-        session = std::make_unique<Session>(DatabaseCredentials::fromSettings(nullptr));
-        session->setPrompter(&prompter);
-        session->state.CaminhoBase = db.path();
-        session->state.UsuarioNome = QStringLiteral("gestor");
-        session->state.UsuarioTipo = QStringLiteral("A");
-        if (!session->ConectaBases())
-            qWarning("the test database did not connect");
-    }
-    ~Run()
-    {
-        window.reset();
-        display.reset();
-        session.reset();
-        setReportPreviewHandler({});
-        Dataset::setErrorSink({});
-        Prompter::setInstance(nullptr);
-        Clock::setFixed({});
-    }
+struct Run : ContractSessionRun<PaymentEntryWindow> {
+    Run() : ContractSessionRun(QDate(2024, 6, 3), QStringLiteral("print")) {}
 
     QVariantMap key(QVariantMap more = {}) const
     {
