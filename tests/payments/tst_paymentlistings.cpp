@@ -244,18 +244,9 @@ void TestPaymentListings::cleanup()
 
 std::unique_ptr<ListingReportWindow> TestPaymentListings::window(const QString& form, const QString& user, const QString& type)
 {
-    m_state = SharedState();
-    m_state.UsuarioNome = user;
-    m_state.UsuarioTipo = type;
-    for (const ListingWindow& entry : paymentListings()) {
-        if (entry.id != form)
-            continue;
-        auto w = makeListingWindow(entry, m_state, m_connection, nullptr);
-        w->show();
-        if (!QTest::qWaitForWindowExposed(w.get()))
-            return nullptr;
-        return w;
-    }
+    for (const ListingWindow& entry : paymentListings())
+        if (entry.id == form)
+            return showListingAs(m_state, user, type, [&] { return makeListingWindow(entry, m_state, m_connection, nullptr); });
     return nullptr;
 }
 

@@ -227,14 +227,10 @@ void TestManagerListings::cleanup()
 
 std::unique_ptr<ListingReportWindow> TestManagerListings::window(const ListingWindow& entry, const QString& type)
 {
-    m_state = SharedState();
-    m_state.UsuarioNome = QStringLiteral("MARIA");
-    m_state.UsuarioTipo = type;
-    auto w = makeListingWindow(entry, m_state, m_connection, nullptr);
-    w->show();
-    if (!QTest::qWaitForWindowExposed(w.get()))
-        return nullptr;
-    saveScreenshot(*w, w->objectName() + QStringLiteral(".png"));
+    auto w = showListingAs(m_state, QStringLiteral("MARIA"), type,
+                           [&] { return makeListingWindow(entry, m_state, m_connection, nullptr); });
+    if (w)
+        saveScreenshot(*w, w->objectName() + QStringLiteral(".png"));
     return w;
 }
 

@@ -151,14 +151,10 @@ void TestRegisterListings::cleanup()
 
 std::unique_ptr<ListingReportWindow> TestRegisterListings::window(int entry, const QString& user, const QString& type)
 {
-    m_state = SharedState();
-    m_state.UsuarioNome = user;
-    m_state.UsuarioTipo = type;
-    auto w = makeListingWindow(registerListings().at(entry), m_state, m_connection, nullptr);
-    w->show();
-    if (!QTest::qWaitForWindowExposed(w.get()))
-        return nullptr;
-    saveScreenshot(*w, w->objectName() + QStringLiteral(".png"));
+    auto w = showListingAs(m_state, user, type,
+                           [&] { return makeListingWindow(registerListings().at(entry), m_state, m_connection, nullptr); });
+    if (w)
+        saveScreenshot(*w, w->objectName() + QStringLiteral(".png"));
     return w;
 }
 

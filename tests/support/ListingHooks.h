@@ -30,16 +30,26 @@ inline void removeListingHooks()
     SheetExport::setFolder({});
 }
 
-// A listing window shown to a user of `type` ("A", "O", "C"); null when it could not be shown.
-inline std::unique_ptr<ListingReportWindow> showListing(const ListingDeclaration& d, SharedState& state,
-                                                        const QString& connection, const QString& type)
+// The listing window `make` builds, shown over a fresh state of `user` of `type` ("A", "O", "C");
+// null when it could not be built or shown.
+template<typename Make>
+std::unique_ptr<ListingReportWindow> showListingAs(SharedState& state, const QString& user, const QString& type, Make make)
 {
     state = SharedState();
-    state.UsuarioNome = QStringLiteral("MARIA");
+    state.UsuarioNome = user;
     state.UsuarioTipo = type;
-    auto w = std::make_unique<ListingReportWindow>(d, state, connection);
+    std::unique_ptr<ListingReportWindow> w = make();
+    if (!w)
+        return nullptr;
     w->show();
     if (!QTest::qWaitForWindowExposed(w.get()))
         return nullptr;
     return w;
+}
+
+inline std::unique_ptr<ListingReportWindow> showListing(const ListingDeclaration& d, SharedState& state,
+                                                        const QString& connection, const QString& type)
+{
+    return showListingAs(state, QStringLiteral("MARIA"), type,
+                         [&] { return std::make_unique<ListingReportWindow>(d, state, connection); });
 }
