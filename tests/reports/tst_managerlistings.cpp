@@ -251,11 +251,7 @@ QStringList TestManagerListings::column(const ListingQuery& q, const QString& fi
 
 QString TestManagerListings::print(ListingReportWindow& w, const QString& name)
 {
-    const QString path = m_dir.filePath(name);
-    QFile::remove(path);
-    setReportPreviewHandler([path](ReportRenderer& r, QWidget*) { return r.writePdf(path); });
-    w.Imprime();
-    return QFile::exists(path) ? ReadBack::pdfText(path) : QString();
+    return printedText(w, m_dir.filePath(name));
 }
 
 void TestManagerListings::statementPerPanelState_data()

@@ -160,11 +160,7 @@ std::unique_ptr<ListingReportWindow> TestRegisterListings::window(int entry, con
 
 QString TestRegisterListings::print(ListingReportWindow& w, const QString& name)
 {
-    const QString path = m_dir.filePath(name);
-    QFile::remove(path);
-    setReportPreviewHandler([path](ReportRenderer& r, QWidget*) { return r.writePdf(path); });
-    w.Imprime();
-    return QFile::exists(path) ? ReadBack::pdfText(path) : QString();
+    return printedText(w, m_dir.filePath(name));
 }
 
 void TestRegisterListings::contactsStatementPerPanelState_data()

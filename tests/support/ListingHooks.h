@@ -2,9 +2,12 @@
 
 #include "ListingReport.h"
 #include "Prompter.h"
+#include "ReadBack.h"
+#include "ReportRenderer.h"
 #include "SheetExport.h"
 #include "startup/SharedState.h"
 
+#include <QFile>
 #include <QStringList>
 #include <QTest>
 #include <memory>
@@ -52,4 +55,14 @@ inline std::unique_ptr<ListingReportWindow> showListing(const ListingDeclaration
 {
     return showListingAs(state, QStringLiteral("MARIA"), type,
                          [&] { return std::make_unique<ListingReportWindow>(d, state, connection); });
+}
+
+// The text of what the window prints, written to `path` as a PDF instead of a preview; empty when
+// nothing was printed.
+inline QString printedText(ListingReportWindow& w, const QString& path)
+{
+    QFile::remove(path);
+    setReportPreviewHandler([path](ReportRenderer& r, QWidget*) { return r.writePdf(path); });
+    w.Imprime();
+    return QFile::exists(path) ? ReadBack::pdfText(path) : QString();
 }
