@@ -61,6 +61,15 @@ struct Selected {
         QVERIFY(s.openRenewals(t, kToday));
     }
 
+    // The figures a mail block quotes: one contract with its currency's symbol, the others without one.
+    void quoteFigures()
+    {
+        QVERIFY(f.db.insert(QStringLiteral("MOEDA"), {{QStringLiteral("DESCRICAO"), QStringLiteral("Real")},
+                                                      {QStringLiteral("SIMBOLO"), QStringLiteral("R$")}}));
+        QVERIFY(f.db.exec(QStringLiteral("UPDATE REGISTRO SET MOEDA = 'Real', VLCONTINICIAL = 1500.5, TOTALCT = "
+                                         "1234567.89, CONSIDERAAGPG = 0 WHERE CONTRATO = '002/2026'")));
+    }
+
     QVariant day(int offset) const { return kToday.addDays(offset); }
 
     void contract(const QString& number, const QString& unit, const QVariant& dtFinal, int ativo, QVariantMap more = {},

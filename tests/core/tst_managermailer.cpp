@@ -74,11 +74,7 @@ private:
 void TestManagerMailer::initTestCase()
 {
     m_sel = std::make_unique<Selected>();
-    // One contract quotes its amounts with its currency's symbol, the others without one.
-    QVERIFY(m_sel->f.db.insert(QStringLiteral("MOEDA"), {{QStringLiteral("DESCRICAO"), QStringLiteral("Real")},
-                                                         {QStringLiteral("SIMBOLO"), QStringLiteral("R$")}}));
-    QVERIFY(m_sel->f.db.exec(QStringLiteral("UPDATE REGISTRO SET MOEDA = 'Real', VLCONTINICIAL = 1500.5, TOTALCT = "
-                                            "1234567.89, CONSIDERAAGPG = 0 WHERE CONTRATO = '002/2026'")));
+    m_sel->quoteFigures();
 }
 
 void TestManagerMailer::cleanupTestCase()
