@@ -197,7 +197,7 @@ void TestContactMailer::blocks()
                                                                     row(QStringLiteral("ENTIDADE")).toString())));
     }
     const QString actual = text.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-    const QString golden = kGolden + QLatin1Char('/') + QLatin1String(alertListKind(kind).fileName) + QStringLiteral(".txt");
+    const QString golden = kGolden + QLatin1Char('/') + QLatin1String(alertListKind(kind).dataset) + QStringLiteral(".txt");
     if (qEnvironmentVariableIsSet("VELMORA_WRITE_GOLDEN")) {
         QFile out(golden);
         QVERIFY(out.open(QIODevice::WriteOnly));
