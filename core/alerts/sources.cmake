@@ -10,6 +10,7 @@ target_sources(velmora_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ManagerMailer.cpp ${CMAKE_CURRENT_LIST_DIR}/ManagerMailer.h
   ${CMAKE_CURRENT_LIST_DIR}/AlertBlocks.cpp ${CMAKE_CURRENT_LIST_DIR}/AlertBlocks.h
   ${CMAKE_CURRENT_LIST_DIR}/ContactMailer.cpp ${CMAKE_CURRENT_LIST_DIR}/ContactMailer.h
+  ${CMAKE_CURRENT_LIST_DIR}/AlertMailRun.cpp ${CMAKE_CURRENT_LIST_DIR}/AlertMailRun.h
 )
 target_sources(velmora_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AlertsDataModule.cpp ${CMAKE_CURRENT_LIST_DIR}/AlertsDataModule.h

@@ -7,3 +7,4 @@ velmora_add_test(tst_managermailer SOURCES tst_managermailer.cpp LIBS velmora_co
 target_compile_definitions(tst_managermailer PRIVATE VELMORA_MANAGERMAIL_GOLDEN="${CMAKE_CURRENT_LIST_DIR}/golden/managermail")
 velmora_add_test(tst_contactmailer SOURCES tst_contactmailer.cpp LIBS velmora_core)
 target_compile_definitions(tst_contactmailer PRIVATE VELMORA_CONTACTMAIL_GOLDEN="${CMAKE_CURRENT_LIST_DIR}/golden/contactmail")
+velmora_add_test(tst_mailrungates SOURCES tst_mailrungates.cpp LIBS velmora_core)

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// The mail run that follows the alerts in both programs: the contract managers, the contacts, the
+// administrator's digest and the unit managers' digests, each under its switch and date gate. The
+// gates are plain functions so that both programs decide the same way from the same settings.
+
+// The settings row's columns the gates read. A null frequency reads 0; a null date is long past.
+struct MailRunSettings {
+    bool enviaEmail = false;          // ENVIAEMAIL "S": the contacts are mailed
+    int frequenciaEmail = 0;          // FREQUENCIAEMAIL, days
+    QDate dataUEmail;                 // DATAUEMAIL: last administrator digest (also the contacts' gate)
+    bool enviaEmailAdmin = false;     // ENVIAEMAILADMIN "S"
+    int frequenciaAdmin = 0;          // FREQUENCIAADMIN, days
+    bool enviaEmailGerente = false;   // ENVIAEMAILGERENTE "S"
+    int frequenciaGerente = 0;        // FREQUENCIAGERENTE, days
+    QDate dataUEmailG;                // DATAUEMAILG: last unit managers' mailing
+    QString emailAdmi;                // EMAILADMI
+};
+
+namespace MailRunGates {
+
+// The contacts are due once `frequency` days have gone by since the last mail: today − frequency on
+// or after it. Both programs use this test (the reverse one would mail again only those mailed
+// within the last days and never the others).
+bool contactsDue(int frequency, const QDate& last, const QDate& today);
+
+// A digest is due when today is after its last date (outer gate) and today − frequency is strictly
+// after it too (inner gate): with a frequency of 2, a digest of the 13th allows the next on the 16th.
+bool digestDue(int frequency, const QDate& last, const QDate& today);
+
+} // namespace MailRunGates
+
+// What one program asks of the run besides the settings.
+struct MailRunGateOptions {
+    // The main program: the run needs the administrator's address before anything goes out, and a
+    // consultation user ("C") sends nothing. The alerts program has no user and asks neither.
+    bool mainProgram = false;
+    QString userType;
+
+    static MailRunGateOptions main(const QString& userType) { return {true, userType}; }
+    static MailRunGateOptions alerts() { return {false, {}}; }
+};
+
+// Which mailers a run starts. `stopMessage` set: nothing runs, no date moves, and the message is
+// told to the user.
+struct MailRunPlan {
+    QString stopMessage;
+    bool managers = false;
+    bool contacts = false;
+    bool administrator = false;
+    bool units = false;
+};
+
+inline constexpr const char* MissingAdministratorAddress =
+    "Para enviar e-mail é necessário cadastrar o e-mail do administrador!";
+
+MailRunPlan planMailRun(const MailRunSettings& settings, const MailRunGateOptions& options, const QDate& today);
