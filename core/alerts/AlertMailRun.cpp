@@ -1,5 +1,7 @@
 #include "AlertMailRun.h"
 
+#include "mail/MailDispatcher.h"
+
 namespace MailRunGates {
 
 bool contactsDue(int frequency, const QDate& last, const QDate& today)
@@ -37,4 +39,31 @@ MailRunPlan planMailRun(const MailRunSettings& settings, const MailRunGateOption
     plan.units =
         settings.enviaEmailGerente && MailRunGates::digestDue(settings.frequenciaGerente, settings.dataUEmailG, today);
     return plan;
+}
+
+MailRunResult runMailRun(const MailRunPlan& plan, const MailRunSteps& steps)
+{
+    MailRunResult result;
+    if (!plan.stopMessage.isEmpty()) {
+        result.stopMessage = plan.stopMessage;
+        return result;
+    }
+    if (!(plan.managers || plan.contacts || plan.administrator || plan.units))
+        return result;
+    if (steps.online && !steps.online()) {
+        result.stopMessage = QString::fromUtf8(MailDispatcher::Offline);
+        return result;
+    }
+    auto run = [](bool planned, const std::function<MailerTally()>& mailer) {
+        return planned && mailer ? mailer() : MailerTally{};
+    };
+    result.managers = run(plan.managers, steps.managers);
+    result.contacts = run(plan.contacts, steps.contacts);
+    result.administrator = run(plan.administrator, steps.administrator);
+    if (result.administrator.sent > 0 && steps.writeAdministratorDate)
+        result.administratorDateMoved = steps.writeAdministratorDate();
+    result.units = run(plan.units, steps.units);
+    if (result.units.sent > 0 && steps.writeUnitsDate)
+        result.unitsDateMoved = steps.writeUnitsDate();
+    return result;
 }

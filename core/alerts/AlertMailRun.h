@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+
 // The mail run that follows the alerts in both programs: the contract managers, the contacts, the
 // administrator's digest and the unit managers' digests, each under its switch and date gate. The
 // gates are plain functions so that both programs decide the same way from the same settings.
@@ -58,3 +60,33 @@ inline constexpr const char* MissingAdministratorAddress =
     "Para enviar e-mail é necessário cadastrar o e-mail do administrador!";
 
 MailRunPlan planMailRun(const MailRunSettings& settings, const MailRunGateOptions& options, const QDate& today);
+
+// What one mailer of the run did.
+struct MailerTally {
+    int sent = 0;
+    int failed = 0;
+};
+
+// The run's mailers and its two date writes, as each program wires them. A mailer left empty is
+// not run; `online` left empty counts as connected.
+struct MailRunSteps {
+    std::function<bool()> online;
+    std::function<MailerTally()> managers;
+    std::function<MailerTally()> contacts;
+    std::function<MailerTally()> administrator;
+    std::function<MailerTally()> units;
+    std::function<bool()> writeAdministratorDate;   // DATAUEMAIL := today
+    std::function<bool()> writeUnitsDate;           // DATAUEMAILG := today
+};
+
+struct MailRunResult {
+    QString stopMessage;   // set: nothing was sent and no date moved
+    MailerTally managers, contacts, administrator, units;
+    bool administratorDateMoved = false;
+    bool unitsDateMoved = false;
+};
+
+// Managers, contacts, the administrator's digest and its date, the unit managers' digests and
+// theirs, in that order and as the plan allows. A date moves only when its digest sent a mail.
+// Without a connection nothing is tried, so the user is told once rather than once per mail.
+MailRunResult runMailRun(const MailRunPlan& plan, const MailRunSteps& steps);

@@ -1,10 +1,12 @@
-// Which mailers a run starts, for both programs, from the settings row's switches and dates.
+// Which mailers a run starts, for both programs, from the settings row's switches and dates, and
+// the order in which the run calls them and moves its dates.
 #include "alerts/AlertMailRun.h"
 
 #include <QTest>
 
 Q_DECLARE_METATYPE(MailRunGateOptions)
 Q_DECLARE_METATYPE(MailRunSettings)
+Q_DECLARE_METATYPE(MailRunPlan)
 
 namespace {
 
@@ -29,6 +31,8 @@ class TstMailRunGates : public QObject {
 private slots:
     void plan_data();
     void plan();
+    void run_data();
+    void run();
 };
 
 void TstMailRunGates::plan_data()
@@ -117,6 +121,69 @@ void TstMailRunGates::plan()
     QCOMPARE(plan.units, units);
     QCOMPARE(plan.stopMessage,
              stopped ? QStringLiteral("Para enviar e-mail é necessário cadastrar o e-mail do administrador!") : QString());
+}
+
+void TstMailRunGates::run_data()
+{
+    QTest::addColumn<MailRunPlan>("plan");
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<int>("adminSent");
+    QTest::addColumn<int>("unitsSent");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("stopMessage");
+
+    const MailRunPlan all{{}, true, true, true, true};
+    const QString offline = QStringLiteral("Verifique a conexão a internet em sua máquina");
+    QTest::newRow("everything due, both digests sent")
+        << all << true << 1 << 2
+        << QStringList{"managers", "contacts", "administrator", "DATAUEMAIL", "units", "DATAUEMAILG"} << QString();
+    QTest::newRow("digests that sent nothing move no date")
+        << all << true << 0 << 0 << QStringList{"managers", "contacts", "administrator", "units"} << QString();
+    QTest::newRow("only the units sent")
+        << all << true << 0 << 1 << QStringList{"managers", "contacts", "administrator", "units", "DATAUEMAILG"}
+        << QString();
+    QTest::newRow("gates closed: managers only")
+        << MailRunPlan{{}, true, false, false, false} << true << 1 << 1 << QStringList{"managers"} << QString();
+    QTest::newRow("no connection: nothing tried, told once")
+        << all << false << 1 << 1 << QStringList{} << offline;
+    const QString missing = QStringLiteral("Para enviar e-mail é necessário cadastrar o e-mail do administrador!");
+    QTest::newRow("stopped plan: nothing runs")
+        << MailRunPlan{missing, false, false, false, false} << true << 1 << 1 << QStringList{} << missing;
+    QTest::newRow("consultation user: nothing, not even the connection test")
+        << MailRunPlan{} << false << 1 << 1 << QStringList{} << QString();
+}
+
+void TstMailRunGates::run()
+{
+    QFETCH(MailRunPlan, plan);
+    QFETCH(bool, online);
+    QFETCH(int, adminSent);
+    QFETCH(int, unitsSent);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, stopMessage);
+
+    QStringList done;
+    auto mailer = [&done](const char* name, int sent) {
+        return [&done, name, sent] {
+            done << QString::fromLatin1(name);
+            return MailerTally{sent, 0};
+        };
+    };
+    MailRunSteps wired;
+    wired.online = [online] { return online; };
+    wired.managers = mailer("managers", 1);
+    wired.contacts = mailer("contacts", 1);
+    wired.administrator = mailer("administrator", adminSent);
+    wired.units = mailer("units", unitsSent);
+    wired.writeAdministratorDate = [&done] { done << QStringLiteral("DATAUEMAIL"); return true; };
+    wired.writeUnitsDate = [&done] { done << QStringLiteral("DATAUEMAILG"); return true; };
+
+    const MailRunResult result = runMailRun(plan, wired);
+    QCOMPARE(done, steps);
+    QCOMPARE(result.stopMessage, stopMessage);
+    QCOMPARE(result.administratorDateMoved, steps.contains(QStringLiteral("DATAUEMAIL")));
+    QCOMPARE(result.unitsDateMoved, steps.contains(QStringLiteral("DATAUEMAILG")));
+    QCOMPARE(result.administrator.sent, steps.contains(QStringLiteral("administrator")) ? adminSent : 0);
 }
 
 QTEST_GUILESS_MAIN(TstMailRunGates)
