@@ -110,6 +110,13 @@ bool MailBookkeeping::datePerson(const QString& responsavel, const QDate& day, Q
                          {day, responsavel}, error);
 }
 
+bool MailBookkeeping::dateDigest(Digest digest, const QDate& day, QString* error)
+{
+    return execCommitted(digest == Digest::Administrator ? QStringLiteral("UPDATE CONFIGURA SET DATAUEMAIL = ?")
+                                                         : QStringLiteral("UPDATE CONFIGURA SET DATAUEMAILG = ?"),
+                         {day}, error);
+}
+
 bool MailBookkeeping::logSent(const QDateTime& when, const QString& email, const QString& text, QString* error,
                               QDateTime* stored)
 {

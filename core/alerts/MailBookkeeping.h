@@ -28,6 +28,10 @@ public:
                          QString* error = nullptr);
     // RESPONSAVEIS.DATAUEMAIL of one person.
     bool datePerson(const QString& responsavel, const QDate& day, QString* error = nullptr);
+    // The settings row's last-digest date: DATAUEMAIL (administrator) or DATAUEMAILG (unit managers).
+    // Only that column is written, so that settings edited meanwhile elsewhere are kept.
+    enum class Digest { Administrator, Units };
+    bool dateDigest(Digest digest, const QDate& day, QString* error = nullptr);
     // One EMAILENVIADOS row. The log is keyed by time and address: when the key is already taken
     // (two mails to one address within the clock's resolution) the row goes in a millisecond later,
     // so that no mail goes unlogged. `stored` receives the time the row was written with.

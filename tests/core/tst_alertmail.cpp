@@ -23,6 +23,7 @@ private Q_SLOTS:
     void logKeepsMailsOfTheSameMillisecond();
     void datesOnlyTheRowsNamed();
     void recordsWithoutCommittingTheProgramsWork();
+    void digestDatesWriteOnlyTheirColumn();
     void indexKeepsEachContractsRowsInOrder();
     void blockFigures_data();
     void blockFigures();
@@ -114,6 +115,25 @@ void TestAlertMail::datesOnlyTheRowsNamed()
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT RESPONSAVEL FROM RESPONSAVEIS WHERE DATAUEMAIL = ?"), {kToday}).toString(),
              QStringLiteral("Ana"));
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM RESPONSAVEIS WHERE DATAUEMAIL IS NULL")).toInt(), 1);
+}
+
+void TestAlertMail::digestDatesWriteOnlyTheirColumn()
+{
+    const QDate before(2026, 1, 5);
+    QVERIFY(m_db->exec(QStringLiteral("DELETE FROM CONFIGURA")));
+    QVERIFY(m_db->insert(QStringLiteral("CONFIGURA"), {{QStringLiteral("DATAUEMAIL"), before},
+                                                       {QStringLiteral("DATAUEMAILG"), before},
+                                                       {QStringLiteral("EMAILADMI"), QStringLiteral("adm@orgao.gov")}}));
+    MailBookkeeping books(m_conn.connectionName());
+    QString error;
+    QVERIFY2(books.dateDigest(MailBookkeeping::Digest::Units, kToday, &error), qPrintable(error));
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT DATAUEMAILG FROM CONFIGURA")).toDate(), kToday);
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT DATAUEMAIL FROM CONFIGURA")).toDate(), before);
+
+    QVERIFY2(books.dateDigest(MailBookkeeping::Digest::Administrator, kToday.addDays(1), &error), qPrintable(error));
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT DATAUEMAIL FROM CONFIGURA")).toDate(), kToday.addDays(1));
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT DATAUEMAILG FROM CONFIGURA")).toDate(), kToday);
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT EMAILADMI FROM CONFIGURA")).toString(), QStringLiteral("adm@orgao.gov"));
 }
 
 void TestAlertMail::recordsWithoutCommittingTheProgramsWork()
