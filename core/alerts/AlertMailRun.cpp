@@ -2,6 +2,27 @@
 
 #include "mail/MailDispatcher.h"
 
+MailRunSettings MailRunSettings::fromRecord(const QSqlRecord& row)
+{
+    auto on = [&row](const char* column) { return row.value(QLatin1String(column)).toString().trimmed() == QLatin1String("S"); };
+    auto days = [&row](const char* column) { return row.value(QLatin1String(column)).toInt(); };
+    auto date = [&row](const char* column) {
+        const QVariant v = row.value(QLatin1String(column));
+        return v.isNull() ? QDate() : v.toDate();
+    };
+    MailRunSettings s;
+    s.enviaEmail = on("ENVIAEMAIL");
+    s.frequenciaEmail = days("FREQUENCIAEMAIL");
+    s.dataUEmail = date("DATAUEMAIL");
+    s.enviaEmailAdmin = on("ENVIAEMAILADMIN");
+    s.frequenciaAdmin = days("FREQUENCIAADMIN");
+    s.enviaEmailGerente = on("ENVIAEMAILGERENTE");
+    s.frequenciaGerente = days("FREQUENCIAGERENTE");
+    s.dataUEmailG = date("DATAUEMAILG");
+    s.emailAdmi = row.value(QStringLiteral("EMAILADMI")).toString();
+    return s;
+}
+
 namespace MailRunGates {
 
 bool contactsDue(int frequency, const QDate& last, const QDate& today)

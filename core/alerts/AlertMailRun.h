@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QSqlRecord>
 #include <QString>
 
 #include <functional>
@@ -20,6 +21,9 @@ struct MailRunSettings {
     int frequenciaGerente = 0;        // FREQUENCIAGERENTE, days
     QDate dataUEmailG;                // DATAUEMAILG: last unit managers' mailing
     QString emailAdmi;                // EMAILADMI
+
+    // From the settings row as read (a query or the programs' settings dataset); only "S" switches on.
+    static MailRunSettings fromRecord(const QSqlRecord& row);
 };
 
 namespace MailRunGates {

@@ -1,5 +1,6 @@
 // What the reminder mailers read once per run and record after a send, on a real database.
 #include "TestDatabase.h"
+#include "alerts/AlertMailRun.h"
 #include "alerts/AlertRunData.h"
 #include "alerts/MailBookkeeping.h"
 #include "db/Dataset.h"
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void datesOnlyTheRowsNamed();
     void recordsWithoutCommittingTheProgramsWork();
     void digestDatesWriteOnlyTheirColumn();
+    void mailRunSettingsFromTheRow();
     void indexKeepsEachContractsRowsInOrder();
     void blockFigures_data();
     void blockFigures();
@@ -134,6 +136,31 @@ void TestAlertMail::digestDatesWriteOnlyTheirColumn()
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT DATAUEMAIL FROM CONFIGURA")).toDate(), kToday.addDays(1));
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT DATAUEMAILG FROM CONFIGURA")).toDate(), kToday);
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT EMAILADMI FROM CONFIGURA")).toString(), QStringLiteral("adm@orgao.gov"));
+}
+
+void TestAlertMail::mailRunSettingsFromTheRow()
+{
+    // A switch other than "S", null frequencies and a null date: off, 0 days, never sent.
+    QVERIFY(m_db->exec(QStringLiteral("DELETE FROM CONFIGURA")));
+    QVERIFY(m_db->insert(QStringLiteral("CONFIGURA"),
+                         {{QStringLiteral("ENVIAEMAIL"), QStringLiteral("S")}, {QStringLiteral("FREQUENCIAEMAIL"), 7},
+                          {QStringLiteral("DATAUEMAIL"), kToday.addDays(-3)}, {QStringLiteral("ENVIAEMAILADMIN"), QStringLiteral("N")},
+                          {QStringLiteral("ENVIAEMAILGERENTE"), QStringLiteral("S")},
+                          {QStringLiteral("EMAILADMI"), QStringLiteral("adm@orgao.gov")}}));
+    QSqlQuery q(m_conn);
+    QVERIFY(q.exec(QStringLiteral("SELECT * FROM CONFIGURA")) && q.next());
+    const MailRunSettings s = MailRunSettings::fromRecord(q.record());
+    QVERIFY(s.enviaEmail);
+    QCOMPARE(s.frequenciaEmail, 7);
+    QCOMPARE(s.dataUEmail, kToday.addDays(-3));
+    QVERIFY(!s.enviaEmailAdmin);
+    QCOMPARE(s.frequenciaAdmin, 0);
+    QVERIFY(s.enviaEmailGerente);
+    QCOMPARE(s.frequenciaGerente, 0);
+    QVERIFY(s.dataUEmailG.isNull());
+    QCOMPARE(s.emailAdmi, QStringLiteral("adm@orgao.gov"));
+    // Never sent to the units: their digest is due whatever the frequency.
+    QVERIFY(planMailRun(s, MailRunGateOptions::alerts(), kToday).units);
 }
 
 void TestAlertMail::recordsWithoutCommittingTheProgramsWork()
