@@ -8,7 +8,7 @@
 
 namespace {
 
-enum class Line { Tempo, Fase, Empty };
+enum class Line { Tempo, Fase, DataLimite, Empty };
 
 // Rows 6 and 7 of each member and layout.
 QVector<Line> timeAndPhaseLines(ContractListKind kind, SheetLayout layout)
@@ -20,6 +20,8 @@ QVector<Line> timeAndPhaseLines(ContractListKind kind, SheetLayout layout)
     case ContractListKind::Active:
     case ContractListKind::All: return calc ? QVector<Line>{Line::Tempo, Line::Fase} : QVector<Line>{Line::Fase, Line::Empty};
     case ContractListKind::Closed: return calc ? QVector<Line>{Line::Tempo, Line::Empty} : QVector<Line>{Line::Empty, Line::Empty};
+    case ContractListKind::ActiveOnDate:
+        return calc ? QVector<Line>{Line::DataLimite, Line::Fase} : QVector<Line>{Line::Fase, Line::Empty};
     }
     return {Line::Empty, Line::Empty};
 }
@@ -134,6 +136,8 @@ QString ContractListExport::title(ContractListKind kind, SheetLayout layout)
     case ContractListKind::All: return QStringLiteral("Quorvane - Ativos e Encerrados");
     case ContractListKind::Expiring:
         return layout == SheetLayout::Calc ? QStringLiteral("Quorvane - à Vencer") : QStringLiteral("Quorvane - Vincendos");
+    case ContractListKind::ActiveOnDate:
+        return layout == SheetLayout::Calc ? QStringLiteral("Quorvane - Ativos / ") : QStringLiteral("Quorvane - Ativos");
     }
     return {};
 }
@@ -154,6 +158,8 @@ SheetPlan ContractListExport::cells(ContractListKind kind, SheetLayout layout, c
     for (int i = 0; i < lines.size(); ++i) {
         if (lines[i] == Line::Tempo)
             plan.text(5 + i, 0, QStringLiteral("Tempo: %1 DIAS").arg(days));
+        else if (lines[i] == Line::DataLimite)
+            plan.text(5 + i, 0, QStringLiteral("Data limite: ") + (header.reference.isValid() ? Formats::date(header.reference) : QString()));
         else if (lines[i] == Line::Fase)
             plan.text(5 + i, 0, header.allPhases ? QStringLiteral("Fase: Todas as fases") : QStringLiteral("Fase: ") + header.phase);
     }
@@ -187,8 +193,10 @@ SheetPlan ContractListExport::cells(ContractListKind kind, SheetLayout layout, c
     const bool amendmentDatesText = kind == ContractListKind::Expired;
     const bool apostilleDateText = kind == ContractListKind::Expired && excel;
 
+    // Only kind 5 sets its contracts apart with an empty row.
+    const int step = kind == ContractListKind::ActiveOnDate ? 2 : 1;
     int row = 8;
-    for (int r = 0; r < contracts.recordCount(); ++r, ++row) {
+    for (int r = 0; r < contracts.recordCount(); ++r, row += step) {
         for (int c = 0; c < used.size(); ++c) {
             const Used& u = used[c];
             const QVariant v = u.index < 0 ? QVariant() : contracts.value(r, u.index);

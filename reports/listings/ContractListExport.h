@@ -17,6 +17,7 @@ struct ContractListSheetHeader {
     QString phase;          // the phase shown in the phase combo
     bool amendments = false;   // "Incluir a relação de aditivos "
     bool apostilles = false;   // "Incluir a relação de apostilamentos"
+    QDate reference;        // DateEdit3, the "Data limite" of kind 5
 };
 
 namespace ContractListExport {
@@ -27,8 +28,8 @@ QString title(ContractListKind kind, SheetLayout layout);
 // The cells of the sheet of a kind: the lines of rows 1 to 7, the headings in row 8, then one row per
 // contract of `contracts` (a contract query with the list's balance and look-up fields) in its
 // order, each directly followed by its amendment block and then its apostille block from `details`
-// (when ticked and the contract has rows; no amendment row leaves the apostilles out too). Calc
-// gets every cell as text, Excel gets the values typed.
+// (when ticked and the contract has rows; no amendment row leaves the apostilles out too); kind 5
+// leaves one empty row after each contract. Calc gets every cell as text, Excel the values typed.
 SheetPlan cells(ContractListKind kind, SheetLayout layout, const ContractListSheetHeader& header,
                 const Dataset& contracts, const ContractListDetails* details);
 

@@ -46,6 +46,7 @@ struct KindText {
     QString baseByType;      // with it
     QString modeParam;       // the closed-phase parameter of the base ("vAtivo", "vModo"; empty: none)
     bool readsDays = false;
+    bool readsReference = false;  // in force on DateEdit3 instead of the days or the period
     int daysSign = 0;        // -1: days before today, +1: after
     QString daysClause;
     QVector<QPair<Clause, QString>> clauses;
@@ -131,6 +132,15 @@ KindText kindText(ContractListKind kind)
             {Clause::Range, kRange},
         };
         break;
+    case ContractListKind::ActiveOnDate:
+        // In force on the date whatever the phase: closed and suspended contracts too, unless a
+        // phase is picked; without a date, every contract that has started.
+        k.base = QStringLiteral("select * from Registro where (DtInicio is not null) ");
+        k.baseByType = QStringLiteral("select * from Registro where (DtInicio is not null) and ") + kEntityTypeFilter;
+        k.readsReference = true;
+        k.clauses = expired;
+        k.clauses[1].second = QStringLiteral(" and (UnidadeNegocio = :vNegocio) ");
+        break;
     }
     return k;
 }
@@ -188,7 +198,13 @@ ContractListStatement build(ContractListKind kind, const ContractListPanel& p, c
     if (byType)
         s.params.append({QStringLiteral("vTipoEntidade"), p.entityType});
 
-    if (k.readsDays && s.days != 0) {
+    if (k.readsReference) {
+        if (p.reference.isValid()) {
+            s.lines << QStringLiteral(" and (DtInicio <= :vdet) ")
+                    << QStringLiteral(" and ( (DtFinal >= :vdet) or (DtFinal is null) ) ");
+            s.params.append({QStringLiteral("vdet"), p.reference});
+        }
+    } else if (k.readsDays && s.days != 0) {
         s.lines << k.daysClause;
         s.params.append({QStringLiteral("vDias"), today.addDays(qint64(k.daysSign) * s.days)});
     } else if (p.from.isValid()) {

@@ -14,6 +14,7 @@ enum class ContractListKind {
     Closed = 2,    // "Contratos encerrados (tempo)"
     All = 3,       // "Todos os contratos (inclusive encerrados)"
     Expiring = 4,  // "Contratos à vencer (tempo)"
+    ActiveOnDate = 5,  // "Contratos ativos na data "
 };
 
 // Which button asks for the contracts: the printed reports and the sheet sort by different lists.
@@ -34,6 +35,7 @@ struct ContractListPanel {
     double upperValue = 0;  // XNumEdit2
     QString days = QStringLiteral("1");  // Edit1
     QDate from, to;         // DateEdit1, DateEdit2; invalid: the edit is empty
+    QDate reference;        // DateEdit3, the date of "Contratos ativos na data "; invalid: empty
     int order = 0;          // rg1
     int amendmentOrder = 0; // rg2
 };

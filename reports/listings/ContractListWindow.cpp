@@ -360,7 +360,7 @@ void ContractListWindow::RadioGroup1Click()
     // Closed contracts are never filtered by phase.
     if (kind == int(ContractListKind::Closed))
         m_allPhases->setEnabled(false);
-    if (kind == 5)
+    if (kind == int(ContractListKind::ActiveOnDate))
         m_dateBox->show();
 }
 
@@ -402,6 +402,7 @@ ContractListPanel ContractListWindow::panel() const
     p.days = m_days->text();
     p.from = m_from->dateValue();
     p.to = m_to->dateValue();
+    p.reference = m_date->dateValue();
     p.order = m_order->checkedId();
     p.amendmentOrder = m_amendmentOrder->checkedId();
     return p;
@@ -409,6 +410,9 @@ ContractListPanel ContractListWindow::panel() const
 
 ContractListStatement ContractListWindow::build(ContractListKind kind, ContractListUse use)
 {
+    // Kind 5 completes the period as the end date's exit does, though it lists by DateEdit3.
+    if (kind == ContractListKind::ActiveOnDate && !m_to->dateValue().isValid())
+        m_to->setDateValue(m_from->dateValue());
     ContractListStatement s =
         ContractListQuery::build(kind, panel(), m_state.UsuarioNome, m_state.UsuarioTipo, use, Clock::today());
     // Kinds 1 and 3 read no days and keep what the last kind 0, 2 or 4 read.
@@ -429,7 +433,7 @@ void ContractListWindow::sButton1Click()
 void ContractListWindow::sButton2Click()
 {
     const int kind = m_kind->checkedId();
-    if (kind < 0 || kind > int(ContractListKind::Expiring)) {
+    if (kind < 0 || kind > int(ContractListKind::ActiveOnDate)) {
         if (Prompter* p = prompter())
             p->information(notAvailable(), windowTitle());
         return;
@@ -468,6 +472,7 @@ QString ContractListWindow::Exporta(ContractListKind kind)
     header.unit = m_unit->currentText();
     header.entity = m_entity->currentText();
     header.days = m_diasTempo;
+    header.reference = m_date->dateValue();
     header.allPhases = m_allPhases->isChecked();
     header.phase = m_phase->currentText();
     header.amendments = m_amendments->isChecked();

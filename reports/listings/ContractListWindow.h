@@ -38,6 +38,7 @@ public:
     QString Exporta2() { return Exporta(ContractListKind::Closed); }
     QString Exporta3() { return Exporta(ContractListKind::All); }
     QString Exporta4() { return Exporta(ContractListKind::Expiring); }
+    QString Exporta5() { return Exporta(ContractListKind::ActiveOnDate); }
 
     int DiasTempo() const { return m_diasTempo; }
     int FaseEscolhida() const { return m_faseEscolhida; }

@@ -29,6 +29,11 @@ const QString kBase3 = QStringLiteral("select * from Registro  where Entidade is
 const QString kBase3ByType = QStringLiteral(
     "select * from Registro where Entidade in (select Entidade From Entidade where (Tipo =:vTipoEntidade) ) ");
 const QString kBase4 = QStringLiteral("Select * from Registro where (DtFinal >= :Agora) and (Ativo <> :vAtivo)");
+const QString kBase5 = QStringLiteral("select * from Registro where (DtInicio is not null) ");
+const QString kBase5ByType = QStringLiteral(
+    "select * from Registro where (DtInicio is not null) and Entidade in (select Entidade From Entidade where (Tipo =:vTipoEntidade))");
+const QStringList kOnDate = {QStringLiteral(" and (DtInicio <= :vdet) "),
+                             QStringLiteral(" and ( (DtFinal >= :vdet) or (DtFinal is null) ) ")};
 const QString kPeriod = QStringLiteral(" and DtFinal >= :vdat and DtFinal <= :vdet ");
 const QString kRange = QStringLiteral(" and (TOTALCT>= :valor1) and (TOTALCT<= :valor2) ");
 const QString kRestriction =
@@ -77,24 +82,24 @@ void TestContractList::initTestCase()
         {"ENTIDADE", {{"ENTIDADE", "PAPELARIA CENTRAL"}, {"TIPO", "FORNECEDOR"}}},
         {"ENTIDADE", {{"ENTIDADE", "Todas as Obras Ltda"}, {"TIPO", "PRESTADOR"}}},
         {"ENTIDADE", {{"ENTIDADE", "CLINICA BOA SAUDE"}, {"TIPO", "PRESTADOR"}}},
-        // Ended 14 days before the test's today.
+        // Ended 14 days before the test's today; started 2026-01-01.
         {"REGISTRO", {{"ANO", 2026}, {"CONTRATO", "001/2026"}, {"ENTIDADE", "PAPELARIA CENTRAL"}, {"TIPO", "SERVICOS"},
-                      {"UNIDADENEGOCIO", "ALMOXARIFADO"}, {"ATIVO", 5}, {"DTFINAL", QDate(2026, 6, 1)}, {"ORIGINAL", "1"},
+                      {"UNIDADENEGOCIO", "ALMOXARIFADO"}, {"ATIVO", 5}, {"DTINICIO", QDate(2026, 1, 1)}, {"DTFINAL", QDate(2026, 6, 1)}, {"ORIGINAL", "1"},
                       {"TOTALCT", 1000}, {"NATUREZADESP", "MATERIAL"}, {"MODALIDADELICITA", "PREGAO"},
                       {"MOEDA", "Real"}, {"CONSIDERABRUTO", "N"}, {"CONSIDERAAGPG", 2}}},
-        // Ended 106 days before.
+        // Ended 106 days before; started 2025-09-01.
         {"REGISTRO", {{"ANO", 2026}, {"CONTRATO", "002/2026"}, {"ENTIDADE", "Todas as Obras Ltda"}, {"TIPO", "OBRAS"},
-                      {"UNIDADENEGOCIO", "OBRAS"}, {"ATIVO", 6}, {"DTFINAL", QDate(2026, 3, 1)}, {"ORIGINAL", "0"},
+                      {"UNIDADENEGOCIO", "OBRAS"}, {"ATIVO", 6}, {"DTINICIO", QDate(2025, 9, 1)}, {"DTFINAL", QDate(2026, 3, 1)}, {"ORIGINAL", "0"},
                       {"TOTALCT", 50000}, {"NATUREZADESP", "SERVICOS"}, {"MOEDA", "Dólar"}, {"CONSIDERABRUTO", "N"}}},
-        // Closed, ended 45 days before.
+        // Closed, ended 45 days before; started 2025-05-01.
         {"REGISTRO", {{"ANO", 2026}, {"CONTRATO", "003/2026"}, {"ENTIDADE", "CLINICA BOA SAUDE"}, {"TIPO", "SERVICOS"},
-                      {"UNIDADENEGOCIO", "SAUDE"}, {"ATIVO", 1}, {"DTFINAL", QDate(2026, 5, 1)}, {"ORIGINAL", "1"},
+                      {"UNIDADENEGOCIO", "SAUDE"}, {"ATIVO", 1}, {"DTINICIO", QDate(2025, 5, 1)}, {"DTFINAL", QDate(2026, 5, 1)}, {"ORIGINAL", "1"},
                       {"TOTALCT", 2000}}},
-        // Ends in 30 days.
+        // Ends in 30 days; started 2026-02-01.
         {"REGISTRO", {{"ANO", 2026}, {"CONTRATO", "004/2026"}, {"ENTIDADE", "PAPELARIA CENTRAL"}, {"TIPO", "SERVICOS"},
-                      {"UNIDADENEGOCIO", "ALMOXARIFADO"}, {"ATIVO", 5}, {"DTFINAL", QDate(2026, 7, 15)},
+                      {"UNIDADENEGOCIO", "ALMOXARIFADO"}, {"ATIVO", 5}, {"DTINICIO", QDate(2026, 2, 1)}, {"DTFINAL", QDate(2026, 7, 15)},
                       {"TOTALCT", 3000}}},
-        // Indeterminate, without a value.
+        // Indeterminate, without a value or a start date.
         {"REGISTRO", {{"ANO", 2026}, {"CONTRATO", "005/2026"}, {"ENTIDADE", "PAPELARIA CENTRAL"}, {"TIPO", "SERVICOS"},
                       {"UNIDADENEGOCIO", "OBRAS"}, {"ATIVO", 5}}},
         // Totals and look-ups: a currency, one entity's data, one phase; a scheduled payment with a
@@ -284,6 +289,48 @@ void TestContractList::panelToStatement_data()
     QTest::newRow("expiring, no days")
         << c << QStringList{kBase4, kOrder} << Params{{"Agora", kToday}, {"vAtivo", 1}} << 0 << false
         << QStringList{"004/2026"};
+    // Kind 5 lists what is in force on DateEdit3, whatever the phase and ignoring days and period;
+    // without a date, every contract that has started.
+    c = Case();
+    c.kind = 5;
+    c.panel.days = QStringLiteral("3o");
+    c.panel.from = QDate(2026, 6, 1);
+    c.panel.reference = QDate(2026, 4, 1);
+    QTest::newRow("on a date, closed one too")
+        << c << (QStringList{kBase5} << kOnDate << kOrder) << Params{{"vdet", QDate(2026, 4, 1)}} << 0 << false
+        << QStringList{"001/2026", "004/2026", "003/2026"};
+    c.panel.reference = QDate(2026, 6, 1);
+    QTest::newRow("on a date, its last day")
+        << c << (QStringList{kBase5} << kOnDate << kOrder) << Params{{"vdet", QDate(2026, 6, 1)}} << 0 << false
+        << QStringList{"001/2026", "004/2026"};
+    c.panel.reference = QDate();
+    QTest::newRow("no date, started ones")
+        << c << QStringList{kBase5, kOrder} << Params{} << 0 << false
+        << QStringList{"001/2026", "004/2026", "002/2026", "003/2026"};
+    c = Case();
+    c.kind = 5;
+    c.panel.reference = kToday;
+    c.panel.allPhases = false;
+    c.panel.phase = 5;
+    c.panel.unit = QStringLiteral("ALMOXARIFADO");
+    c.userType = kClerk;
+    QTest::newRow("on a date, phase, unit, restricted")
+        << c
+        << (QStringList{kBase5} << kOnDate << " and (UnidadeNegocio = :vNegocio) " << " and (Ativo = :nAtivo)"
+                                << kRestriction << kOrder)
+        << Params{{"vdet", kToday}, {"vNegocio", "ALMOXARIFADO"}, {"nAtivo", 5}, {"USUARIO", "MARIA"}} << 0 << false
+        << QStringList{"004/2026"};
+    c = Case();
+    c.kind = 5;
+    c.use = ContractListUse::Export;
+    c.panel.order = 3;
+    c.panel.entityType = QStringLiteral("PRESTADOR");
+    c.panel.original = 1;
+    c.panel.upperValue = 60000;
+    QTest::newRow("no date, entity type, original, range, export order")
+        << c << QStringList{kBase5ByType, " and (Original = :vOrige)", kRange, " order by Contrato"}
+        << Params{{"vTipoEntidade", "PRESTADOR"}, {"vOrige", "0"}, {"valor1", 0.0}, {"valor2", 60000.0}} << 0 << false
+        << QStringList{"002/2026"};
 }
 
 void TestContractList::panelToStatement()

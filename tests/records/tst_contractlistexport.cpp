@@ -180,7 +180,8 @@ SheetPlan TestContractListExport::plan(ContractListKind kind, SheetLayout layout
     if (!list.open())
         return {};
     ContractListSheetHeader header{"PREFEITURA DE VELMORA", "Todos os tipos", "Todas as unidades de negócio",
-                                   "PAPELARIA CENTRAL", 30, false, "Em execução", amendments, apostilles};
+                                   "PAPELARIA CENTRAL", 30, false, "Em execução", amendments, apostilles,
+                                   QDate(2026, 4, 1)};
     const auto details = ContractListDetails::read(m_conn, ContractListDetailOptions{false, false, false, amendments, apostilles, 0});
     return ContractListExport::cells(kind, layout, header, list, details ? &*details : nullptr);
 }
@@ -219,6 +220,8 @@ void TestContractListExport::cellPlanOfAMember_data()
     add("3 Excel", member(3, false, "Quorvane - Ativos e Encerrados", fase, QString(), true, "Tipo", "Disponível "));
     add("4 Calc", member(4, true, "Quorvane - à Vencer", tempo, fase, false));
     add("4 Excel", member(4, false, "Quorvane - Vincendos", tempo, fase, false, "Tipo de contrato", "Disponível"));
+    add("5 Calc", member(5, true, "Quorvane - Ativos / ", "Data limite: 01/04/2026", fase, false));
+    add("5 Excel", member(5, false, "Quorvane - Ativos", fase, QString(), false, "Tipo", "Disponível"));
 }
 
 void TestContractListExport::cellPlanOfAMember()
@@ -274,7 +277,8 @@ void TestContractListExport::cellPlanOfAMember()
     if (member.ativo)
         second << "M i 6";
     second << "O t SAUDE" << "S f 0" << "T f 0";
-    expected << row(14, shift(second));
+    // Kind 5 leaves one empty row after each contract.
+    expected << row(member.kind == 5 ? 15 : 14, shift(second));
     QCOMPARE(describe(cells), expected);
 }
 
@@ -313,22 +317,40 @@ void TestContractListExport::blocksFollowTheirContract()
 // One written workbook per program, read back: Calc holds text only, Excel numbers and dates.
 void TestContractListExport::workbookReadBack_data()
 {
+    QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("calc");
     QTest::addColumn<QStringList>("cells");   // "<ref> <n|s> [format] <shown text>"
-    QTest::newRow("Calc") << true
+    QTest::addColumn<int>("emptyRow");        // a row with no cell at all; 0: none looked at
+    QTest::newRow("Calc") << 3 << true
                           << QStringList{"T8 s Disponível", "A9 s 2026", "G9 s 01/01/2026", "K9 s 1,200.00",
-                                         "M9 s 5", "T9 s 900.00", "G11 s 01/03/2026", "J11 s 1,100.00", "K12 s 0.00"};
-    QTest::newRow("Excel") << false
+                                         "M9 s 5", "T9 s 900.00", "G11 s 01/03/2026", "J11 s 1,100.00", "K12 s 0.00"}
+                          << 0;
+    QTest::newRow("Excel") << 3 << false
                            << QStringList{"T8 s Disponível ", "A9 n 2026", "G9 n dd/mm/yyyy 01/01/2026",
                                           "K9 n #,###,###,##0.00 1.200,00", "M9 n 5", "T9 n 900",
-                                          "G11 n dd/mm/yyyy 01/03/2026", "J11 n 1100", "K12 n #,###,###,##0.00 0,00"};
+                                          "G11 n dd/mm/yyyy 01/03/2026", "J11 n 1100", "K12 n #,###,###,##0.00 0,00"}
+                           << 0;
+    QTest::newRow("5 Calc") << 5 << true
+                            << QStringList{"A2 s Quorvane - Ativos / ", "A6 s Data limite: 01/04/2026",
+                                           "A7 s Fase: Em execução", "D8 s Tipo de contrato", "S8 s Disponível",
+                                           "A9 s 2026", "R9 s 300.00", "E10 s Aditivo", "G11 s 01/03/2026",
+                                           "A13 s 2026", "B13 s 002/2026"}
+                            << 12;
+    QTest::newRow("5 Excel") << 5 << false
+                             << QStringList{"A2 s Quorvane - Ativos", "A6 s Fase: Em execução", "A7 s ", "D8 s Tipo",
+                                            "N8 s Unidade de Negócio", "R8 s Total Utilizado", "S8 s Disponível",
+                                            "A9 n 2026", "K9 n #,###,###,##0.00 1.200,00", "E10 s Aditivo",
+                                            "G11 n dd/mm/yyyy 01/03/2026", "A13 n 2026", "B13 s 002/2026"}
+                             << 12;
 }
 
 void TestContractListExport::workbookReadBack()
 {
+    QFETCH(int, kind);
     QFETCH(bool, calc);
     QFETCH(QStringList, cells);
-    const QString path = SheetExport::writePlan(plan(ContractListKind::All, calc ? SheetLayout::Calc : SheetLayout::Excel, true, false),
+    QFETCH(int, emptyRow);
+    const QString path = SheetExport::writePlan(plan(ContractListKind(kind), calc ? SheetLayout::Calc : SheetLayout::Excel, true, false),
                                                 calc ? SheetLayout::Calc : SheetLayout::Excel);
     QVERIFY(!path.isEmpty());
     XlsxReader reader;
@@ -351,6 +373,9 @@ void TestContractListExport::workbookReadBack()
         got += cell.type == SheetCell::Type::Number && cell.formatCode.isEmpty() ? cell.value : cell.text;
         QCOMPARE(got, expected);
     }
+    if (emptyRow > 0)
+        for (auto it = read.cbegin(); it != read.cend(); ++it)
+            QVERIFY2(it.key().mid(1) != QString::number(emptyRow) || it.value().type == SheetCell::Type::Empty, qPrintable(it.key()));
 }
 
 std::unique_ptr<ContractListWindow> TestContractListExport::window()
@@ -467,13 +492,14 @@ void TestContractListExport::windowSwitchesAndDays()
     QCOMPARE(s.days, 0);
     QCOMPARE(m_prompter.shown().last().text, QStringLiteral("Valor não é um inteiro válido\ro aplicativo assumiu 0 dias."));
 
-    // "Imprimir" and the export of kind 5 come with the printed reports.
+    // "Imprimir" comes with the printed reports; kind 5 without a date exports every started contract.
     m_prompter.clear();
     w->findChild<QPushButton*>(QStringLiteral("sButton1"))->click();
-    w->findChild<QPushButton*>(QStringLiteral("sButton2"))->click();
-    QCOMPARE(m_prompter.shown().size(), 2);
+    QCOMPARE(m_prompter.shown().size(), 1);
     QCOMPARE(m_prompter.shown().first().text, QStringLiteral("Esta função ainda não está disponível nesta versão do programa."));
-    QVERIFY(m_opened.isEmpty());
+    w->findChild<QPushButton*>(QStringLiteral("sButton2"))->click();
+    QCOMPARE(m_prompter.shown().size(), 1);
+    QCOMPARE(m_opened.size(), 1);
 }
 
 // The export button writes the kind chosen with the window's filters; an empty selection writes nothing.
@@ -515,6 +541,24 @@ void TestContractListExport::windowExportsTheChosenKind()
     kinds[0]->click();
     exportButton->click();
     QCOMPARE(m_opened.size(), 2);
+
+    // Kind 5 lists what is in force on DateEdit3, and its Calc sheet says so; after the end, nothing.
+    auto* onDate = w->findChild<TXDateEdit*>(QStringLiteral("DateEdit3"));
+    onDate->setDateValue(QDate(2026, 5, 1));
+    kinds[5]->click();
+    exportButton->click();
+    QCOMPARE(m_opened.size(), 3);
+    QVERIFY(reader.open(m_opened.last()));
+    rowsRead.clear();
+    while (reader.readRow(r))
+        rowsRead << QString::number(r.number) + QLatin1Char(' ') + r.text(0) + QLatin1Char(' ') + r.text(1);
+    QCOMPARE(rowsRead, (QStringList{"1 PREFEITURA DE VELMORA ", "2 Quorvane - Ativos /  ", "3 Tipo: Todos os tipos ",
+                                    "4 Unidade de negócio: Todas as unidades de negócio ", "5 Entidade: Todas as entidades ",
+                                    "6 Data limite: 01/05/2026 ", "7 Fase: Todas as fases ", "8 Ano Contrato",
+                                    "9 2026 001/2026"}));
+    onDate->setDateValue(QDate(2026, 7, 1));
+    exportButton->click();
+    QCOMPARE(m_opened.size(), 3);
     QVERIFY(m_prompter.shown().isEmpty());
 }
 
