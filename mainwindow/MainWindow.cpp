@@ -115,7 +115,7 @@ MainWindow::MainWindow(Session& session, IniFile& ini, QWidget* parent)
     // Errors no window handled reach the user in Portuguese, never with a password in them.
     Dataset::setErrorSink([this](const DatasetError& e) {
         if (Prompter* p = m_session.prompter())
-            p->error(translateError(e.message));
+            p->error(e.kind == DatasetError::Kind::ConnectionLost ? e.message : translateError(e.message));
     });
     ExcelExport::setErrorSink([this](const QString& text) {
         if (Prompter* p = m_session.prompter())

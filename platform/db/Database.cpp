@@ -4,7 +4,11 @@
 #include "ini/IniFile.h"
 #include "paths/DataFolder.h"
 
+#include <QHash>
+#include <QMutex>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 constexpr auto kDefaultUser = "SYSDBA";
@@ -13,6 +17,16 @@ constexpr auto kDefaultPassword = "masterkey";
 
 // The driver reports Firebird's SQLCODE; -803 is a violation of a primary or unique key.
 constexpr int kDuplicateKeySqlCode = -803;
+struct Loss {
+    bool told = false;
+};
+// Lost connections by name; guarded since programs read from worker threads too.
+QMutex lossMutex;
+QHash<QString, Loss>& losses()
+{
+    static QHash<QString, Loss> map;
+    return map;
+}
 } // namespace
 
 DatabaseCredentials DatabaseCredentials::fromSettings(const IniFile* ini)
@@ -86,6 +100,68 @@ void close(const QString& connectionName)
             db.close();
     }
     QSqlDatabase::removeDatabase(connectionName);
+}
+
+QString connectionLostText()
+{
+    return QStringLiteral("A conexão com a base de dados foi perdida...");
+}
+
+bool noteFailure(const QSqlDriver* driver, QString* name)
+{
+    if (!driver)
+        return false;
+    const QStringList names = QSqlDatabase::connectionNames();
+    for (const QString& n : names) {
+        QSqlDatabase db = QSqlDatabase::database(n, false);
+        if (db.driver() != driver)
+            continue;
+        // Firebird gives many codes for a gone attachment (network read/write errors, shutdown);
+        // whether a trivial statement still runs is the one sure sign.
+        if (db.isOpen()) {
+            QSqlQuery probe(db);
+            if (probe.exec(QStringLiteral("SELECT 1 FROM RDB$DATABASE")) && probe.next())
+                return false;
+        }
+        QMutexLocker lock(&lossMutex);
+        if (!losses().contains(n))
+            losses().insert(n, Loss{});
+        if (name)
+            *name = n;
+        return true;
+    }
+    return false;
+}
+
+bool isLost(const QString& connectionName)
+{
+    QMutexLocker lock(&lossMutex);
+    return losses().contains(connectionName);
+}
+
+bool reconnect(const QString& connectionName)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (!db.isValid())
+        return false;
+    db.close();
+    if (!db.open())
+        return false;
+    QMutexLocker lock(&lossMutex);
+    losses().remove(connectionName);
+    return true;
+}
+
+bool takeLossNotice(const QString& connectionName)
+{
+    QMutexLocker lock(&lossMutex);
+    auto it = losses().find(connectionName);
+    if (it == losses().end())
+        return true;  // already reconnected: the loss was still not told
+    if (it->told)
+        return false;
+    it->told = true;
+    return true;
 }
 
 bool isDuplicateKey(const QSqlError& error)

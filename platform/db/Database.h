@@ -3,6 +3,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class QSqlDriver;
+
 class IniFile;
 
 // Who the programs are towards Firebird. The account is a setting of the installation:
@@ -36,5 +38,19 @@ QString scrub(QString text, const QString& secret);
 
 // Whether an error is Firebird's unique or primary key violation.
 bool isDuplicateKey(const QSqlError& error);
+
+// A connection whose attachment is gone (the server stopped or restarted under it) is marked
+// lost by the first statement that fails on it and opened again by the next action: see
+// DatasetSql's connectionFor. The user is told once per loss.
+QString connectionLostText();
+// After a statement failed on the connection of this driver: whether its attachment is gone
+// (a trivial probe fails too). A gone connection is marked lost and its name returned in `name`.
+bool noteFailure(const QSqlDriver* driver, QString* name = nullptr);
+bool isLost(const QString& connectionName);
+// Opens a lost connection again with the settings it was opened with; false while the server
+// cannot be reached (it stays lost).
+bool reconnect(const QString& connectionName);
+// True the first time it is asked for one loss of this connection: whether to tell the user.
+bool takeLossNotice(const QString& connectionName);
 
 } // namespace Database

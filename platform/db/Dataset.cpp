@@ -1,5 +1,7 @@
 #include "Dataset.h"
 
+#include "Database.h"
+
 #include "DatasetModel.h"
 #include "values/Formats.h"
 
@@ -532,10 +534,15 @@ DatasetError Dataset::makeError(DatasetError::Kind kind, const QString& message,
     return e;
 }
 
-void Dataset::report(ErrorPolicy policy)
+void Dataset::report(ErrorPolicy policy, bool save)
 {
-    if (policy == ErrorPolicy::Report && m_lastError.isError() && errorSink())
-        errorSink()(m_lastError);
+    if (policy != ErrorPolicy::Report || !m_lastError.isError() || !errorSink())
+        return;
+    // Every window's datasets fail together when the connection goes: one message, not one each.
+    if (m_lastError.kind == DatasetError::Kind::ConnectionLost && !Database::takeLossNotice(m_lastError.connection)
+        && !save)
+        return;
+    errorSink()(m_lastError);
 }
 
 void Dataset::setParam(const QString& name, const QVariant& value)
@@ -1330,7 +1337,7 @@ bool Dataset::post(ErrorPolicy policy)
         m_lastError.dataset = objectName();
         if (onPostError)
             onPostError(*this, m_lastError);
-        report(policy);
+        report(policy, true);
         return false;
     };
     if (!checkRequired())
@@ -1417,7 +1424,7 @@ bool Dataset::remove(ErrorPolicy policy)
     if (!storeDelete(m_rows[m_current], error)) {
         m_lastError = error;
         m_lastError.dataset = objectName();
-        report(policy);
+        report(policy, true);
         return false;
     }
     const int at = m_current;

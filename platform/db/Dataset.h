@@ -73,12 +73,14 @@ struct Field {
 };
 
 struct DatasetError {
-    enum class Kind { None, DuplicateKey, RequiredField, RowNotFound, Database, Encoding, Conversion, State, Validation };
+    enum class Kind { None, DuplicateKey, RequiredField, RowNotFound, Database, Encoding, Conversion, State, Validation,
+                      ConnectionLost };
     Kind kind = Kind::None;
     QString message;     // for the user; never holds a password
     QString nativeCode;  // the database's error code, when it came from the database
     QString field;       // the field concerned, when one is
     QString dataset;     // objectName() of the dataset
+    QString connection;  // the connection that was lost, for ConnectionLost
 
     bool isError() const { return kind != Kind::None; }
 };
@@ -299,7 +301,8 @@ protected:
 private:
     const Row* currentRow() const;
     void calculate(Row& row);
-    void report(ErrorPolicy policy);
+    // A lost connection is told once per loss, except to a save: a save that fails is always told.
+    void report(ErrorPolicy policy, bool save = false);
     void setState(State s);
     void setCurrent(int row, bool force = false);
     bool beginNew(int at);

@@ -53,22 +53,8 @@ QVariant paramValue(const QVariant& v)
     return v;
 }
 
-bool prepareWithParams(QSqlQuery& q, const QString& sql, const QHash<QString, QVariant>& params, DatasetError& error)
-{
-    QStringList names;
-    const QString text = positional(sql, names);
-    q.setForwardOnly(true);
-    if (!q.prepare(text)) {
-        error.kind = DatasetError::Kind::Database;
-        error.message = q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
-        error.nativeCode = q.lastError().nativeErrorCode();
-        return false;
-    }
-    for (int i = 0; i < names.size(); ++i)
-        q.bindValue(i, paramValue(params.value(names[i])));
-    return true;
-}
-
+// Every failed statement of the datasets comes here: a failure because the attachment is gone
+// becomes ConnectionLost, and connectionFor() opens the connection again on the next action.
 DatasetError sqlError(const QSqlQuery& q)
 {
     DatasetError e;
@@ -76,11 +62,35 @@ DatasetError sqlError(const QSqlQuery& q)
     e.kind = Database::isDuplicateKey(se) ? DatasetError::Kind::DuplicateKey : DatasetError::Kind::Database;
     e.message = se.databaseText().isEmpty() ? se.text() : se.databaseText();
     e.nativeCode = se.nativeErrorCode();
+    if (e.kind == DatasetError::Kind::Database && Database::noteFailure(q.driver(), &e.connection)) {
+        e.kind = DatasetError::Kind::ConnectionLost;
+        e.message = Database::connectionLostText();
+    }
     return e;
+}
+
+bool prepareWithParams(QSqlQuery& q, const QString& sql, const QHash<QString, QVariant>& params, DatasetError& error)
+{
+    QStringList names;
+    const QString text = positional(sql, names);
+    q.setForwardOnly(true);
+    if (!q.prepare(text)) {
+        error = sqlError(q);
+        return false;
+    }
+    for (int i = 0; i < names.size(); ++i)
+        q.bindValue(i, paramValue(params.value(names[i])));
+    return true;
 }
 
 bool connectionFor(const QString& name, QSqlDatabase& db, DatasetError& error)
 {
+    if (Database::isLost(name) && !Database::reconnect(name)) {
+        error.kind = DatasetError::Kind::ConnectionLost;
+        error.message = Database::connectionLostText();
+        error.connection = name;
+        return false;
+    }
     db = QSqlDatabase::database(name, false);
     if (!db.isValid() || !db.isOpen()) {
         error.kind = DatasetError::Kind::State;

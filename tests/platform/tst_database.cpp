@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 #include "db/Database.h"
+#include "db/Dataset.h"
 #include "db/DatabaseCreator.h"
 #include "security/PasswordHash.h"
 #include "values/Money.h"
@@ -13,6 +14,21 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+// A copy of the template the server can reach: it runs as its own user, so the file and its
+// folder must be open to it. Empty when the copy failed.
+QString serverCopy(const QTemporaryDir& dir)
+{
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                          | QFile::WriteOther | QFile::ExeOther);
+    const QString file = dir.path() + QStringLiteral("/server.fdb");
+    if (!QFile::copy(TestDatabase::templatePath(), file))
+        return {};
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
+    return file;
+}
+} // namespace
+
 class TestDatabaseAccess : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -21,6 +37,7 @@ private Q_SLOTS:
     void exactDecimals();
     void twoProcessesShareOneFile();
     void serverConnection();
+    void lostConnectionIsToldOnceAndReconnects();
     void wrongPathErrorHoldsNoPassword();
     void toolCreatesDatabaseWithAdministrator();
     void toolAsksForThePassword_data();
@@ -121,13 +138,9 @@ void TestDatabaseAccess::serverConnection()
             QFAIL("CI must run the server test: scripts/test.sh starts a server and sets VELMORA_TEST_FB_SERVER");
         QSKIP("VELMORA_TEST_FB_SERVER is not set (scripts/test.sh starts a server and sets it)");
     }
-    // The server runs as its own user: the file and its folder must be open to it.
     QTemporaryDir dir(QStringLiteral("/tmp/velmora-server-XXXXXX"));
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                                          | QFile::WriteOther | QFile::ExeOther);
-    const QString file = dir.path() + QStringLiteral("/server.fdb");
-    QVERIFY(QFile::copy(TestDatabase::templatePath(), file));
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
+    const QString file = serverCopy(dir);
+    QVERIFY(!file.isEmpty());
 
     QString error;
     {
@@ -141,6 +154,71 @@ void TestDatabaseAccess::serverConnection()
         QCOMPARE(q.value(0).toString(), QStringLiteral("Servidor ç"));
     }
     Database::close(QStringLiteral("server"));
+}
+
+void TestDatabaseAccess::lostConnectionIsToldOnceAndReconnects()
+{
+    const QString host = qEnvironmentVariable("VELMORA_TEST_FB_SERVER");
+    if (host.isEmpty()) {
+        if (qEnvironmentVariableIsSet("CI"))
+            QFAIL("CI must run the server test: scripts/test.sh starts a server and sets VELMORA_TEST_FB_SERVER");
+        QSKIP("VELMORA_TEST_FB_SERVER is not set (scripts/test.sh starts a server and sets it)");
+    }
+    QTemporaryDir dir(QStringLiteral("/tmp/velmora-server-XXXXXX"));
+    const QString file = serverCopy(dir);
+    QVERIFY(!file.isEmpty());
+    const QString location = host + QLatin1Char(':') + file;
+    const auto credentials = DatabaseCredentials::fromSettings(nullptr);
+    QString error;
+    QVERIFY2(Database::open(QStringLiteral("work"), location, credentials, &error).isValid(), qPrintable(error));
+    QVERIFY2(Database::open(QStringLiteral("admin"), location, credentials, &error).isValid(), qPrintable(error));
+    {
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("admin")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO REGISTRO (ANO, CONTRATO, ENTIDADE) VALUES (2026, '1/2026', 'Antes')")));
+    }
+    QStringList told;
+    Dataset::setErrorSink([&](const DatasetError& e) { told << e.message; });
+    // Shutting this one database down drops its attachments and refuses new ones, as a stopped
+    // server does, without touching the server other work shares.
+    auto gfix = [&](const QStringList& args) {
+        QProcess p;
+        p.start(QStringLiteral("gfix"), args + QStringList{location});
+        QVERIFY(p.waitForFinished(30000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+    };
+
+    TableDataset contracts(QStringLiteral("REGISTRO"), {QStringLiteral("ANO"), QStringLiteral("CONTRATO")});
+    contracts.setConnectionName(QStringLiteral("work"));
+    QueryDataset count(QStringLiteral("SELECT COUNT(*) AS N FROM REGISTRO"));
+    count.setConnectionName(QStringLiteral("work"));
+    QVERIFY(contracts.open());
+    Database::close(QStringLiteral("admin"));
+    gfix({QStringLiteral("-shut"), QStringLiteral("full"), QStringLiteral("-force"), QStringLiteral("0")});
+
+    // A save while the database is gone fails, says so, and keeps the edit in hand.
+    QVERIFY(contracts.edit());
+    QVERIFY(contracts.setValue(QStringLiteral("ENTIDADE"), QStringLiteral("Depois")));
+    QVERIFY(!contracts.post());
+    QCOMPARE(contracts.lastError().kind, DatasetError::Kind::ConnectionLost);
+    QCOMPARE(told, QStringList{QStringLiteral("A conexão com a base de dados foi perdida...")});
+    QCOMPARE(contracts.state(), Dataset::State::Edit);
+    QCOMPARE(contracts.asString(QStringLiteral("ENTIDADE")), QStringLiteral("Depois"));
+    // Reads on the same loss fail without telling it again (no count shown as 0).
+    QVERIFY(!count.open());
+    QCOMPARE(count.lastError().kind, DatasetError::Kind::ConnectionLost);
+    QCOMPARE(told.size(), 1);
+
+    // The database is back: the next actions connect again, the edit is stored.
+    gfix({QStringLiteral("-online")});
+    QVERIFY2(contracts.post(), qPrintable(contracts.lastError().message));
+    QVERIFY2(count.open(), qPrintable(count.lastError().message));
+    QCOMPARE(count.asInteger(QStringLiteral("N")), 1);
+    QVERIFY(contracts.refresh());
+    QCOMPARE(contracts.asString(QStringLiteral("ENTIDADE")), QStringLiteral("Depois"));
+    QCOMPARE(told.size(), 1);
+
+    Dataset::setErrorSink({});
+    Database::close(QStringLiteral("work"));
 }
 
 void TestDatabaseAccess::wrongPathErrorHoldsNoPassword()
