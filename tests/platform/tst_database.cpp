@@ -130,17 +130,22 @@ void TestDatabaseAccess::twoProcessesShareOneFile()
     QCOMPARE(q.value(0).toInt(), 1);
 }
 
+// The server the test talks to and a copy of the template it can read: CI must have a server;
+// elsewhere the test is skipped without one.
+#define SERVER_DATABASE(host, dir, file)                                                                         \
+    const QString host = qEnvironmentVariable("VELMORA_TEST_FB_SERVER");                                       \
+    if (host.isEmpty()) {                                                                                       \
+        if (qEnvironmentVariableIsSet("CI"))                                                                    \
+            QFAIL("CI must run the server test: scripts/test.sh starts a server and sets VELMORA_TEST_FB_SERVER"); \
+        QSKIP("VELMORA_TEST_FB_SERVER is not set (scripts/test.sh starts a server and sets it)");               \
+    }                                                                                                           \
+    QTemporaryDir dir(QStringLiteral("/tmp/velmora-server-XXXXXX"));                                            \
+    const QString file = serverCopy(dir);                                                                       \
+    QVERIFY(!file.isEmpty())
+
 void TestDatabaseAccess::serverConnection()
 {
-    const QString host = qEnvironmentVariable("VELMORA_TEST_FB_SERVER");
-    if (host.isEmpty()) {
-        if (qEnvironmentVariableIsSet("CI"))
-            QFAIL("CI must run the server test: scripts/test.sh starts a server and sets VELMORA_TEST_FB_SERVER");
-        QSKIP("VELMORA_TEST_FB_SERVER is not set (scripts/test.sh starts a server and sets it)");
-    }
-    QTemporaryDir dir(QStringLiteral("/tmp/velmora-server-XXXXXX"));
-    const QString file = serverCopy(dir);
-    QVERIFY(!file.isEmpty());
+    SERVER_DATABASE(host, dir, file);
 
     QString error;
     {
@@ -158,15 +163,7 @@ void TestDatabaseAccess::serverConnection()
 
 void TestDatabaseAccess::lostConnectionIsToldOnceAndReconnects()
 {
-    const QString host = qEnvironmentVariable("VELMORA_TEST_FB_SERVER");
-    if (host.isEmpty()) {
-        if (qEnvironmentVariableIsSet("CI"))
-            QFAIL("CI must run the server test: scripts/test.sh starts a server and sets VELMORA_TEST_FB_SERVER");
-        QSKIP("VELMORA_TEST_FB_SERVER is not set (scripts/test.sh starts a server and sets it)");
-    }
-    QTemporaryDir dir(QStringLiteral("/tmp/velmora-server-XXXXXX"));
-    const QString file = serverCopy(dir);
-    QVERIFY(!file.isEmpty());
+    SERVER_DATABASE(host, dir, file);
     const QString location = host + QLatin1Char(':') + file;
     const auto credentials = DatabaseCredentials::fromSettings(nullptr);
     QString error;
