@@ -1120,3 +1120,16 @@ INSERT INTO FASES (NUMERO, FASE) VALUES (999, 'Contrato SUSPENSO');
 
 -- The single settings row: the programs only update it, found by its company name.
 INSERT INTO CONFIGURA (RAZAO) VALUES ('EMPRESA MODELO');
+
+-- ===================================================================================================
+-- Indexes of the alert lists: each serves the open-row test and the date range of a list, so the
+-- lists read the rows they show instead of whole tables. Databases made before them get them at
+-- the next login.
+-- ===================================================================================================
+CREATE INDEX IX_PAGAMENTOS_ALERTA ON PAGAMENTOS (PAGTO, PRAZO);
+CREATE INDEX IX_PROGRAMAPAG_ALERTA ON PROGRAMAPAG (PAGTO, DATA);
+CREATE INDEX IX_EVENTOS_ALERTA ON EVENTOS (REALIZADO, DTLIMITE);
+CREATE INDEX IX_GARANTIAS2_ALERTA ON GARANTIAS2 (REALIZADO, DTVENCTO);
+CREATE INDEX IX_RECURSOS_ALERTA ON RECURSOS (DTRETIRADA, PROXINSPECAO);
+CREATE INDEX IX_REGISTRO_DTFINAL ON REGISTRO (DTFINAL);
+CREATE INDEX IX_REGISTRO_ATIVO ON REGISTRO (ATIVO);

@@ -121,13 +121,13 @@ AlertSelection::Statement AlertSelection::statementFor(const QString& list, cons
     auto p = [&s](const char* name, const QVariant& v) { s.params.insert(QString::fromLatin1(name), v); };
     if (list == QLatin1String("qMostraCV")) {
         s.sql = contractList("C") + QStringLiteral("(Ativo <> :VATIVO) and (DtFinal is not null) "
-                                                   "and (cast(DtFinal as date) <= :VDATA) ")
+                                                   "and (DtFinal <= :VDATA) ")
             + r + QStringLiteral(" order by UnidadeNegocio, DtFinal ASC");
         p("VDATA", today.addDays(-t.aviso1));
         p("VATIVO", 1);
     } else if (list == QLatin1String("qMostraCA")) {
         s.sql = contractList("C") + QStringLiteral("(Ativo <> :VATIVO) and (DtFinal is not null) "
-                                                   "and (cast(DtFinal as date) <= :VDATA) and (cast(DtFinal as date) >= :VDETE) ")
+                                                   "and (DtFinal <= :VDATA) and (DtFinal >= :VDETE) ")
             + r + QStringLiteral(" order by UnidadeNegocio, DtFinal ASC");
         p("VDATA", today.addDays(t.aviso2));
         p("VDETE", today);
@@ -136,8 +136,8 @@ AlertSelection::Statement AlertSelection::statementFor(const QString& list, cons
         const bool due = list == QLatin1String("qMostraEA");
         s.sql = QStringLiteral("select Eventos.*, Registro.UnidadeNegocio, Registro.Tipo from Eventos, Registro "
                                "where (Eventos.Realizado is Null) and (Eventos.DtLimite is not null) "
-                               "and (cast(Eventos.DtLimite as date) <= :VDATA) ")
-            + (due ? QStringLiteral(" and (cast(Eventos.DtLimite as date) >= :VDETE) ") : QString()) + kEventJoin + r
+                               "and (Eventos.DtLimite <= :VDATA) ")
+            + (due ? QStringLiteral(" and (Eventos.DtLimite >= :VDETE) ") : QString()) + kEventJoin + r
             + QStringLiteral(" order by Registro.UnidadeNegocio, Eventos.DtLimite ASC");
         p("VDATA", due ? today.addDays(t.aviso4) : today.addDays(-t.aviso3));
         if (due)
@@ -146,8 +146,8 @@ AlertSelection::Statement AlertSelection::statementFor(const QString& list, cons
         const bool due = list == QLatin1String("QMostraVG");
         s.sql = QStringLiteral("select Garantias2.*, Registro.UnidadeNegocio, Registro.Tipo from Garantias2, Registro "
                                "where (Garantias2.Realizado is Null) and (Garantias2.DtVencto is not null) "
-                               "and (cast(Garantias2.DtVencto as date) <= :VDATA) ")
-            + (due ? QStringLiteral(" and (cast(Garantias2.DtVencto as date) >= :VDETE) ") : QString()) + kGuaranteeJoin
+                               "and (Garantias2.DtVencto <= :VDATA) ")
+            + (due ? QStringLiteral(" and (Garantias2.DtVencto >= :VDETE) ") : QString()) + kGuaranteeJoin
             + r + QStringLiteral(" order by Registro.UnidadeNegocio, Garantias2.DtVencto ASC");
         p("VDATA", due ? today.addDays(t.aviso4) : today.addDays(-t.aviso3));
         if (due)
@@ -161,8 +161,8 @@ AlertSelection::Statement AlertSelection::statementFor(const QString& list, cons
         s.sql = QStringLiteral("select Recursos.*, Registro.UnidadeNegocio, Registro.Tipo from Recursos, Registro "
                                "where (Recursos.DtRetirada is null) ")
             + kResourceJoin
-            + QStringLiteral(" and (cast(Recursos.ProxInspecao as date) < :VDATA) "
-                             "and (cast(Recursos.ProxInspecao as date) <= :VDETE) and (Recursos.ALERTAINSP = :MOSTRA) ")
+            + QStringLiteral(" and (Recursos.ProxInspecao < :VDATA) "
+                             "and (Recursos.ProxInspecao <= :VDETE) and (Recursos.ALERTAINSP = :MOSTRA) ")
             + r;
         p("VDATA", today);
         p("VDETE", today.addDays(t.antecedeNF));
@@ -172,14 +172,14 @@ AlertSelection::Statement AlertSelection::statementFor(const QString& list, cons
                                "Registro.Tipo, Registro.Moeda from Pagamentos, Registro "
                                "where (Pagamentos.Ano = Registro.Ano) and (Pagamentos.Contrato = Registro.Contrato) "
                                "and (Pagamentos.Entidade = Registro.Entidade) and (Pagamentos.Pagto is Null) "
-                               "and (cast(Pagamentos.Prazo as date) <= :VDATA) ")
+                               "and (Pagamentos.Prazo <= :VDATA) ")
             + r + QStringLiteral(" order by Registro.UnidadeNegocio, Pagamentos.Data ASC");
         p("VDATA", today.addDays(t.antecedeNF));
     } else if (list == QLatin1String("qPrograma")) {
         s.sql = QStringLiteral("select ProgramaPag.*, Registro.UnidadeNegocio, Registro.Tipo from ProgramaPag, Registro "
                                "where (ProgramaPag.Ano = Registro.Ano) and (ProgramaPag.Contrato = Registro.Contrato) "
                                "and (ProgramaPag.Entidade = Registro.Entidade) and (ProgramaPag.Pagto is Null) "
-                               "and (cast(ProgramaPag.Data as date) <= :VDATA) ")
+                               "and (ProgramaPag.Data <= :VDATA) ")
             + r + QStringLiteral(" order by Registro.UnidadeNegocio, ProgramaPag.Data ASC");
         p("VDATA", today.addDays(t.antecedeNF));
     } else if (list == QLatin1String("qMostraCI") || list == QLatin1String("qMostraCS")) {
@@ -208,14 +208,14 @@ AlertSelection::Statement AlertSelection::statementFor(const QString& list, cons
                                                "TIPO, DIASANTES, DIABASEPAGTO, DESCRICAO, ATIVO from Registro where ");
         s.sql = columns
             + QStringLiteral("(Ativo <> :VATIVO) and (DtAviso is not Null) and (DiasAntes is not null) "
-                             "and (cast((DtAviso - DiasAntes) as date) >= :VDATA) "
-                             "and (cast((DtAviso - DiasAntes) as date) <= :VDETE) ")
+                             "and ((DtAviso - DiasAntes) >= :VDATA) "
+                             "and ((DtAviso - DiasAntes) <= :VDETE) ")
             + r;
         if (m_options.renewalsByEndDate)
             s.sql += QStringLiteral(" UNION ") + columns
                 + QStringLiteral("(Ativo <> :VATIVO) and (DiasAntes is not null) and (DtFinal is not null) "
-                                 "and (cast((DtFinal - DiasAntes) as date) >= :VDATA) "
-                                 "and (cast((DtFinal - DiasAntes) as date) <= :VDETE) ")
+                                 "and ((DtFinal - DiasAntes) >= :VDATA) "
+                                 "and ((DtFinal - DiasAntes) <= :VDETE) ")
                 + r;
         p("VDATA", today.addDays(-t.mantemAviso));
         p("VDETE", today.addDays(t.mantemAviso));

@@ -228,7 +228,7 @@ std::optional<SolvedContracts> SolvedContracts::read(const QSqlDatabase& db, con
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral("SELECT DISTINCT ENTIDADE, ANO, CONTRATO FROM REGISTRASOLUCAO "
-                                  "WHERE CAST(DATADE AS DATE) <= ? AND CAST(DATAATE AS DATE) >= ?")))
+                                  "WHERE DATADE <= ? AND DATAATE >= ?")))
         return std::nullopt;
     q.addBindValue(day);
     q.addBindValue(day);
@@ -259,25 +259,63 @@ void AlertRowFields::setTempo(const QString& referenceColumn, EmptyReference whe
     m_tempoWhenEmpty = whenEmpty;
 }
 
+const AlertRowFields::Columns& AlertRowFields::columnsOf(const Dataset& rows)
+{
+    if (m_columns.layout == rows.layoutVersion())
+        return m_columns;
+    auto calculated = [&rows](const QString& name) {
+        const int i = rows.fieldIndex(name);
+        return i >= 0 && rows.fields()[i].calculated ? i : -1;
+    };
+    Columns c;
+    c.layout = rows.layoutVersion();
+    c.solucionado = calculated(kSolucionado);
+    c.tempo = calculated(kTempo);
+    c.dia = calculated(kDia);
+    c.tempoFrom = m_tempoFrom.isEmpty() ? -1 : rows.fieldIndex(m_tempoFrom);
+    c.data = rows.fieldIndex(kData);
+    c.ano = rows.fieldIndex(kAno);
+    c.contrato = rows.fieldIndex(kContrato);
+    c.entidade = rows.fieldIndex(kEntidade);
+    m_columns = c;
+    return m_columns;
+}
+
+namespace {
+
+QDate dateOf(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+}
+
+QString textOf(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+} // namespace
+
 void AlertRowFields::calculate(Dataset& rows)
 {
     const QDate today = m_today();
-    if (const Field* f = rows.field(kSolucionado); f && f->calculated) {
+    const Columns& c = columnsOf(rows);
+    if (c.solucionado >= 0) {
         if (!m_solvedRead || (m_solved && m_solved->day() != today)) {
             m_solved = SolvedContracts::read(m_database(), today);
             m_solvedRead = true;
         }
-        const ContractKey key = ContractKey::make(rows.value(kAno), rows.asString(kContrato), rows.asString(kEntidade));
+        const ContractKey key = ContractKey::make(rows.currentValue(c.ano), textOf(rows.currentValue(c.contrato)),
+                                                  textOf(rows.currentValue(c.entidade)));
         const bool solved = m_solved && m_solved->contains(key);
-        rows.setCalculated(kSolucionado, solved ? QStringLiteral("S") : QStringLiteral("N"));
+        rows.setCalculated(c.solucionado, solved ? QStringLiteral("S") : QStringLiteral("N"));
     }
     if (!m_tempoFrom.isEmpty()) {
-        const std::optional<qint64> days = reminderDays(rows.asDate(m_tempoFrom), today, m_tempoWhenEmpty);
-        rows.setCalculated(kTempo, days ? QVariant::fromValue<qint64>(*days) : QVariant());
+        const std::optional<qint64> days = reminderDays(dateOf(rows.currentValue(c.tempoFrom)), today, m_tempoWhenEmpty);
+        rows.setCalculated(c.tempo, days ? QVariant::fromValue<qint64>(*days) : QVariant());
     }
-    if (const Field* f = rows.field(kDia); f && f->calculated) {
-        const std::optional<int> day = alertDay(rows.asDate(kData));
-        rows.setCalculated(kDia, day ? QVariant::fromValue<qint64>(*day) : QVariant());
+    if (c.dia >= 0) {
+        const std::optional<int> day = alertDay(dateOf(rows.currentValue(c.data)));
+        rows.setCalculated(c.dia, day ? QVariant::fromValue<qint64>(*day) : QVariant());
     }
 }
 

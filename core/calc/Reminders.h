@@ -68,6 +68,15 @@ private:
     EmptyReference m_tempoWhenEmpty = EmptyReference::Blank;
     std::optional<SolvedContracts> m_solved;
     bool m_solvedRead = false;
+
+    // The columns' indexes in the rows' current layout, resolved once per opening: looking the
+    // names up for every row cost more than the fields themselves on long lists.
+    struct Columns {
+        quint64 layout = 0;
+        int solucionado = -1, tempo = -1, tempoFrom = -1, dia = -1, data = -1, ano = -1, contrato = -1, entidade = -1;
+    };
+    const Columns& columnsOf(const Dataset& rows);
+    Columns m_columns;
 };
 
 // Declares a list and computes its fields on every calculation of its rows. Returns null for a list

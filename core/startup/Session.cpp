@@ -119,6 +119,12 @@ bool Session::ConectaBases()
         if (!lacking.isEmpty())
             if (Prompter* p = prompter())
                 p->warning(olderSchemaText(state.CaminhoBase, lacking));
+        // The indexes and sequences added since the database was made: without them the lists
+        // read whole tables. One that cannot be made now is tried again at the next login.
+        QStringList failures;
+        SchemaCheck::addMissing(m_dm->database(), &failures);
+        for (const QString& failure : std::as_const(failures))
+            qWarning("%s", qPrintable(failure));
     }
     return !state.EncerrarAplicacao;
 }

@@ -6,6 +6,7 @@
 #include "values/Formats.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -444,6 +445,8 @@ bool Dataset::readDeferred(int row)
 
 void Dataset::setFields(QVector<Field> stored)
 {
+    static std::atomic<quint64> layouts{0};
+    m_layoutVersion = ++layouts;
     m_fields.clear();
     m_fieldIndex.clear();
     for (Field f : stored) {
@@ -573,8 +576,12 @@ void Dataset::calculate(Row& row)
 
 void Dataset::setCalculated(const QString& name, const QVariant& value)
 {
-    const int i = fieldIndex(name);
-    if (i < 0 || !m_fields[i].calculated)
+    setCalculated(fieldIndex(name), value);
+}
+
+void Dataset::setCalculated(int i, const QVariant& value)
+{
+    if (i < 0 || i >= m_fields.size() || !m_fields[i].calculated)
         return;
     Row* row = m_calcRow;
     if (!row) {
@@ -1036,6 +1043,14 @@ QVariant Dataset::value(const QString& name) const
     const int i = fieldIndex(name);
     const Row* row = currentRow();
     if (i < 0 || !row)
+        return {};
+    return rowValue(*row, i);
+}
+
+QVariant Dataset::currentValue(int i) const
+{
+    const Row* row = currentRow();
+    if (i < 0 || i >= m_fields.size() || !row)
         return {};
     return rowValue(*row, i);
 }

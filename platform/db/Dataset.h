@@ -127,6 +127,9 @@ public:
     int fieldIndex(const QString& name) const;  // -1 when absent; names compare without case
     const Field* field(const QString& name) const;
     bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
+    // Changes whenever the fields are laid out anew (every opening), never the same for two
+    // layouts of any datasets: a handler may keep field indexes while it stays.
+    quint64 layoutVersion() const { return m_layoutVersion; }
     // Calculated fields and field settings (label, formats, required) are declared before opening.
     void addCalculatedField(const Field& field);
     void setFieldLabel(const QString& name, const QString& label);
@@ -150,6 +153,8 @@ public:
     // current row with setCalculated().
     std::function<void(Dataset&)> onCalcFields;
     void setCalculated(const QString& name, const QVariant& value);
+    // The same by field index, for handlers that resolve their names once per reading.
+    void setCalculated(int fieldIndex, const QVariant& value);
 
     // ---- hooks ---------------------------------------------------------------------------
     std::function<void(Dataset&)> onNewRecord;                 // a row was begun (insert/append)
@@ -219,6 +224,7 @@ public:
     // ---- values of the current row (the edit buffer while editing) ---------------------------------
     QVariant value(const QString& field) const;
     QVariant value(int row, int fieldIndex) const;
+    QVariant currentValue(int fieldIndex) const;   // the current row's (or the row being calculated)
     bool isNull(const QString& field) const;
     QString asString(const QString& field) const;  // raw text: "" for null, dates dd/mm/yyyy, money plain
     qint64 asInteger(const QString& field) const;
@@ -333,6 +339,7 @@ private:
     DatasetError m_lastError;
     QVector<Field> m_fields;
     QHash<QString, int> m_fieldIndex;   // upper-case name -> index
+    quint64 m_layoutVersion = 0;
     QVector<int> m_shadowSlot;          // per field: slot of the stored value, or -1
     QVector<Field> m_declaredCalcs;
     QHash<QString, QString> m_labels, m_formats, m_masks;

@@ -403,13 +403,15 @@ bool TableDataset::fetchRows(QVector<Row>& rows, DatasetError& error)
             stored << i;
     }
     const QVariant unread = QVariant::fromValue(DeferredValue{});
+    // Resolved once: a large result would otherwise copy a field definition per value read.
+    QVector<Field> storedAs;
+    storedAs.reserve(stored.size());
+    for (int i : std::as_const(stored))
+        storedAs.append(storedField(fields()[i]));
     while (q.next()) {
         Row row = newRow();
-        for (int c = 0; c < stored.size(); ++c) {
-            const int i = stored[c];
-            const QVariant v = fromSqlValue(storedField(fields()[i]), q.value(c));
-            setStoredValue(row, i, v);
-        }
+        for (int c = 0; c < stored.size(); ++c)
+            setStoredValue(row, stored[c], fromSqlValue(storedAs[c], q.value(c)));
         for (int i : std::as_const(deferred))
             row[i] = unread;
         rows.append(std::move(row));
@@ -740,10 +742,14 @@ bool QueryDataset::fetchRows(QVector<Row>& rows, DatasetError& error)
         }
     }
     setFields(defs);
+    QVector<Field> storedAs;
+    storedAs.reserve(defs.size());
+    for (int c = 0; c < defs.size(); ++c)
+        storedAs.append(storedField(fields()[c]));
     while (q.next()) {
         Row row = newRow();
         for (int c = 0; c < defs.size(); ++c)
-            setStoredValue(row, c, fromSqlValue(storedField(fields()[c]), q.value(c)));
+            setStoredValue(row, c, fromSqlValue(storedAs[c], q.value(c)));
         rows.append(std::move(row));
     }
     return true;

@@ -1,12 +1,15 @@
 #include "SchemaCheck.h"
 
 #include "DatabaseCreator.h"
+#include "SqlScript.h"
 
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <optional>
 
 namespace SchemaCheck {
 
@@ -59,6 +62,58 @@ QStringList missing(const QSqlDatabase& db, QString* error)
                 lacking << it.key() + QLatin1Char('.') + c;
     }
     return lacking;
+}
+
+QVector<Addition> declaredAdditions(const QString& script)
+{
+    static const QRegularExpression index(
+        QStringLiteral(R"(^CREATE\s+(?:UNIQUE\s+)?(?:(?:ASC|ASCENDING|DESC|DESCENDING)\s+)?INDEX\s+("?)(\w+)\1\s)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression sequence(QStringLiteral(R"(^CREATE\s+(?:SEQUENCE|GENERATOR)\s+("?)(\w+)\1\s*$)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QVector<Addition> additions;
+    for (const QString& statement : splitSqlScript(script)) {
+        const QString text = statement.trimmed();
+        if (const QRegularExpressionMatch m = index.match(text); m.hasMatch())
+            additions.append({Addition::Kind::Index, m.captured(2).toUpper(), text});
+        else if (const QRegularExpressionMatch m = sequence.match(text); m.hasMatch())
+            additions.append({Addition::Kind::Sequence, m.captured(2).toUpper(), text});
+    }
+    return additions;
+}
+
+QStringList addMissing(const QSqlDatabase& db, QStringList* errors)
+{
+    auto names = [&db, errors](const QString& sql) -> std::optional<QSet<QString>> {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(sql)) {
+            if (errors)
+                *errors << q.lastError().databaseText();
+            return std::nullopt;
+        }
+        QSet<QString> found;
+        while (q.next())
+            found.insert(q.value(0).toString().toUpper());
+        return found;
+    };
+    const std::optional<QSet<QString>> indexes = names(QStringLiteral("select trim(RDB$INDEX_NAME) from RDB$INDICES"));
+    const std::optional<QSet<QString>> sequences =
+        names(QStringLiteral("select trim(RDB$GENERATOR_NAME) from RDB$GENERATORS"));
+    if (!indexes || !sequences)
+        return {};
+    QStringList created;
+    for (const Addition& a : declaredAdditions(DatabaseCreator::schemaScript())) {
+        const QSet<QString>& present = a.kind == Addition::Kind::Index ? *indexes : *sequences;
+        if (present.contains(a.name))
+            continue;
+        QSqlQuery q(db);
+        if (q.exec(a.statement))
+            created << a.name;
+        else if (errors)
+            *errors << a.name + QStringLiteral(": ") + q.lastError().databaseText();
+    }
+    return created;
 }
 
 } // namespace SchemaCheck

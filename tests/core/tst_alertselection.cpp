@@ -1,6 +1,7 @@
 // The alert selection on real databases with a fixed "today": which rows each list takes, the
 // anniversaries, the payment days, the renewals, the unit restriction and the apostilamento flags.
 #include "ModuleFixture.h"
+#include "SqlPlan.h"
 #include "alerts/AlertSelection.h"
 #include "data/DM.h"
 #include "data/DM2.h"
@@ -92,6 +93,7 @@ private Q_SLOTS:
     void missingSettingsRowGivesNoThresholds();
     void lastDayOfMonth();
     void removesListFiles();
+    void longestListsReadThroughTheirIndexes();
 };
 
 void TestAlertSelection::dueDateWindowsPerList()
@@ -493,6 +495,27 @@ void TestAlertSelection::removesListFiles()
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
     QCOMPARE(ExcluirArquivos(dir.path()), QStringList());
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("sub")});
+}
+
+// The open payments and the pending events are the longest lists: their statements must reach
+// the rows through the alert indexes, not by reading the whole tables.
+void TestAlertSelection::longestListsReadThroughTheirIndexes()
+{
+    Run run;
+    AlertThresholds t;
+    const AlertSelection selection(run.lists(), run.f.dm->connectionName(), {});
+    const struct {
+        const char* list;
+        const char* index;
+    } cases[] = {{"qMostraPG", "IX_PAGAMENTOS_ALERTA"}, {"QMostraEV", "IX_EVENTOS_ALERTA"}};
+    for (const auto& c : cases) {
+        const AlertSelection::Statement s = selection.statementFor(QString::fromLatin1(c.list), t, kToday);
+        const QSqlDatabase db = run.f.dm->database();
+        QSqlQuery q(db);
+        QVERIFY2(q.prepare(s.sql), qPrintable(q.lastError().text()));
+        const QString plan = sqlPlan(q, db);
+        QVERIFY2(plan.contains(QLatin1String(c.index)), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.list), plan)));
+    }
 }
 
 QTEST_MAIN(TestAlertSelection)

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void unopenableDatabaseSaysWhy();
     void olderSchemaIsToldAtLogin_data();
     void olderSchemaIsToldAtLogin();
+    void olderDatabaseGetsIndexesAndSequencesAtLogin();
     void singleUnopenableEntryEndsTheProgram_data();
     void singleUnopenableEntryEndsTheProgram();
     void waitWindowShowsAtItsSize();
@@ -350,6 +351,27 @@ void TestStartup::olderSchemaIsToldAtLogin()
     session.state.CaminhoBase = db.path();
     QVERIFY(session.ConectaBases());
     QCOMPARE(m_prompter.texts(), told.isEmpty() ? QStringList() : QStringList{told.arg(db.path())});
+}
+
+// A database made before an index or a sequence was added gets it at login, without a word:
+// nothing it holds changes, only how fast the lists read it.
+void TestStartup::olderDatabaseGetsIndexesAndSequencesAtLogin()
+{
+    TestDatabase db;
+    QVERIFY(db.exec(QStringLiteral("DROP INDEX IX_PAGAMENTOS_ALERTA")));
+    QVERIFY(db.exec(QStringLiteral("DROP SEQUENCE NUMERO_DA_LINHA")));
+    for (const QString& name : QSqlDatabase::connectionNames())
+        QSqlDatabase::database(name, false).close();
+    Session session(DatabaseCredentials::fromSettings(nullptr));
+    session.state.CaminhoBase = db.path();
+    QVERIFY(session.ConectaBases());
+    QCOMPARE(m_prompter.texts(), QStringList());
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from RDB$INDICES where RDB$INDEX_NAME = 'IX_PAGAMENTOS_ALERTA'")).toInt(), 1);
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from RDB$GENERATORS where RDB$GENERATOR_NAME = 'NUMERO_DA_LINHA'")).toInt(), 1);
+    // A second login finds nothing to add.
+    session.FechaBases();
+    QVERIFY(session.ConectaBases());
+    QCOMPARE(m_prompter.texts(), QStringList());
 }
 
 void TestStartup::singleUnopenableEntryEndsTheProgram_data()
