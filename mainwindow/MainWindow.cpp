@@ -10,6 +10,7 @@
 #include "WindowRegistry.h"
 #include "Prompter.h"
 #include "data/DM.h"
+#include "db/Database.h"
 #include "excelexport/ExcelExport.h"
 #include "data/DM2.h"
 #include "data/DM3.h"
@@ -117,6 +118,18 @@ MainWindow::MainWindow(Session& session, IniFile& ini, QWidget* parent)
         if (Prompter* p = m_session.prompter())
             p->error(e.kind == DatasetError::Kind::ConnectionLost ? e.message : translateError(e.message));
     });
+    // Back on the database after a loss: the contract in hand and its pages are read again, once
+    // the action that reconnected has ended.
+    Database::setReconnectedHandler([this](const QString& connection) {
+        if (connection != m_session.DM()->connectionName())
+            return;
+        QTimer::singleShot(0, this, [this] {
+            if (state().ContratoAtual.isEmpty())
+                return;
+            reopenDetails();
+            refreshDisplay();
+        });
+    });
     ExcelExport::setErrorSink([this](const QString& text) {
         if (Prompter* p = m_session.prompter())
             p->warning(text);
@@ -134,6 +147,7 @@ MainWindow::~MainWindow()
     m_alerts.reset();
     Dataset::setErrorSink({});
     ExcelExport::setErrorSink({});
+    Database::setReconnectedHandler({});
 }
 
 SharedState& MainWindow::state() const

@@ -139,6 +139,17 @@ bool isLost(const QString& connectionName)
     return losses().contains(connectionName);
 }
 
+std::function<void(const QString&)>& reconnectedHandler()
+{
+    static std::function<void(const QString&)> handler;
+    return handler;
+}
+
+void setReconnectedHandler(std::function<void(const QString& connectionName)> handler)
+{
+    reconnectedHandler() = std::move(handler);
+}
+
 bool reconnect(const QString& connectionName)
 {
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
@@ -147,8 +158,12 @@ bool reconnect(const QString& connectionName)
     db.close();
     if (!db.open())
         return false;
-    QMutexLocker lock(&lossMutex);
-    losses().remove(connectionName);
+    {
+        QMutexLocker lock(&lossMutex);
+        losses().remove(connectionName);
+    }
+    if (reconnectedHandler())
+        reconnectedHandler()(connectionName);
     return true;
 }
 

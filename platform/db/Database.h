@@ -3,6 +3,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 class QSqlDriver;
 
 class IniFile;
@@ -50,6 +52,10 @@ bool isLost(const QString& connectionName);
 // Opens a lost connection again with the settings it was opened with; false while the server
 // cannot be reached (it stays lost).
 bool reconnect(const QString& connectionName);
+// Called after a lost connection was opened again, with its name: what was read on it before the
+// loss is stale, and the program reads again what it shows. Runs inside the action that
+// reconnected, so a handler that reads queues its work.
+void setReconnectedHandler(std::function<void(const QString& connectionName)> handler);
 // True the first time it is asked for one loss of this connection: whether to tell the user.
 bool takeLossNotice(const QString& connectionName);
 

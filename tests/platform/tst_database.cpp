@@ -205,15 +205,21 @@ void TestDatabaseAccess::lostConnectionIsToldOnceAndReconnects()
     QCOMPARE(count.lastError().kind, DatasetError::Kind::ConnectionLost);
     QCOMPARE(told.size(), 1);
 
-    // The database is back: the next actions connect again, the edit is stored.
+    // The database is back: the next actions connect again, the edit is stored, and the program
+    // hears of the reconnection once, to read again what it shows.
+    QStringList reconnected;
+    Database::setReconnectedHandler([&](const QString& name) { reconnected << name; });
     gfix({QStringLiteral("-online")});
     QVERIFY2(contracts.post(), qPrintable(contracts.lastError().message));
+    QCOMPARE(reconnected, QStringList{QStringLiteral("work")});
     QVERIFY2(count.open(), qPrintable(count.lastError().message));
     QCOMPARE(count.asInteger(QStringLiteral("N")), 1);
     QVERIFY(contracts.refresh());
     QCOMPARE(contracts.asString(QStringLiteral("ENTIDADE")), QStringLiteral("Depois"));
     QCOMPARE(told.size(), 1);
+    QCOMPARE(reconnected.size(), 1);
 
+    Database::setReconnectedHandler({});
     Dataset::setErrorSink({});
     Database::close(QStringLiteral("work"));
 }
