@@ -107,20 +107,20 @@ ReportLayout resourcesReport()
     ReportLayout r;
     r.title = QStringLiteral("RELAÇÃO DE RECURSOS CONTRATUAIS");
     r.orientation = QPageLayout::Landscape;
-    r.headings = ReportBand::of({heading(QStringLiteral("CONTRATO"), 0, 22), heading(QStringLiteral("RECURSO"), 23, 48),
-                                 heading(QStringLiteral("RESPONSÁVEL ENTREGA"), 72, 44),
-                                 heading(QStringLiteral("QTDADE"), 117, 15).right(), heading(QStringLiteral("PRAZO ENTR"), 134, 19),
-                                 heading(QStringLiteral("DT ENTREGA"), 154, 19), heading(QStringLiteral("DT INSPEÇÃO"), 174, 21),
-                                 heading(QStringLiteral("PRÓX INSP"), 196, 19), heading(QStringLiteral("DT RETIRA"), 216, 19),
+    r.headings = ReportBand::of({heading(QStringLiteral("CONTRATO"), 0, 20), heading(QStringLiteral("RECURSO"), 21, 45),
+                                 heading(QStringLiteral("RESPONSÁVEL ENTREGA"), 67, 40),
+                                 heading(QStringLiteral("QTDADE"), 108, 14).right(), heading(QStringLiteral("PRAZO ENTR"), 124, 21),
+                                 heading(QStringLiteral("DT ENTREGA"), 146, 21), heading(QStringLiteral("DT INSPEÇÃO"), 168, 23),
+                                 heading(QStringLiteral("PRÓX INSP"), 192, 21), heading(QStringLiteral("DT RETIRA"), 214, 21),
                                  heading(QStringLiteral("RESPONSÁVEL RETIRADA"), 236, 48)});
     r.headings.ruleAbove = r.headings.ruleBelow = 0.3;
-    r.detail = ReportBand::of({ReportItem::value(QStringLiteral("CONTRATO"), 0, 22),
-                               ReportItem::value(QStringLiteral("RECURSO"), 23, 48),
-                               ReportItem::value(QStringLiteral("RECEBIDO"), 72, 44),
-                               ReportItem::value(QStringLiteral("QUANTIDADE"), 117, 15).right(),
-                               date(QStringLiteral("PRAZO"), 134, 19), date(QStringLiteral("DATA"), 154, 19),
-                               date(QStringLiteral("DTINSPECAO"), 174, 21), date(QStringLiteral("PROXINSPECAO"), 196, 19),
-                               date(QStringLiteral("DTRETIRADA"), 216, 19),
+    r.detail = ReportBand::of({ReportItem::value(QStringLiteral("CONTRATO"), 0, 20),
+                               ReportItem::value(QStringLiteral("RECURSO"), 21, 45),
+                               ReportItem::value(QStringLiteral("RECEBIDO"), 67, 40),
+                               ReportItem::value(QStringLiteral("QUANTIDADE"), 108, 14).right(),
+                               date(QStringLiteral("PRAZO"), 124, 21), date(QStringLiteral("DATA"), 146, 21),
+                               date(QStringLiteral("DTINSPECAO"), 168, 23), date(QStringLiteral("PROXINSPECAO"), 192, 21),
+                               date(QStringLiteral("DTRETIRADA"), 214, 21),
                                ReportItem::value(QStringLiteral("RESPONSARETIRA"), 236, 48)});
     r.detail.ruleBelow = 0.1;
     return r;
