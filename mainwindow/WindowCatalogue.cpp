@@ -1,4 +1,5 @@
 #include "AmendmentImportListings.h"
+#include "ChildRecordListings.h"
 #include "ContractsSignedListings.h"
 #include "ManagerListings.h"
 #include "RegisterListings.h"
@@ -55,6 +56,7 @@ void installWindows(WindowRegistry& registry)
     registerListingModule(registry, managerListings());
     registerListingModule(registry, amendmentImportListings());
     registerListingModule(registry, registerListings());
+    registerListingModule(registry, childRecordListings());
     registerUnitContractsWindow(registry);
     registerContractAmendmentsWindow(registry);
 }

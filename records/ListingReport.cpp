@@ -24,6 +24,7 @@
 #include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -67,6 +68,8 @@ bool boxFilters(const ListingFilter& f, bool ticked)
 
 QString pickRefusal(const ListingFilter& f)
 {
+    if (!f.unpickedText.isEmpty())
+        return f.unpickedText;
     return QStringLiteral("Escolha um item de \"%1\" ou %2 \"%3\".")
         .arg(f.label, f.boxMeansAll ? QStringLiteral("marque") : QStringLiteral("desmarque"), f.allItem);
 }
@@ -249,6 +252,25 @@ ListingFilter& ListingFilter::checkedWith(const QString& missingFrom, const QStr
     return *this;
 }
 
+ListingFilter& ListingFilter::bindingWholeKey(const QString& yearParam, const QString& entityParam)
+{
+    bindsWholeKey = true;
+    params = {yearParam, params.value(0), entityParam};
+    return *this;
+}
+
+ListingFilter& ListingFilter::rebuiltAlsoBy(const QStringList& lists)
+{
+    rebuiltBy = lists;
+    return *this;
+}
+
+ListingFilter& ListingFilter::whenNonePicked(const QString& text)
+{
+    unpickedText = text;
+    return *this;
+}
+
 int ListingDeclaration::indexOf(const QString& filterName) const
 {
     for (int i = 0; i < filters.size(); ++i)
@@ -360,14 +382,28 @@ ListingQuery buildListingQuery(const ListingDeclaration& d, const ListingState& 
                 q.params.append({f.params.value(0), c->value});
             break;
         }
-        case ListingFilter::Kind::Contract:
+        case ListingFilter::Kind::Contract: {
             if (!v.active)
                 continue;
-            if (!v.code.isValid() || v.code.isNull() || v.code.toString().isEmpty())
+            // The window gives the picked row's year, number and entity.
+            const QVariantList key = v.code.typeId() == QMetaType::QVariantList ? v.code.toList() : QVariantList();
+            if (f.bindsWholeKey) {
+                if (key.size() != 3 || std::any_of(key.cbegin(), key.cend(), [](const QVariant& k) { return k.isNull(); })
+                    || key[1].toString().isEmpty())
+                    return refuse(pickRefusal(f));
+                lines << clause;
+                q.params.append({f.params.value(0), key[0].toInt()});
+                q.params.append({f.params.value(1), key[1].toString()});
+                q.params.append({f.params.value(2), key[2].toString()});
+                break;
+            }
+            const QVariant number = key.size() == 3 ? key[1] : v.code;
+            if (!number.isValid() || number.isNull() || number.toString().isEmpty())
                 return refuse(pickRefusal(f));
             lines << clause;
-            q.params.append({f.params.value(0), v.code.toString()});
+            q.params.append({f.params.value(0), number.toString()});
             break;
+        }
         }
     }
     if (restricted(d, state)) {
@@ -383,7 +419,11 @@ ListingQuery contractListQuery(const ListingDeclaration& d, const ListingState& 
 {
     ListingQuery q;
     const ListingFilter& f = d.filters.value(filterIndex);
-    QStringList lines{QStringLiteral("Select Ano, Contrato From Registro where (Contrato is not null)")};
+    // The key column tells apart one number of two years or two entities (the number's length
+    // keeps a number holding the separator from passing for another contract).
+    QStringList lines{QStringLiteral(
+        "Select Ano, Contrato, Entidade, Ano || '|' || char_length(Contrato) || '|' || Contrato || '|' || Entidade as CHAVE "
+        "From Registro where (Contrato is not null)")};
     for (const auto& [listName, clause] : f.narrowing) {
         const int i = d.indexOf(listName);
         if (i < 0 || !listFilters(d.filters[i], state.values.value(i).text))
@@ -578,6 +618,21 @@ void ListingReportWindow::buildPanel(QWidget* panel)
             grid->addWidget(row, i, 1);
         }
     }
+    // Lists declared after the contract filter, and lists that rebuild without narrowing.
+    for (int i = 0; i < n; ++i) {
+        const ListingFilter& f = m_decl.filters[i];
+        if (f.kind != ListingFilter::Kind::Contract)
+            continue;
+        QStringList lists = f.rebuiltBy;
+        for (const auto& narrowing : f.narrowing)
+            if (m_decl.indexOf(narrowing.first) > i)
+                lists << narrowing.first;
+        for (const QString& name : lists) {
+            const int l = m_decl.indexOf(name);
+            if (auto* combo = l >= 0 ? qobject_cast<QComboBox*>(m_main[l]) : nullptr)
+                connect(combo, &QComboBox::currentTextChanged, this, [this, i] { rebuildContractList(i); });
+        }
+    }
     updateEnabled();
 }
 
@@ -695,7 +750,7 @@ QWidget* ListingReportWindow::buildFilter(int i, QWidget* panel)
         auto* lookup = new XDBLookUp(holder);
         lookup->setObjectName(f.widgetNames.value(0));
         lookup->setListSource(list);
-        lookup->setKeyField(QStringLiteral("CONTRATO"));
+        lookup->setKeyField(f.bindsWholeKey ? QStringLiteral("CHAVE") : QStringLiteral("CONTRATO"));
         lookup->setListField(QStringLiteral("ANO;CONTRATO"));
         lookup->setDropDownRows(14);
         lookup->installEventFilter(this);
@@ -885,6 +940,13 @@ ListingState ListingReportWindow::currentState() const
             XDBLookUp* lookup = m_contracts[i];
             v.code = lookup->keyValue();
             v.text = lookup->text();
+            if (const int row = lookup->rowOfKey(v.code); row >= 0) {
+                const Dataset* list = lookup->listSource();
+                QVariantList key;
+                for (const char* field : {"ANO", "CONTRATO", "ENTIDADE"})
+                    key << list->value(row, list->fieldIndex(QString::fromLatin1(field)));
+                v.code = key;
+            }
             break;
         }
         }

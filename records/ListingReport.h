@@ -99,6 +99,12 @@ struct ListingFilter {
     int initialChoice = 0;
     // Contract: the clause on REGISTRO that each chosen list adds to the contract list
     QVector<QPair<QString, QString>> narrowing;
+    // Contract: further lists whose change rebuilds the contract list without narrowing it
+    QStringList rebuiltBy;
+    // Contract: the pick binds its year, number and entity (params: year, number, entity)
+    bool bindsWholeKey = false;
+    // Code/Contract: the message when the box asks for a pick and none was made (empty: the frame's)
+    QString unpickedText;
 
     static ListingFilter list(const QString& name, const QString& label, const QString& allItem, const QString& source,
                               const QString& clause, const QString& param, int lookupKind = 0,
@@ -137,6 +143,13 @@ struct ListingFilter {
     ListingFilter& emptyAsDayZero();
     // Period: the start, the end and their order checked apart, each with its message.
     ListingFilter& checkedWith(const QString& missingFrom, const QString& missingTo, const QString& reversed);
+    // Contract: the picked contract's whole key is bound, so one number of two years or two
+    // entities is one contract; the clause names the year, the number and the entity.
+    ListingFilter& bindingWholeKey(const QString& yearParam, const QString& entityParam);
+    // Contract: lists that rebuild the contract list when they change, besides the narrowing ones.
+    ListingFilter& rebuiltAlsoBy(const QStringList& lists);
+    // Code/Contract: the message of a box asking for a pick when none was made.
+    ListingFilter& whenNonePicked(const QString& text);
 
     QString valueKey() const { return key.isEmpty() ? name : key; }
 };
