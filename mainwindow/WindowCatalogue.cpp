@@ -1,5 +1,7 @@
 #include "AmendmentImportListings.h"
 #include "ContractsSignedListings.h"
+#include "ContractDossierWindow.h"
+#include "ReceiptProtocolWindow.h"
 #include "ManagerListings.h"
 #include "RegisterListings.h"
 #include "ListingWindows.h"
@@ -57,4 +59,6 @@ void installWindows(WindowRegistry& registry)
     registerListingModule(registry, registerListings());
     registerUnitContractsWindow(registry);
     registerContractAmendmentsWindow(registry);
+    registry.setOpener(QStringLiteral("TForm119"), [](WindowContext& c) { openReceiptProtocol(c.session, c.owner); });
+    registry.setOpener(QStringLiteral("TForm45"), [](WindowContext& c) { openContractDossier(c.session, c.owner); });
 }

@@ -13,7 +13,6 @@
 #include "values/Formats.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -222,12 +221,12 @@ void ReceiptProtocolWindow::showEvent(QShowEvent* event)
     emptyList();
 }
 
-void ReceiptProtocolWindow::closeEvent(QCloseEvent* event)
+void ReceiptProtocolWindow::done(int result)
 {
     m_list->clear();
     if (TableDataset* t = m_session.DM()->TblProtocolo)
         t->close();
-    QDialog::closeEvent(event);
+    QDialog::done(result);
 }
 
 void ReceiptProtocolWindow::setNow()

@@ -33,6 +33,8 @@ public:
     static ReportLayout receiptLayout();
 
 public Q_SLOTS:
+    // Closing the window closes the list and the protocol dataset.
+    void done(int result) override;
     void NovoProtocolo();
     // Leaving the contract edit with text in it.
     void AdicionaContrato();
@@ -44,7 +46,6 @@ public Q_SLOTS:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void setNow();

@@ -208,6 +208,7 @@ void TestReceiptProtocol::listRules()
     w.show();
     QCOMPARE(w.timeEdit()->text(), QStringLiteral("09:41"));
     QCOMPARE(w.dateEdit()->dateValue(), kNow.date());
+    QVERIFY(f.session.DM()->TblProtocolo->isOpen());
 
     // Printing before a number is taken.
     QVERIFY(!w.ImprimirProtocolo());
@@ -228,6 +229,8 @@ void TestReceiptProtocol::listRules()
     QCOMPARE(listed(*w.TblCaptado()).size(), 2);
     QCOMPARE(f.prompter.texts().mid(1), QStringList{QStringLiteral("Contrato já foi adicionado!")});
 
+    saveScreenshot(w, QStringLiteral("TForm119.png"));
+
     // "Busca Protocolo" empties the list and the edits and keeps the number.
     button(w, "sButton6")->click();
     QVERIFY(w.TblCaptado()->isEmpty());
@@ -243,7 +246,10 @@ void TestReceiptProtocol::listRules()
     QFocusEvent entered(QEvent::FocusIn);
     QCoreApplication::sendEvent(other.contractEdit(), &entered);
     QVERIFY(f.prompter.texts().contains(QStringLiteral("Gere um novo protocolo")));
-    saveScreenshot(w, QStringLiteral("TForm119.png"));
+
+    // "Fecha" closes the protocol dataset with the window.
+    button(w, "sButton3")->click();
+    QVERIFY(!f.session.DM()->TblProtocolo->isOpen());
 }
 
 void TestReceiptProtocol::restrictedUser()
