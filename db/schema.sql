@@ -524,6 +524,9 @@ CREATE TABLE PROTOCOLO (
     CONSTRAINT PK_PROTOCOLO PRIMARY KEY (PROTOCOLO, CONTRATO)
 );
 
+-- Hands out receipt protocol numbers, so that two users never take the same one.
+CREATE SEQUENCE PROTOCOLO_NUMERO;
+
 -- Contract keys kept for renewals. Every deletion of a contract removes its rows.
 CREATE TABLE RENOVACAO (
     ANO INTEGER NOT NULL,

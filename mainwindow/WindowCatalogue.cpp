@@ -1,6 +1,8 @@
 #include "AmendmentImportListings.h"
 #include "ChildRecordListings.h"
 #include "ContractsSignedListings.h"
+#include "ContractDossierWindow.h"
+#include "ReceiptProtocolWindow.h"
 #include "ManagerListings.h"
 #include "RegisterListings.h"
 #include "ListingWindows.h"
@@ -59,4 +61,6 @@ void installWindows(WindowRegistry& registry)
     registerListingModule(registry, childRecordListings());
     registerUnitContractsWindow(registry);
     registerContractAmendmentsWindow(registry);
+    registry.setOpener(QStringLiteral("TForm119"), [](WindowContext& c) { openReceiptProtocol(c.session, c.owner); });
+    registry.setOpener(QStringLiteral("TForm45"), [](WindowContext& c) { openContractDossier(c.session, c.owner); });
 }
