@@ -251,6 +251,12 @@ void TestBrevaltoMail::phpPost()
         {QStringLiteral("mensagem"),
          QStringLiteral("Contratos vencidos\r\n2026 / 12/2026 - Manutenção predial\r\n")}};
     QCOMPARE(fields, expected);
+
+    // The script's cookie goes back with the next post, from another database's sender too.
+    AlertsMailSender later = sender(job);
+    QVERIFY(later.send(reminder(QStringLiteral("tres@orgao.test"))).sent);
+    QCOMPARE(m_php.record().value(QStringLiteral("cookies")).toObject().value(QStringLiteral("sessao")).toString(),
+             QStringLiteral("correio-1"));
 }
 
 void TestBrevaltoMail::phpFailure()
