@@ -8,3 +8,4 @@ target_compile_definitions(tst_managermailer PRIVATE VELMORA_MANAGERMAIL_GOLDEN=
 velmora_add_test(tst_contactmailer SOURCES tst_contactmailer.cpp LIBS velmora_core)
 target_compile_definitions(tst_contactmailer PRIVATE VELMORA_CONTACTMAIL_GOLDEN="${CMAKE_CURRENT_LIST_DIR}/golden/contactmail")
 velmora_add_test(tst_mailrungates SOURCES tst_mailrungates.cpp LIBS velmora_core)
+velmora_add_test(tst_digestmailer SOURCES tst_digestmailer.cpp LIBS velmora_core)
