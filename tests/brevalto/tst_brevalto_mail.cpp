@@ -340,7 +340,13 @@ void TestBrevaltoMail::wholePass()
                              {QStringLiteral("USEDID"), User}, {QStringLiteral("PASSWORD"), password},
                              {QStringLiteral("SERVEPHP"), m_php.url()}, {QStringLiteral("TIPOARQENVIA"), QStringLiteral("T")},
                              {QStringLiteral("AVISO1"), 0}, {QStringLiteral("ENVIAEMAIL"), QStringLiteral("S")},
-                             {QStringLiteral("FREQUENCIAEMAIL"), 0}}));
+                             {QStringLiteral("FREQUENCIAEMAIL"), 0}, {QStringLiteral("ENVIAEMAILADMIN"), QStringLiteral("S")},
+                             {QStringLiteral("FREQUENCIAADMIN"), 0}, {QStringLiteral("ENVIAEMAILGERENTE"), QStringLiteral("S")},
+                             {QStringLiteral("FREQUENCIAGERENTE"), 0}}));
+    QVERIFY(db.insert(QStringLiteral("UNIDADENEGOCIO"), {{QStringLiteral("UNIDADE"), QStringLiteral("Sede")},
+                                                         {QStringLiteral("GERENTE"), QStringLiteral("Carla")},
+                                                         {QStringLiteral("EMAILGESTOR"), QStringLiteral("carla@orgao.test")},
+                                                         {QStringLiteral("ENVIAEMAILGESTOR"), QStringLiteral("S")}}));
     QVERIFY(db.exec(QStringLiteral("INSERT INTO REGISTRO (ANO, CONTRATO, ENTIDADE, TIPO, UNIDADENEGOCIO, DTINICIO, DTFINAL, "
                                    "ATIVO, VLINICIAL, DESCRICAO) VALUES (2026, 'VENC', ?, 'Serviços', 'Sede', '2026-01-01', "
                                    "'2026-03-10', 0, 100, 'Limpeza')"),
@@ -369,12 +375,16 @@ void TestBrevaltoMail::wholePass()
     const QString managerDate =
         db.scalar(QStringLiteral("SELECT DATAUEMAIL FROM GESTORCONTRATO")).toDate().toString(Qt::ISODate);
     const QString contactDate = db.scalar(QStringLiteral("SELECT DCONTRATO FROM PARAMETRIZA")).toDate().toString(Qt::ISODate);
+    const QString adminDate = db.scalar(QStringLiteral("SELECT DATAUEMAIL FROM CONFIGURA")).toDate().toString(Qt::ISODate);
+    const QString unitsDate = db.scalar(QStringLiteral("SELECT DATAUEMAILG FROM CONFIGURA")).toDate().toString(Qt::ISODate);
     const int logged = db.scalar(QStringLiteral("SELECT COUNT(*) FROM EMAILENVIADOS")).toInt();
     if (!sent) {
         QCOMPARE(m_smtp.messages().size(), before);
         QCOMPARE(logged, 0);
         QCOMPARE(managerDate, QString());
         QCOMPARE(contactDate, QString());
+        QCOMPARE(adminDate, QString());
+        QCOMPARE(unitsDate, QString());
         const QString expected = online ? QStringLiteral("Erro na conexão ou autenticação: ")
                                         : QStringLiteral("Verifique a conexão a internet em sua máquina");
         QVERIFY2(std::any_of(h.log.cbegin(), h.log.cend(), [&](const QString& l) { return l.startsWith(expected); }),
@@ -383,26 +393,28 @@ void TestBrevaltoMail::wholePass()
         return;
     }
     QVERIFY2(h.errors.isEmpty(), qPrintable(h.errors.join(QLatin1Char('\n'))));
-    // The manager's mail is logged; the contact's are kept by their switch dates alone.
-    QCOMPARE(logged, 1);
-    QCOMPARE(db.scalar(QStringLiteral("SELECT EMAIL FROM EMAILENVIADOS")).toString(), QStringLiteral("ana@orgao.test"));
-    QCOMPARE(managerDate, today.toString(Qt::ISODate));
-    QCOMPARE(contactDate, today.toString(Qt::ISODate));
+    // The manager's and the digests' mails are logged; the contact's is kept by its switch date alone.
+    QCOMPARE(db.scalar(QStringLiteral("SELECT LIST(EMAIL, ',') FROM (SELECT EMAIL FROM EMAILENVIADOS ORDER BY EMAIL)")).toString(),
+             QStringLiteral("alertas@orgao.test,ana@orgao.test,carla@orgao.test"));
+    QCOMPARE(logged, 3);
+    for (const QString& date : {managerDate, contactDate, adminDate, unitsDate})
+        QCOMPARE(date, today.toString(Qt::ISODate));
     if (modo == QLatin1String("SMTP")) {
         const QList<QJsonObject> messages = m_smtp.messages().mid(before);
-        QCOMPARE(messages.size(), 2);
         QStringList to;
         for (const QJsonObject& m : messages) {
             to << header(m, QStringLiteral("To"));
-            // The contract's line reaches both mails' bodies.
+            // The contract's line reaches every mail's body.
             const QString body = QString::fromLatin1(payload(m.value(QStringLiteral("parts")).toArray().at(0).toObject()));
             QVERIFY2(body.contains(QStringLiteral("VENC")), qPrintable(body));
         }
-        QCOMPARE(to, (QStringList{QStringLiteral("<ana@orgao.test>"), QStringLiteral("<bruno@orgao.test>")}));
+        // Managers, contacts, the administrator, the unit managers, in that order.
+        QCOMPARE(to, (QStringList{QStringLiteral("<ana@orgao.test>"), QStringLiteral("<bruno@orgao.test>"),
+                                  QStringLiteral("<alertas@orgao.test>"), QStringLiteral("<carla@orgao.test>")}));
     } else {
-        // The script keeps the last post: the contact's, after the manager's.
+        // The script keeps the last post: the unit manager's, after the others.
         const QJsonObject record = m_php.record();
-        QVERIFY(record.value(QStringLiteral("raw")).toString().startsWith(QStringLiteral("destinatario=bruno%40orgao.test&")));
+        QVERIFY(record.value(QStringLiteral("raw")).toString().startsWith(QStringLiteral("destinatario=carla%40orgao.test&")));
     }
 }
 
