@@ -117,10 +117,13 @@ void TestBrevaltoMail::smtpMail_data()
     QTest::addColumn<int>("prioridade");
     QTest::addColumn<bool>("receipt");
     QTest::addColumn<QString>("xPriority");
+    QTest::addColumn<bool>("withFiles");
 
-    QTest::newRow("texto, alta, com confirmação") << "T" << 0 << true << "2 (High)";
-    QTest::newRow("pdf, baixa") << "P" << 2 << false << "4 (Low)";
-    QTest::newRow("pdf, normal, com confirmação") << "P" << 1 << true << "3 (Normal)";
+    QTest::newRow("texto, alta, com confirmação") << "T" << 0 << true << "2 (High)" << true;
+    QTest::newRow("pdf, baixa") << "P" << 2 << false << "4 (Low)" << true;
+    QTest::newRow("pdf, normal, com confirmação") << "P" << 1 << true << "3 (Normal)" << true;
+    // A contact's mail has no files: its blocks go in the body in either mode.
+    QTest::newRow("pdf, mail sem arquivos") << "P" << 1 << false << "3 (Normal)" << false;
 }
 
 void TestBrevaltoMail::smtpMail()
@@ -129,6 +132,7 @@ void TestBrevaltoMail::smtpMail()
     QFETCH(int, prioridade);
     QFETCH(bool, receipt);
     QFETCH(QString, xPriority);
+    QFETCH(bool, withFiles);
     QTemporaryDir files;
     QStringList attachments;
     for (const QString& name : {QStringLiteral("Contratos_Vencidos.pdf"), QStringLiteral("Eventos_à_Vencer.pdf"),
@@ -143,6 +147,9 @@ void TestBrevaltoMail::smtpMail()
     job.boxes.CheckBox3 = receipt;
     const qsizetype before = m_smtp.messages().size();
     AlertsMailSender s = sender(job);
+    if (!withFiles)
+        attachments.clear();
+    const bool attached = tipo == QLatin1String("P") && withFiles;
     const AlertMailOutcome outcome = s.send(reminder(QStringLiteral("gestor@orgao.test"), attachments));
     QVERIFY2(outcome.sent, qPrintable(outcome.error));
     QVERIFY(m_log.isEmpty());
@@ -166,7 +173,7 @@ void TestBrevaltoMail::smtpMail()
     QCOMPARE(body.value(QStringLiteral("charset")).toString().toLower(), QStringLiteral("iso-8859-1"));
     const QStringList lines = QString::fromLatin1(payload(body)).split(QStringLiteral("\r\n"));
     QStringList expected{QStringLiteral("João Gestor,"), QStringLiteral(" ")};
-    if (tipo == QLatin1String("P"))
+    if (attached)
         expected << QStringLiteral("Em anexo o(s) arquivo(s) com a situação de contratos vencidos, à vencer e outros.")
                  << QStringLiteral(" ");
     else
@@ -179,7 +186,7 @@ void TestBrevaltoMail::smtpMail()
     QStringList names;
     for (qsizetype i = 1; i < parts.size(); ++i)
         names << parts.at(i).toObject().value(QStringLiteral("filename")).toString();
-    QCOMPARE(names, tipo == QLatin1String("P") ? (QStringList{QStringLiteral("Contratos_Vencidos.pdf"),
+    QCOMPARE(names, attached ? (QStringList{QStringLiteral("Contratos_Vencidos.pdf"),
                                                               QStringLiteral("Eventos_à_Vencer.pdf"),
                                                               QStringLiteral("Pagamentos.pdf")})
                                                : QStringList{});
