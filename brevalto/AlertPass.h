@@ -36,9 +36,3 @@ public:
     virtual void run(AlertPassContext& context) = 0;
 };
 
-// The pass until the alerts themselves are selected, listed and mailed: it only notes the
-// database it was given in the program's debug output.
-class LoggingAlertPass : public AlertPass {
-public:
-    void run(AlertPassContext& context) override;
-};

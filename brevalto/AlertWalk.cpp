@@ -1,27 +1,20 @@
 #include "AlertWalk.h"
 
 #include "AlertLog.h"
+#include "VerificaAlertas.h"
 #include "alerts/AlertListFolder.h"
 #include "alerts/AlertsDataModule.h"
 #include "paths/DataFolder.h"
 #include "values/Clock.h"
 
 #include <QDir>
-#include <QLoggingCategory>
 
 #include <exception>
-
-Q_LOGGING_CATEGORY(lcAlertWalk, "brevalto.walk")
-
-void LoggingAlertPass::run(AlertPassContext& context)
-{
-    qCInfo(lcAlertWalk) << "alert pass over" << context.caminhoDataBase;
-}
 
 AlertWalk::AlertWalk(DatabaseCredentials credentials, std::unique_ptr<AlertPass> pass, QObject* parent)
     : QObject(parent)
     , m_credentials(std::move(credentials))
-    , m_pass(pass ? std::move(pass) : std::make_unique<LoggingAlertPass>())
+    , m_pass(pass ? std::move(pass) : std::make_unique<VerificaAlertas>())
 {
 }
 

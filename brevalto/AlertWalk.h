@@ -16,7 +16,7 @@ class AlertsDataModule;
 class AlertWalk : public QObject {
     Q_OBJECT
 public:
-    // A null pass walks with the pass that only notes each database.
+    // A null pass walks with the alert pass.
     AlertWalk(DatabaseCredentials credentials, std::unique_ptr<AlertPass> pass, QObject* parent = nullptr);
     ~AlertWalk() override;
 

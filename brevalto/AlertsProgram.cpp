@@ -4,6 +4,8 @@
 #include "AlertLog.h"
 #include "AlertWalk.h"
 #include "AlertsWindow.h"
+#include "mail/MailSettingsFile.h"
+#include "VerificaAlertas.h"
 #include "Prompter.h"
 #include "ini/IniFile.h"
 #include "paths/DataFolder.h"
@@ -32,6 +34,8 @@ AlertsProgram::AlertsProgram(IniFile& ini, DatabaseCredentials credentials, std:
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &AlertsProgram::Timer1Timer);
 
+    if (!pass)
+        pass = std::make_unique<VerificaAlertas>(VerificaAlertas::Options{mailCaFile(ini), {}});
     m_walk = new AlertWalk(std::move(credentials), std::move(pass));
     m_walk->moveToThread(&m_thread);
     // Deleted on its own thread when that ends, with the data module and its connection.

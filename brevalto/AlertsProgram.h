@@ -20,7 +20,7 @@ class IniFile;
 class AlertsProgram : public QObject {
     Q_OBJECT
 public:
-    // A null pass walks with the pass that only notes each database.
+    // A null pass walks with the alert pass, mailing with the certificates Pele.ini names.
     AlertsProgram(IniFile& ini, DatabaseCredentials credentials, std::unique_ptr<AlertPass> pass = {},
                   QObject* parent = nullptr);
     ~AlertsProgram() override;

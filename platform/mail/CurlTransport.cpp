@@ -70,6 +70,38 @@ QString errorText(CURLcode code, const char* errorBuffer)
     return detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : detail;
 }
 
+QByteArray priorityHeader(SmtpMessage::Priority priority)
+{
+    switch (priority) {
+    case SmtpMessage::Priority::High:
+        return "X-Priority: 2 (High)";
+    case SmtpMessage::Priority::Normal:
+        return "X-Priority: 3 (Normal)";
+    case SmtpMessage::Priority::Low:
+        return "X-Priority: 4 (Low)";
+    case SmtpMessage::Priority::None:
+        break;
+    }
+    return {};
+}
+
+QByteArray importanceHeader(SmtpMessage::Priority priority)
+{
+    switch (priority) {
+    case SmtpMessage::Priority::High:
+        return "Importance: high";
+    case SmtpMessage::Priority::Normal:
+        return "Importance: normal";
+    case SmtpMessage::Priority::Low:
+        return "Importance: low";
+    case SmtpMessage::Priority::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
 // An address that would break out of its header or envelope line is no address.
 bool plainAddress(const QString& address)
 {
@@ -82,6 +114,8 @@ bool plainAddress(const QString& address)
     }
     return true;
 }
+
+namespace {
 
 // A header text: ASCII as it stands, anything else as an RFC 2047 encoded word.
 QByteArray headerText(const QString& text)
@@ -174,6 +208,10 @@ SmtpResult sendSmtp(const MailSettings& settings, const SmtpMessage& message)
         result.error = QStringLiteral("Invalid reply address");
         return result;
     }
+    if (!message.readReceiptTo.isEmpty() && !plainAddress(message.readReceiptTo)) {
+        result.error = QStringLiteral("Invalid read receipt address");
+        return result;
+    }
     for (const QString& path : message.attachments) {
         if (!QFileInfo(path).isFile()) {
             result.error = QStringLiteral("Attachment not found: ") + QFileInfo(path).fileName();
@@ -220,12 +258,20 @@ SmtpResult sendSmtp(const MailSettings& settings, const SmtpMessage& message)
     if (!toHeader.isEmpty())
         append(headers, "To: " + toHeader.join(", "));
     append(headers, "Subject: " + headerText(message.subject));
+    if (message.priority != SmtpMessage::Priority::None) {
+        append(headers, priorityHeader(message.priority));
+        append(headers, importanceHeader(message.priority));
+    }
+    if (!message.readReceiptTo.isEmpty())
+        append(headers, "Disposition-Notification-To: <" + message.readReceiptTo.trimmed().toUtf8() + '>');
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
     Mime mime(curl_mime_init(c));
     curl_mimepart* body = curl_mime_addpart(mime.get());
-    curl_mime_data(body, message.htmlLatin1.constData(), size_t(message.htmlLatin1.size()));
-    curl_mime_type(body, "text/html; charset=ISO-8859-1");
+    const bool plain = !message.plainLatin1.isEmpty();
+    const QByteArray& text = plain ? message.plainLatin1 : message.htmlLatin1;
+    curl_mime_data(body, text.constData(), size_t(text.size()));
+    curl_mime_type(body, plain ? "text/plain; charset=ISO-8859-1" : "text/html; charset=ISO-8859-1");
     curl_mime_encoder(body, "quoted-printable");
     for (const QString& path : message.attachments) {
         curl_mimepart* file = curl_mime_addpart(mime.get());
@@ -259,7 +305,8 @@ SmtpResult sendSmtp(const MailSettings& settings, const SmtpMessage& message)
     return result;
 }
 
-PostResult postForm(const QString& url, const QList<QPair<QString, QString>>& fields, const QString& caFile)
+PostResult postForm(const QString& url, const QList<QPair<QString, QString>>& fields, const QString& caFile,
+                    CookieJar* cookies)
 {
     PostResult result;
     initialiseCurl();
@@ -289,9 +336,23 @@ PostResult postForm(const QString& url, const QList<QPair<QString, QString>>& fi
     append(headers, "Expect:");
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, dropReply);
+    if (cookies) {
+        curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");   // the cookie engine, with nothing read from disk
+        for (const QByteArray& line : std::as_const(cookies->lines))
+            curl_easy_setopt(c, CURLOPT_COOKIELIST, line.constData());
+    }
 
     const CURLcode code = curl_easy_perform(c);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
+    if (cookies) {
+        curl_slist* kept = nullptr;
+        if (curl_easy_getinfo(c, CURLINFO_COOKIELIST, &kept) == CURLE_OK) {
+            cookies->lines.clear();
+            for (curl_slist* it = kept; it; it = it->next)
+                cookies->lines << QByteArray(it->data);
+            curl_slist_free_all(kept);
+        }
+    }
     if (code != CURLE_OK) {
         result.error = errorText(code, errorBuffer);
         return result;

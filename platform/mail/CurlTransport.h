@@ -21,6 +21,13 @@ struct SmtpMessage {
     QString subject;
     QByteArray htmlLatin1;      // the HTML body in ISO-8859-1
     QStringList attachments;    // paths; with any, the message is multipart/mixed, body first
+    // Set: the body is this ISO-8859-1 plain text instead of the HTML one.
+    QByteArray plainLatin1;
+    // Importance asked of the recipient's client; none: no priority headers.
+    enum class Priority { None, High, Normal, Low };
+    Priority priority = Priority::None;
+    // Set: a read receipt is asked, to this address.
+    QString readReceiptTo;
 };
 
 struct SmtpResult {
@@ -34,6 +41,15 @@ struct SmtpResult {
 
 SmtpResult sendSmtp(const MailSettings& settings, const SmtpMessage& message);
 
+// Whether an address can go into a header or the envelope as it is: not empty, and nothing that
+// would end its line or its angle brackets.
+bool plainAddress(const QString& address);
+
+// The cookies an HTTP peer set, kept from one post to the next (libcurl's cookie lines).
+struct CookieJar {
+    QList<QByteArray> lines;
+};
+
 struct PostResult {
     bool ok = false;
     long status = 0;            // HTTP status of the reply, 0 when none came
@@ -42,6 +58,8 @@ struct PostResult {
 
 // Posts the fields, in their order, as application/x-www-form-urlencoded (UTF-8, each value
 // percent-encoded). Only a 2xx reply is a success; the reply body is read and dropped.
-PostResult postForm(const QString& url, const QList<QPair<QString, QString>>& fields, const QString& caFile = {});
+// With a jar, its cookies go with the post and those the peer sets are kept in it.
+PostResult postForm(const QString& url, const QList<QPair<QString, QString>>& fields, const QString& caFile = {},
+                    CookieJar* cookies = nullptr);
 
 } // namespace CurlTransport

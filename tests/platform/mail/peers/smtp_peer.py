@@ -47,6 +47,7 @@ class Recorder:
             "headers": {h: str(msg.get(h, "")) for h in
                         ("From", "Reply-To", "To", "Subject", "Date", "MIME-Version")},
             "contentType": msg.get_content_type(),
+            "allHeaders": [[k, str(v)] for k, v in msg.items()],
             "parts": parts,
         }
         Recorder.count += 1
