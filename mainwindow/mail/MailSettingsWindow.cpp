@@ -220,6 +220,7 @@ QWidget* MailSettingsWindow::smtpPanel()
     g->addWidget(new QLabel(QStringLiteral("Senha"), panel), 1, 2);
     QLineEdit* password = edit(QStringLiteral("PASSWORD"), panel);
     password->setEchoMode(QLineEdit::Password);
+    password->setMinimumWidth(180);
     g->addWidget(password, 1, 3);
     g->addWidget(new QLabel(QStringLiteral("Host (POP)"), panel), 2, 0);
     QLineEdit* pop = edit(QStringLiteral("HOSTPOP"), panel);

@@ -18,7 +18,7 @@ class WindowRegistry;
 // "Envio de extrato e mensagens para gestores/fiscais e contatos": the statement of the contract
 // in hand (written just before by the contract page) mailed with a message the user may edit and
 // the documents he attaches, to the people he ticks among the contract's unit manager, managers
-// and inspectors, and contacts; each ticked address is recorded in the sent-mail log.
+// and supervisors, and contacts; each ticked address is recorded in the sent-mail log.
 class StatementMailWindow : public QDialog {
     Q_OBJECT
 public:
