@@ -329,7 +329,7 @@ void MainWindow::installOwnWindows()
     settings.window = QStringLiteral("TForm13");
     settings.run = [](MainWindow& w) {
         const QString skin = w.state().NomePele;
-        if (!SettingsWindow::open(w.m_session, w.m_ini, &w))
+        if (!SettingsWindow::open(w.m_session, w.m_ini, &w, [&w](const QString& id) { w.openWindow(id); }))
             return;
         if (w.state().NomePele != skin)
             w.MudaPele();

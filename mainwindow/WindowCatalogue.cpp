@@ -27,6 +27,9 @@ void registerContractListWindows(WindowRegistry& registry);
 void registerTenderWindows(WindowRegistry& registry);
 void registerProductWindows(WindowRegistry& registry);
 void registerContactSwitchesWindow(WindowRegistry& registry);
+void registerMailSettingsWindows(WindowRegistry& registry);
+void registerStatementMailWindow(WindowRegistry& registry);
+void registerSentMailWindow(WindowRegistry& registry);
 
 // Each module that has windows gives one function that sets their openers; one line per module
 // below keeps the map of the program in one place. A module of listing windows (a file of
@@ -55,6 +58,9 @@ void installWindows(WindowRegistry& registry)
     registerProductWindows(registry);
     registerListingModule(registry, contractsSignedListings());
     registerContactSwitchesWindow(registry);
+    registerMailSettingsWindows(registry);
+    registerStatementMailWindow(registry);
+    registerSentMailWindow(registry);
     registerListingModule(registry, managerListings());
     registerListingModule(registry, amendmentImportListings());
     registerListingModule(registry, registerListings());

@@ -36,8 +36,6 @@ using namespace SettingsMaintenance;
 
 namespace {
 
-const QString kNotYet = QStringLiteral("Esta função ainda não está disponível nesta versão do programa.");
-
 // The columns of CONFIGURA that hold whole numbers (typed in plain edits).
 const QStringList kIntegerColumns = {
     QStringLiteral("AVISO1"), QStringLiteral("AVISO2"), QStringLiteral("AVISO3"), QStringLiteral("AVISO4"),
@@ -102,7 +100,7 @@ SettingsWindow::SettingsWindow(Session& session, IniFile& ini, QWidget* parent)
     bindFields();
 }
 
-bool SettingsWindow::open(Session& session, IniFile& ini, QWidget* parent)
+bool SettingsWindow::open(Session& session, IniFile& ini, QWidget* parent, std::function<void(const QString&)> openWindow)
 {
     if (session.state.UsuarioTipo != QLatin1String("A")) {
         if (Prompter* p = session.prompter())
@@ -110,6 +108,7 @@ bool SettingsWindow::open(Session& session, IniFile& ini, QWidget* parent)
         return false;
     }
     SettingsWindow w(session, ini, parent);
+    w.openWindow = std::move(openWindow);
     w.exec();
     return true;
 }
@@ -254,9 +253,10 @@ QWidget* SettingsWindow::mailPage()
     cg->addWidget(edit(QStringLiteral("FREQUENCIAEMAIL")), 1, 1);
     cg->addWidget(caption(QStringLiteral("dias"), contacts), 1, 2);
     QPushButton* text = pushButton(QStringLiteral("BitBtn4"), QStringLiteral("Texto no  e-mail"));
-    // The reminder-text editor is not part of this version yet.
-    text->setEnabled(false);
-    text->setToolTip(kNotYet);
+    connect(text, &QPushButton::clicked, this, [this] {
+        m_session.state.ModoTexto = 10;
+        openMailWindow(QStringLiteral("TForm47"));
+    });
     QPushButton* clearDates = pushButton(QStringLiteral("BitBtn5"), QStringLiteral("Limpa data"));
     connect(clearDates, &QPushButton::clicked, this, &SettingsWindow::limpaData);
     cg->addWidget(text, 1, 4);
@@ -309,9 +309,7 @@ QWidget* SettingsWindow::mailPage()
 
     auto* servers = new QHBoxLayout;
     QPushButton* mail = pushButton(QStringLiteral("BitBtn7"), QStringLiteral("Configurar Servidores"));
-    // The mail settings window is not part of this version yet.
-    mail->setEnabled(false);
-    mail->setToolTip(kNotYet);
+    connect(mail, &QPushButton::clicked, this, [this] { openMailWindow(QStringLiteral("TForm91")); });
     servers->addWidget(mail);
     servers->addStretch();
     v->addLayout(servers);
@@ -497,6 +495,20 @@ void SettingsWindow::writePending()
     // A control the user is still in hands its text to the row first.
     if (QWidget* f = focusWidget())
         f->clearFocus();
+}
+
+void SettingsWindow::openMailWindow(const QString& id)
+{
+    if (!openWindow)
+        return;
+    // The mail windows read and store the same settings row: what was typed here is stored first,
+    // and the row is back in edit for this window when they return.
+    writePending();
+    if (m_cfg->isEditing() && !m_cfg->post())
+        return;
+    openWindow(id);
+    if (m_cfg->isOpen() && !m_cfg->isEditing())
+        m_cfg->edit();
 }
 
 void SettingsWindow::defineParaTodos()

@@ -29,8 +29,8 @@ public:
     SettingsWindow(Session& session, IniFile& ini, QWidget* parent = nullptr);
 
     // Opens the window for the logged-in user: refused unless he is an administrator. True when
-    // the window was shown.
-    static bool open(Session& session, IniFile& ini, QWidget* parent);
+    // the window was shown. `openWindow` opens the mail windows ("TForm91", "TForm47") by name.
+    static bool open(Session& session, IniFile& ini, QWidget* parent, std::function<void(const QString&)> openWindow = {});
 
     QTabWidget* pages() const { return m_pages; }
     // The control bound to a column of CONFIGURA (edits, check boxes, the logo, the receipt text).
@@ -45,6 +45,8 @@ public:
 
     // Opens the users window; tests replace it.
     std::function<void()> openUsers;
+    // Opens another window of the program by its name; unset, the mail buttons do nothing.
+    std::function<void(const QString& id)> openWindow;
 
 public Q_SLOTS:
     void loadLogo();
@@ -74,6 +76,7 @@ private:
     QPushButton* pushButton(const QString& name, const QString& text);
     void bindFields();
     void writePending();
+    void openMailWindow(const QString& id);
 
     Session& m_session;
     IniFile& m_ini;

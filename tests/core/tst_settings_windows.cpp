@@ -99,7 +99,7 @@ private Q_SLOTS:
     void skinChoice();
     void noSkinShowsNoPath();
     void maintenanceButtons();
-    void windowsNotBuiltAreDisabled();
+    void mailButtonsOpenTheMailWindows();
     void unitGrantsInTheUsersWindow();
     void lastAdministratorKeepsTheWindowOpen();
     void newUserFromTheNavigator();
@@ -256,17 +256,29 @@ void TestSettingsWindows::maintenanceButtons()
     QCOMPARE(inst.db.scalar(QStringLiteral("select OBJETO from REGISTRO where CONTRATO = '2'")).toByteArray(), QByteArray("x\ny"));
 }
 
-void TestSettingsWindows::windowsNotBuiltAreDisabled()
+void TestSettingsWindows::mailButtonsOpenTheMailWindows()
 {
     Installation inst;
     inst.login(QStringLiteral("adm"), QStringLiteral("A"));
     SettingsWindow w(*inst.session, *inst.ini);
-    for (const char* name : {"BitBtn4", "BitBtn7"}) {
+    w.show();
+    TableDataset* cfg = inst.session->DM2()->table(QStringLiteral("TblConfigura"));
+    QStringList opened;
+    // The mail windows find what was typed here stored, and this window gets its row back in edit.
+    w.openWindow = [&](const QString& id) {
+        opened << id + QLatin1Char(' ') + inst.db.scalar(QStringLiteral("select CIDADE from CONFIGURA")).toString()
+                      + (cfg->isEditing() ? QStringLiteral(" editing") : QString());
+    };
+    inst.session->state.ModoTexto = 0;
+    for (const char* name : {"BitBtn7", "BitBtn4"}) {
         QPushButton* b = w.button(QLatin1String(name));
-        QVERIFY(b);
-        QVERIFY(!b->isEnabled());
-        QVERIFY(!b->toolTip().isEmpty());
+        QVERIFY(b && b->isEnabled());
+        cfg->setValue(QStringLiteral("CIDADE"), QLatin1String(name));
+        b->click();
+        QVERIFY(cfg->isEditing());
     }
+    QCOMPARE(opened, (QStringList{QStringLiteral("TForm91 BitBtn7"), QStringLiteral("TForm47 BitBtn4")}));
+    QCOMPARE(inst.session->state.ModoTexto, 10);
 }
 
 void TestSettingsWindows::unitGrantsInTheUsersWindow()
