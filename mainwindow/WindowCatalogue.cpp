@@ -1,3 +1,4 @@
+#include "AbcCurveListings.h"
 #include "AmendmentImportListings.h"
 #include "ContractsSignedListings.h"
 #include "ManagerListings.h"
@@ -57,4 +58,5 @@ void installWindows(WindowRegistry& registry)
     registerListingModule(registry, registerListings());
     registerUnitContractsWindow(registry);
     registerContractAmendmentsWindow(registry);
+    registerListingModule(registry, abcCurveListings());
 }
