@@ -4,6 +4,7 @@
 
 #include "ListingHooks.h"
 #include "ScriptedPrompter.h"
+#include "Screenshot.h"
 #include "TestDatabase.h"
 #include "listings/AbcCurve.h"
 
@@ -116,6 +117,7 @@ void TestAbcCurve::rankingPrinted()
     auto w = showListing(abcCurveListing(), m_state, m_conn.connectionName(), userType);
     QVERIFY(w);
     QCOMPARE(w->objectName(), QStringLiteral("TForm108"));
+    saveScreenshot(*w, QStringLiteral("TForm108.png"));
     w->list(QStringLiteral("ComboBox2"))->setEditText(unit);
     const QString text = printedText(*w, m_dir.filePath(QStringLiteral("abc.pdf")));
     QVERIFY(text.contains(QStringLiteral("CURVA ABC")));

@@ -4,6 +4,7 @@
 
 #include "ListingHooks.h"
 #include "ScriptedPrompter.h"
+#include "Screenshot.h"
 #include "TestDatabase.h"
 #include "listings/ReportComposition.h"
 
@@ -307,6 +308,7 @@ void TestReportComposer::windowDrivesTheComposition()
     w.findChild<QToolButton*>(QStringLiteral("RemoverCampo"))->click();
     QCOMPARE(available->item(available->count() - 1)->text(), QStringLiteral("Entidade"));
     QCOMPARE(w.composition().usedWidth(), 62);
+    saveScreenshot(w, QStringLiteral("TForm109.png"));
 
     auto* sort = w.findChild<QListWidget*>(QStringLiteral("CheckListBox1"));
     sort->item(1)->setCheckState(Qt::Checked);
