@@ -1,4 +1,5 @@
 #include "ContractListWindow.h"
+#include "ReportComposerWindow.h"
 #include "WindowRegistry.h"
 #include "data/DM.h"
 #include "startup/Session.h"
@@ -10,4 +11,9 @@ void registerContractListWindows(WindowRegistry& registry)
         QStringLiteral("TForm8"),
         [](WindowContext& c) { openContractListWindow(c.state(), c.session.DM()->connectionName(), c.owner); },
         QStringLiteral("Relatórios de contratos"));
+    // The composer; its report page is built by "Gerar" from a composition, never opened alone.
+    registry.setOpener(
+        QStringLiteral("TForm109"),
+        [](WindowContext& c) { openReportComposer(c.state(), c.session.DM()->connectionName(), c.owner); },
+        QStringLiteral("Monta relatório"));
 }

@@ -1,3 +1,4 @@
+#include "AbcCurveListings.h"
 #include "AmendmentImportListings.h"
 #include "ChildRecordListings.h"
 #include "ContractsSignedListings.h"
@@ -69,4 +70,5 @@ void installWindows(WindowRegistry& registry)
     registerContractAmendmentsWindow(registry);
     registry.setOpener(QStringLiteral("TForm119"), [](WindowContext& c) { openReceiptProtocol(c.session, c.owner); });
     registry.setOpener(QStringLiteral("TForm45"), [](WindowContext& c) { openContractDossier(c.session, c.owner); });
+    registerListingModule(registry, abcCurveListings());
 }

@@ -1,6 +1,9 @@
 #include "ContractListWindow.h"
 
 #include "ContractListDetails.h"
+#include "ContractListReport.h"
+#include "ListingReport.h"
+#include "ReportRenderer.h"
 #include "Prompter.h"
 #include "calc/ContractBalance.h"
 #include "dateedit/DateEdit.h"
@@ -26,6 +29,8 @@
 #include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
+#include <tuple>
 
 namespace {
 
@@ -426,8 +431,10 @@ ContractListStatement ContractListWindow::build(ContractListKind kind, ContractL
 
 void ContractListWindow::sButton1Click()
 {
-    if (Prompter* p = prompter())
-        p->information(notAvailable(), windowTitle());
+    const int kind = m_kind->checkedId();
+    if (kind < 0 || kind > int(ContractListKind::ActiveOnDate))
+        return;
+    Imprimir(ContractListKind(kind));
 }
 
 void ContractListWindow::sButton2Click()
@@ -441,16 +448,10 @@ void ContractListWindow::sButton2Click()
     Exporta(ContractListKind(kind));
 }
 
-QString ContractListWindow::Exporta(ContractListKind kind)
+bool ContractListWindow::openContracts(ContractListKind kind, ContractListUse use, QueryDataset& contracts)
 {
-    const ContractListStatement s = build(kind, ContractListUse::Export);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
-
-    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    QueryDataset contracts(s.sql());
+    const ContractListStatement s = build(kind, use);
+    contracts.setSql(s.sql());
     contracts.setConnectionName(m_connection);
     for (const auto& [name, value] : s.params)
         contracts.setParam(name, value);
@@ -460,8 +461,85 @@ QString ContractListWindow::Exporta(ContractListKind kind)
     // The lists count the scheduled payments gross; the expired one counts only the unpaid programme.
     balance->setOptions(BalanceOptions{true, kind == ContractListKind::Expired});
     balance->addLookups(contracts);
-    // A statement that cannot run leaves the list empty, and an empty list exports nothing.
-    if (!contracts.open(Dataset::ErrorPolicy::Quiet) || contracts.recordCount() == 0)
+    // A statement that cannot run leaves the list empty, and an empty list prints or exports nothing.
+    return contracts.open(Dataset::ErrorPolicy::Quiet) && contracts.recordCount() > 0;
+}
+
+std::unique_ptr<ContractListPrintJob> ContractListWindow::preparePrint(ContractListKind kind)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    auto job = std::make_unique<ContractListPrintJob>();
+    if (!openContracts(kind, ContractListUse::Print, job->contracts))
+        return nullptr;
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    ContractListPrintOptions o;
+    o.contractType = m_type->currentText();
+    o.entity = m_entity->currentText();
+    o.daysText = m_days->text();
+    o.days = m_diasTempo;
+    o.allPhases = m_allPhases->isChecked();
+    o.phase = m_phase->currentText();
+    QSqlQuery q(db);
+    o.tenders = q.exec(QStringLiteral("select VERLICITACAO from CONFIGURA")) && q.next()
+        && q.value(0).toString().trimmed() == QLatin1String("S");
+    o.managers = m_managers->isChecked();
+    o.unitManager = m_unitManager->isChecked();
+    o.contacts = m_contacts->isChecked();
+    o.amendments = m_amendments->isChecked();
+    o.apostilles = m_apostilles->isChecked();
+
+    std::shared_ptr<const ContractListDetails> details;
+    if (o.managers || o.unitManager || o.contacts) {
+        ContractListDetailOptions options;
+        options.managers = o.managers;
+        options.unitManager = o.unitManager;
+        options.contacts = o.contacts;
+        if (std::optional<ContractListDetails> read = ContractListDetails::read(db, options))
+            details = std::make_shared<const ContractListDetails>(std::move(*read));
+    }
+    job->layout = ContractListReport::layout(kind, o, details, Clock::today());
+
+    // The sub-lists' rows, read once for the whole list; a table that cannot be read leaves its
+    // sub-list empty.
+    job->sources.options.insert(ContractListReport::kAmendments, o.amendments);
+    job->sources.options.insert(ContractListReport::kApostilles, o.apostilles);
+    job->sources.options.insert(ContractListReport::kTenders, o.tenders);
+    job->amendments.setSql(ContractListReport::amendmentRowsSql(m_amendmentOrder->checkedId()));
+    job->apostilles.setSql(ContractListReport::apostilleRowsSql());
+    for (auto [on, data, name] : {std::tuple{o.amendments, &job->amendments, ContractListReport::kAmendmentRows},
+                                  std::tuple{o.apostilles, &job->apostilles, ContractListReport::kApostilleRows}}) {
+        if (!on)
+            continue;
+        data->setConnectionName(m_connection);
+        data->open(Dataset::ErrorPolicy::Quiet);
+        job->sources.datasets.insert(name, data);
+    }
+    job->header = companyReportHeader(db);
+    job->header.labels = ContractListReport::labels(kind, o);
+    return job;
+}
+
+bool ContractListWindow::Imprimir(ContractListKind kind)
+{
+    const std::unique_ptr<ContractListPrintJob> job = preparePrint(kind);
+    if (!job)
+        return false;
+    return previewReport(job->layout, job->contracts, job->header, this, job->sources);
+}
+
+QString ContractListWindow::Exporta(ContractListKind kind)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QueryDataset contracts;
+    if (!openContracts(kind, ContractListUse::Export, contracts))
         return {};
 
     ContractListSheetHeader header;

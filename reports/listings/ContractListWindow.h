@@ -2,8 +2,11 @@
 
 #include "ContractListExport.h"
 #include "ContractListQuery.h"
+#include "ReportLayout.h"
+#include "db/Dataset.h"
 
 #include <QDialog>
+#include <memory>
 
 class QButtonGroup;
 class QCheckBox;
@@ -18,6 +21,15 @@ class TXNumEdit;
 struct SharedState;
 class Prompter;
 
+// What "Imprimir" hands to the preview: the contracts with their figures, the sub-lists' rows,
+// the kind's layout and its header.
+struct ContractListPrintJob {
+    QueryDataset contracts, amendments, apostilles;
+    ReportLayout layout;
+    ReportHeader header;
+    ReportSources sources;
+};
+
 // "Relatórios de contratos": lists of contracts by report kind, narrowed by the filter panel, and
 // exported to a spreadsheet with their totals, amendments and apostilles.
 class ContractListWindow : public QDialog {
@@ -29,6 +41,13 @@ public:
     ContractListPanel panel() const;
     // The statement of a kind for the panel, the user and today; the days read are kept.
     ContractListStatement build(ContractListKind kind, ContractListUse use);
+
+    // "Imprimir" for a kind: the report in the screen preview; false (and nothing shown, nothing
+    // told) when the selection has no contract.
+    bool Imprimir(ContractListKind kind);
+    // The rows, layout and header of that report, read for the preview; null when the selection
+    // has no contract.
+    std::unique_ptr<ContractListPrintJob> preparePrint(ContractListKind kind);
 
     // "Exporta para planilha" for a kind: the workbook written and handed to the spreadsheet
     // program; empty when the selection has no contract or the sheet could not be written.
@@ -54,6 +73,9 @@ private:
     void sButton1Click();
     void sButton2Click();
     Prompter* prompter() const;
+    // Builds and opens the kind's contracts with their balances and look-ups; false when the
+    // statement cannot run or selects nothing.
+    bool openContracts(ContractListKind kind, ContractListUse use, QueryDataset& contracts);
 
     QComboBox* combo(const QString& name, const QString& allItem, int lookupKind, const QString& buttonName,
                      QWidget* parent, class QGridLayout* grid, int row, const QString& label);

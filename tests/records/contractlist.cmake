@@ -1,2 +1,5 @@
 velmora_add_test(tst_contractlist SOURCES tst_contractlist.cpp LIBS velmora_listings)
 velmora_add_test(tst_contractlistexport SOURCES tst_contractlistexport.cpp LIBS velmora_listings)
+velmora_add_test(tst_contractlistprint SOURCES tst_contractlistprint.cpp LIBS velmora_listings)
+velmora_add_test(tst_abccurve SOURCES tst_abccurve.cpp LIBS velmora_listings)
+velmora_add_test(tst_reportcomposer SOURCES tst_reportcomposer.cpp LIBS velmora_listings)

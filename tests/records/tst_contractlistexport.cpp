@@ -492,13 +492,10 @@ void TestContractListExport::windowSwitchesAndDays()
     QCOMPARE(s.days, 0);
     QCOMPARE(m_prompter.shown().last().text, QStringLiteral("Valor não é um inteiro válido\ro aplicativo assumiu 0 dias."));
 
-    // "Imprimir" comes with the printed reports; kind 5 without a date exports every started contract.
+    // Kind 5 without a date exports every started contract, without a word.
     m_prompter.clear();
-    w->findChild<QPushButton*>(QStringLiteral("sButton1"))->click();
-    QCOMPARE(m_prompter.shown().size(), 1);
-    QCOMPARE(m_prompter.shown().first().text, QStringLiteral("Esta função ainda não está disponível nesta versão do programa."));
     w->findChild<QPushButton*>(QStringLiteral("sButton2"))->click();
-    QCOMPARE(m_prompter.shown().size(), 1);
+    QCOMPARE(m_prompter.shown().size(), 0);
     QCOMPARE(m_opened.size(), 1);
 }
 
