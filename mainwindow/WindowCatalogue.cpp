@@ -1,4 +1,6 @@
 #include "AmendmentImportListings.h"
+#include "AdjustmentEvaluationListings.h"
+#include "ContractFilingListings.h"
 #include "ContractsSignedListings.h"
 #include "ManagerListings.h"
 #include "RegisterListings.h"
@@ -57,4 +59,6 @@ void installWindows(WindowRegistry& registry)
     registerListingModule(registry, registerListings());
     registerUnitContractsWindow(registry);
     registerContractAmendmentsWindow(registry);
+    registerListingModule(registry, contractFilingListings());
+    registerListingModule(registry, adjustmentEvaluationListings());
 }
