@@ -1,6 +1,8 @@
 #include "AbcCurveListings.h"
 #include "AmendmentImportListings.h"
 #include "ChildRecordListings.h"
+#include "AdjustmentEvaluationListings.h"
+#include "ContractFilingListings.h"
 #include "ContractsSignedListings.h"
 #include "ContractDossierWindow.h"
 #include "ReceiptProtocolWindow.h"
@@ -71,4 +73,6 @@ void installWindows(WindowRegistry& registry)
     registry.setOpener(QStringLiteral("TForm119"), [](WindowContext& c) { openReceiptProtocol(c.session, c.owner); });
     registry.setOpener(QStringLiteral("TForm45"), [](WindowContext& c) { openContractDossier(c.session, c.owner); });
     registerListingModule(registry, abcCurveListings());
+    registerListingModule(registry, contractFilingListings());
+    registerListingModule(registry, adjustmentEvaluationListings());
 }

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -192,6 +193,30 @@ ListingFilter ListingFilter::contract(const QString& boxName, const QString& loo
     return f;
 }
 
+ListingFilter ListingFilter::range(const QString& name, const QString& label, const QString& clause,
+                                   const QString& fromParam, const QString& toParam, const QStringList& edits, int low,
+                                   int high)
+{
+    ListingFilter f;
+    f.kind = Kind::Range;
+    f.name = name;
+    f.label = label;
+    f.clause = clause;
+    f.params = {fromParam, toParam};
+    f.widgetNames = edits;
+    f.hasBox = false;
+    f.rangeLow = low;
+    f.rangeHigh = high;
+    return f;
+}
+
+int rangeBound(const QString& text, int fallback)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? value : fallback;
+}
+
 ListingFilter& ListingFilter::withBox(const QString& text, bool ticked, bool meansAll)
 {
     hasBox = true;
@@ -299,7 +324,7 @@ QSet<QString> filtersTurnedOff(const ListingDeclaration& d, const ListingState& 
 ListingQuery buildListingQuery(const ListingDeclaration& d, const ListingState& state)
 {
     ListingQuery q;
-    QHash<QString, QString> pieces;
+    QHash<QString, QString> pieces = d.defaultPieces;
     for (int i = 0; i < d.filters.size(); ++i) {
         if (const ListingChoice* c = chosenItem(d.filters[i], state.values.value(i))) {
             pieces.insert(c->pieces);
@@ -403,6 +428,12 @@ ListingQuery buildListingQuery(const ListingDeclaration& d, const ListingState& 
             lines << clause;
             q.params.append({f.params.value(0), number.toString()});
             break;
+        case ListingFilter::Kind::Range:
+            // An edit never left (still empty) counts as leaving it would have made it.
+            lines << clause;
+            q.params.append({f.params.value(0), rangeBound(v.lowText, f.rangeLow)});
+            q.params.append({f.params.value(1), rangeBound(v.highText, f.rangeHigh)});
+            break;
         }
         }
     }
@@ -456,6 +487,7 @@ ListingValues listingValues(const ListingDeclaration& d, const ListingState& sta
         case ListingFilter::Kind::Period: value = !off.contains(f.name) && (!f.hasBox || v.active); break;
         case ListingFilter::Kind::Check: value = v.active; break;
         case ListingFilter::Kind::Choice: value = v.choice; break;
+        case ListingFilter::Kind::Range: value = !off.contains(f.name); break;
         }
         values.insert(f.valueKey(), value);
     }
@@ -517,12 +549,12 @@ ListingReportWindow::ListingReportWindow(ListingDeclaration declaration, SharedS
     buildPanel(panel);
 
     m_calc = new QCheckBox(m_decl.calcBoxCaption, this);
-    m_calc->setObjectName(QStringLiteral("CheckBox1"));
+    m_calc->setObjectName(m_decl.calcBoxName);
     m_calc->setVisible(!m_decl.sheetColumns.isEmpty());
 
     m_print = new QPushButton(m_decl.printCaption, this);
     m_print->setObjectName(QStringLiteral("sButton1"));
-    m_export = new QPushButton(QStringLiteral("Exporta para planilha"), this);
+    m_export = new QPushButton(m_decl.exportCaption, this);
     m_export->setObjectName(QStringLiteral("sButton2"));
     m_export->setVisible(!m_decl.sheetColumns.isEmpty());
     auto* close = new QPushButton(QStringLiteral("Fecha"), this);
@@ -606,6 +638,8 @@ void ListingReportWindow::buildPanel(QWidget* panel)
     m_contracts.resize(n);
     m_contractLists.resize(n);
     m_lastPicked.resize(n);
+    m_low.resize(n);
+    m_high.resize(n);
     for (int i = 0; i < n; ++i) {
         const ListingFilter& f = m_decl.filters[i];
         QWidget* row = buildFilter(i, panel);
@@ -769,6 +803,29 @@ QWidget* ListingReportWindow::buildFilter(int i, QWidget* panel)
         }
         break;
     }
+    case ListingFilter::Kind::Range: {
+        auto* low = new QLineEdit(holder);
+        auto* high = new QLineEdit(holder);
+        low->setObjectName(f.widgetNames.value(0));
+        high->setObjectName(f.widgetNames.value(1));
+        // Leaving an edit that holds no whole number puts its default in it.
+        for (const auto& [edit, fallback] : {std::pair{low, f.rangeLow}, std::pair{high, f.rangeHigh}}) {
+            edit->setMaximumWidth(60);
+            connect(edit, &QLineEdit::editingFinished, this, [edit, fallback] {
+                bool ok = false;
+                edit->text().toInt(&ok);
+                if (!ok)
+                    edit->setText(QString::number(fallback));
+            });
+        }
+        row->addWidget(low);
+        row->addWidget(new QLabel(QStringLiteral("a"), holder));
+        row->addWidget(high);
+        row->addStretch();
+        m_low[i] = low;
+        m_high[i] = high;
+        break;
+    }
     }
     return holder;
 }
@@ -785,7 +842,8 @@ void ListingReportWindow::updateEnabled()
         if (b)
             b->setEnabled(on);
         for (QWidget* w : {static_cast<QWidget*>(m_from[i]), static_cast<QWidget*>(m_to[i]),
-                           static_cast<QWidget*>(m_codes[i]), static_cast<QWidget*>(m_contracts[i])})
+                           static_cast<QWidget*>(m_codes[i]), static_cast<QWidget*>(m_contracts[i]),
+                           static_cast<QWidget*>(m_low[i]), static_cast<QWidget*>(m_high[i])})
             if (w)
                 w->setEnabled(on && boxOn);
         if (f.kind == ListingFilter::Kind::List && m_main[i])
@@ -949,6 +1007,11 @@ ListingState ListingReportWindow::currentState() const
             }
             break;
         }
+        case ListingFilter::Kind::Range:
+            v.active = true;
+            v.lowText = m_low[i]->text();
+            v.highText = m_high[i]->text();
+            break;
         }
         s.values.append(v);
     }
@@ -1116,6 +1179,7 @@ QString ListingReportWindow::Exporta()
     if (m_decl.adjustSheet)
         m_decl.adjustSheet(content.columns, listingValues(m_decl, s));
     content.blankRowInCalc = m_decl.sheetBlankRowInCalc;
+    content.excelDataGap = m_decl.sheetExcelDataGap;
     return SheetExport::ExportaPlanilha(content, m_query, layout, prompter());
 }
 

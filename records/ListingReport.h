@@ -19,6 +19,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QToolButton;
 class TXDateEdit;
@@ -50,6 +51,7 @@ struct ListingFilter {
         Check,    // a check box: a clause while ticked (or while clear), or a report option alone
         Choice,   // radio buttons: the chosen item's clause, pieces and titles
         Contract, // "Todos os contratos" box with the lookup combo of contracts ("Ano;Contrato")
+        Range,    // two edits of whole numbers (days of the month); binds both as integers
     };
     // What a code box without a picked item binds.
     enum class Unpicked {
@@ -105,6 +107,9 @@ struct ListingFilter {
     bool bindsWholeKey = false;
     // Code/Contract: the message when the box asks for a pick and none was made (empty: the frame's)
     QString unpickedText;
+    // Range: what an edit left empty or holding anything but a whole number stands for
+    int rangeLow = 1;
+    int rangeHigh = 31;
 
     static ListingFilter list(const QString& name, const QString& label, const QString& allItem, const QString& source,
                               const QString& clause, const QString& param, int lookupKind = 0,
@@ -130,6 +135,9 @@ struct ListingFilter {
     static ListingFilter contract(const QString& boxName, const QString& lookupName, const QString& label,
                                   const QString& clause, const QString& param,
                                   const QVector<QPair<QString, QString>>& narrowing);
+    // Two edits of whole numbers; an edit left holding anything else reads as its default.
+    static ListingFilter range(const QString& name, const QString& label, const QString& clause, const QString& fromParam,
+                               const QString& toParam, const QStringList& edits, int low, int high);
 
     // Declaration helpers, chained on a factory's result.
     ListingFilter& withBox(const QString& text, bool ticked, bool meansAll = true);
@@ -193,6 +201,7 @@ struct ListingFilterValue {
     QDate from, to;        // Period
     QVariant code;         // Code/Contract: the chosen key (invalid: none chosen)
     int choice = -1;       // Choice: the chosen item
+    QString lowText, highText;   // Range: the two edits' texts
 };
 
 struct ListingState {
@@ -240,6 +249,8 @@ struct ListingDeclaration {
     QString select;         // fixed lines of the statement; may hold "{NAME}" pieces of a choice
     QString where;
     QString order;
+    // "{NAME}" pieces used while no chosen item gives them (no order chosen: no ORDER BY).
+    QHash<QString, QString> defaultPieces;
     QVector<ListingFilter> filters;   // in the order their clauses join the statement
     UnitRestriction restriction = UnitRestriction::NotAdministrators;
     QString restrictionClause = QStringLiteral(
@@ -266,12 +277,17 @@ struct ListingDeclaration {
     std::function<QStringList(const ListingDeclaration&, const ListingState&, SheetLayout)> sheetLines;
     bool exportNeedsRows = false;
     bool sheetBlankRowInCalc = true;   // false: the headings stand in the same row in both layouts
+    int sheetExcelDataGap = 0;         // empty rows between the headings and the first row in Excel
     QString calcBoxCaption = QStringLiteral("Exportar utilizando planilha do OpenOffice");
     QString printCaption = QStringLiteral("Imprime");
+    QString exportCaption = QStringLiteral("Exporta para planilha");
+    QString calcBoxName = QStringLiteral("CheckBox1");
 
     int indexOf(const QString& filterName) const;
 };
 
+// A range edit's value: its text as a whole number, else the edit's default.
+int rangeBound(const QString& text, int fallback);
 // Whether a list's text filters: anything but its "all" texts (compared whole) and an empty text.
 bool listFilters(const ListingFilter& filter, const QString& text);
 // The statement and parameters of a listing for a panel state (the Filtro of the windows).
@@ -350,6 +366,7 @@ private:
     QVector<XDBLookUp*> m_contracts;       // per filter: the contract lookup (Contract)
     QVector<QueryDataset*> m_contractLists;
     QVector<QVariant> m_lastPicked;        // per filter: the key picked last (Code)
+    QVector<QLineEdit*> m_low, m_high;     // per filter: the two edits (Range)
     QVector<QHash<QString, QVector<QVariant>>> m_rowLookups;  // read once per Filtro
     ListingRowCalculator m_figures;
     QCheckBox* m_calc = nullptr;

@@ -238,10 +238,11 @@ QString SheetExport::ExportaPlanilha(const SheetContent& content, const Dataset*
         for (const SheetColumn& col : content.columns)
             idx.append(data->fieldIndex(col.field));
         const int rows = data->recordCount();
+        const int first = headings + 1 + (layout == SheetLayout::Excel ? content.excelDataGap : 0);
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < content.columns.size(); ++c)
                 if (idx[c] >= 0)
-                    wb.put(headings + 1 + r, c, data->value(r, idx[c]), content.columns[c].type, layout);
+                    wb.put(first + r, c, data->value(r, idx[c]), content.columns[c].type, layout);
     }
     const QString path = wb.path;
     if (!wb.close()) {

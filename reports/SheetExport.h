@@ -35,6 +35,7 @@ struct SheetContent {
     QStringList lines;
     QVector<SheetColumn> columns;
     bool blankRowInCalc = true;   // false: the Calc headings right under the lines, as in Excel
+    int excelDataGap = 0;         // empty rows between the headings and the first row in Excel
 };
 
 // One cell of a sheet laid out cell by cell: its place (both counted from 0, column A row 1 being
