@@ -428,13 +428,13 @@ ListingQuery buildListingQuery(const ListingDeclaration& d, const ListingState& 
             lines << clause;
             q.params.append({f.params.value(0), number.toString()});
             break;
+        }
         case ListingFilter::Kind::Range:
             // An edit never left (still empty) counts as leaving it would have made it.
             lines << clause;
             q.params.append({f.params.value(0), rangeBound(v.lowText, f.rangeLow)});
             q.params.append({f.params.value(1), rangeBound(v.highText, f.rangeHigh)});
             break;
-        }
         }
     }
     if (restricted(d, state)) {
