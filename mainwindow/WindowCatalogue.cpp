@@ -24,6 +24,7 @@ void registerContractListWindows(WindowRegistry& registry);
 void registerTenderWindows(WindowRegistry& registry);
 void registerProductWindows(WindowRegistry& registry);
 void registerContactSwitchesWindow(WindowRegistry& registry);
+void registerAlertDashboard(WindowRegistry& registry);
 
 // Each module that has windows gives one function that sets their openers; one line per module
 // below keeps the map of the program in one place. A module of listing windows (a file of
@@ -57,4 +58,5 @@ void installWindows(WindowRegistry& registry)
     registerListingModule(registry, registerListings());
     registerUnitContractsWindow(registry);
     registerContractAmendmentsWindow(registry);
+    registerAlertDashboard(registry);
 }
