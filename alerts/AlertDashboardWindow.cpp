@@ -315,7 +315,7 @@ void AlertDashboardWindow::buildHeader(QWidget* top)
     const ReportHeader h = companyHeader();
     m_company->setText(h.company);
     if (!h.logo.isNull())
-        m_logo->setPixmap(QPixmap::fromImage(h.logo.scaled(m_logo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        m_logo->setPixmap(QPixmap::fromImage(h.logo.scaledToHeight(m_logo->height(), Qt::SmoothTransformation)));
 }
 
 QWidget* AlertDashboardWindow::buildPage(int page)
@@ -563,7 +563,7 @@ void AlertDashboardWindow::MostraLembrete()
                              .split(QLatin1Char('\n')));
     const QRect pages = m_pages->geometry();
     const int width = qMin(520, pages.width() / 2);
-    m_sidePanel->setGeometry(pages.right() - width - 8, pages.top() + 40, width, qMax(160, pages.height() / 2));
+    m_sidePanel->setGeometry(pages.right() - width - 8, pages.top() + 70, width, qMax(160, pages.height() / 2));
     m_sidePanel->show();
     m_sidePanel->raise();
 }
@@ -805,7 +805,7 @@ ReportDocument AlertDashboardWindow::lembretesDocument(const QVector<int>& items
     ReportDocument doc;
     doc.title = QStringLiteral("Lembretes");
     QVector<int> order = items;
-    // Sections 1 to 11, then the inspections (17), then 12 to 16.
+    // Sections 1 to 11, then 17, then 12 to 16.
     auto rank = [](int item) {
         const int section = dashboardReportItems().at(item).section;
         return section == 17 ? 11.5 : double(section);

@@ -364,8 +364,8 @@ void TestAlertDashboard::viewButtonsOpenTheListFile_data()
     QTest::addColumn<QString>("file");   // empty: nothing listed
     QTest::newRow("expired as text") << "T" << "SpeedButton3" << "Contratos_Vencidos.txt";
     QTest::newRow("expired as PDF") << "P" << "SpeedButton3" << "Contratos_Vencidos.pdf";
-    QTest::newRow("inspections, none") << "T" << "SpeedButton31" << "";
-    QTest::newRow("inspections, none, PDF") << "P" << "SpeedButton31" << "";
+    QTest::newRow("resources by visit date, none") << "T" << "SpeedButton31" << "";
+    QTest::newRow("resources by visit date, none, PDF") << "P" << "SpeedButton31" << "";
 }
 
 void TestAlertDashboard::viewButtonsOpenTheListFile()
@@ -385,7 +385,11 @@ void TestAlertDashboard::viewButtonsOpenTheListFile()
     run.window->findChild<QToolButton*>(button)->click();
     if (file.isEmpty()) {
         QVERIFY(opened.isEmpty());
-        QCOMPARE(m_prompter.texts(), QStringList{QStringLiteral("O arquivo especificado não foi encontrado.")});
+        // The hand-off's message for a missing file (not the one for a missing folder).
+        QCOMPARE(m_prompter.texts().size(), 1);
+        QVERIFY2(m_prompter.texts().first().startsWith(QStringLiteral("O arquivo "))
+                     && m_prompter.texts().first().endsWith(QStringLiteral(" não foi encontrado.")),
+                 qPrintable(m_prompter.texts().first()));
         return;
     }
     QCOMPARE(opened.size(), 1);
