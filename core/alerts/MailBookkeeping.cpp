@@ -121,7 +121,9 @@ bool MailBookkeeping::logSent(const QDateTime& when, const QString& email, const
                               QDateTime* stored)
 {
     QSqlDatabase db = database();
-    const QVariant bytes = Win1252::encode(text).value_or(text.toUtf8());
+    // A null text stays null in the log (the alerts program's text-mode digests log none).
+    const QVariant bytes = text.isNull() ? QVariant(QMetaType::fromType<QByteArray>())
+                                         : QVariant(Win1252::encode(text).value_or(text.toUtf8()));
     QDateTime at = when;
     for (int attempt = 0; attempt < kLogAttempts; ++attempt, at = at.addMSecs(1)) {
         QString failure;

@@ -4,6 +4,7 @@
 #include "AlertListFolder.h"
 #include "AlertListWriter.h"
 #include "ContactMailer.h"
+#include "DigestMailer.h"
 #include "MailBookkeeping.h"
 #include "ManagerMailer.h"
 
@@ -102,6 +103,21 @@ MailRunResult runProgramMailRun(const ProgramMailRunInputs& in)
             ContactMailer(in.connectionName, options).enviaemailcontato(in.sets, figures.get(), in.sender, in.today);
         return MailerTally{run.sent, run.failed};
     };
+    DigestMailerOptions digestOptions;
+    digestOptions.mainProgram = in.mainProgram();
+    digestOptions.kinds = kinds;
+    digestOptions.attachLists = in.attachLists;
+    digestOptions.fileType = in.fileType;
+    digestOptions.geraApostilamento = in.geraApostilamento;
+    digestOptions.includeSolved = in.includeSolved;
+    digestOptions.signature = in.signature;
+    digestOptions.folder = in.listFolder;
+    digestOptions.lockWaitMs = in.folderLockWaitMs;
+    digestOptions.tell = in.tell;
+    DigestMailer digests(in.connectionName, digestOptions);
+    steps.administrator = [&]() { return digests.EnviaEmailAdmin(in.settings, in.sets, in.sender, in.today); };
+    steps.units = [&]() { return digests.EnviaEmailGerente(in.settings, in.sets, in.sender, in.today); };
+
     MailBookkeeping books(in.connectionName);
     auto writeDate = [&](MailBookkeeping::Digest digest, const char* failure) {
         QString error;

@@ -59,4 +59,7 @@ struct ProgramMailRunInputs {
     bool mainProgram() const { return gates.mainProgram; }
 };
 
+// The run takes the list folder's lock for each mail that writes lists (AlertListFolder.h): the
+// caller must not hold it. Messages go to `tell`, the stop message (no administrator address, no
+// connection) too.
 MailRunResult runProgramMailRun(const ProgramMailRunInputs& inputs);

@@ -12,6 +12,7 @@ target_sources(velmora_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ContactMailer.cpp ${CMAKE_CURRENT_LIST_DIR}/ContactMailer.h
   ${CMAKE_CURRENT_LIST_DIR}/AlertMailRun.cpp ${CMAKE_CURRENT_LIST_DIR}/AlertMailRun.h
   ${CMAKE_CURRENT_LIST_DIR}/ProgramMailRun.cpp ${CMAKE_CURRENT_LIST_DIR}/ProgramMailRun.h
+  ${CMAKE_CURRENT_LIST_DIR}/DigestMailer.cpp ${CMAKE_CURRENT_LIST_DIR}/DigestMailer.h
 )
 target_sources(velmora_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AlertsDataModule.cpp ${CMAKE_CURRENT_LIST_DIR}/AlertsDataModule.h

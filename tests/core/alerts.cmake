@@ -8,3 +8,7 @@ target_compile_definitions(tst_managermailer PRIVATE VELMORA_MANAGERMAIL_GOLDEN=
 velmora_add_test(tst_contactmailer SOURCES tst_contactmailer.cpp LIBS velmora_core)
 target_compile_definitions(tst_contactmailer PRIVATE VELMORA_CONTACTMAIL_GOLDEN="${CMAKE_CURRENT_LIST_DIR}/golden/contactmail")
 velmora_add_test(tst_mailrungates SOURCES tst_mailrungates.cpp LIBS velmora_core)
+velmora_add_test(tst_digestmailer SOURCES tst_digestmailer.cpp LIBS velmora_core)
+velmora_add_test(tst_programmailrun SOURCES tst_programmailrun.cpp LIBS velmora_mainwindow)
+target_include_directories(tst_programmailrun PRIVATE ${CMAKE_SOURCE_DIR}/tests/platform/mail)
+target_compile_definitions(tst_programmailrun PRIVATE VELMORA_MAIL_PEERS="${CMAKE_SOURCE_DIR}/tests/platform/mail/peers")

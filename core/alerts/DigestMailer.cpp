@@ -1,0 +1,280 @@
+#include "DigestMailer.h"
+
+#include "AlertListFiles.h"
+#include "AlertListFolder.h"
+#include "AlertListWriter.h"
+#include "AlertSelection.h"
+#include "MailBookkeeping.h"
+#include "db/Dataset.h"
+#include "values/Clock.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+QString u(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+const QString kTodas = QStringLiteral("Todas");
+const QString kSubject = QStringLiteral("Quorvane - Lembretes");
+const char* const kLogText = "E-mail enviado nessa data com anexos diversos";
+
+// The main program's orders of the kinds: the administrator's exports put the payment-day alerts
+// (2) last; the units' exports and every attachment list put them after the programmed payments.
+const QVector<int> kAdministratorExports{6, 3, 5, 7, 4, 10, 9, 1, 8, 11, 16, 12, 13, 14, 15, 2};
+const QVector<int> kUnitExports{6, 3, 5, 7, 4, 10, 9, 1, 8, 11, 16, 12, 13, 2, 14, 15};
+const QVector<int>& kAttachments = kUnitExports;
+
+// The relevance scan's order; in these kinds every row counts, solved or not.
+const QVector<int> kRelevanceScan{1, 6, 3, 7, 4, 9, 10, 11, 16, 12, 2, 13, 14, 8, 5};
+const QSet<int> kSolvedCount{7, 14, 8, 5};
+constexpr int kApostilles = 15;
+
+std::optional<AlertListKind> kindOfNumber(int number)
+{
+    for (const AlertListKindInfo& info : alertListKinds())
+        if (info.mailKind == number)
+            return info.kind;
+    return std::nullopt;
+}
+
+const Dataset* filled(const AlertDatasets& sets, AlertListKind kind)
+{
+    const Dataset* rows = alertListDataset(sets, kind);
+    return rows && rows->isOpen() && !rows->isEmpty() ? rows : nullptr;
+}
+
+} // namespace
+
+struct DigestMailer::Composed {
+    QStringList lines;          // the lists' blocks for the body
+    QStringList attachments;
+    int rowsListed = 0;
+    QString error;              // a list that could not be written: nothing is sent
+};
+
+DigestMailer::DigestMailer(QString connectionName, DigestMailerOptions options)
+    : m_connection(std::move(connectionName))
+    , m_options(std::move(options))
+{
+}
+
+QString DigestMailer::logText() const
+{
+    if (m_options.mainProgram)
+        return u(kLogText) + QStringLiteral("\r\n");
+    return m_options.fileType == QLatin1String("P") ? u(kLogText) : QString();
+}
+
+std::optional<QVector<UnitManager>> DigestMailer::readUnits(QString* error) const
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const bool ok = q.prepare(QStringLiteral("select Gerente, EmailGestor, Unidade From UnidadeNegocio "
+                                             "where (EnviaEmailGestor = ?) and (EmailGestor is not null) order By gerente"));
+    if (ok)
+        q.addBindValue(QStringLiteral("S"));
+    if (!ok || !q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return std::nullopt;
+    }
+    QVector<UnitManager> units;
+    while (q.next())
+        units.append(UnitManager{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+    return units;
+}
+
+bool DigestMailer::unitRelevant(const AlertDatasets& sets, const QSet<int>& kinds, const QString& unit)
+{
+    for (int number : kRelevanceScan) {
+        if (!kinds.contains(number))
+            continue;
+        const std::optional<AlertListKind> kind = kindOfNumber(number);
+        const Dataset* rows = kind ? alertListDataset(sets, *kind) : nullptr;
+        if (!rows || !rows->isOpen())
+            continue;
+        const int unitAt = rows->fieldIndex(QStringLiteral("UNIDADENEGOCIO"));
+        const int solvedAt = rows->fieldIndex(QStringLiteral("SOLUCIONADO"));
+        if (unitAt < 0)
+            continue;
+        const bool skipsSolved = !kSolvedCount.contains(number) && solvedAt >= 0;
+        for (int r = 0; r < rows->recordCount(); ++r) {
+            if (skipsSolved && rows->value(r, solvedAt).toString() == QLatin1String("S"))
+                continue;
+            if (rows->value(r, unitAt).toString() == unit)
+                return true;
+        }
+    }
+    return false;
+}
+
+DigestMailer::Composed DigestMailer::compose(const AlertDatasets& sets, const QString& unit, bool administrator) const
+{
+    Composed out;
+    const QString folder = m_options.folder.isEmpty() ? AlertListFolder::path() : m_options.folder;
+    AlertListFilter filter;
+    filter.unit = unit;
+
+    if (!m_options.mainProgram) {
+        const bool pdf = m_options.fileType == QLatin1String("P");
+        filter.includeSolved = m_options.includeSolved;
+        const AlertListRun run =
+            ExportaListas(AlertListWriter(folder, pdf), sets, alertsProgramListKinds(m_options.geraApostilamento), filter);
+        out.lines = run.mailLines;
+        out.rowsListed = run.rowsListed;
+        if (pdf)
+            out.attachments = run.attachments;
+        out.error = run.errors.join(QLatin1Char('\n'));
+        return out;
+    }
+
+    // The main program's lists of the last digest are left in the folder for the user: each digest
+    // starts from an empty one.
+    QString error;
+    if (m_options.folder.isEmpty()) {
+        AlertListFolder::PreparaPastaLembretes(&error);
+    } else {
+        QStringList failures = ExcluirArquivos(folder);
+        if (!QDir().mkpath(folder))
+            failures << QStringLiteral("Não consegui criar a pasta ") + QDir::toNativeSeparators(folder);
+        error = failures.join(QLatin1Char('\n'));
+    }
+    if (!error.isEmpty()) {
+        out.error = error;
+        return out;
+    }
+    const bool text = m_options.fileType == QLatin1String("T");
+    const AlertListWriter writer(folder, !text);
+    auto asked = [this](int number) {
+        return m_options.kinds.contains(number) && (number != kApostilles || m_options.geraApostilamento);
+    };
+    for (int number : administrator ? kAdministratorExports : kUnitExports) {
+        const std::optional<AlertListKind> kind = kindOfNumber(number);
+        const Dataset* rows = kind && asked(number) ? filled(sets, *kind) : nullptr;
+        if (!rows)
+            continue;
+        const AlertListResult result = writer.exportKind(*kind, *rows, filter);
+        out.lines << result.mailLines;
+        out.rowsListed += result.rowsListed;
+        if (!result.ok()) {
+            out.error = result.error;
+            return out;
+        }
+    }
+    if (m_options.attachLists) {
+        for (int number : kAttachments) {
+            const std::optional<AlertListKind> kind = kindOfNumber(number);
+            if (!kind || !asked(number))
+                continue;
+            const QString path = text ? writer.textPath(*kind) : writer.pdfPath(*kind);
+            if (QFileInfo::exists(path))
+                out.attachments << path;
+        }
+    }
+    return out;
+}
+
+bool DigestMailer::send(AlertMail mail, const QString& address, AlertMailSender& sender, bool administrator) const
+{
+    auto tell = [this](const char* text) {
+        if (m_options.tell)
+            m_options.tell(u(text));
+    };
+    mail.recipients = {address};
+    const AlertMailOutcome outcome = sender.send(mail);
+    if (!outcome.sent) {
+        // The main program's sender has told the user already.
+        if (!m_options.mainProgram)
+            tell(administrator ? "Falha de conexão para envio de email" : "Falha de conexão com servidor de email");
+        return false;
+    }
+    // A mail that left counts even when its log row does not go in: its date moves, so that the
+    // recipient is not mailed the same lists again at the next run.
+    MailBookkeeping books(m_connection);
+    if (!books.logSent(Clock::now(), address, logText()))
+        tell(administrator ? "Erro na gravação na tabela de envios de email"
+                           : "Erro na gravação na tabela de envio de email para gerentes");
+    return true;
+}
+
+std::optional<bool> DigestMailer::mailOne(const AlertDatasets& sets, const UnitManager& to, AlertMailSender& sender,
+                                          bool administrator) const
+{
+    // The lists are written, attached and sent under the folder's lock, so that the other program
+    // neither empties the folder nor rewrites a list in between.
+    const AlertListFolderLock lock(m_options.lockWaitMs);
+    if (!lock.isLocked()) {
+        if (m_options.tell)
+            m_options.tell(lock.errorText());
+        return std::nullopt;
+    }
+    const Composed lists = compose(sets, to.unidade, administrator);
+    if (!lists.error.isEmpty()) {
+        // A list that cannot be written stops this mail only: what was written is not sent half.
+        if (m_options.tell)
+            m_options.tell(lists.error);
+        return std::nullopt;
+    }
+    AlertMail mail;
+    mail.salutation = to.gerente;
+    if (m_options.mainProgram) {
+        if (m_options.attachLists ? lists.attachments.isEmpty() : lists.lines.isEmpty())
+            return std::nullopt;
+        mail.subject = kSubject;
+        if (!m_options.attachLists)
+            mail.lines = lists.lines;
+        mail.lines << QStringLiteral(" ");
+        if (m_options.signature)
+            mail.lines << *m_options.signature;
+        mail.lines << QStringLiteral(" ") << QStringLiteral("[E-mail gerado automaticamente pelo sistema de Quorvane]");
+    } else {
+        if (lists.rowsListed == 0)
+            return std::nullopt;
+        mail.lines = lists.lines;
+    }
+    mail.attachments = lists.attachments;
+    return send(std::move(mail), to.email, sender, administrator);
+}
+
+MailerTally DigestMailer::EnviaEmailAdmin(const MailRunSettings& settings, const AlertDatasets& sets,
+                                          AlertMailSender& sender, const QDate& today)
+{
+    MailerTally tally;
+    if (!settings.enviaEmailAdmin || !MailRunGates::digestDue(settings.frequenciaAdmin, settings.dataUEmail, today))
+        return tally;
+    const UnitManager administrator{QStringLiteral("Administrador"), settings.emailAdmi.trimmed(), kTodas};
+    if (const std::optional<bool> sent = mailOne(sets, administrator, sender, true))
+        ++(*sent ? tally.sent : tally.failed);
+    return tally;
+}
+
+MailerTally DigestMailer::EnviaEmailGerente(const MailRunSettings& settings, const AlertDatasets& sets,
+                                            AlertMailSender& sender, const QDate& today)
+{
+    MailerTally tally;
+    if (!settings.enviaEmailGerente
+        || !MailRunGates::digestDue(settings.frequenciaGerente, settings.dataUEmailG, today))
+        return tally;
+    QString error;
+    const std::optional<QVector<UnitManager>> units = readUnits(&error);
+    if (!units) {
+        if (m_options.tell)
+            m_options.tell(QStringLiteral("Seleção de unidades do gerente"));
+        return tally;
+    }
+    for (const UnitManager& unit : *units) {
+        if (m_options.mainProgram && !unitRelevant(sets, m_options.kinds, unit.unidade))
+            continue;
+        if (const std::optional<bool> sent = mailOne(sets, unit, sender, false))
+            ++(*sent ? tally.sent : tally.failed);
+    }
+    return tally;
+}

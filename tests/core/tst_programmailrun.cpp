@@ -1,0 +1,146 @@
+// One run of the main program's mail run, end to end: the alert selection of a real database,
+// the program's mail job and dispatcher, and a real SMTP server on 127.0.0.1.
+#include "AlertListFixture.h"
+#include "MailPeers.h"
+#include "alerts/ProgramMailRun.h"
+#include "mail/MainAlertMailSender.h"
+#include "mail/MainMail.h"
+#include "startup/SharedState.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace MailPeers;
+
+namespace {
+
+const QString kAdmin = QStringLiteral("admin@velmora.test");
+const QString kChefe = QStringLiteral("chefe@velmora.test");
+const QString kAna = QStringLiteral("ana@velmora.test");
+
+QString lastRecipient(const QJsonObject& message)
+{
+    return message.value("rcptTos").toArray().last().toString();
+}
+
+QStringList attachmentNames(const QJsonObject& message)
+{
+    QStringList names;
+    for (const QJsonValue& part : message.value("parts").toArray())
+        if (!part.toObject().value("filename").toString().isEmpty())
+            names << part.toObject().value("filename").toString();
+    return names;
+}
+
+} // namespace
+
+class TestProgramMailRun : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void mainProgramRunOverSmtp();
+
+private:
+    QTemporaryDir m_home;
+    Certificate m_certificate;
+    SmtpPeer m_smtp;
+};
+
+void TestProgramMailRun::initTestCase()
+{
+    qputenv("VELMORA_HOME", m_home.path().toUtf8());
+    QDir(m_home.path()).mkpath(QStringLiteral("certificados"));
+    m_certificate = makeCertificate(m_home.path() + QStringLiteral("/certificados"), QStringLiteral("servidor"),
+                                    QStringLiteral("127.0.0.1"));
+    QVERIFY(!m_certificate.cert.isEmpty());
+    QFile ini(m_home.path() + QStringLiteral("/Pele.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Email]\r\nCertificadoCA=certificados\\servidor.pem\r\n");
+    ini.close();
+    QVERIFY(m_smtp.start(m_certificate, QStringLiteral("remetente"), QStringLiteral("certa")));
+}
+
+void TestProgramMailRun::cleanupTestCase()
+{
+    qunsetenv("VELMORA_HOME");
+}
+
+void TestProgramMailRun::mainProgramRunOverSmtp()
+{
+    Selected sel;
+    QVERIFY(sel.f.db.exec(QStringLiteral("UPDATE CONFIGURA SET HOST = ?, PORT = ?, USEDID = ?, PASSWORD = ?, EMAILADMI = ?, "
+                                         "ENVIAEMAILADMIN = 'S', ENVIAEMAILGERENTE = 'S', DATAUEMAIL = ?, DATAUEMAILG = NULL"),
+                          {QStringLiteral("127.0.0.1"), m_smtp.port(), QStringLiteral("remetente"), QStringLiteral("certa"),
+                           kAdmin, kToday.addDays(-1)}));
+    QVERIFY(sel.f.db.insert(QStringLiteral("RESPONSAVEIS"), {{QStringLiteral("RESPONSAVEL"), QStringLiteral("Ana Souza")},
+                                                             {QStringLiteral("EMAIL"), kAna},
+                                                             {QStringLiteral("ENVIAEMAIL"), QStringLiteral("S")},
+                                                             {QStringLiteral("FREQEMAIL"), 7}}));
+    QVERIFY(sel.f.db.insert(QStringLiteral("GESTORCONTRATO"),
+                            {{QStringLiteral("ANO"), 2026}, {QStringLiteral("CONTRATO"), QStringLiteral("002/2026")},
+                             {QStringLiteral("ENTIDADE"), kEnt}, {QStringLiteral("RESPONSAVEL"), QStringLiteral("Ana Souza")}}));
+    QVERIFY(sel.f.db.insert(QStringLiteral("UNIDADENEGOCIO"),
+                            {{QStringLiteral("UNIDADE"), QStringLiteral("Filial Norte")}, {QStringLiteral("GERENTE"), QStringLiteral("Chefe")},
+                             {QStringLiteral("EMAILGESTOR"), kChefe}, {QStringLiteral("ENVIAEMAILGESTOR"), QStringLiteral("S")}}));
+    QSqlQuery settingsRow(QSqlDatabase::database(sel.f.dm->connectionName()));
+    QVERIFY(settingsRow.exec(QStringLiteral("SELECT * FROM CONFIGURA")) && settingsRow.next());
+
+    SharedState state;
+    state.ConfigModoServe = QStringLiteral("SMTP");
+    MainMail mainMail(state, sel.dm2, &sel.f.prompter);
+    mainMail.dispatcher().isConnected = [] { return true; };
+    MainAlertMailSender sender(state, mainMail);
+    ProgramMailRunInputs in(sender);
+    in.connectionName = sel.f.dm->connectionName();
+    in.gates = MailRunGateOptions::main(QStringLiteral("A"));
+    in.settings = MailRunSettings::fromRecord(settingsRow.record());
+    in.today = kToday;
+    in.sets = sel.sets;
+    in.tickedKinds = QSet<int>{6, 10, 13};
+    in.greeting = {QStringLiteral("Prezado(a),")};
+    in.attachLists = true;
+    in.fileType = QStringLiteral("T");
+    QStringList tells;
+    in.tell = [&tells](const QString& text) { tells << text; };
+    const qsizetype before = m_smtp.messages().size();
+    const MailRunResult result = runProgramMailRun(in);
+    QVERIFY2(tells.isEmpty(), qPrintable(tells.join(QLatin1Char('\n'))));
+    QVERIFY2(sel.f.prompter.texts().isEmpty(), qPrintable(sel.f.prompter.texts().join(QLatin1Char('\n'))));
+
+    // Managers first, then the administrator's digest, then the unit's.
+    QCOMPARE(result.managers.sent, 1);
+    QCOMPARE(result.administrator.sent, 1);
+    QCOMPARE(result.units.sent, 1);
+    const QList<QJsonObject> all = m_smtp.messages().mid(before);
+    QCOMPARE(all.size(), 3);
+    QCOMPARE(lastRecipient(all.at(0)), kAna);
+    QCOMPARE(lastRecipient(all.at(1)), kAdmin);
+    QCOMPARE(lastRecipient(all.at(2)), kChefe);
+    QCOMPARE(attachmentNames(all.at(0)), QStringList());
+    QCOMPARE(attachmentNames(all.at(1)), QStringList({QStringLiteral("Contratos_Vencidos.txt"),
+                                                     QStringLiteral("Garantias_vencidas.txt"),
+                                                     QStringLiteral("Pagamentos_programados.txt")}));
+    // The head office's expired contract is not the branch's.
+    QCOMPARE(attachmentNames(all.at(2)), QStringList({QStringLiteral("Garantias_vencidas.txt"),
+                                                     QStringLiteral("Pagamentos_programados.txt")}));
+
+    QSqlQuery q(QSqlDatabase::database(sel.f.dm->connectionName()));
+    QVERIFY(q.exec(QStringLiteral("SELECT DATAUEMAIL, DATAUEMAILG FROM CONFIGURA")) && q.next());
+    QCOMPARE(q.value(0).toDate(), kToday);
+    QCOMPARE(q.value(1).toDate(), kToday);
+    QVERIFY(q.exec(QStringLiteral("SELECT EMAIL, TEXTO FROM EMAILENVIADOS ORDER BY DATA, EMAIL")));
+    QStringList logged;
+    while (q.next())
+        logged << q.value(0).toString() + QLatin1Char('|')
+                      + (q.value(0).toString() == kAna ? QString() : Win1252::decode(q.value(1).toByteArray()));
+    const QString digest = QStringLiteral("E-mail enviado nessa data com anexos diversos\r\n");
+    // The clock stands still in the test: the rows share one time, and are ordered by address.
+    QCOMPARE(logged, QStringList({kAdmin + QLatin1Char('|') + digest, kAna + QLatin1Char('|'),
+                                  kChefe + QLatin1Char('|') + digest}));
+}
+
+QTEST_MAIN(TestProgramMailRun)
+#include "tst_programmailrun.moc"
