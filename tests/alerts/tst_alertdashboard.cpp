@@ -523,25 +523,31 @@ void TestAlertDashboard::mailPanelRunsTheMailRun_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("emailAdmi");
-    QTest::addColumn<int>("mails");
+    QTest::addColumn<bool>("digest");
+    QTest::addColumn<QStringList>("recipients");
     QTest::addColumn<bool>("closes");
     QTest::addColumn<QStringList>("texts");
-    QTest::newRow("operator: the manager is mailed") << "O" << "admin@localhost" << 1 << true << QStringList();
-    QTest::newRow("no administrator address") << "O" << "" << 0 << false
+    const QStringList manager{QStringLiteral("gestor@localhost")};
+    QTest::newRow("operator: the manager is mailed") << "O" << "admin@localhost" << false << manager << true << QStringList();
+    QTest::newRow("operator: and the administrator's digest")
+        << "O" << "admin@localhost" << true << (manager + QStringList{QStringLiteral("admin@localhost")}) << true << QStringList();
+    QTest::newRow("no administrator address") << "O" << "" << true << QStringList() << false
                                               << QStringList{QString::fromUtf8(MissingAdministratorAddress)};
-    QTest::newRow("consultation user sends nothing") << "C" << "admin@localhost" << 0 << true << QStringList();
+    QTest::newRow("consultation user sends nothing") << "C" << "admin@localhost" << true << QStringList() << true << QStringList();
 }
 
 void TestAlertDashboard::mailPanelRunsTheMailRun()
 {
     QFETCH(QString, type);
     QFETCH(QString, emailAdmi);
-    QFETCH(int, mails);
+    QFETCH(bool, digest);
+    QFETCH(QStringList, recipients);
     QFETCH(bool, closes);
     QFETCH(QStringList, texts);
     RecordingSender sender;
-    auto managerRows = [&emailAdmi](TestDatabase& db) {
-        QVERIFY(db.exec(QStringLiteral("UPDATE CONFIGURA SET EMAILADMI = ?"), {emailAdmi}));
+    auto managerRows = [&emailAdmi, digest](TestDatabase& db) {
+        QVERIFY(db.exec(QStringLiteral("UPDATE CONFIGURA SET EMAILADMI = ?, ENVIAEMAILADMIN = ?"),
+                        {emailAdmi, digest ? QStringLiteral("S") : QStringLiteral("N")}));
         QVERIFY(db.exec(QStringLiteral("INSERT INTO RESPONSAVEIS (RESPONSAVEL, EMAIL, ENVIAEMAIL, FREQEMAIL) "
                                        "VALUES ('Gestor Um', 'gestor@localhost', 'S', 0)")));
         QVERIFY(db.exec(QStringLiteral("INSERT INTO GESTORCONTRATO (ANO, CONTRATO, ENTIDADE, RESPONSAVEL) "
@@ -560,13 +566,25 @@ void TestAlertDashboard::mailPanelRunsTheMailRun()
     expired->setChecked(true);
     m_prompter.clear();
     w.findChild<QPushButton*>(QStringLiteral("sButton5"))->click();
-    QCOMPARE(sender.mails.size(), mails);
-    if (mails) {
-        QCOMPARE(sender.mails.first().recipients, QStringList{QStringLiteral("gestor@localhost")});
-        QVERIFY2(sender.mails.first().text().contains(QStringLiteral("2/2026")), qPrintable(sender.mails.first().text()));
+    QStringList sentTo;
+    for (const AlertMail& mail : sender.mails) {
+        sentTo << mail.recipients;
+        // Only the ticked kind, inline or attached: the expired contract, not the one falling due.
+        QString content = mail.text();
+        for (const QString& path : mail.attachments) {
+            QFile f(path);
+            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(path));
+            content += QString::fromUtf8(f.readAll());
+        }
+        QVERIFY2(content.contains(QStringLiteral("2/2026")) && !content.contains(QStringLiteral("3/2026")), qPrintable(content));
     }
+    QCOMPARE(sentTo, recipients);
     QCOMPARE(m_prompter.texts(), texts);
     QCOMPARE(w.isVisible(), !closes);
+    // The administrator's digest dates itself only when it went out.
+    QSqlQuery q(run.main->db.connect());
+    QVERIFY(q.exec(QStringLiteral("SELECT DATAUEMAIL FROM CONFIGURA")) && q.next());
+    QCOMPARE(q.value(0).toDate(), recipients.contains(QStringLiteral("admin@localhost")) ? kToday : QDate());
 }
 
 QTEST_MAIN(TestAlertDashboard)
