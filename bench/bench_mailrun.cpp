@@ -23,6 +23,7 @@
 #include "values/Clock.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -212,9 +213,18 @@ int main(int argc, char** argv)
     QSet<int> every;
     for (int k = 1; k <= 16; ++k)
         every << k;
+    // Where the time goes: the mailers commit each date and log row on its own.
+    auto nextTransaction = [&db] {
+        QSqlQuery m(db);
+        return m.exec(QStringLiteral("SELECT MON$NEXT_TRANSACTION FROM MON$DATABASE")) && m.next() ? m.value(0).toLongLong()
+                                                                                                 : 0;
+    };
+    qint64 transactions = 0;
     auto run = [&](bool pdf) {
         if (!resetDates(db))
             return MailRunResult{};
+        const qint64 before = nextTransaction();
+        const auto counted = qScopeGuard([&] { transactions = nextTransaction() - before; });
         exec(q, QStringLiteral("SELECT * FROM CONFIGURA"));
         q.next();
         ProgramMailRunInputs in(sender);
@@ -233,9 +243,10 @@ int main(int argc, char** argv)
     };
 
     // Bare: the statements the run reads and the sends of the same messages.
-    QStringList statements;
+    QVector<AlertSelection::Statement> alertStatements;
     for (const char* list : kLists)
-        statements << selection.statementFor(QLatin1String(list), t, today).sql;
+        alertStatements << selection.statementFor(QLatin1String(list), t, today);
+    QStringList statements;
     statements << QStringLiteral(
         "select GestorContrato.Ano, GestorContrato.Entidade, GestorContrato.Contrato, GestorContrato.Responsavel, "
         "GestorContrato.DataUEmail, Responsaveis.Email, Responsaveis.EnviaEmail, Responsaveis.FreqEmail "
@@ -272,6 +283,17 @@ int main(int argc, char** argv)
             messages = sender.sent;
         },
         [&] {
+            for (const AlertSelection::Statement& st : std::as_const(alertStatements)) {
+                QSqlQuery list(db);
+                list.setForwardOnly(true);
+                list.prepare(st.sql);
+                for (auto it = st.params.cbegin(); it != st.params.cend(); ++it)
+                    list.bindValue(QLatin1Char(':') + it.key(), it.value());
+                if (list.exec())
+                    readRows(list);
+                else
+                    QTextStream(stderr) << "SQL falhou: " << list.lastError().text() << "\n";
+            }
             readAll(db, statements);
             for (const AlertMail& mail : std::as_const(messages)) {
                 CurlTransport::SmtpMessage m;
@@ -290,6 +312,7 @@ int main(int argc, char** argv)
     out << "  our run:                              " << range(whole.ours) << "\n";
     out << "  bare statements + SMTP sends alone:   " << range(whole.bare) << "\n";
     out << "  of which in the program's sender:     " << QString::number(sender.sendingMs, 'f', 1) << " ms (last run)\n";
+    out << "  transactions started during the run:  " << transactions << "\n";
     out << "  ratio our/bare (median of pairs):     " << QString::number(whole.ratio(), 'f', 3) << "   (target <= 1.5)\n";
     QVector<double> pdfRuns;
     for (int i = 0; i < o.runs; ++i)
