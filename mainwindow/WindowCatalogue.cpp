@@ -33,6 +33,7 @@ void registerContactSwitchesWindow(WindowRegistry& registry);
 void registerMailSettingsWindows(WindowRegistry& registry);
 void registerStatementMailWindow(WindowRegistry& registry);
 void registerSentMailWindow(WindowRegistry& registry);
+void registerAlertDashboard(WindowRegistry& registry);
 
 // Each module that has windows gives one function that sets their openers; one line per module
 // below keeps the map of the program in one place. A module of listing windows (a file of
@@ -75,4 +76,5 @@ void installWindows(WindowRegistry& registry)
     registerListingModule(registry, abcCurveListings());
     registerListingModule(registry, contractFilingListings());
     registerListingModule(registry, adjustmentEvaluationListings());
+    registerAlertDashboard(registry);
 }

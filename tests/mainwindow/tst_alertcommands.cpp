@@ -104,16 +104,16 @@ void TestAlertCommands::startupRunsAlertsAndRenewalsNotice()
             saveScreenshot(*notice, QStringLiteral("TForm156.png"));
         },
         &modals);
+    whenModalOpens(QStringLiteral("TForm26"), [](QWidget*) {}, &modals);
     startAs(w, ini, QStringLiteral("gestor"), QStringLiteral("s"));
 
-    QCOMPARE(modals, QStringList{QStringLiteral("TForm156")});
+    // "Verificar alertas" ran after the notice: every list opened, so the dashboard came up.
+    QCOMPARE(modals, (QStringList{QStringLiteral("TForm156"), QStringLiteral("TForm26")}));
     QCOMPARE(shown.value(QStringLiteral("CONTRATO")), QStringLiteral("12/2026"));
     QCOMPARE(shown.value(QStringLiteral("DTAVISO")), QStringLiteral("25/03/2026"));
     QCOMPARE(shown.value(QStringLiteral("DIASANTES")), QStringLiteral("5"));
     QCOMPARE(shown.value(QStringLiteral("DESCRICAO")), QStringLiteral("Renovar a locação do prédio"));
-    // "Verificar alertas" ran after the notice: every list opened, so the dashboard is asked for.
-    QCOMPARE(m_prompter.texts().size(), 1);
-    QVERIFY(m_prompter.texts().first().contains(QStringLiteral("não está disponível")));
+    QVERIFY2(m_prompter.texts().isEmpty(), qPrintable(m_prompter.texts().join(QLatin1Char('|'))));
     QVERIFY(w.state().QuantidadeAlertas >= 13);
     QVERIFY(session.DM()->qMostraRenova->isOpen());
     QCOMPARE(session.DM()->qMostraRenova->recordCount(), 1);
