@@ -3,6 +3,7 @@
 #include "AlertCommands.h"
 #include "AlertDashboardOpener.h"
 #include "ContractPage.h"
+#include "WindowRegistry.h"
 #include "alerts/AlertMail.h"
 #include "alerts/AlertMailRun.h"
 #include "LoginFixture.h"
@@ -349,11 +350,16 @@ void TestAlertDashboard::sendButtonsMailAboutTheRowsContract()
     Dataset* rows = run.list(qPrintable(list));
     QVERIFY(rows->moveTo(run.rowOf(qPrintable(list), contract)));
     m_prompter.clear();
+    QStringList mailedAbout;
+    run.main->w->registry().setOpener(QStringLiteral("TForm92"), [&mailedAbout](WindowContext& c) {
+        mailedAbout << c.state().ContratoAtual;
+    });
     run.window->findChild<QToolButton*>(button)->click();
     QCOMPARE(run.state().ContratoAtual, contract);
     QCOMPARE(run.contractInHand(), contract);
-    // The statement mail window is asked for over the dashboard, which stays open.
-    QCOMPARE(m_prompter.texts(), QStringList{QStringLiteral("Esta função ainda não está disponível nesta versão do programa.")});
+    // The statement mail window is opened over the dashboard, which stays open.
+    QCOMPARE(mailedAbout, QStringList{contract});
+    QCOMPARE(m_prompter.texts(), QStringList());
     QVERIFY(run.window->isVisible());
 }
 

@@ -5,6 +5,7 @@
 #include "ReadBack.h"
 #include "ReportRenderer.h"
 #include "ScriptedPrompter.h"
+#include "WindowRegistry.h"
 #include "data/DM.h"
 #include "numedit/DBNumEdit.h"
 #include "numedit/NumEdit.h"
@@ -310,12 +311,16 @@ void TestContractPage::statementPanel()
     QVERIFY(QFile::exists(file));
     QVERIFY(w.state().Extrato.join(QLatin1Char('\n')).contains(QStringLiteral("014/2026")));
 
-    // "Mensagem e extrato para e-mail": the statement is written, then the mail window is asked for.
+    // "Mensagem e extrato para e-mail": the statement is written, then the mail window opens.
+    QStringList mailWindow;
+    w.registry().setOpener(QStringLiteral("TForm92"), [&mailWindow](WindowContext& c) {
+        mailWindow << c.state().Extrato.join(QLatin1Char('\n'));
+    });
     QTest::mouseClick(child<QPushButton>(edita, "sBitBtn42"), Qt::LeftButton);
     child<QRadioButton>(edita, "extratoEmail")->setChecked(true);
     QTest::mouseClick(child<QPushButton>(edita, "sButton7"), Qt::LeftButton);
-    QCOMPARE(m_prompter.texts().size(), 1);
-    QVERIFY(m_prompter.texts().first().contains(QStringLiteral("não está disponível")));
+    QCOMPARE(mailWindow.size(), 1);
+    QVERIFY(mailWindow.first().contains(QStringLiteral("014/2026")));
     QCOMPARE(w.state().ContratoAtual, QStringLiteral("014/2026"));
     w.close();
 }
