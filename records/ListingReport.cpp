@@ -1,5 +1,6 @@
 #include "ListingReport.h"
 
+#include "banner/TitlePanel.h"
 #include "Prompter.h"
 #include "ReportRenderer.h"
 #include "dateedit/DateEdit.h"
@@ -534,15 +535,7 @@ ListingReportWindow::ListingReportWindow(ListingDeclaration declaration, SharedS
     m_query->setConnectionName(m_connection);
     installRowCalculation();
 
-    auto* title = new QLabel(m_decl.panelTitle, this);
-    title->setObjectName(QStringLiteral("Panel1"));
-    title->setAlignment(Qt::AlignCenter);
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
-    title->setFont(bold);
-    title->setFrameShape(QFrame::StyledPanel);
-    title->setMinimumHeight(40);
+    QLabel* title = titlePanel(m_decl.panelTitle, this);
 
     auto* panel = new QGroupBox(this);
     panel->setObjectName(QStringLiteral("GroupBox1"));

@@ -1,5 +1,6 @@
 #include "ContractDossierWindow.h"
 
+#include "banner/TitlePanel.h"
 #include "ContractDossier.h"
 #include "ListingReport.h"
 #include "Prompter.h"
@@ -62,15 +63,7 @@ ContractDossierWindow::ContractDossierWindow(Session& session, QWidget* parent)
     setObjectName(QStringLiteral("TForm45"));
     setWindowTitle(QStringLiteral("Impressão de contrato"));
 
-    auto* title = new QLabel(QStringLiteral("IMPRESSÃO DO CONTRATO"), this);
-    title->setObjectName(QStringLiteral("Panel1"));
-    title->setAlignment(Qt::AlignCenter);
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
-    title->setFont(bold);
-    title->setFrameShape(QFrame::StyledPanel);
-    title->setMinimumHeight(40);
+    QLabel* title = titlePanel(QStringLiteral("IMPRESSÃO DO CONTRATO"), this);
 
     auto* grid = new QGridLayout;
     const QVector<ContractDossier::Option>& all = ContractDossier::options();

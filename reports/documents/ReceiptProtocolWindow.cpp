@@ -1,5 +1,6 @@
 #include "ReceiptProtocolWindow.h"
 
+#include "banner/TitlePanel.h"
 #include "ListingReport.h"
 #include "Prompter.h"
 #include "ReportRenderer.h"
@@ -97,15 +98,7 @@ ReceiptProtocolWindow::ReceiptProtocolWindow(Session& session, QWidget* parent)
     setObjectName(QStringLiteral("TForm119"));
     setWindowTitle(QStringLiteral("Emissão de protocolo de recebimento de contrato"));
 
-    auto* title = new QLabel(QStringLiteral("EMISSÃO DE PROTOCOLO"), this);
-    title->setObjectName(QStringLiteral("Panel1"));
-    title->setAlignment(Qt::AlignCenter);
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
-    title->setFont(bold);
-    title->setFrameShape(QFrame::StyledPanel);
-    title->setMinimumHeight(40);
+    QLabel* title = titlePanel(QStringLiteral("EMISSÃO DE PROTOCOLO"), this);
 
     auto* form = new QGridLayout;
     form->addWidget(new QLabel(QStringLiteral("Protocolo"), this), 0, 0);

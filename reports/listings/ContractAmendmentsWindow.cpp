@@ -1,5 +1,6 @@
 #include "ContractAmendmentsWindow.h"
 
+#include "banner/TitlePanel.h"
 #include "ListingReport.h"
 #include "ReportRenderer.h"
 #include "ReportText.h"
@@ -95,15 +96,7 @@ ContractAmendmentsWindow::ContractAmendmentsWindow(Dataset& contract, Dataset& a
 {
     setObjectName(QStringLiteral("TForm52"));
     setWindowTitle(QStringLiteral("Relação de aditivos ao contrato"));
-    auto* title = new QLabel(QStringLiteral("RELAÇÃO DE ADITIVOS AO CONTRATO"), this);
-    title->setObjectName(QStringLiteral("Panel1"));
-    title->setAlignment(Qt::AlignCenter);
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
-    title->setFont(bold);
-    title->setFrameShape(QFrame::StyledPanel);
-    title->setMinimumHeight(40);
+    QLabel* title = titlePanel(QStringLiteral("RELAÇÃO DE ADITIVOS AO CONTRATO"), this);
 
     auto* key = new QGridLayout;
     const QVector<QPair<QString, QString>> keyFields{{QStringLiteral("Ano"), QStringLiteral("ANO")},

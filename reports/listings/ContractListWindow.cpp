@@ -1,5 +1,6 @@
 #include "ContractListWindow.h"
 
+#include "banner/TitlePanel.h"
 #include "ContractListDetails.h"
 #include "ContractListReport.h"
 #include "ListingReport.h"
@@ -78,15 +79,7 @@ ContractListWindow::ContractListWindow(SharedState& state, const QString& connec
     setObjectName(QStringLiteral("TForm8"));
     setWindowTitle(QStringLiteral("Relatórios de contratos"));
 
-    auto* title = new QLabel(QStringLiteral("RELATÓRIOS DE CONTRATOS"), this);
-    title->setObjectName(QStringLiteral("Panel1"));
-    title->setAlignment(Qt::AlignCenter);
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
-    title->setFont(bold);
-    title->setFrameShape(QFrame::StyledPanel);
-    title->setMinimumHeight(40);
+    QLabel* title = titlePanel(QStringLiteral("RELATÓRIOS DE CONTRATOS"), this);
 
     // Left: the report kind and the orders.
     auto* kindBox = new QGroupBox(QStringLiteral("Seleção do relatório"), this);

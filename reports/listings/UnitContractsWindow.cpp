@@ -1,5 +1,6 @@
 #include "UnitContractsWindow.h"
 
+#include "banner/TitlePanel.h"
 #include "ListingReport.h"
 #include "ReportRenderer.h"
 #include "db/Dataset.h"
@@ -154,15 +155,7 @@ UnitContractsWindow::~UnitContractsWindow() = default;
 
 void UnitContractsWindow::build()
 {
-    auto* title = new QLabel(QStringLiteral("RELAÇÃO DE CONTRATOS DAS UNIDADES DE NEGÓCIOS"), this);
-    title->setObjectName(QStringLiteral("Panel1"));
-    title->setAlignment(Qt::AlignCenter);
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
-    title->setFont(bold);
-    title->setFrameShape(QFrame::StyledPanel);
-    title->setMinimumHeight(40);
+    QLabel* title = titlePanel(QStringLiteral("RELAÇÃO DE CONTRATOS DAS UNIDADES DE NEGÓCIOS"), this);
 
     m_units = new QListWidget(this);
     m_units->setObjectName(QStringLiteral("CheckListBox1"));
