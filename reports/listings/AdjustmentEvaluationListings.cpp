@@ -1,22 +1,22 @@
 #include "AdjustmentEvaluationListings.h"
+#include "ListingItems.h"
 
 #include "values/Formats.h"
+
+using listing::kAmount;
+using listing::caption;
+using listing::amount;
+using listing::listText;
 
 namespace {
 
 using F = ListingFilter;
 
-const QString kAmount = QStringLiteral("#,0.00;(#,0.00)");
 const QString kDate = QStringLiteral("dd/mm/yyyy");
 const QString kUnitSource = QStringLiteral(
     "Select Unidade From UnidadeNegocio  where UNIDADE in (SELECT UNIDADENEGOCIO FROM RESTRITO where USUARIO = :USUARIO) "
     "order By Unidade");
 const QStringList kDateEdits{QStringLiteral("DateEdit1"), QStringLiteral("DateEdit2")};
-
-QString listText(const ListingDeclaration& d, const ListingState& s, const QString& name)
-{
-    return s.values.value(d.indexOf(name)).text;
-}
 
 // "Período: " and the dates as the edits show them (nothing for an empty edit).
 QString datesText(const ListingDeclaration& d, const ListingState& s)
@@ -32,19 +32,6 @@ ListingFilter periodFilter(const QString& label, const QString& clause)
                                      kDateEdits);
     f.startingAt(-30, 0).emptyAsDayZero();
     return f;
-}
-
-ReportItem caption(const QString& text, double left, double width, bool right = false)
-{
-    ReportItem i = ReportItem::label(text, left, width).bolded();
-    if (right)
-        i.right();
-    return i;
-}
-
-ReportItem amount(const QString& field, double left, double width)
-{
-    return ReportItem::value(field, left, width).right().formatted(kAmount);
 }
 
 // ---- TForm82 ------------------------------------------------------------------------------------

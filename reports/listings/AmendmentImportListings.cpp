@@ -1,15 +1,21 @@
 #include "AmendmentImportListings.h"
+#include "ListingItems.h"
 
 #include "ListingLookups.h"
 #include "data/ContractFields.h"
 #include "db/Dataset.h"
 #include "values/Money.h"
 
+using listing::kAmount;
+using listing::caption;
+using listing::amount;
+using listing::listText;
+using listing::ticked;
+
 namespace {
 
 using F = ListingFilter;
 
-const QString kAmount = QStringLiteral("#,0.00;(#,0.00)");
 const QString kDate = QStringLiteral("dd/mm/yyyy");
 const QString kUnitSource = QStringLiteral(
     "Select Unidade From UnidadeNegocio  where UNIDADE in (SELECT UNIDADENEGOCIO FROM RESTRITO where USUARIO = :USUARIO) "
@@ -30,29 +36,6 @@ ListingFilter entityFilter(const QString& clause)
     return F::list(QStringLiteral("ComboBox3"), QStringLiteral("Entidade"), QStringLiteral("Todas as entidades"),
                    QStringLiteral("select ENTIDADE from ENTIDADE order by entidade"), clause, QStringLiteral("vEntidade"), 1,
                    QStringLiteral("SpeedButton3"));
-}
-
-QString listText(const ListingDeclaration& d, const ListingState& s, const QString& name)
-{
-    return s.values.value(d.indexOf(name)).text;
-}
-
-bool ticked(const ListingDeclaration& d, const ListingState& s, const QString& name)
-{
-    return s.values.value(d.indexOf(name)).active;
-}
-
-ReportItem caption(const QString& text, double left, double width, bool right = false)
-{
-    ReportItem i = ReportItem::label(text, left, width).bolded();
-    if (right)
-        i.right();
-    return i;
-}
-
-ReportItem amount(const QString& field, double left, double width)
-{
-    return ReportItem::value(field, left, width).right().formatted(kAmount);
 }
 
 // ---- TForm58 ------------------------------------------------------------------------------------

@@ -1,12 +1,17 @@
 #include "ContractFilingListings.h"
+#include "ListingItems.h"
 
 #include "db/Dataset.h"
+
+using listing::kAmount;
+using listing::caption;
+using listing::amount;
+using listing::listText;
 
 namespace {
 
 using F = ListingFilter;
 
-const QString kAmount = QStringLiteral("#,0.00;(#,0.00)");
 const QString kDate = QStringLiteral("dd/mm/yyyy");
 const QString kUnitSource = QStringLiteral(
     "Select Unidade From UnidadeNegocio  where UNIDADE in (SELECT UNIDADENEGOCIO FROM RESTRITO where USUARIO = :USUARIO) "
@@ -42,24 +47,6 @@ ListingFilter entityFilter(const QString& clause, const QString& param)
     return F::list(QStringLiteral("ComboBox3"), QStringLiteral("Entidade"), QStringLiteral("Todas as entidades"),
                    QStringLiteral("select ENTIDADE from ENTIDADE order by entidade"), clause, param, 1,
                    QStringLiteral("SpeedButton5"));
-}
-
-QString listText(const ListingDeclaration& d, const ListingState& s, const QString& name)
-{
-    return s.values.value(d.indexOf(name)).text;
-}
-
-ReportItem caption(const QString& text, double left, double width, bool right = false)
-{
-    ReportItem i = ReportItem::label(text, left, width).bolded();
-    if (right)
-        i.right();
-    return i;
-}
-
-ReportItem amount(const QString& field, double left, double width)
-{
-    return ReportItem::value(field, left, width).right().formatted(kAmount);
 }
 
 ReportItem total(const QString& text, const QString& field, double left, double width)

@@ -1,4 +1,5 @@
 #include "ContractListReport.h"
+#include "ListingItems.h"
 
 #include "ContractListDetails.h"
 #include "data/ContractFields.h"
@@ -6,23 +7,17 @@
 #include "values/Formats.h"
 #include "values/Money.h"
 
+using listing::kAmount;
+using listing::caption;
+
 namespace {
 
-const QString kAmount = QStringLiteral("#,0.00;(#,0.00)");
 const QString kDate = QStringLiteral("dd/mm/yyyy");
 const QString kShortDate = QStringLiteral("dd/mm/yy");
 
 QVariant at(const Dataset& d, int row, const QString& field)
 {
     return d.value(row, d.fieldIndex(field));
-}
-
-ReportItem caption(const QString& text, double left, double width, bool right = false)
-{
-    ReportItem i = ReportItem::label(text, left, width).bolded();
-    if (right)
-        i.right();
-    return i;
 }
 
 ReportItem captioned(const QString& field, double left, double width, const QString& title)

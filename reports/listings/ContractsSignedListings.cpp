@@ -1,4 +1,5 @@
 #include "ContractsSignedListings.h"
+#include "ListingItems.h"
 
 #include "ListingLookups.h"
 
@@ -7,11 +8,15 @@
 #include "values/Formats.h"
 #include "values/Money.h"
 
+using listing::kAmount;
+using listing::caption;
+using listing::amount;
+using listing::listText;
+
 namespace {
 
 using F = ListingFilter;
 
-const QString kAmount = QStringLiteral("#,0.00;(#,0.00)");
 const QString kShortDate = QStringLiteral("dd/mm/yy");
 const QString kUnitAll = QStringLiteral("Todas as unidades de negócio");
 const QString kUnitSource = QStringLiteral(
@@ -48,22 +53,9 @@ ListingFilter unitFilter(const QString& name, const QString& clause, const QStri
     return f;
 }
 
-QString listText(const ListingDeclaration& d, const ListingState& s, const QString& name)
-{
-    return s.values.value(d.indexOf(name)).text;
-}
-
 QString periodText(const ListingDeclaration& d, const ListingState& s)
 {
     return periodLabel(d, s, QString());
-}
-
-ReportItem caption(const QString& text, double left, double width, bool right = false)
-{
-    ReportItem i = ReportItem::label(text, left, width).bolded();
-    if (right)
-        i.right();
-    return i;
 }
 
 // A column heading: small enough for the narrow amount columns.
@@ -72,11 +64,6 @@ ReportItem heading(const QString& text, double left, double width, double points
     ReportItem i = caption(text, left, width, right);
     i.pointSize = points;
     return i;
-}
-
-ReportItem amount(const QString& field, double left, double width)
-{
-    return ReportItem::value(field, left, width).right().formatted(kAmount);
 }
 
 ReportItem total(const QString& field, double left, double width)

@@ -1,4 +1,5 @@
 #include "ManagerListings.h"
+#include "ListingItems.h"
 
 #include "ListingLookups.h"
 #include "db/Dataset.h"
@@ -8,11 +9,15 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 
+using listing::kAmount;
+using listing::caption;
+using listing::amount;
+using listing::listText;
+
 namespace {
 
 using F = ListingFilter;
 
-const QString kAmount = QStringLiteral("#,0.00;(#,0.00)");
 const QString kShortDate = QStringLiteral("dd/mm/yy");
 const QString kAllManagers = QStringLiteral("Todos os Fiscais/Gestores");
 // The names offered per "Tipo" item, and the catch-all text each begins with.
@@ -27,29 +32,11 @@ ListingChoice dateItem(const QString& caption, const QString& column)
     return c;
 }
 
-QString listText(const ListingDeclaration& d, const ListingState& s, const QString& name)
-{
-    return s.values.value(d.indexOf(name)).text;
-}
-
 // The dates as typed, whether the period applies or not.
 QString datesText(const ListingDeclaration& d, const ListingState& s)
 {
     const ListingFilterValue v = s.values.value(d.indexOf(QStringLiteral("Periodo")));
     return QStringLiteral("Período: ") + Formats::date(v.from) + QStringLiteral(" a ") + Formats::date(v.to);
-}
-
-ReportItem caption(const QString& text, double left, double width, bool right = false)
-{
-    ReportItem i = ReportItem::label(text, left, width).bolded();
-    if (right)
-        i.right();
-    return i;
-}
-
-ReportItem amount(const QString& field, double left, double width)
-{
-    return ReportItem::value(field, left, width).right().formatted(kAmount);
 }
 
 ReportItem total(const QString& field, double left, double width)

@@ -1,15 +1,16 @@
 #include "PaymentListings.h"
+#include "ListingItems.h"
 
 #include "calc/ContractBalance.h"
 #include "payments/OrderFigures.h"
 #include "values/Formats.h"
 
+using listing::kAmount;
+
 namespace {
 
 using F = ListingFilter;
 using V = SheetValue;
-
-const QString kAmount = QStringLiteral("#,0.00;(#,0.00)");
 
 const QString kUnitSource = QStringLiteral(
     "Select Unidade From UnidadeNegocio \n"

@@ -1,7 +1,10 @@
 #include "RegisterListings.h"
+#include "ListingItems.h"
 
 #include <QSqlQuery>
 #include <array>
+
+using listing::listText;
 
 namespace {
 
@@ -15,11 +18,6 @@ ReportItem caption(const QString& text, double left, double width)
 ReportItem captioned(const QString& field, const QString& text, double left, double width)
 {
     return ReportItem::value(field, left, width, text);
-}
-
-QString listText(const ListingDeclaration& d, const ListingState& s, const QString& name)
-{
-    return s.values.value(d.indexOf(name)).text;
 }
 
 QVector<SheetColumn> textColumns(const QVector<std::array<QString, 3>>& columns)
