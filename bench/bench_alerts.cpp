@@ -7,6 +7,7 @@
 #include "BenchOptions.h"
 #include "BenchTiming.h"
 #include "MainWindow.h"
+#include "WindowRegistry.h"
 #include "Prompter.h"
 #include "alerts/AlertSelection.h"
 #include "data/DM.h"
@@ -197,6 +198,9 @@ int main(int argc, char** argv)
             login.exec();
         };
         w.EncerraProcesso = [&status] { status = 1; };
+        // The start-up ends by showing the alert dashboard, which would wait for a user: the time
+        // measured runs up to the moment it would appear.
+        w.registry().setOpener(QStringLiteral("TForm26"), [](WindowContext&) {});
         startups << millis([&] { w.startUp(); });
         if (w.state().UsuarioNome != QLatin1String("bench"))
             status = 1;
