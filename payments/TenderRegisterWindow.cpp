@@ -193,6 +193,17 @@ TenderRegisterWindow::~TenderRegisterWindow() = default;
 
 // ---- the loading chain ---------------------------------------------------------------------------
 
+void TenderRegisterWindow::reopen(Dataset& rows, const QList<QPair<QString, QVariant>>& params)
+{
+    // The reopening moves the rows, whose handlers would otherwise start the next step halfway.
+    m_loading = true;
+    rows.close();
+    for (const auto& [name, value] : params)
+        rows.setParam(name, value);
+    rows.open(Dataset::ErrorPolicy::Quiet);
+    m_loading = false;
+}
+
 void TenderRegisterWindow::AbreLicitacoes()
 {
     m_loading = true;
@@ -205,44 +216,27 @@ void TenderRegisterWindow::AbreLicitacoes()
 
 void TenderRegisterWindow::AbreLotes()
 {
-    m_loading = true;
-    m_lots->close();
-    m_lots->setParam(kNumero, numero());
-    m_lots->open(Dataset::ErrorPolicy::Quiet);
-    m_loading = false;
+    reopen(*m_lots, {{kNumero, numero()}});
     AbreProdutosLote();
 }
 
 void TenderRegisterWindow::AbreProdutosLote()
 {
-    m_loading = true;
-    m_products->close();
-    m_products->setParam(kNumero, numero());
-    m_products->setParam(kLote, lote());
-    m_products->open(Dataset::ErrorPolicy::Quiet);
-    m_loading = false;
+    reopen(*m_products, {{kNumero, numero()}, {kLote, lote()}});
     AbreParticipantes();
 }
 
 void TenderRegisterWindow::AbreParticipantes()
 {
-    m_loading = true;
-    m_participants->close();
-    m_participants->setParam(kNumero, numero());
-    m_participants->open(Dataset::ErrorPolicy::Quiet);
-    m_loading = false;
+    reopen(*m_participants, {{kNumero, numero()}});
     AbrePropostas();
 }
 
 void TenderRegisterWindow::AbrePropostas()
 {
-    m_loading = true;
-    m_bids->close();
-    m_bids->setParam(kNumero, numero());
-    m_bids->setParam(kLote, lote());
-    m_bids->setParam(kEntidade, m_participants->isOpen() ? m_participants->asString(kEntidade) : QString());
-    m_bids->open(Dataset::ErrorPolicy::Quiet);
-    m_loading = false;
+    reopen(*m_bids, {{kNumero, numero()},
+                     {kLote, lote()},
+                     {kEntidade, m_participants->isOpen() ? m_participants->asString(kEntidade) : QString()}});
 }
 
 QString TenderRegisterWindow::numero() const

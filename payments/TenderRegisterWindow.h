@@ -43,6 +43,7 @@ public:
     void AbreProdutosLote();
     void AbreParticipantes();
     void AbrePropostas();
+    void reopen(Dataset& rows, const QList<QPair<QString, QVariant>>& params);
 
     Dataset* tenders() const { return m_tenders; }
     Dataset* lots() const { return m_lots; }
