@@ -11,6 +11,7 @@
 #include "ListingWindows.h"
 #include "PaymentListings.h"
 #include "PhaseAndOverviewWindows.h"
+#include "UsedAvailableListings.h"
 #include "WindowRegistry.h"
 
 void registerReferenceWindows(WindowRegistry& registry);
@@ -77,4 +78,5 @@ void installWindows(WindowRegistry& registry)
     registerListingModule(registry, contractFilingListings());
     registerListingModule(registry, adjustmentEvaluationListings());
     registerAlertDashboard(registry);
+    registerListingModule(registry, usedAvailableListings());
 }

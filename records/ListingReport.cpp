@@ -265,6 +265,13 @@ ListingFilter& ListingFilter::clauseWhenClear()
     return *this;
 }
 
+ListingFilter& ListingFilter::binding(const QString& param, const QVariant& value)
+{
+    params = {param};
+    checkValue = value;
+    return *this;
+}
+
 ListingFilter& ListingFilter::emptyAsDayZero()
 {
     return emptyDateBinds(QDate(1899, 12, 30));
@@ -398,6 +405,8 @@ ListingQuery buildListingQuery(const ListingDeclaration& d, const ListingState& 
             if (f.clause.isEmpty() || v.active != f.clauseWhenTicked)
                 continue;
             lines << clause;
+            if (!f.params.isEmpty())
+                q.params.append({f.params.value(0), f.checkValue});
             break;
         case ListingFilter::Kind::Choice: {
             const ListingChoice* c = chosenItem(f, v);

@@ -96,6 +96,7 @@ struct ListingFilter {
     bool textKey = false;      // the key is bound as text (IDENTIFICA) rather than as an integer
     // Check
     bool clauseWhenTicked = true;
+    QVariant checkValue;       // bound to the clause's parameter, when it names one
     // Choice
     QVector<ListingChoice> choices;
     int initialChoice = 0;
@@ -147,6 +148,8 @@ struct ListingFilter {
     ListingFilter& keyedAs(const QString& valueKey);
     ListingFilter& whenUnpicked(Unpicked rule);
     ListingFilter& clauseWhenClear();
+    // Check: the clause's parameter and the value it binds while the clause applies.
+    ListingFilter& binding(const QString& param, const QVariant& value);
     // Period: an empty date edit stands for day zero, so an empty end lists nothing.
     ListingFilter& emptyAsDayZero();
     // Period: the start, the end and their order checked apart, each with its message.

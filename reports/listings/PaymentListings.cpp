@@ -643,6 +643,69 @@ ReportLayout consolidatedByNoteReport()
     return r;
 }
 
+// The six date kinds as the radio's items: each names the column read as DATA and the sheet's title.
+QVector<ListingChoice> dateKindChoices()
+{
+    QVector<ListingChoice> kinds;
+    for (const DateKind& k : kDateKinds) {
+        ListingChoice c = item(QString::fromUtf8(k.caption));
+        c.pieces = {{QStringLiteral("DATA"), QString::fromLatin1(k.column)}};
+        c.sheetTitle = QString::fromUtf8(k.sheet);
+        kinds << c;
+    }
+    return kinds;
+}
+
+// The header lines of the consolidated lists: the date kind, the period, the account and the payer.
+QStringList consolidatedLabels(const ListingDeclaration& decl, const ListingState& s)
+{
+    const ListingValues v = listingValues(decl, s);
+    static const QStringList payers = {QStringLiteral("Pagamentos realizados pela Unidade de Negócio"),
+                                       QStringLiteral("Pagamentos realizados pela Entidade Contratual"),
+                                       QStringLiteral("Pagamentos pela Unidade e Entidade")};
+    const QString account = v.value(QStringLiteral("CheckBox3")).toString();
+    const bool accountOn = s.values.value(decl.indexOf(QStringLiteral("CheckBox3"))).active;
+    return QStringList{QString::fromUtf8(kDateKinds[qBound(0, v.value(QStringLiteral("RadioGroup1")).toInt(), 5)].label),
+                       QStringLiteral("Período: ") + periodText(decl, s, QStringLiteral("Periodo")),
+                       accountOn ? QStringLiteral("Conta (Plano de contas): ") + account
+                                 : QStringLiteral("Todas as contas (Plano de contas)"),
+                       payers.value(v.value(QStringLiteral("RadioGroup2")).toInt())};
+}
+
+// The same lines in the sheet, whose account and payer texts differ from the report's.
+QStringList consolidatedSheetLines(const ListingDeclaration& decl, const ListingState& s, SheetLayout)
+{
+    const ListingValues v = listingValues(decl, s);
+    static const QStringList payers = {QStringLiteral("Pagamentos realizados pela Unidade de Negócio"),
+                                       QStringLiteral("Pagamentos realizados pela Entidade contratual"),
+                                       QStringLiteral("Pagamentos realizados pela Unidade e pela entidade")};
+    const bool accountOn = s.values.value(decl.indexOf(QStringLiteral("CheckBox3"))).active;
+    return QStringList{QStringLiteral("Período: ") + periodText(decl, s, QStringLiteral("Periodo")),
+                       accountOn ? QStringLiteral("Conta (Plano de contas): ") + v.value(QStringLiteral("CheckBox3")).toString()
+                                 : QStringLiteral("Todas as contas (Plano de Contas)"),
+                       payers.value(v.value(QStringLiteral("RadioGroup2")).toInt())};
+}
+
+QVector<SheetColumn> consolidatedColumns(V totalType)
+{
+    return {
+        {QStringLiteral("DATA"), QStringLiteral("Data"), V::Date, {}},
+        {QStringLiteral("VALOR"), QStringLiteral("Valor"), V::Money, {}},
+        {QStringLiteral("MULTAS"), QStringLiteral("Multa"), V::Money, {}},
+        {QStringLiteral("ACRESCE1V"), QStringLiteral("Acréscimo"), V::Money, {}},
+        {QStringLiteral("DEDUZ1V"), QStringLiteral("Dedução"), V::Money, {}},
+        {QStringLiteral("DEDUZ2V"), QStringLiteral("Tributos"), V::Money, {}},
+        {QStringLiteral("TOTAL"), QStringLiteral("Total"), totalType, {}},
+    };
+}
+
+// By invoice, the sheet's first column is the invoice number instead of the date.
+void invoiceFirstColumn(QVector<SheetColumn>& columns, const ListingValues& v)
+{
+    if (v.value(QStringLiteral("RadioButton")).toInt() == 1)
+        columns[0] = {QStringLiteral("NOTAFISCAL"), QStringLiteral("Nota Fiscal"), V::Text, {}};
+}
+
 } // namespace
 
 ListingDeclaration consolidatedPaymentsListing()
@@ -657,13 +720,7 @@ ListingDeclaration consolidatedPaymentsListing()
     d.select = QStringLiteral("{SELECT}");
     d.where = QStringLiteral(" from Pagamentos where (Pagamentos.{DATA} is not null) ");
     d.order = QStringLiteral("{ORDER}");
-    QVector<ListingChoice> kinds;
-    for (const DateKind& k : kDateKinds) {
-        ListingChoice c = item(QString::fromUtf8(k.caption));
-        c.pieces = {{QStringLiteral("DATA"), QString::fromLatin1(k.column)}};
-        c.sheetTitle = QString::fromUtf8(k.sheet);
-        kinds << c;
-    }
+    const QVector<ListingChoice> kinds = dateKindChoices();
     ListingChoice byDate = item(QStringLiteral("Relação por data"));
     byDate.pieces = {{QStringLiteral("SELECT"),
                       QStringLiteral("select Pagamentos.{DATA} as Data, Sum(Valor) as Valor, Sum(Multas) as Multas, Sum(Acresce1V) as Acresce1v, "
@@ -702,45 +759,115 @@ ListingDeclaration consolidatedPaymentsListing()
         if (v.value(QStringLiteral("RadioButton")).toInt() == 1)
             layout = consolidatedByNoteReport();
     };
-    d.reportLabels = [](const ListingDeclaration& decl, const ListingState& s) {
-        const ListingValues v = listingValues(decl, s);
-        static const QStringList payers = {QStringLiteral("Pagamentos realizados pela Unidade de Negócio"),
-                                           QStringLiteral("Pagamentos realizados pela Entidade Contratual"),
-                                           QStringLiteral("Pagamentos pela Unidade e Entidade")};
-        const QString account = v.value(QStringLiteral("CheckBox3")).toString();
-        const bool accountOn = s.values.value(decl.indexOf(QStringLiteral("CheckBox3"))).active;
-        return QStringList{QString::fromUtf8(kDateKinds[qBound(0, v.value(QStringLiteral("RadioGroup1")).toInt(), 5)].label),
-                           QStringLiteral("Período: ") + periodText(decl, s, QStringLiteral("Periodo")),
-                           accountOn ? QStringLiteral("Conta (Plano de contas): ") + account
-                                     : QStringLiteral("Todas as contas (Plano de contas)"),
-                           payers.value(v.value(QStringLiteral("RadioGroup2")).toInt())};
-    };
+    d.reportLabels = consolidatedLabels;
     d.sheetTitle = QString::fromUtf8(kDateKinds[1].sheet);
-    d.sheetLines = [](const ListingDeclaration& decl, const ListingState& s, SheetLayout) {
-        const ListingValues v = listingValues(decl, s);
-        static const QStringList payers = {QStringLiteral("Pagamentos realizados pela Unidade de Negócio"),
-                                           QStringLiteral("Pagamentos realizados pela Entidade contratual"),
-                                           QStringLiteral("Pagamentos realizados pela Unidade e pela entidade")};
-        const bool accountOn = s.values.value(decl.indexOf(QStringLiteral("CheckBox3"))).active;
-        return QStringList{QStringLiteral("Período: ") + periodText(decl, s, QStringLiteral("Periodo")),
-                           accountOn ? QStringLiteral("Conta (Plano de contas): ") + v.value(QStringLiteral("CheckBox3")).toString()
-                                     : QStringLiteral("Todas as contas (Plano de Contas)"),
-                           payers.value(v.value(QStringLiteral("RadioGroup2")).toInt())};
-    };
+    d.sheetLines = consolidatedSheetLines;
     d.sheetBlankRowInCalc = false;
-    d.sheetColumns = {
-        {QStringLiteral("DATA"), QStringLiteral("Data"), V::Date, {}},
-        {QStringLiteral("VALOR"), QStringLiteral("Valor"), V::Money, {}},
-        {QStringLiteral("MULTAS"), QStringLiteral("Multa"), V::Money, {}},
-        {QStringLiteral("ACRESCE1V"), QStringLiteral("Acréscimo"), V::Money, {}},
-        {QStringLiteral("DEDUZ1V"), QStringLiteral("Dedução"), V::Money, {}},
-        {QStringLiteral("DEDUZ2V"), QStringLiteral("Tributos"), V::Money, {}},
-        {QStringLiteral("TOTAL"), QStringLiteral("Total"), V::Money, {}},
+    d.sheetColumns = consolidatedColumns(V::Money);
+    d.adjustSheet = invoiceFirstColumn;
+    return d;
+}
+
+namespace {
+
+// One line per payment of the period, under its account's description.
+ReportLayout accountPaymentsByDateReport()
+{
+    ReportLayout r;
+    r.title = QStringLiteral("RELAÇÃO CONSOLIDADA DE PAGAMENTOS");
+    r.orientation = QPageLayout::Landscape;
+    r.headings = headingBand({heading("PLANO DE CONTAS", 0, 70), heading("PAG", 71, 10), heading("DATA", 82, 22),
+                              heading("VALOR", 105, 24, true), heading("MULTAS", 130, 20, true), heading("ACRÉSCIMO", 151, 21, true),
+                              heading("DEDUÇÃO", 173, 20, true), heading("TRIBUTOS", 194, 20, true),
+                              heading("OUTRA DEDUÇÃO", 215, 30, true), heading("TOTAL", 246, 38, true)});
+    r.detail = ReportBand::of({field("DESCREVE", 0, 70), field("MODOUE", 71, 10), field("DATA", 82, 22).formatted(QStringLiteral("dd/mm/yyyy")),
+                               signedAmount("VALOR", 105, 24), signedAmount("MULTAS", 130, 20), signedAmount("ACRESCE1V", 151, 21),
+                               signedAmount("DEDUZ1V", 173, 20), signedAmount("DEDUZ2V", 194, 20), signedAmount("OUTRADEDUCAO", 215, 30),
+                               signedAmount("TOTAL", 246, 38)});
+    r.summary = footer({heading("Totais no período", 0, 70), signedTotal("VALOR", 105, 24), signedTotal("MULTAS", 130, 20),
+                        signedTotal("ACRESCE1V", 151, 21), signedTotal("DEDUZ1V", 173, 20), signedTotal("DEDUZ2V", 194, 20),
+                        signedTotal("OUTRADEDUCAO", 215, 30), signedTotal("TOTAL", 246, 38)});
+    return r;
+}
+
+// A block per date of the period, from the same rows: the date's payments and their sums.
+ReportLayout accountPaymentsByNoteReport()
+{
+    ReportLayout r;
+    r.title = QStringLiteral("RELAÇÃO CONSOLIDADA DE PAGAMENTOS");
+    r.orientation = QPageLayout::Landscape;
+    ReportGroup date;
+    date.field = QStringLiteral("DATA");
+    date.header = ReportBand::of({heading("NOTAS FISCAIS - DATA", 0, 40), field("DATA", 41, 30).formatted(QStringLiteral("dd/mm/yyyy")).bolded()});
+    date.header.lines.append(ReportLine{{heading("PLANO DE CONTAS", 0, 60), heading("PAG", 61, 9), heading("NF/Dctº", 71, 20),
+                                         heading("Seq", 92, 9), heading("VALOPR", 102, 24, true), heading("MULTAS", 127, 20, true),
+                                         heading("ACRÉSCIMO", 148, 21, true), heading("DEDUÇÃO", 170, 20, true),
+                                         heading("TRIBUTOS", 191, 20, true), heading("OUTRAS DEDUÇÕES", 212, 32, true),
+                                         heading("TOTAL", 245, 39, true)},
+                                        {}});
+    date.header.background = QColor(0xd9, 0xd9, 0xd9);
+    date.footer = footer({heading("Totais na data", 0, 60), signedTotal("VALOR", 102, 24), signedTotal("MULTAS", 127, 20),
+                          signedTotal("ACRESCE1V", 148, 21), signedTotal("DEDUZ1V", 170, 20), signedTotal("DEDUZ2V", 191, 20),
+                          signedTotal("OUTRADEDUCAO", 212, 32), signedTotal("TOTAL", 245, 39)});
+    r.groups.append(date);
+    r.detail = ReportBand::of({field("DESCREVE", 0, 60), field("MODOUE", 61, 9), field("NOTAFISCAL", 71, 20), field("SEQ", 92, 9),
+                               signedAmount("VALOR", 102, 24), signedAmount("MULTAS", 127, 20), signedAmount("ACRESCE1V", 148, 21),
+                               signedAmount("DEDUZ1V", 170, 20), signedAmount("DEDUZ2V", 191, 20), signedAmount("OUTRADEDUCAO", 212, 32),
+                               signedAmount("TOTAL", 245, 39)});
+    return r;
+}
+
+} // namespace
+
+ListingDeclaration accountPaymentsListing()
+{
+    ListingDeclaration d;
+    d.formName = QStringLiteral("TForm121");
+    d.caption = QStringLiteral("Relação de pagamentos (Plano de Contas)");
+    d.panelTitle = QStringLiteral("RELAÇÃO DE PAGAMENTOS (PLANO DE CONTAS)");
+    d.queryName = QStringLiteral("qConsolida");
+    // One statement serves both layouts: by invoice, the report groups its rows by date and the
+    // sheet writes them date after date, the rows the preview shows.
+    d.select = QStringLiteral(
+        "select Pagamentos.PlanoPag, Pagamentos.ModoUE, Pagamentos.{DATA} as Data, Pagamentos.Valor, Pagamentos.Multas, "
+        "Pagamentos.Acresce1v, Pagamentos.Deduz1v, Pagamentos.Deduz2v, Pagamentos.OUTRADEDUCAO, Pagamentos.NotaFiscal, "
+        "Pagamentos.Seq from Pagamentos");
+    d.where = QStringLiteral(" where (Pagamentos.{DATA} is not null) ");
+    d.order = QStringLiteral(" order by Pagamentos.{DATA}, Pagamentos.NotaFiscal, Pagamentos.Seq");
+    const QString modeClause = QStringLiteral(" and  (ModoUE = :vmodo) ");
+    d.filters = {
+        F::choice(QStringLiteral("RadioGroup1"), QStringLiteral("Filtro a ser utilizado para o relatório"), dateKindChoices(), 1),
+        F::choice(QStringLiteral("RadioGroup2"), QStringLiteral("Pagamento realizado pela:"),
+                  {item(QStringLiteral("Unidade de Negócio"), modeClause, QStringLiteral("U")),
+                   item(QStringLiteral("Entidade contratual"), modeClause, QStringLiteral("E")), item(QStringLiteral("Ambas"))},
+                  2, QStringLiteral("vmodo")),
+        F::account(QStringLiteral("CheckBox3"), QStringLiteral("Conta (Plano de Contas)"), QStringLiteral(" and  (PlanoPag = :vplano) "),
+                   QStringLiteral("vplano"), QStringLiteral("DBLookupComboBox3")),
+        F::check(QStringLiteral("CheckBox2"), QStringLiteral("Incluir notas pagas"), QStringLiteral(" and  (Pagto is Null) "), true)
+            .clauseWhenClear(),
+        // An empty or invalid date is refused with "Data inválida, proceda a correção.".
+        F::fixedPeriod(QStringLiteral("Periodo"), QStringLiteral("De"),
+                       QStringLiteral(" and (Pagamentos.{DATA} >= :vdat) and (Pagamentos.{DATA} <= :vDet) "), QStringLiteral("vdat"),
+                       QStringLiteral("vDet"), {QStringLiteral("XDateEdit1"), QStringLiteral("XDateEdit2")})
+            .startingAt(std::nullopt, std::nullopt),
+        F::choice(QStringLiteral("RadioButton"), QString(),
+                  {item(QStringLiteral("Relação por data")), item(QStringLiteral("Relação por nota fiscal"))}, 0),
     };
-    d.adjustSheet = [](QVector<SheetColumn>& columns, const ListingValues& v) {
+    d.restriction = UnitRestriction::NotAdministrators;
+    d.restrictionClause = contractOfUnitsClause("Pagamentos");
+    d.lookups = {{QStringLiteral("DESCREVE"), 60, QStringLiteral("PLANOPAG"), QStringLiteral("select IDENTIFICA, DESCRICAO from PLANOCONTAS")}};
+    d.rowFigures = paymentTotal(false);
+    d.report = accountPaymentsByDateReport();
+    d.adjustReport = [](ReportLayout& layout, const ListingValues& v) {
         if (v.value(QStringLiteral("RadioButton")).toInt() == 1)
-            columns[0] = {QStringLiteral("NOTAFISCAL"), QStringLiteral("Nota Fiscal"), V::Text, {}};
+            layout = accountPaymentsByNoteReport();
     };
+    d.reportLabels = consolidatedLabels;
+    d.sheetTitle = QString::fromUtf8(kDateKinds[1].sheet);
+    d.sheetLines = consolidatedSheetLines;
+    d.sheetBlankRowInCalc = false;
+    d.sheetColumns = consolidatedColumns(V::Float);
+    d.adjustSheet = invoiceFirstColumn;
     return d;
 }
 
@@ -1111,6 +1238,7 @@ ListingModule paymentListings()
         {QStringLiteral("TForm54"), QStringLiteral("Relação de pagamentos"), paymentsListing, {}},
         {QStringLiteral("TForm71"), QStringLiteral("Relação de pagamentos por data da NF"), paymentsByInvoiceDateListing, {}},
         {QStringLiteral("TForm72"), QStringLiteral("Relação de pagamentos consolidado"), consolidatedPaymentsListing, {}},
+        {QStringLiteral("TForm121"), QStringLiteral("Relação de pagamentos (Plano de Contas)"), accountPaymentsListing, {}},
         {QStringLiteral("TForm74"), QStringLiteral("Pagamentos pela natureza da despesa"), paymentsByNatureListing, {}},
         {QStringLiteral("TForm83"), QStringLiteral("Relação de multas contratuais"), contractFinesListing, {}},
         {QStringLiteral("TForm50"), QStringLiteral("Relação de pagamentos programados"), programmedPaymentsListing, {}},

@@ -11,6 +11,7 @@ ListingDeclaration activeContractNotesListing();  // TForm113
 ListingDeclaration paymentsListing();             // TForm54
 ListingDeclaration paymentsByInvoiceDateListing();// TForm71
 ListingDeclaration consolidatedPaymentsListing(); // TForm72
+ListingDeclaration accountPaymentsListing();      // TForm121
 ListingDeclaration paymentsByNatureListing();     // TForm74
 ListingDeclaration contractFinesListing();        // TForm83
 ListingDeclaration programmedPaymentsListing();   // TForm50

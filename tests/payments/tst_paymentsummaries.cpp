@@ -1,6 +1,7 @@
-// The consolidated payment, nature, fines, programmed-payment and order listings on a small
-// database: the period checks, the statements per date kind and choice, the sums and order figures
-// per row, the restriction per user type, the printed reports and both sheet layouts.
+// The consolidated payment, payments by account, nature, fines, programmed-payment and order
+// listings on a small database: the period checks, the statements per date kind and choice, the
+// sums and order figures per row, the restriction per user type, the printed reports and both sheet
+// layouts.
 #include "PaymentListings.h"
 
 #include "ReadBack.h"
@@ -22,6 +23,8 @@
 #include <QTest>
 
 namespace {
+
+using Params = QVector<QPair<QString, QVariant>>;
 
 QString amountText(const QVariant& v)
 {
@@ -74,6 +77,8 @@ private Q_SLOTS:
     void consolidatedPeriodCheck();
     void rowsPerPanelState_data();
     void rowsPerPanelState();
+    void accountPaymentsPerPanelState_data();
+    void accountPaymentsPerPanelState();
     void natureListingDates();
     void finesStartOnTheLastThirtyDays();
     void printedReports_data();
@@ -384,6 +389,84 @@ void TestPaymentSummaries::rowsPerPanelState()
     QCOMPARE(rowsOf(*w->query(), fields), rows);
 }
 
+// The payments by account: the column read as DATA by the date kind, the clauses in their fixed
+// order, each payment's net TOTAL (the second addition never counts) and its account's description.
+void TestPaymentSummaries::accountPaymentsPerPanelState_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QVariantMap>("panel");
+    QTest::addColumn<QString>("sql");      // empty: refused
+    QTest::addColumn<Params>("params");
+    QTest::addColumn<QStringList>("rows");
+    auto statement = [](const char* column, const QStringList& clauses, bool restricted) {
+        const QString c = QString::fromLatin1(column);
+        QStringList lines{
+            QStringLiteral("select Pagamentos.PlanoPag, Pagamentos.ModoUE, Pagamentos.%1 as Data, Pagamentos.Valor, Pagamentos.Multas, "
+                           "Pagamentos.Acresce1v, Pagamentos.Deduz1v, Pagamentos.Deduz2v, Pagamentos.OUTRADEDUCAO, "
+                           "Pagamentos.NotaFiscal, Pagamentos.Seq from Pagamentos")
+                .arg(c),
+            QStringLiteral(" where (Pagamentos.%1 is not null) ").arg(c)};
+        lines << clauses;
+        lines << QStringLiteral(" and (Pagamentos.%1 >= :vdat) and (Pagamentos.%1 <= :vDet) ").arg(c);
+        if (restricted)
+            lines << QStringLiteral(
+                " and exists (select 1 from Registro where (Registro.Ano = Pagamentos.Ano) and (Registro.Contrato = Pagamentos.Contrato) "
+                "and (Registro.Entidade = Pagamentos.Entidade) and "
+                "Registro.UNIDADENEGOCIO in (SELECT UNIDADENEGOCIO FROM RESTRITO where USUARIO = :USUARIO)) ");
+        lines << QStringLiteral(" order by Pagamentos.%1, Pagamentos.NotaFiscal, Pagamentos.Seq").arg(c);
+        return lines.join(QLatin1Char('\n'));
+    };
+    const QString mode = QStringLiteral(" and  (ModoUE = :vmodo) ");
+    const QString account = QStringLiteral(" and  (PlanoPag = :vplano) ");
+    const QString unpaid = QStringLiteral(" and  (Pagto is Null) ");
+    const Params march{{"vdat", QDate(2025, 3, 1)}, {"vDet", QDate(2025, 3, 31)}};
+    const Params tenToTwelve{{"vdat", QDate(2025, 3, 10)}, {"vDet", QDate(2025, 3, 12)}};
+
+    QTest::newRow("issued, both ends included") << "ANA" << QVariantMap{{"from", QDate(2025, 3, 10)}, {"to", QDate(2025, 3, 12)}}
+                                                << statement("Data", {}, false) << tenToTwelve
+                                                << QStringList{"10 10/03 Material de consumo U 100.0000", "11 10/03  E 50.0000",
+                                                               "20 12/03  U 200.0000"};
+    QTest::newRow("issued, a user of one unit") << "MARIA" << QVariantMap{} << statement("Data", {}, true)
+                                                << (march + Params{{"USUARIO", QStringLiteral("MARIA")}})
+                                                << QStringList{"10 10/03 Material de consumo U 100.0000", "11 10/03  E 50.0000"};
+    QTest::newRow("due, by the unit, one account, unpaid")
+        << "ANA"
+        << QVariantMap{{"RadioGroup1", 4}, {"RadioGroup2", 0}, {"CheckBox3", true}, {"DBLookupComboBox3", "Material de consumo"},
+                       {"CheckBox2", false}}
+        << statement("Prazo", {mode, account, unpaid}, false)
+        << (Params{{"vmodo", QStringLiteral("U")}, {"vplano", QStringLiteral("3.3.90.30")}} + march)
+        << QStringList{"10 20/03 Material de consumo U 100.0000"};
+    QTest::newRow("issued, by the entity") << "ANA" << QVariantMap{{"RadioGroup2", 1}} << statement("Data", {mode}, false)
+                                           << (Params{{"vmodo", QStringLiteral("E")}} + march) << QStringList{"11 10/03  E 50.0000"};
+    QTest::newRow("paid date, paid left out: nothing") << "ANA" << QVariantMap{{"RadioGroup1", 5}, {"CheckBox2", false}}
+                                                       << statement("Pagto", {unpaid}, false) << march << QStringList{};
+    QTest::newRow("delivered: no payment has the date") << "ANA" << QVariantMap{{"RadioGroup1", 0}}
+                                                        << statement("DataEntrega", {}, false) << march << QStringList{};
+    QTest::newRow("no end date: refused") << "ANA" << QVariantMap{{"to", QDate()}} << QString() << Params{} << QStringList{};
+}
+
+void TestPaymentSummaries::accountPaymentsPerPanelState()
+{
+    QFETCH(QString, user);
+    QFETCH(QVariantMap, panel);
+    QFETCH(QString, sql);
+    QFETCH(Params, params);
+    QFETCH(QStringList, rows);
+    auto w = window(QStringLiteral("TForm121"), user, user == QLatin1String("MARIA") ? QStringLiteral("O") : QStringLiteral("A"));
+    QVERIFY(w);
+    setUp(*w, panel);
+    const ListingQuery q = buildListingQuery(w->declaration(), w->currentState());
+    QCOMPARE(q.sql, sql);
+    if (sql.isEmpty()) {
+        QVERIFY(!w->Filtro());
+        QCOMPARE(m_prompter.texts(), QStringList{"Data inválida, proceda a correção."});
+        return;
+    }
+    QCOMPARE(q.params, params);
+    QVERIFY2(w->Filtro(), qPrintable(m_prompter.texts().join('\n')));
+    QCOMPARE(rowsOf(*w->query(), {"NOTAFISCAL", "DATA", "DESCREVE", "MODOUE", "TOTAL"}), rows);
+}
+
 void TestPaymentSummaries::natureListingDates()
 {
     // Paid: the program's date edits refuse an empty date; unpaid reads no date at all.
@@ -430,6 +513,19 @@ void TestPaymentSummaries::printedReports_data()
                                    << QStringList{"Conta (Plano de contas): Material de consumo",
                                                   "Pagamentos realizados pela Unidade de Negócio", "NOTAS FISCAIS - DATA", "20/03/2025",
                                                   "VALOPR", "10", "100.00", "Totais na data", "100.00"};
+    QTest::newRow("121 by date") << "TForm121" << QVariantMap{}
+                                 << QStringList{"RELAÇÃO CONSOLIDADA DE PAGAMENTOS", "Filtrado pela data de emissão da nota fiscal",
+                                                "Período: 01/03/2025 a 31/03/2025", "Todas as contas (Plano de contas)",
+                                                "Pagamentos pela Unidade e Entidade", "PLANO DE CONTAS", "OUTRA DEDUÇÃO",
+                                                "Material de consumo", "10/03/2025", "100.00", "10/03/2025", "50.00", "12/03/2025",
+                                                "200.00", "Totais no período", "350.00", "2.00", "10.00", "3.00", "4.00", "1.00",
+                                                "350.00"};
+    // By invoice: a block per date of the same period's rows.
+    QTest::newRow("121 by invoice") << "TForm121" << QVariantMap{{"RadioButton", 1}}
+                                    << QStringList{"NOTAS FISCAIS - DATA", "10/03/2025", "PLANO DE CONTAS", "NF/Dctº", "VALOPR",
+                                                   "OUTRAS DEDUÇÕES", "Material de consumo", "10", "100.00", "11", "50.00",
+                                                   "Totais na data", "150.00", "NOTAS FISCAIS - DATA", "12/03/2025", "20", "200.00",
+                                                   "Totais na data", "200.00"};
     QTest::newRow("74 paid") << "TForm74" << QVariantMap{{"RadioButton", 0}}
                              << QStringList{"RELAÇÃO CONSOLIDADA DE PAGAMENTOS POR NATUREZA DE DESPESA", "Período: 01/03/2025 a 31/03/2025",
                                             "OUTRAS DED", "200.00", "3390", "50.00", "Totais", "250.00"};
@@ -496,6 +592,31 @@ void TestPaymentSummaries::sheetsCellByCell_data()
     QTest::newRow("72 by date, Excel") << "TForm72" << QVariantMap{{"RadioGroup1", 4}} << false
                                        << QVariantMap{{"A6", "Data"}, {"A7", 45717.0}, {"B8", 150.0}, {"G8", 150.0}}
                                        << QStringList{"A9"};
+
+    // By invoice: every payment of the period, date after date, as the preview shows them.
+    QVariantMap c121{{"A1", "PREFEITURA DE TESTE"}, {"A2", "Quorvane - Pagamentos pela data de emissão da NF"},
+                     {"A3", "Período: 01/03/2025 a 31/03/2025"}, {"A4", "Todas as contas (Plano de Contas)"},
+                     {"A5", "Pagamentos realizados pela Unidade e pela entidade"}, {"A6", "Nota Fiscal"}, {"B6", "Valor"},
+                     {"C6", "Multa"}, {"D6", "Acréscimo"}, {"E6", "Dedução"}, {"F6", "Tributos"}, {"G6", "Total"},
+                     {"A7", "10"}, {"A8", "11"}, {"A9", "20"}};
+    QVariantMap calc121 = c121;
+    calc121.insert({{"B7", "100.00"}, {"C7", "2.00"}, {"D7", "10.00"}, {"E7", "3.00"}, {"F7", "4.00"}, {"G7", "100.00"},
+                    {"G9", "200.00"}});
+    QTest::newRow("121 by invoice, Calc") << "TForm121" << QVariantMap{{"RadioButton", 1}} << true << calc121
+                                          << QStringList{"H6", "H7", "A10"};
+    QVariantMap excel121 = c121;
+    excel121.insert({{"B7", 100.0}, {"C7", 2.0}, {"D7", 10.0}, {"E7", 3.0}, {"F7", 4.0}, {"G7", 100.0}, {"G9", 200.0}});
+    QTest::newRow("121 by invoice, Excel") << "TForm121" << QVariantMap{{"RadioButton", 1}} << false << excel121
+                                           << QStringList{"H6", "H7", "A10"};
+    QTest::newRow("121 by date, Calc") << "TForm121" << QVariantMap{} << true
+                                       << QVariantMap{{"A6", "Data"}, {"A7", "10/03/2025"}, {"A8", "10/03/2025"}, {"A9", "12/03/2025"},
+                                                      {"B8", "50.00"}, {"G9", "200.00"}}
+                                       << QStringList{"A10"};
+    QTest::newRow("121 by date, one account, Excel")
+        << "TForm121" << QVariantMap{{"RadioGroup2", 0}, {"CheckBox3", true}, {"DBLookupComboBox3", "Material de consumo"}} << false
+        << QVariantMap{{"A4", "Conta (Plano de contas): Material de consumo"}, {"A5", "Pagamentos realizados pela Unidade de Negócio"},
+                       {"A6", "Data"}, {"A7", 45726.0}, {"B7", 100.0}, {"G7", 100.0}}
+        << QStringList{"A8"};
 
     QTest::newRow("74 unpaid, Calc") << "TForm74" << QVariantMap{} << true
                                      << QVariantMap{{"A2", "Quorvane"}, {"A3", "RELAÇÃO CONSOLIDADA DE PAGAMENTOS POR NATUREZA DE DESPESA"},

@@ -1,7 +1,9 @@
-// The contracts signed listings (TForm51 and TForm55): their statements per panel state, run on a
-// real database; each contract's balance against the contract row's own calculation; messages and
-// stops; both sheets in both layouts read back cell by cell; the printed report read back.
+// The contracts signed listings (TForm51 and TForm55) and the used and available value listing
+// (TForm86): their statements per panel state, run on a real database; each contract's balance
+// against the contract row's own calculation; messages and stops; the sheets in both layouts read
+// back cell by cell; the printed reports read back.
 #include "ContractsSignedListings.h"
+#include "UsedAvailableListings.h"
 
 #include "ReadBack.h"
 #include "ReportRenderer.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -29,6 +32,7 @@ using Params = QVector<QPair<QString, QVariant>>;
 
 enum Signed { SPeriod, SUnit, SType, STypeBy, SAmendments, SApostilles, SignedCount };
 enum Analytic { APeriod, APhase, AUnit, AEntity, AnalyticCount };
+enum UsedAvailable { UPeriod, UPhase, UClosed, USuspended, UsedAvailableCount };
 
 const QString kSignedSelect = QStringLiteral(
     "select Registro.*, Entidade.Tipo as TipoE, UnidadeNegocio.Tipo as TipoU from Registro, Entidade, UnidadeNegocio \n"
@@ -73,6 +77,17 @@ ListingState analyticPanel(const QString& userType = QStringLiteral("O"))
     return s;
 }
 
+ListingState usedAvailablePanel(const QString& userType = QStringLiteral("A"))
+{
+    ListingState s;
+    s.userName = QStringLiteral("MARIA");
+    s.userType = userType;
+    s.values.resize(UsedAvailableCount);
+    s.values[UPeriod].from = QDate(2025, 4, 1);
+    s.values[UPeriod].to = QDate(2025, 4, 30);
+    return s;
+}
+
 // One balance case of the fixture: a contract with the same child rows as every other case.
 struct BalanceCase {
     const char* contrato;
@@ -102,7 +117,7 @@ const QVector<BalanceCase>& balanceCases()
 }
 
 const QStringList kFigures{"TOTAGENDADOS", "TOTPAGO", "TOTREGISTRADOS", "TOTPROG", "TOTPROGP",
-                           "TOTEMBARQUE", "TOTEMBARQUEP", "TOTUTILIZADO", "VALOR"};
+                           "TOTEMBARQUE", "TOTEMBARQUEP", "TOTUTILIZADO", "VALOR", "IRF"};
 
 QVariant money(double v)
 {
@@ -136,6 +151,13 @@ private Q_SLOTS:
     void analyticSheetCellByCell();
     void signedReportWithUnitAmendmentsAndTotals();
     void analyticReportGroupsAndTotals();
+
+    void usedAvailableStatementPerPanelState_data();
+    void usedAvailableStatementPerPanelState();
+    void usedAvailablePanelAndSheet_data();
+    void usedAvailablePanelAndSheet();
+    void usedAvailableReport_data();
+    void usedAvailableReport();
 
 private:
     std::unique_ptr<ListingReportWindow> window(const ListingDeclaration& d, const QString& type = QStringLiteral("O"));
@@ -235,6 +257,15 @@ void TestContractsSigned::initTestCase()
         rows.append({"PAGAMENTOS", {{"ANO", 2025}, {"CONTRATO", contrato}, {"ENTIDADE", "BETA SA"}, {"NOTAFISCAL", "9"},
                                     {"SEQ", 1}, {"DATA", QDate(2025, 1, 20)}, {"VALOR", 10 * i}, {"MULTAS", 1},
                                     {"PAGTO", QDate(2025, 1, 21)}, {"AGENDADO", i % 3 ? QVariant(QDate(2025, 1, 22)) : QVariant()}}});
+    }
+    // Signed in April, one per phase the exclusions tell apart, and one never signed.
+    for (const auto& [contrato, ativo] : QVector<QPair<const char*, QVariant>>{
+             {"E01/2025", 1}, {"E05/2025", 5}, {"E99/2025", 999}, {"ENUL/2025", QVariant()}, {"ESEM/2025", 5}}) {
+        QVariantMap r{{"ANO", 2025}, {"CONTRATO", contrato}, {"ENTIDADE", "BETA SA"}, {"UNIDADENEGOCIO", "OBRAS"},
+                      {"TIPO", "Serviços"}, {"TOTALCT", 100}, {"ATIVO", ativo}};
+        if (QByteArray(contrato) != "ESEM/2025")
+            r.insert(QStringLiteral("DATACELEBRA"), QDate(2025, 4, 2));
+        rows.append({"REGISTRO", r});
     }
     for (const auto& [table, row] : rows)
         QVERIFY2(m_db.insert(table, row), qPrintable(table + QLatin1Char(' ') + row.value("CONTRATO").toString()));
@@ -406,17 +437,22 @@ void TestContractsSigned::analyticStatementPerPanelState()
 
 void TestContractsSigned::balanceEqualsTheContractRowCalculation_data()
 {
-    QTest::addColumn<bool>("analytic");
-    QTest::newRow("TForm51") << false;
-    QTest::newRow("TForm55") << true;
+    QTest::addColumn<QString>("form");
+    QTest::newRow("TForm51") << "TForm51";
+    QTest::newRow("TForm55") << "TForm55";
+    // Every signed contract: its "Todos" box is ticked when the window opens.
+    QTest::newRow("TForm86") << "TForm86";
 }
 
 void TestContractsSigned::balanceEqualsTheContractRowCalculation()
 {
-    QFETCH(bool, analytic);
-    auto w = window(analytic ? contractsSignedAnalyticListing() : contractsSignedListing(), QStringLiteral("A"));
+    QFETCH(QString, form);
+    const ListingDeclaration d = form == QLatin1String("TForm51") ? contractsSignedListing()
+        : form == QLatin1String("TForm55")                        ? contractsSignedAnalyticListing()
+                                                                  : usedAvailableListing();
+    auto w = window(d, QStringLiteral("A"));
     QVERIFY(w);
-    saveScreenshot(*w, analytic ? QStringLiteral("TForm55.png") : QStringLiteral("TForm51.png"));
+    saveScreenshot(*w, form + QStringLiteral(".png"));
     w->dateEdit(QStringLiteral("DateEdit1"))->setDateValue(QDate(2025, 1, 1));
     w->dateEdit(QStringLiteral("DateEdit2"))->setDateValue(QDate(2025, 12, 31));
     QVERIFY(w->Filtro());
@@ -744,6 +780,191 @@ void TestContractsSigned::analyticReportGroupsAndTotals()
     QVERIFY(simplified.contains(QStringLiteral("Totais da unidade de Negócio: SAUDE 500.00 500.00 0.00 0.00")));
     QVERIFY(simplified.contains(QStringLiteral("Totais gerais do período: 1,800.00 2,000.00 300.00 1,200.00")));
     QVERIFY(text.contains(QStringLiteral("INDETERMINADO")));
+}
+
+// ---- used and available value (TForm86) ------------------------------------------------------------
+
+void TestContractsSigned::usedAvailableStatementPerPanelState_data()
+{
+    QTest::addColumn<ListingState>("state");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<Params>("params");
+    QTest::addColumn<QStringList>("contracts");
+    const QString select = QStringLiteral("Select * From Registro where (DataCelebra is not null)\n");
+    const QString period = QStringLiteral("\n and (cast(DataCelebra as date) >= :vDat) and (cast(DataCelebra as date) <= :vDet)");
+    const QString order = QStringLiteral("\n Order By Contrato");
+    const Params april{{"vDat", QDate(2025, 4, 1)}, {"vDet", QDate(2025, 4, 30)}};
+    const QString closed = QStringLiteral("\n and (coalesce(Ativo, 0) <> :encerrados)");
+    const QString suspended = QStringLiteral("\n and (coalesce(Ativo, 0) <> :suspensos)");
+
+    ListingState s = usedAvailablePanel();
+    s.values[UPeriod].active = true;
+    QTest::newRow("April, every phase") << s << select + period + order << april
+                                        << QStringList{"E01/2025", "E05/2025", "E99/2025", "ENUL/2025"};
+    s.values[UClosed].active = true;
+    s.values[USuspended].active = true;
+    // A contract without a phase is neither closed nor suspended.
+    QTest::newRow("April, neither closed nor suspended")
+        << s << select + period + closed + suspended + order
+        << (april + Params{{"encerrados", 1}, {"suspensos", 999}}) << QStringList{"E05/2025", "ENUL/2025"};
+    s = usedAvailablePanel();
+    s.values[UPeriod].active = true;
+    s.values[UPhase].active = true;
+    QTest::newRow("phase box cleared, nothing picked: phase 0")
+        << s << select + period + "\n and (Ativo = :nAtivo)" + order << (april + Params{{"nAtivo", 0}}) << QStringList{};
+    s.values[UPhase].code = 999;
+    QTest::newRow("phase picked") << s << select + period + "\n and (Ativo = :nAtivo)" + order
+                                  << (april + Params{{"nAtivo", 999}}) << QStringList{"E99/2025"};
+    // March for a user of OBRAS: the other unit's contract is left out.
+    s = usedAvailablePanel(QStringLiteral("O"));
+    s.values[UPeriod].active = true;
+    s.values[UPeriod].from = kMarch1;
+    s.values[UPeriod].to = kMarch31;
+    QTest::newRow("operator: his units only") << s << select + period + kRestriction + order
+                                              << Params{{"vDat", kMarch1}, {"vDet", kMarch31}, {"USUARIO", QStringLiteral("MARIA")}}
+                                              << QStringList{"001/2025", "003/2025"};
+    // "Todos": the dates typed are ignored; the contract never signed is never listed.
+    s = usedAvailablePanel();
+    s.values[USuspended].active = true;
+    QTest::newRow("every signed contract but the suspended")
+        << s << select + suspended + order << Params{{"suspensos", 999}} << QStringList{};
+}
+
+void TestContractsSigned::usedAvailableStatementPerPanelState()
+{
+    QFETCH(ListingState, state);
+    QFETCH(QString, sql);
+    QFETCH(Params, params);
+    QFETCH(QStringList, contracts);
+    const ListingQuery q = buildListingQuery(usedAvailableListing(), state);
+    QVERIFY(q.error.isEmpty());
+    QCOMPARE(q.sql, sql);
+    QCOMPARE(q.params, params);
+    const QStringList got = contractsOf(q);
+    if (QString::fromLatin1(QTest::currentDataTag()).startsWith(QLatin1String("every signed"))) {
+        QCOMPARE(got.size(), int(balanceCases().size()) + 20 + 3 + 3);
+        QVERIFY(!got.contains(QStringLiteral("E99/2025")) && !got.contains(QStringLiteral("ESEM/2025")));
+        return;
+    }
+    QCOMPARE(got, contracts);
+}
+
+void TestContractsSigned::usedAvailablePanelAndSheet_data()
+{
+    QTest::addColumn<bool>("calc");
+    QTest::addColumn<bool>("byPhase");   // every date, phase "Em execução"; else March, every phase
+    QTest::addColumn<QVariantMap>("cells");   // reference -> text, or a number as a double
+    QTest::addColumn<QStringList>("empty");
+    const double march10 = QDate(1899, 12, 30).daysTo(QDate(2025, 3, 10));
+    const QVariantMap common{{"A1", "PREFEITURA DE TESTE"}, {"A2", "Quorvane - Relatório UtilizadosxDisponíveis"},
+                             {"A5", "Ano"}, {"B5", "Contrato"}, {"E5", "Natureza da despesa"}, {"F5", "Dt Início"},
+                             {"G5", "Dt Término"}, {"H5", "Vl prev mensal"}, {"I5", "Vl Inicial"}, {"J5", "Vl Contratual"},
+                             {"K5", "Ativo"}, {"L5", "Local"}, {"O5", "Disponível"}, {"B6", "001/2025"}, {"C6", "ALFA LTDA"},
+                             {"D6", "Serviços"}, {"L6", "ARQUIVO 1"}, {"M6", "OBRAS"}};
+    QVariantMap calc = common;
+    calc.insert({{"A3", "Período: 01/03/2025 31/03/2025"}, {"A4", "Fase: Todas as fases"}, {"D5", "Tipo de contrato"},
+                 {"M5", "Unidade de negócio"}, {"N5", "Total utilizado"}, {"A6", "2025"}, {"F6", "10/03/2025"},
+                 {"I6", "1,000.00"}, {"J6", "1,200.00"}, {"K6", "5"}, {"N6", "300.00"}, {"O6", "900.00"},
+                 {"B7", "002/2025"}, {"K7", "7"}, {"B8", "003/2025"}, {"N8", "0.00"}, {"O8", "300.00"}});
+    // No end date; a used-value code outside the list leaves both values unwritten.
+    QTest::newRow("March, Calc") << true << false << calc << QStringList{"P5", "G6", "N7", "O7", "A9"};
+    QVariantMap excel = common;
+    excel.insert({{"A3", "Período: 01/03/2025 a 31/03/2025"}, {"A4", "Fase: Todas as fases"}, {"D5", "Tipo contrato"},
+                  {"M5", "Unidade de Negócio"}, {"N5", "Total Utilizado"}, {"A6", 2025.0}, {"F6", march10}, {"J6", 1200.0},
+                  {"K6", 5.0}, {"N6", 300.0}, {"O6", 900.0}, {"B7", "002/2025"}, {"B8", "003/2025"}, {"N8", 0.0}});
+    QTest::newRow("March, Excel") << false << false << excel << QStringList{"P5", "G6", "N7", "O7", "A9"};
+    QVariantMap phase = common;
+    phase.insert({{"A3", "Período: Todos"}, {"A4", "Fase: Em execução"}, {"D5", "Tipo contrato"}, {"F6", march10},
+                  {"B7", "003/2025"}, {"B8", "E05/2025"}, {"J8", 100.0}, {"O8", 100.0}});
+    QTest::newRow("every date, one phase, Excel") << false << true << phase << QStringList{"A9"};
+}
+
+void TestContractsSigned::usedAvailablePanelAndSheet()
+{
+    QFETCH(bool, calc);
+    QFETCH(bool, byPhase);
+    QFETCH(QVariantMap, cells);
+    QFETCH(QStringList, empty);
+    auto w = window(usedAvailableListing(), QStringLiteral("A"));
+    QVERIFY(w);
+    QCheckBox* every = w->box(QStringLiteral("CheckBox1"));
+    QCheckBox* phases = w->box(QStringLiteral("CheckBox2"));
+    auto* phaseList = w->findChild<QComboBox*>(QStringLiteral("DBLookupComboBox1"));
+    QVERIFY(every && phases && phaseList);
+    // Every date and every phase at first, their controls disabled.
+    QVERIFY(every->isChecked() && phases->isChecked());
+    QVERIFY(!w->dateEdit(QStringLiteral("DateEdit1"))->isEnabled() && !phaseList->isEnabled());
+    QCOMPARE(w->printButton()->text(), QStringLiteral("Imprimir"));
+    QCOMPARE(w->exportButton()->text(), QStringLiteral("Exporta planilha"));
+    if (byPhase) {
+        phases->setChecked(false);
+        QVERIFY(phaseList->isEnabled());
+        const int running = phaseList->findText(QStringLiteral("Em execução"));
+        QVERIFY(running >= 0);
+        phaseList->setCurrentIndex(running);
+        emit phaseList->activated(running);
+    } else {
+        every->setChecked(false);
+        QVERIFY(w->dateEdit(QStringLiteral("DateEdit1"))->isEnabled());
+        typeMarch(*w);
+    }
+    w->calcBox()->setChecked(calc);
+    const QString path = w->Exporta();
+    QVERIFY2(!path.isEmpty(), qPrintable(m_prompter.texts().join('\n')));
+    const auto sheet = ReadBack::xlsxCells(path);
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
+        const ReadBack::Cell cell = sheet.value(it.key());
+        if (it.value().typeId() == QMetaType::Double) {
+            QVERIFY2(cell.number, qPrintable(it.key() + QStringLiteral(" is no number: ") + cell.value));
+            QCOMPARE(cell.value.toDouble(), it.value().toDouble());
+        } else {
+            QVERIFY2(!cell.number, qPrintable(it.key() + QStringLiteral(" is a number: ") + cell.value));
+            QCOMPARE(cell.value, it.value().toString());
+        }
+    }
+    for (const QString& ref : empty)
+        QVERIFY2(!sheet.contains(ref), qPrintable(ref + QStringLiteral(": ") + sheet.value(ref).value));
+}
+
+void TestContractsSigned::usedAvailableReport_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QStringList>("lines");   // whole lines of the text, in this order
+    // 001: 300 of 1,200 used; 002: a used-value code outside the list; 003: nothing used yet.
+    QTest::newRow("March") << kMarch1
+                           << QStringList{"RELATÓRIO: UTILIZADO E DISPONÍVEL", "Período: 01/03/2025 a 31/03/2025",
+                                          "IRF - Índice de Realização Financeira",
+                                          "CONTRATO DT CELEBRADO UNIDADE CONTRATUAL ENTIDADE VL CONTRATUAL VL UTILIZADO VL DISPONÍVEL IRF",
+                                          "001/2025 05/03/2025 OBRAS ALFA LTDA 1,200.00 300.00 900.00 25.00 %",
+                                          "002/2025 20/03/2025 SAUDE BETA SA 500.00 0.00 %",
+                                          "003/2025 25/03/2025 OBRAS BETA SA 300.00 0.00 300.00 0.00 %",
+                                          "Totais............................................. 2,000.00 300.00 1,200.00 15.00 %"};
+    // Nothing signed: the empty list still prints, its overall index 0 with five decimals.
+    QTest::newRow("nothing signed") << QDate(2030, 3, 1)
+                                    << QStringList{"RELATÓRIO: UTILIZADO E DISPONÍVEL", "Período: 01/03/2030 a 31/03/2025",
+                                                   "Totais............................................. 0.00 0.00 0.00 0.00000"};
+}
+
+void TestContractsSigned::usedAvailableReport()
+{
+    QFETCH(QDate, from);
+    QFETCH(QStringList, lines);
+    auto w = window(usedAvailableListing(), QStringLiteral("A"));
+    QVERIFY(w);
+    w->box(QStringLiteral("CheckBox1"))->setChecked(false);
+    typeMarch(*w);
+    w->dateEdit(QStringLiteral("DateEdit1"))->setDateValue(from);
+    const QString text = printedText(*w, m_dir.filePath(QStringLiteral("utilizado.pdf")));
+    QStringList simplified;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        simplified << line.simplified();
+    qsizetype at = 0;
+    for (const QString& line : lines) {
+        const qsizetype found = simplified.indexOf(line, at);
+        QVERIFY2(found >= 0, qPrintable(line + QStringLiteral(" in\n") + simplified.join(QLatin1Char('\n'))));
+        at = found + 1;
+    }
+    QVERIFY(m_prompter.texts().isEmpty());
 }
 
 QTEST_MAIN(TestContractsSigned)
