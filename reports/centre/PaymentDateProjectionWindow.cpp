@@ -2,6 +2,7 @@
 
 #include "banner/TitlePanel.h"
 #include "ListingReport.h"
+#include "Prompter.h"
 #include "ReportRenderer.h"
 #include "data/DM.h"
 #include "db/Dataset.h"
@@ -192,6 +193,12 @@ void PaymentDateProjectionWindow::Pesquisa()
     const PaymentDateProjection::Outcome out = PaymentDateProjection::Pesquisa(
         m_session.DM()->database(), *m_list, *m_days, m_box->isChecked(), Clock::today());
     m_total = out.total;
+    // An unread list or an unwritten projection would pass for an empty or an up-to-date one.
+    Prompter* p = m_session.prompter() ? m_session.prompter() : Prompter::instance();
+    if (p && !out.listRead)
+        p->warning(ListingMessages().readFailure);
+    else if (p && !out.stored)
+        p->warning(QStringLiteral("Não foi possível gravar a projeção dos contratos sem dia base de pagamento."));
 }
 
 bool PaymentDateProjectionWindow::ImprimirRelacao()

@@ -3,6 +3,7 @@
 #include "Screenshot.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
+#include "WindowDriver.h"
 #include "dateedit/DateEdit.h"
 #include "data/DM.h"
 #include "db/Database.h"
@@ -157,15 +158,14 @@ void TestClosingTermIndex::windowShowsCountsAndSavesChart()
     QVERIFY(f.connect());
 
     ClosingTermIndexWindow w(f.session);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    showWindow(w);
     QCOMPARE(w.objectName(), QStringLiteral("TForm94"));
-    w.fromEdit()->setDateValue(kFrom);
-    w.calcular();
+    // Leaving an edit counts once both dates are given.
+    typeInto(w.fromEdit(), QStringLiteral("01032026"));
+    QTest::qWait(50);
     QCOMPARE(w.findChild<QLabel*>(QStringLiteral("Label3"))->text(), QStringLiteral("ATIVOS.................0"));
-    w.toEdit()->setDateValue(kTo);
-    w.calcular();
-    QCOMPARE(w.findChild<QLabel*>(QStringLiteral("Label3"))->text(), QStringLiteral("ATIVOS........8"));
+    typeInto(w.toEdit(), QStringLiteral("31032026"));
+    QTRY_COMPARE(w.findChild<QLabel*>(QStringLiteral("Label3"))->text(), QStringLiteral("ATIVOS........8"));
     QCOMPARE(w.findChild<QLabel*>(QStringLiteral("Label4"))->text(), QStringLiteral("ENCERRADOS....2"));
     QCOMPARE(w.findChild<QLabel*>(QStringLiteral("Label6"))->text(), QStringLiteral("ICSE..........80.00%"));
     QCOMPARE(w.chart()->title(), QStringLiteral("ICSE - Período: 01/03/2026 a 31/03/2026"));

@@ -127,6 +127,7 @@ private Q_SLOTS:
     void projectedDay();
     void rerunsRewriteTheStartDayProjection();
     void windowListsAndPrints();
+    void refusedRewriteKeepsTheTableAndIsTold();
 };
 
 void TestPaymentProjection::projectedDay_data()
@@ -224,6 +225,25 @@ void TestPaymentProjection::windowListsAndPrints()
     w.startDayBox()->click();
     QCOMPARE(f.db.scalar(QStringLiteral("select count(*) from ALERTAPAGTO")).toInt(), 3);
     QVERIFY(f.prompter.shown().isEmpty());
+}
+
+void TestPaymentProjection::refusedRewriteKeepsTheTableAndIsTold()
+{
+    Fixture f;
+    // The database refuses one contract's row halfway through the refill.
+    QVERIFY(f.db.exec(QStringLiteral("CREATE EXCEPTION E_RECUSA 'recusado'")));
+    QVERIFY(f.db.exec(QStringLiteral("CREATE TRIGGER T_RECUSA FOR ALERTAPAGTO BEFORE INSERT AS BEGIN "
+                                     "IF (NEW.CONTRATO = 'S-28') THEN EXCEPTION E_RECUSA; END")));
+    QVERIFY(f.db.exec(QStringLiteral("INSERT INTO ALERTAPAGTO (DATA, ENTIDADE, ANO, CONTRATO, VALOR, UNIDADENEGOCIO) "
+                                     "VALUES ('2026-01-07', 'Alfa Serviços', 2025, 'ANTIGO', 9, 'U1')")));
+    QVERIFY(f.connect());
+    PaymentDateProjectionWindow w(f.session);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(stored(f), QStringList{QStringLiteral("ANTIGO 07/01/2026 9.0000")});
+    QCOMPARE(f.prompter.texts(),
+             QStringList{QStringLiteral("Não foi possível gravar a projeção dos contratos sem dia base de pagamento.")});
+    QCOMPARE(w.TblAlertaPagto()->recordCount(), 2);
 }
 
 QTEST_MAIN(TestPaymentProjection)
