@@ -69,7 +69,7 @@ QString chartTitle(const QString& from, const QString& to)
 
 std::optional<QString> chartFile(const QString& folder, const QString& name)
 {
-    // The name is typed by the user and becomes part of a path: only a plain file name stays in the folder.
+    // The typed name goes into a path: only a plain file name keeps the picture inside the folder.
     if (name.trimmed().isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
         || name.contains(QChar(0)) || name == QLatin1String(".") || name == QLatin1String(".."))
         return std::nullopt;
