@@ -35,6 +35,7 @@ void registerMailSettingsWindows(WindowRegistry& registry);
 void registerStatementMailWindow(WindowRegistry& registry);
 void registerSentMailWindow(WindowRegistry& registry);
 void registerAlertDashboard(WindowRegistry& registry);
+void registerProjectionIndexWindows(WindowRegistry& registry);
 
 // Each module that has windows gives one function that sets their openers; one line per module
 // below keeps the map of the program in one place. A module of listing windows (a file of
@@ -79,4 +80,5 @@ void installWindows(WindowRegistry& registry)
     registerListingModule(registry, adjustmentEvaluationListings());
     registerAlertDashboard(registry);
     registerListingModule(registry, usedAvailableListings());
+    registerProjectionIndexWindows(registry);
 }
