@@ -34,6 +34,7 @@ void registerMailSettingsWindows(WindowRegistry& registry);
 void registerStatementMailWindow(WindowRegistry& registry);
 void registerSentMailWindow(WindowRegistry& registry);
 void registerAlertDashboard(WindowRegistry& registry);
+void registerBudgetForecastWindow(WindowRegistry& registry);
 
 // Each module that has windows gives one function that sets their openers; one line per module
 // below keeps the map of the program in one place. A module of listing windows (a file of
@@ -77,4 +78,5 @@ void installWindows(WindowRegistry& registry)
     registerListingModule(registry, contractFilingListings());
     registerListingModule(registry, adjustmentEvaluationListings());
     registerAlertDashboard(registry);
+    registerBudgetForecastWindow(registry);
 }
