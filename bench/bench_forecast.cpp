@@ -75,11 +75,18 @@ int main(int argc, char** argv)
         bench::readAll(db, sums);
     };
     const bench::Pair p = bench::measure(o.runs, ours, bare);
+    // The core part alone: the balance and the shares, without the window's labels and rows.
+    ForecastFilter every;
+    every.natureza = QStringLiteral("Todas as naturezas de despesa");
+    QVector<double> core;
+    for (int run = 0; run < o.runs; ++run)
+        core << bench::millis([&] { GeraPrevisao(db, window.dateEdit()->dateValue(), every, QDate::currentDate()); });
     const auto mem = bench::memory();
     out << "Budget forecast (\"Consultar\", every nature, suspended included) over " << path << "\n"
         << "  " << contracts << " contracts not closed; " << window.TblContratos()->recordCount() << " rows; "
         << window.totals().contracts << " counted\n"
         << "  Consultar (balance, shares, totals on screen, grid rows): " << bench::range(p.ours) << "\n"
+        << "  the forecast in core alone (no window), by itself:       " << bench::range(core) << "\n"
         << "  bare select of the contracts + grouped sums, every value:  " << bench::range(p.bare) << "\n"
         << "  ratio (median of pairs): " << QString::number(p.ratio(), 'f', 2) << "   (target <= 1.3)\n"
         << "  memory: " << mem.first / 1024 << " MB resident, peak " << mem.second / 1024 << " MB\n";

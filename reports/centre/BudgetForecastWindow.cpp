@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -143,7 +144,9 @@ std::unique_ptr<MemoryTable> makeForecastTable(QObject* parent)
     return t;
 }
 
-void fillForecastTable(const BudgetForecast& forecast, MemoryTable& table)
+namespace {
+
+void appendForecastRows(const BudgetForecast& forecast, MemoryTable& table)
 {
     if (!table.isOpen())
         table.open(Dataset::ErrorPolicy::Quiet);
@@ -168,6 +171,19 @@ void fillForecastTable(const BudgetForecast& forecast, MemoryTable& table)
         if (!table.post(Dataset::ErrorPolicy::Quiet))
             table.cancel();
     }
+}
+
+} // namespace
+
+void fillForecastTable(const BudgetForecast& forecast, MemoryTable& table)
+{
+    {
+        // The grid and the details hear of the new rows once, by the refresh below, not of every
+        // value of every row (which costs them many times the filling itself).
+        const QSignalBlocker quiet(&table);
+        appendForecastRows(forecast, table);
+    }
+    table.refresh();
     table.first();
 }
 
