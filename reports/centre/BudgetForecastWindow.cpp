@@ -517,13 +517,13 @@ ReportLayout BudgetForecastWindow::analyticLayout() const
         double left, width;
         QString format;
     };
-    const QList<Column> columns{{QStringLiteral("ANO"), QStringLiteral("ANO"), 0, 8, {}},
-                                {QStringLiteral("CONTRATO"), QStringLiteral("CONTRATO"), 9, 17, {}},
-                                {QStringLiteral("ENTIDADE"), QStringLiteral("ENTIDADE"), 27, 29, {}},
-                                {QStringLiteral("UNIDADE DE NEGÓCIO"), QStringLiteral("UNIDADENEGOCIO"), 57, 22, {}},
-                                {QStringLiteral("TIPO"), QStringLiteral("TIPO"), 80, 16, {}},
-                                {QStringLiteral("DT INÍCIO"), QStringLiteral("DTINICIO"), 97, 10, QStringLiteral("dd/mm/yyyy")},
-                                {QStringLiteral("DT TÉRMINO"), QStringLiteral("DTFINAL"), 107.5, 10.5, QStringLiteral("dd/mm/yyyy")}};
+    const QList<Column> columns{{QStringLiteral("ANO"), QStringLiteral("ANO"), 0, 7, {}},
+                                {QStringLiteral("CONTRATO"), QStringLiteral("CONTRATO"), 8, 16, {}},
+                                {QStringLiteral("ENTIDADE"), QStringLiteral("ENTIDADE"), 25, 22, {}},
+                                {QStringLiteral("UNIDADE DE NEGÓCIO"), QStringLiteral("UNIDADENEGOCIO"), 48, 24.5, {}},
+                                {QStringLiteral("TIPO"), QStringLiteral("TIPO"), 73, 15, {}},
+                                {QStringLiteral("DT INÍCIO"), QStringLiteral("DTINICIO"), 89, 13.5, QStringLiteral("dd/mm/yyyy")},
+                                {QStringLiteral("DT TÉRMINO"), QStringLiteral("DTFINAL"), 103, 14.5, QStringLiteral("dd/mm/yyyy")}};
 
     ReportGroup nature;
     nature.field = QStringLiteral("NATUREZADESP");
