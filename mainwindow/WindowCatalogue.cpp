@@ -36,6 +36,7 @@ void registerStatementMailWindow(WindowRegistry& registry);
 void registerSentMailWindow(WindowRegistry& registry);
 void registerAlertDashboard(WindowRegistry& registry);
 void registerProjectionIndexWindows(WindowRegistry& registry);
+void registerBudgetForecastWindow(WindowRegistry& registry);
 
 // Each module that has windows gives one function that sets their openers; one line per module
 // below keeps the map of the program in one place. A module of listing windows (a file of
@@ -81,4 +82,5 @@ void installWindows(WindowRegistry& registry)
     registerAlertDashboard(registry);
     registerListingModule(registry, usedAvailableListings());
     registerProjectionIndexWindows(registry);
+    registerBudgetForecastWindow(registry);
 }

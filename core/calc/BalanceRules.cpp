@@ -100,10 +100,45 @@ void NoteTotals::add(const QString& evento, const Money& valor)
     // Any other text is not a movement the totals know: ignored.
 }
 
-ContractFigures computeContractFigures(const ContractTerms& t, const ContractSums& s, const QDate& today,
+BalanceOptions BalanceOptions::forecast()
+{
+    BalanceOptions o;
+    o.scheduledNet = true;
+    o.grossOnlyWhenS = true;
+    o.partsInOrder = true;
+    return o;
+}
+
+namespace {
+
+std::optional<Money> paymentTotal(const PaymentSums& sums, const QString& consideraBruto, const BalanceOptions& options)
+{
+    if (!options.grossOnlyWhenS)
+        return CalculaTotalPagamento(sums, consideraBruto);
+    if (consideraBruto == QLatin1String("S"))
+        return sums.valor;
+    return netPaymentTotal(sums);
+}
+
+// What is left of the sums when each part needs the ones before it.
+ContractSums inOrder(ContractSums s)
+{
+    if (!s.payments)
+        s.notes.reset();
+    if (!s.notes)
+        s.programmed.reset();
+    if (!s.programmed)
+        s.shipments.reset();
+    return s;
+}
+
+} // namespace
+
+ContractFigures computeContractFigures(const ContractTerms& t, const ContractSums& given, const QDate& today,
                                        BalanceDetail detail, const BalanceOptions& options)
 {
     ContractFigures f;
+    const ContractSums s = options.partsInOrder ? inOrder(given) : given;
 
     if (t.dtInicio.isValid() && today.isValid())
         f.tinicio = t.dtInicio.daysTo(today);
@@ -113,10 +148,14 @@ ContractFigures computeContractFigures(const ContractTerms& t, const ContractSum
     if (s.payments) {
         const PaymentStateSums& p = *s.payments;
         const QString& bruto = t.consideraBruto;
-        f.totAgendados = options.scheduledGross ? std::optional<Money>(p.scheduled.valor)
-                                                : CalculaTotalPagamento(p.scheduled, bruto);
-        f.totPago = CalculaTotalPagamento(p.paid, bruto);
-        f.totRegistrados = CalculaTotalPagamento(p.registered, bruto);
+        if (options.scheduledGross)
+            f.totAgendados = p.scheduled.valor;
+        else if (options.scheduledNet)
+            f.totAgendados = netPaymentTotal(p.scheduled);
+        else
+            f.totAgendados = CalculaTotalPagamento(p.scheduled, bruto);
+        f.totPago = paymentTotal(p.paid, bruto, options);
+        f.totRegistrados = paymentTotal(p.registered, bruto, options);
         if (detail == BalanceDetail::Full) {
             // The entity's part is whatever the unit did not pay, MODOUE "E", empty or anything else.
             f.totAgU = CalculaTotalPagamento(p.scheduledUnit, bruto);

@@ -118,6 +118,16 @@ struct ContractFigures {
 struct BalanceOptions {
     bool scheduledGross = false;        // the scheduled total is VALOR, whatever CONSIDERABRUTO says
     bool programmedUnpaidOnly = false;  // TOTPROG counts only the programmed payments not yet paid
+    bool scheduledNet = false;          // the scheduled total is net, whatever CONSIDERABRUTO says
+    // Paid and registered payments are gross only for CONSIDERABRUTO "S" and net for any other
+    // text, "n" and empty included (the contract row is net only for "N").
+    bool grossOnlyWhenS = false;
+    // The parts are worked out one after the other (payments, notes, programmed payments,
+    // shipments) and the first that could not be read leaves the later ones empty too.
+    bool partsInOrder = false;
+
+    // How the budget forecast counts a contract's available balance.
+    static BalanceOptions forecast();
 };
 
 ContractFigures computeContractFigures(const ContractTerms& terms, const ContractSums& sums, const QDate& today,

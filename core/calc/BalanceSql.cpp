@@ -381,12 +381,26 @@ std::optional<QVector<ContractBalanceRow>> computeContractBalances(const QSqlDat
                                                                    BalanceDetail detail, const QString& condition,
                                                                    const QVariantList& values, QString* error)
 {
+    ContractBalanceQuery query;
+    query.detail = detail;
+    query.condition = condition;
+    query.values = values;
+    return computeContractBalances(db, today, query, error);
+}
+
+std::optional<QVector<ContractBalanceRow>> computeContractBalances(const QSqlDatabase& db, const QDate& today,
+                                                                   const ContractBalanceQuery& query, QString* error)
+{
     const ReadTransaction reads(db);
     QSqlQuery q(db);
     QString sql = contractTermsStatement();
-    if (!condition.trimmed().isEmpty())
-        sql += QStringLiteral(" WHERE ") + condition;
-    if (!run(q, sql, values)) {
+    constexpr int kTermColumns = 11;
+    if (!query.extraColumns.isEmpty())
+        sql.replace(QStringLiteral(" FROM REGISTRO"), QStringLiteral(", ") + query.extraColumns.join(QStringLiteral(", "))
+                                                          + QStringLiteral(" FROM REGISTRO"));
+    if (!query.condition.trimmed().isEmpty())
+        sql += QStringLiteral(" WHERE ") + query.condition;
+    if (!run(q, sql, query.values)) {
         if (error)
             *error = q.lastError().text();
         return std::nullopt;
@@ -408,7 +422,9 @@ std::optional<QVector<ContractBalanceRow>> computeContractBalances(const QSqlDat
         if (!q.value(10).isNull())
             r.terms.ativo = q.value(10).toLongLong();
         r.terms.typeUsesShipments = types && types->usesShipments(tipo);
-        r.figures = computeContractFigures(r.terms, sums.sumsFor(r.key), today, detail);
+        r.figures = computeContractFigures(r.terms, sums.sumsFor(r.key), today, query.detail, query.options);
+        for (int c = 0; c < query.extraColumns.size(); ++c)
+            r.extra << q.value(kTermColumns + c);
         rows.append(std::move(r));
     }
     return rows;

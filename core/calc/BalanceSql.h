@@ -99,6 +99,7 @@ struct ContractBalanceRow {
     ContractKey key;
     ContractTerms terms;
     ContractFigures figures;
+    QVariantList extra;   // the further columns the caller asked for, in its order
 };
 // `condition` is a fixed SQL condition on REGISTRO written by the caller, never user text; its
 // values are bound from `values`. Empty when the contracts cannot be read.
@@ -106,6 +107,18 @@ std::optional<QVector<ContractBalanceRow>> computeContractBalances(const QSqlDat
                                                                    BalanceDetail detail = BalanceDetail::Full,
                                                                    const QString& condition = {},
                                                                    const QVariantList& values = {},
+                                                                   QString* error = nullptr);
+
+// What a caller of the list balance may choose beyond the plain contract balance.
+struct ContractBalanceQuery {
+    BalanceDetail detail = BalanceDetail::Full;
+    BalanceOptions options;
+    QString condition;          // as above: fixed SQL on REGISTRO, values bound
+    QVariantList values;
+    QStringList extraColumns;   // further REGISTRO columns (fixed names) read into ContractBalanceRow::extra
+};
+std::optional<QVector<ContractBalanceRow>> computeContractBalances(const QSqlDatabase& db, const QDate& today,
+                                                                   const ContractBalanceQuery& query,
                                                                    QString* error = nullptr);
 
 // The statements the benchmark compares our work with: the grouped reads above, bare.

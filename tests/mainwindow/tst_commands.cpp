@@ -87,6 +87,7 @@ private Q_SLOTS:
     void handOverToTheChildEditors_data();
     void handOverToTheChildEditors();
     void paymentEntryOpensWithItsChildWindows();
+    void budgetForecastOpensFromItsMenuItem();
     void consultationUsersAreRefused();
     void everyWindowFitsTheSmallestScreen();
     void pageShowsWhatAnEditorChanged_data();
@@ -213,6 +214,25 @@ void TestCommands::paymentEntryOpensWithItsChildWindows()
     QVERIFY(w.runCommand(QStringLiteral("sBitBtn12Click")));
     QCOMPARE(seen, (QStringList{QStringLiteral("TForm32"), QStringLiteral("TForm40")}));
     QCOMPARE(w.state().NotaFiscalPagamento, QStringLiteral("-"));
+}
+
+void TestCommands::budgetForecastOpensFromItsMenuItem()
+{
+    MainWindowRun app(QStringLiteral("A"), seedContract);
+    MainWindow& w = *app.w;
+    QString seen, title;
+    QTimer::singleShot(0, [&seen, &title] {
+        QWidget* forecast = QApplication::activeModalWidget();
+        seen = forecast ? forecast->objectName() : QStringLiteral("none");
+        if (!forecast)
+            return;
+        title = forecast->windowTitle();
+        forecast->close();
+    });
+    QVERIFY(w.runCommand(QStringLiteral("Relatriodeprevisooramentria1Click")));
+    QCOMPARE(seen, QStringLiteral("TForm93"));
+    QCOMPARE(title, QStringLiteral("Relatórios e consultas gerenciais"));
+    QVERIFY(m_prompter.texts().isEmpty());
 }
 
 void TestCommands::pageShowsWhatAnEditorChanged_data()
