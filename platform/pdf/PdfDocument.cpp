@@ -8,6 +8,9 @@
 #include <hpdf_pages.h>
 #include <hpdf_streams.h>
 #include <zlib.h>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -222,16 +225,69 @@ struct PdfDocument::Private {
     void endText()
     {
         if (inText) {
-            HPDF_Page_EndText(page);
+            ops.append("ET\n");
             inText = false;
         }
+        flush();
     }
     void black()
     {
         if (!fillBlack) {
-            HPDF_Page_SetRGBFill(page, 0, 0, 0);
+            ops.append("0 0 0 rg\n");
             fillBlack = true;
         }
+    }
+
+    // The library's operator calls clear a 512-byte buffer byte by byte and format each number
+    // on their own: the operators of text and shapes, nine in ten of a report's, are written here
+    // instead and handed to the page's stream in one piece, in order with the library's own.
+    QByteArray ops;
+    bool told[2][256] = {};   // the codes each face was told of, so that their glyphs and widths are filed
+    QByteArray fontNames[2];  // each face's name in the resources all pages share
+    double lineX = 0;         // where the current line of text starts, inside BT ... ET
+    double lineY = 0;
+
+    void flush()
+    {
+        if (ops.isEmpty() || !page)
+            return;
+        auto* attr = static_cast<HPDF_PageAttr>(page->attr);
+        HPDF_Stream_Write(attr->stream, reinterpret_cast<const HPDF_BYTE*>(ops.constData()), HPDF_UINT(ops.size()));
+        ops.resize(0);
+    }
+    void number(double v)
+    {
+        char digits[32];
+        const auto r = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, 2);
+        char* end = r.ptr;
+        if (memchr(digits, '.', size_t(end - digits))) {
+            while (end[-1] == '0')
+                --end;
+            if (end[-1] == '.')
+                --end;
+        }
+        if (end - digits == 2 && digits[0] == '-' && digits[1] == '0')
+            ops.append('0');
+        else
+            ops.append(digits, end - digits);
+        ops.append(' ');
+    }
+    void literal(const QByteArray& bytes)
+    {
+        ops.append('(');
+        for (char c : bytes) {
+            const uchar u = uchar(c);
+            if (c == '(' || c == ')' || c == '\\') {
+                ops.append('\\');
+                ops.append(c);
+            } else if (u < 0x20) {
+                const char octal[4] = {'\\', char('0' + (u >> 6)), char('0' + ((u >> 3) & 7)), char('0' + (u & 7))};
+                ops.append(octal, 4);
+            } else {
+                ops.append(c);
+            }
+        }
+        ops.append(')');
     }
 };
 
@@ -322,26 +378,53 @@ void PdfDocument::text(double x, double baseline, bool bold, double points, QStr
 {
     if (!d->page || text.isEmpty())
         return;
+    const int face = bold ? 1 : 0;
     QByteArray& bytes = d->buffer;
     bytes.resize(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i)
-        bytes[i] = pdfWinAnsi(text[i]);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = pdfWinAnsi(text[i]);
+        bytes[i] = c;
+        if (!d->told[face][uchar(c)]) {
+            // Measuring a code through the font files its glyph and its width in the document.
+            const HPDF_BYTE code = HPDF_BYTE(c);
+            HPDF_Font_TextWidth(d->fonts[face], &code, 1);
+            d->told[face][uchar(c)] = true;
+        }
+    }
     if (!d->inText) {
-        HPDF_Page_BeginText(d->page);
+        d->ops.append("BT\n");
         d->inText = true;
+        d->lineX = d->lineY = 0;
     }
     d->black();
-    const int face = bold ? 1 : 0;
     if (face != d->textFont || points != d->textSize) {
-        HPDF_Page_SetFontAndSize(d->page, d->fonts[face], HPDF_REAL(points));
+        // Named once when the pages share their resources; otherwise on each page that uses it.
+        if (d->fontNames[face].isEmpty() || !d->resources) {
+            const char* name = HPDF_Page_GetLocalFontName(d->page, d->fonts[face]);
+            d->fontNames[face] = QByteArray("/") + (name ? name : "F1") + ' ';
+        }
+        d->ops.append(d->fontNames[face]);
+        d->number(points);
+        d->ops.append("Tf\n");
         d->textFont = face;
         d->textSize = points;
     }
     if (stretch != d->textStretch) {
-        HPDF_Page_SetHorizontalScalling(d->page, HPDF_REAL(stretch * 100));
+        d->number(stretch * 100);
+        d->ops.append("Tz\n");
         d->textStretch = stretch;
     }
-    HPDF_Page_TextOut(d->page, HPDF_REAL(x), HPDF_REAL(d->pageHeight - baseline), bytes.constData());
+    // Moved from the start of the previous line (shorter than placing each line afresh), on
+    // positions rounded as written so that no error adds up along the page.
+    const double atX = std::round(x * 100) / 100;
+    const double atY = std::round((d->pageHeight - baseline) * 100) / 100;
+    d->number(atX - d->lineX);
+    d->number(atY - d->lineY);
+    d->ops.append("Td\n");
+    d->lineX = atX;
+    d->lineY = atY;
+    d->literal(bytes);
+    d->ops.append(" Tj\n");
 }
 
 void PdfDocument::fillRect(double x, double y, double width, double height, int red, int green, int blue)
@@ -349,10 +432,20 @@ void PdfDocument::fillRect(double x, double y, double width, double height, int 
     if (!d->page)
         return;
     d->endText();
-    HPDF_Page_SetRGBFill(d->page, red / 255.0f, green / 255.0f, blue / 255.0f);
-    d->fillBlack = red == 0 && green == 0 && blue == 0;
-    HPDF_Page_Rectangle(d->page, HPDF_REAL(x), HPDF_REAL(d->pageHeight - y - height), HPDF_REAL(width), HPDF_REAL(height));
-    HPDF_Page_Fill(d->page);
+    if (red == 0 && green == 0 && blue == 0) {
+        d->black();
+    } else {
+        d->number(red / 255.0);
+        d->number(green / 255.0);
+        d->number(blue / 255.0);
+        d->ops.append("rg\n");
+        d->fillBlack = false;
+    }
+    d->number(x);
+    d->number(d->pageHeight - y - height);
+    d->number(width);
+    d->number(height);
+    d->ops.append("re f\n");
 }
 
 void PdfDocument::strokeRect(double x, double y, double width, double height, double lineWidth)
@@ -360,9 +453,13 @@ void PdfDocument::strokeRect(double x, double y, double width, double height, do
     if (!d->page)
         return;
     d->endText();
-    HPDF_Page_SetLineWidth(d->page, HPDF_REAL(lineWidth));
-    HPDF_Page_Rectangle(d->page, HPDF_REAL(x), HPDF_REAL(d->pageHeight - y - height), HPDF_REAL(width), HPDF_REAL(height));
-    HPDF_Page_Stroke(d->page);
+    d->number(lineWidth);
+    d->ops.append("w ");
+    d->number(x);
+    d->number(d->pageHeight - y - height);
+    d->number(width);
+    d->number(height);
+    d->ops.append("re S\n");
 }
 
 void PdfDocument::line(double x1, double y1, double x2, double y2, double lineWidth)
@@ -370,10 +467,14 @@ void PdfDocument::line(double x1, double y1, double x2, double y2, double lineWi
     if (!d->page)
         return;
     d->endText();
-    HPDF_Page_SetLineWidth(d->page, HPDF_REAL(lineWidth));
-    HPDF_Page_MoveTo(d->page, HPDF_REAL(x1), HPDF_REAL(d->pageHeight - y1));
-    HPDF_Page_LineTo(d->page, HPDF_REAL(x2), HPDF_REAL(d->pageHeight - y2));
-    HPDF_Page_Stroke(d->page);
+    d->number(lineWidth);
+    d->ops.append("w ");
+    d->number(x1);
+    d->number(d->pageHeight - y1);
+    d->ops.append("m ");
+    d->number(x2);
+    d->number(d->pageHeight - y2);
+    d->ops.append("l S\n");
 }
 
 void PdfDocument::image(double x, double y, double width, double height, const QByteArray& rgb, int pixelWidth,
@@ -392,6 +493,7 @@ void PdfDocument::image(double x, double y, double width, double height, const Q
         d->images.insert(key, img);
     }
     d->endText();
+    d->flush();
     HPDF_Page_DrawImage(d->page, img, HPDF_REAL(x), HPDF_REAL(d->pageHeight - y - height), HPDF_REAL(width),
                         HPDF_REAL(height));
 }
