@@ -10,8 +10,10 @@
 #include "BenchOptions.h"
 #include "BenchTiming.h"
 #include "ContractPhasesReport.h"
+#include "ReportCanvas.h"
 #include "ReportPreview.h"
 #include "ReportRenderer.h"
+#include "pdf/PdfDocument.h"
 #include "db/Database.h"
 #include "startup/SharedState.h"
 
@@ -25,6 +27,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <ctime>
+#include <malloc.h>
 
 using namespace bench;
 
@@ -106,6 +109,7 @@ int main(int argc, char** argv)
         double writeMs = 0;
         double firstPageMs = 0;
         QPair<qint64, qint64> beforeRender, afterRender;
+        double heldPerPage = -1;
         setReportPreviewHandler([&](ReportRenderer& r, QWidget*) {
             // The preview as a user opens it: a fresh layout, the window, its first page drawn.
             firstPageMs = millis([&] {
@@ -124,6 +128,19 @@ int main(int argc, char** argv)
             });
             renderCpuMs = cpuMillis() - cpu;
             afterRender = memory();
+            if (heldPerPage < 0) {
+                // The heap a document holds with every page drawn and the file not yet saved: the
+                // PDF library keeps each page until it writes the file.
+                const double before = double(mallinfo2().uordblks);
+                PdfDocument held;
+                const QPageLayout page = r.pageLayout();
+                const QRectF full = page.fullRect(QPageLayout::Point);
+                const QRectF paint = page.paintRect(QPageLayout::Point);
+                PdfCanvas canvas(held, full.width(), full.height(), paint.left(), paint.top());
+                for (int p = 0; p < pages; ++p)
+                    r.renderPage(p, canvas);
+                heldPerPage = (double(mallinfo2().uordblks) - before) / qMax(1, pages);
+            }
             return true;
         });
 
@@ -173,7 +190,9 @@ int main(int argc, char** argv)
         out << "  preview's first page on screen (layout + window + page): " << QString::number(median(firstPage) / 1000.0, 'f', 2)
             << " s (target < 0.5 s)\n";
         out << "  memory while writing the PDF: " << beforeRender.first / 1024 << " MB resident before, "
-            << afterRender.first / 1024 << " MB after, peak " << afterRender.second / 1024 << " MB\n";
+            << afterRender.first / 1024 << " MB after, peak " << afterRender.second / 1024 << " MB; the document holds "
+            << QString::number(heldPerPage / 1024, 'f', 1) << " kB a page until it is saved ("
+            << QString::number(heldPerPage * pages / 1048576, 'f', 1) << " MB for " << pages << " pages)\n";
     }
     Database::close(connection);
     return status;

@@ -234,7 +234,7 @@ struct ReportSection {
 };
 
 // Several sections printed one after the other, each from a new page, the pages counted over the
-// whole document. The first section's orientation holds for every page.
+// whole document. Each section keeps its own orientation and margins.
 struct ReportDocument {
     QString title;                    // the document's name (file, print job)
     QVector<ReportSection> sections;

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 constexpr int kGap = 12;        // px between pages and around them
@@ -30,24 +31,17 @@ public:
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
-    QSize pageSize() const
-    {
-        const QRectF full = m_preview.m_renderer.pageLayout().fullRect(QPageLayout::Point);
-        return QSize(qRound(full.width() * m_preview.m_scale), qRound(full.height() * m_preview.m_scale));
-    }
-
 protected:
     void paintEvent(QPaintEvent* event) override
     {
         QPainter p(this);
         p.fillRect(event->rect(), palette().color(QPalette::Dark));
-        const QSize page = pageSize();
-        const int step = page.height() + kGap;
-        const int x = qMax(kGap, (width() - page.width()) / 2);
-        const int first = qMax(0, (event->rect().top() - kGap) / step);
-        const int last = qMin(m_preview.m_renderer.pageCount() - 1, event->rect().bottom() / step);
-        for (int i = first; i <= last; ++i)
-            p.drawImage(QPoint(x, kGap + i * step), m_preview.pageImage(i));
+        const int first = m_preview.pageAt(event->rect().top());
+        const int last = m_preview.pageAt(event->rect().bottom());
+        for (int i = first; i <= last && i < m_preview.m_tops.size(); ++i) {
+            const QImage image = m_preview.pageImage(i);
+            p.drawImage(QPoint(qMax(kGap, (width() - image.width()) / 2), m_preview.m_tops[i]), image);
+        }
     }
 
 private:
@@ -104,37 +98,56 @@ void ReportPreview::resizeEvent(QResizeEvent* event)
 
 void ReportPreview::relayout()
 {
-    const QRectF full = m_renderer.pageLayout().fullRect(QPageLayout::Point);
+    // Sections may differ in orientation: fitting goes by the widest and the tallest page.
+    const int pages = m_renderer.pageCount();
+    QSizeF widest = m_renderer.pageLayout().fullRect(QPageLayout::Point).size();
+    QVector<QSizeF> sizes(pages);
+    for (int i = 0; i < pages; ++i) {
+        sizes[i] = m_renderer.pageLayout(i).fullRect(QPageLayout::Point).size();
+        widest = widest.expandedTo(sizes[i]);
+    }
     const int viewWidth = m_scroll->viewport()->width() - m_scroll->verticalScrollBar()->sizeHint().width();
     const int viewHeight = m_scroll->viewport()->height();
     double scale = m_scale;
     if (m_fitWidth)
-        scale = qMax(0.1, (viewWidth - 2.0 * kGap) / full.width());
+        scale = qMax(0.1, (viewWidth - 2.0 * kGap) / widest.width());
     else if (m_fitPage)
-        scale = qMax(0.1, (viewHeight - 2.0 * kGap) / full.height());
+        scale = qMax(0.1, (viewHeight - 2.0 * kGap) / widest.height());
     if (!qFuzzyCompare(scale, m_scale)) {
         m_scale = scale;
         m_cache.clear();
         m_recent.clear();
     }
-    const QSize page = static_cast<ReportPreviewPages*>(m_pages)->pageSize();
-    const int pages = m_renderer.pageCount();
-    m_pages->resize(qMax(page.width() + 2 * kGap, viewWidth), kGap + pages * (page.height() + kGap));
+    m_tops.resize(pages + 1);
+    int y = kGap;
+    for (int i = 0; i < pages; ++i) {
+        m_tops[i] = y;
+        y += qRound(sizes[i].height() * m_scale) + kGap;
+    }
+    m_tops[pages] = y;
+    m_pages->resize(qMax(qRound(widest.width() * m_scale) + 2 * kGap, viewWidth), y);
     m_pages->update();
     updateStatus();
 }
 
+int ReportPreview::pageAt(int y) const
+{
+    if (m_tops.size() < 2)
+        return 0;
+    // The last page whose top is at or above y.
+    const auto it = std::upper_bound(m_tops.constBegin(), m_tops.constEnd() - 1, y);
+    return qBound(0, int(it - m_tops.constBegin()) - 1, int(m_tops.size()) - 2);
+}
+
 int ReportPreview::currentPage() const
 {
-    const QSize page = static_cast<const ReportPreviewPages*>(m_pages)->pageSize();
-    return qBound(0, m_scroll->verticalScrollBar()->value() / qMax(1, page.height() + kGap), qMax(0, m_renderer.pageCount() - 1));
+    return qBound(0, pageAt(m_scroll->verticalScrollBar()->value() + kGap), qMax(0, m_renderer.pageCount() - 1));
 }
 
 void ReportPreview::showPage(int page)
 {
     page = qBound(0, page, qMax(0, m_renderer.pageCount() - 1));
-    const QSize size = static_cast<ReportPreviewPages*>(m_pages)->pageSize();
-    m_scroll->verticalScrollBar()->setValue(page * (size.height() + kGap));
+    m_scroll->verticalScrollBar()->setValue(page < m_tops.size() ? m_tops[page] - kGap : 0);
     updateStatus();
 }
 
@@ -172,7 +185,7 @@ QImage ReportPreview::pageImage(int page)
     auto it = m_cache.constFind(page);
     if (it != m_cache.constEnd())
         return *it;
-    const QPageLayout layout = m_renderer.pageLayout();
+    const QPageLayout layout = m_renderer.pageLayout(page);
     const QRectF full = layout.fullRect(QPageLayout::Point);
     const QRectF paint = layout.paintRect(QPageLayout::Point);
     QImage image(qRound(full.width() * m_scale), qRound(full.height() * m_scale), QImage::Format_RGB32);

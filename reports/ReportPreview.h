@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QVector>
 
 class QLabel;
 class QScrollArea;
@@ -41,6 +42,8 @@ private:
     friend class ReportPreviewPages;
     void relayout();
     void updateStatus();
+    // The page shown at height y of the column of pages.
+    int pageAt(int y) const;
     ReportRenderer& m_renderer;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_pages = nullptr;
@@ -48,6 +51,7 @@ private:
     double m_scale = 1;
     bool m_fitWidth = true;
     bool m_fitPage = false;
+    QVector<int> m_tops;   // where each page starts in the column, and where the column ends
     QHash<int, QImage> m_cache;
     QList<int> m_recent;
     int m_drawn = 0;

@@ -59,6 +59,20 @@ QString keyOf(const Dataset& data, int row, const QVector<int>& fields)
     return key;
 }
 
+// One line of text in a frame of `width` from `left`, placed by its alignment.
+void placeLine(ReportCanvas& canvas, const QString& text, Qt::Alignment align, double left, double top, double width,
+               double points, bool bold)
+{
+    if (text.isEmpty())
+        return;
+    double x = left;
+    if (align & (Qt::AlignRight | Qt::AlignHCenter)) {
+        const double tw = ReportTextMetrics::width(text, points, bold);
+        x = align & Qt::AlignRight ? left + width - tw : left + (width - tw) / 2;
+    }
+    canvas.text(x, top, points, bold, text);
+}
+
 bool isFixed(const ReportBand& band)
 {
     for (const ReportLine& l : band.lines) {
@@ -102,6 +116,9 @@ struct ReportRenderer::Section {
     QVector<int> groupFields;
     QHash<const ReportSubList*, ChildIndex> children;
     QVector<Block> blocks;
+    QPageLayout page;           // its own size, orientation and margins
+    double pageWidth = 0;       // printable area, points
+    double pageHeight = 0;
     double headerHeight = 0;
     int firstPage = 0;
     int pageCount = 0;
@@ -137,13 +154,14 @@ ReportRenderer::ReportRenderer(const ReportDocument& document, const ReportHeade
         s->sources = in.sources;
         for (const ReportGroup& g : s->layout.groups)
             s->groupFields.append(s->data ? s->data->fieldIndex(g.field) : -1);
+        s->page = QPageLayout(QPageSize(QPageSize::A4), s->layout.orientation, s->layout.margins, QPageLayout::Millimeter);
+        const QRectF paint = s->page.paintRect(QPageLayout::Point);
+        s->pageWidth = paint.width();
+        s->pageHeight = paint.height();
         m_sections.push_back(std::move(s));
     }
     if (m_title.isEmpty() && !m_sections.empty())
         m_title = m_sections.front()->layout.title;
-    const QRectF paint = pageLayout().paintRect(QPageLayout::Point);
-    m_pageWidth = paint.width();
-    m_pageHeight = paint.height();
 }
 
 ReportRenderer::~ReportRenderer() = default;
@@ -166,8 +184,17 @@ QString ReportRenderer::title() const
 
 QPageLayout ReportRenderer::pageLayout() const
 {
-    const ReportLayout& l = layout();
-    return QPageLayout(QPageSize(QPageSize::A4), l.orientation, l.margins, QPageLayout::Millimeter);
+    if (m_sections.empty())
+        return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, ReportLayout().margins, QPageLayout::Millimeter);
+    return m_sections.front()->page;
+}
+
+QPageLayout ReportRenderer::pageLayout(int page) const
+{
+    paginate();
+    if (page < 0 || page >= m_pages.size())
+        return pageLayout();
+    return m_sections[m_pages[page].section]->page;
 }
 
 QString ReportRenderer::itemText(const ReportItem& item, int row, int first, int last) const
@@ -525,7 +552,7 @@ void ReportRenderer::paginate() const
         QVector<double> before(blocks.size() + 1, 0);
         for (int i = 0; i < blocks.size(); ++i)
             before[i + 1] = before[i] + blocks[i].height;
-        const double room = m_pageHeight - s.headerHeight;
+        const double room = s.pageHeight - s.headerHeight;
         s.firstPage = int(m_pages.size());
         int pageFirst = 0;
         double y = s.headerHeight;
@@ -538,7 +565,7 @@ void ReportRenderer::paginate() const
                 else if (need > room)
                     need = blocks[i].height;
             }
-            if (pageFirst < i && y + need > m_pageHeight) {
+            if (pageFirst < i && y + need > s.pageHeight) {
                 m_pages.append(PageRef{si, pageFirst, i});
                 pageFirst = i;
                 y = s.headerHeight;
@@ -563,14 +590,7 @@ void ReportRenderer::drawItem(ReportCanvas& canvas, const ReportItem& item, doub
     const double line = ReportTextMetrics::lineHeight(points, item.bold);
     const QString t = text(item, c);
     auto place = [&](const QString& s, double y, double x0, double w) {
-        if (s.isEmpty())
-            return;
-        double x = x0;
-        if (item.align & (Qt::AlignRight | Qt::AlignHCenter)) {
-            const double tw = ReportTextMetrics::width(s, points, item.bold);
-            x = item.align & Qt::AlignRight ? x0 + w - tw : x0 + (w - tw) / 2;
-        }
-        canvas.text(x, y, points, item.bold, s);
+        placeLine(canvas, s, item.align, x0, y, w, points, item.bold);
     };
     switch (item.kind) {
     case ReportItemKind::TickBox: {
@@ -614,12 +634,13 @@ void ReportRenderer::drawItem(ReportCanvas& canvas, const ReportItem& item, doub
 void ReportRenderer::drawBand(ReportCanvas& canvas, const ReportBand& band, double y, double height, const Context& c,
                               bool shaded) const
 {
+    const double pageWidth = c.section->pageWidth;
     if (band.background.isValid())
-        canvas.fillRect(QRectF(0, y, m_pageWidth, height), band.background);
+        canvas.fillRect(QRectF(0, y, pageWidth, height), band.background);
     if (shaded)
-        canvas.fillRect(QRectF(0, y, m_pageWidth, height), band.shade);
+        canvas.fillRect(QRectF(0, y, pageWidth, height), band.shade);
     if (band.ruleAbove > 0)
-        canvas.fillRect(QRectF(0, y, m_pageWidth, mm(band.ruleAbove)), Qt::black);
+        canvas.fillRect(QRectF(0, y, pageWidth, mm(band.ruleAbove)), Qt::black);
     double at = y + mm(band.ruleAbove) + mm(band.padding);
     const double captionPoints = qMax(5.0, band.pointSize * kCaptionRatio);
     for (const ReportLine& line : band.lines) {
@@ -628,18 +649,16 @@ void ReportRenderer::drawBand(ReportCanvas& canvas, const ReportBand& band, doub
         double captionHeight = 0;
         const double h = lineHeight(line, band.pointSize, c, &captionHeight);
         for (const ReportItem& item : line.items) {
-            if (!item.caption.isEmpty()) {
-                ReportItem caption = ReportItem::label(item.caption, item.left, item.width);
-                caption.align = item.align;
-                drawItem(canvas, caption, mm(item.left), at, captionHeight, captionPoints, c);
-            }
+            if (!item.caption.isEmpty())
+                placeLine(canvas, ReportTextMetrics::fitted(item.caption, mm(item.width), captionPoints, false), item.align,
+                          mm(item.left), at, mm(item.width), captionPoints, false);
             const double points = item.pointSize > 0 ? item.pointSize : band.pointSize;
             drawItem(canvas, item, mm(item.left), at + captionHeight, h - captionHeight, points, c);
         }
         at += h;
     }
     if (band.ruleBelow > 0)
-        canvas.fillRect(QRectF(0, y + height - mm(band.ruleBelow), m_pageWidth, mm(band.ruleBelow)), Qt::black);
+        canvas.fillRect(QRectF(0, y + height - mm(band.ruleBelow), pageWidth, mm(band.ruleBelow)), Qt::black);
 }
 
 void ReportRenderer::drawPageHeader(ReportCanvas& canvas, const Section& s, int page) const
@@ -654,21 +673,21 @@ void ReportRenderer::drawPageHeader(ReportCanvas& canvas, const Section& s, int 
     }
     canvas.text(textLeft, 0, kCompanyPoints, true, m_header.company);
     auto right = [&](const QString& t, double y) {
-        canvas.text(m_pageWidth - ReportTextMetrics::width(t, kSmallPoints, false), y, kSmallPoints, false, t);
+        canvas.text(s.pageWidth - ReportTextMetrics::width(t, kSmallPoints, false), y, kSmallPoints, false, t);
     };
     right(m_header.printedAt.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")), 0);
     right(QStringLiteral("Página %1 de %2").arg(page + 1).arg(m_pages.size()), small);
 
     double y = qMax(m_header.logo.isNull() ? 0.0 : mm(kLogoHeight), company + 2 * small) + mm(1);
     const double titleWidth = ReportTextMetrics::width(s.layout.title, s.layout.titlePointSize, true);
-    canvas.text((m_pageWidth - titleWidth) / 2, y, s.layout.titlePointSize, true, s.layout.title);
+    canvas.text((s.pageWidth - titleWidth) / 2, y, s.layout.titlePointSize, true, s.layout.title);
     y += title;
     for (const QString& label : m_header.labels) {
         canvas.text(0, y, kSmallPoints, false, label);
         y += small;
     }
     y += mm(0.5);
-    canvas.fillRect(QRectF(0, y, m_pageWidth, mm(0.4)), Qt::black);
+    canvas.fillRect(QRectF(0, y, s.pageWidth, mm(0.4)), Qt::black);
     y += mm(1);
     if (!s.layout.headings.isEmpty()) {
         Context c;
@@ -717,11 +736,20 @@ void ReportRenderer::renderPage(int page, ReportCanvas& canvas) const
 bool ReportRenderer::render(QPagedPaintDevice* device)
 {
     paginate();
+    // Each section prints in its own orientation: the device takes the page's layout before the
+    // page is started.
+    device->setPageLayout(pageLayout(0));
     QPainter p;
     if (!p.begin(device))
         return false;
     const double scale = device->logicalDpiX() / 72.0;
-    PainterCanvas canvas(p, scale, QPointF(0, 0), [device] { return device->newPage(); });
+    int next = 1;
+    PainterCanvas canvas(p, scale, QPointF(0, 0), [&] {
+        const QPageLayout wanted = pageLayout(next++);
+        if (!wanted.isEquivalentTo(device->pageLayout()))
+            device->setPageLayout(wanted);
+        return device->newPage();
+    });
     for (int page = 0; page < pageCount(); ++page)
         renderPage(page, canvas);
     return p.end();
@@ -733,12 +761,15 @@ bool ReportRenderer::writePdf(const QString& path, QString* error)
     PdfDocument pdf;
     pdf.setTitle(m_title);
     pdf.setCreator(QStringLiteral("Velmora"));
-    const QPageLayout page = pageLayout();
-    const QRectF full = page.fullRect(QPageLayout::Point);
-    const QRectF paint = page.paintRect(QPageLayout::Point);
-    PdfCanvas canvas(pdf, full.width(), full.height(), paint.left(), paint.top());
+    std::vector<PdfCanvas> canvases;
+    canvases.reserve(m_sections.size());
+    for (const auto& s : m_sections) {
+        const QRectF full = s->page.fullRect(QPageLayout::Point);
+        const QRectF paint = s->page.paintRect(QPageLayout::Point);
+        canvases.emplace_back(pdf, full.width(), full.height(), paint.left(), paint.top());
+    }
     for (int p = 0; p < pageCount(); ++p)
-        renderPage(p, canvas);
+        renderPage(p, canvases[m_pages[p].section]);
     QString why;
     if (!pdf.save(path, &why)) {
         if (error)

@@ -33,8 +33,10 @@ public:
     const ReportHeader& header() const { return m_header; }
     QString title() const;
 
-    // The page size, orientation and margins, for a printer or writer.
+    // The page size, orientation and margins of the first section, for a printer or writer.
     QPageLayout pageLayout() const;
+    // Those of one page (0-based): each section keeps its own.
+    QPageLayout pageLayout(int page) const;
     // The pages of the whole document (lays it out the first time).
     int pageCount() const;
     // Draws one page (0-based), starting it on the canvas.
@@ -73,8 +75,6 @@ private:
     std::vector<std::unique_ptr<Section>> m_sections;
     ReportHeader m_header;
     QString m_title;
-    double m_pageWidth = 0;    // printable area, points
-    double m_pageHeight = 0;
     mutable bool m_paginated = false;
     mutable QVector<PageRef> m_pages;
 };

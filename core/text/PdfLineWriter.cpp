@@ -1,22 +1,24 @@
-// The PDF form of the line files, drawn with Qt's PDF writer. Kept apart from the text writer so
-// that the PDF back end can change without touching the callers of TextFiles::writePdf.
+// The PDF form of the line files, written through the same PDF writer as the reports. Kept apart
+// from the text writer so that the PDF back end can change without touching the callers of
+// TextFiles::writePdf.
 #include "TextFiles.h"
+
+#include "pdf/PdfDocument.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFont>
-#include <QFontMetricsF>
-#include <QPainter>
-#include <QPdfWriter>
 
 namespace TextFiles {
 
 namespace {
 
-constexpr qreal Margin = 32;
-constexpr qreal Leading = 14;
-constexpr qreal BoxWidth = 596 - 2 * Margin;
+constexpr double PageWidth = 595.276;   // A4, points
+constexpr double PageHeight = 841.89;
+constexpr double Margin = 32;
+constexpr double Leading = 14;
+constexpr double BoxWidth = 596 - 2 * Margin;
+constexpr double Points = 12;
 
 const char Maker[] = "Quorvane";
 
@@ -51,48 +53,33 @@ bool writePdf(const QStringList& lines, const QString& path, QString* error)
     // and no reader sees a half-written document.
     const QString partial = path + QStringLiteral(".part");
     {
-        QPdfWriter pdf(partial);
+        // Arial's widths, in the free face that has them.
+        PdfDocument pdf(PdfFamily::LiberationSans);
         pdf.setCreator(QString::fromLatin1(Maker));
-        pdf.setDocumentXmpMetadata(xmpMetadata());
-        pdf.setResolution(72);   // one unit a point
-        pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
-        QPainter painter;
-        if (!painter.begin(&pdf)) {
+        pdf.setXmpMetadata(xmpMetadata());
+        if (!pdf.isValid()) {
             fail(error, QStringLiteral("Não foi possível criar ") + shown);
-            QFile::remove(partial);
             return false;
         }
-        QFont font(QStringLiteral("Arial"));
-        font.setStyleHint(QFont::SansSerif);
-        font.setPointSizeF(12);
-        painter.setFont(font);
-        const QFontMetricsF metrics(font, &pdf);
-        const qreal ascent = metrics.ascent();
+        const PdfFontMetrics& metrics = PdfFontMetrics::of(false, PdfFamily::LiberationSans);
+        const double ascent = metrics.ascent(Points);
         // A page is printed after every 56 lines and once more after the last line, so a text
         // that fills its last page exactly ends with an empty page.
+        pdf.beginPage(PageWidth, PageHeight);
         int onPage = 0;
         for (const QString& line : lines) {
             if (onPage == PdfLinesPerPage) {
-                pdf.newPage();
+                pdf.beginPage(PageWidth, PageHeight);
                 onPage = 0;
             }
-            const QPointF at(Margin, Margin + ascent + onPage * Leading);
-            const qreal width = metrics.horizontalAdvance(line);
-            if (width > BoxWidth) {
-                painter.save();
-                painter.translate(at);
-                painter.scale(BoxWidth / width, 1);
-                painter.drawText(QPointF(0, 0), line);
-                painter.restore();
-            } else {
-                painter.drawText(at, line);
-            }
+            const double width = metrics.width(line, Points);
+            pdf.text(Margin, Margin + ascent + onPage * Leading, false, Points, line,
+                     width > BoxWidth ? BoxWidth / width : 1.0);
             ++onPage;
         }
         if (onPage == PdfLinesPerPage)
-            pdf.newPage();
-        if (!painter.end()) {
+            pdf.beginPage(PageWidth, PageHeight);
+        if (!pdf.save(partial)) {
             fail(error, QStringLiteral("Não foi possível gravar ") + shown);
             QFile::remove(partial);
             return false;

@@ -161,6 +161,10 @@ void Dataset::reportError(const DatasetError& error)
 
 int Dataset::fieldIndex(const QString& name) const
 {
+    // Names are mostly written in capitals already: found as given, no upper-case copy is made.
+    const auto found = m_fieldIndex.constFind(name);
+    if (found != m_fieldIndex.constEnd())
+        return *found;
     return m_fieldIndex.value(name.toUpper(), -1);
 }
 

@@ -13,11 +13,15 @@
 // Kept GUI-free so that every program writing PDFs (reports, statements, alert lists, framed
 // grids) shares one writer, and the measuring of text does not depend on a screen or a printer.
 
+// The typefaces a document embeds: DejaVu Sans for reports and grids; Liberation Sans (Arial's
+// widths) for the line files, whose pages have always been set in Arial.
+enum class PdfFamily { DejaVuSans, LiberationSans };
+
 // Widths and heights of one face of the embedded font, the same numbers the file's reader uses.
 class PdfFontMetrics {
 public:
-    // Regular or bold DejaVu Sans.
-    static const PdfFontMetrics& of(bool bold);
+    // Regular or bold face of the family.
+    static const PdfFontMetrics& of(bool bold, PdfFamily family = PdfFamily::DejaVuSans);
 
     double ascent(double points) const { return m_ascent * points; }
     double descent(double points) const { return m_descent * points; }   // positive
@@ -42,7 +46,7 @@ char pdfWinAnsi(QChar c);
 
 class PdfDocument {
 public:
-    PdfDocument();
+    explicit PdfDocument(PdfFamily family = PdfFamily::DejaVuSans);
     ~PdfDocument();
     PdfDocument(const PdfDocument&) = delete;
     PdfDocument& operator=(const PdfDocument&) = delete;
@@ -53,13 +57,15 @@ public:
 
     void setTitle(const QString& title);
     void setCreator(const QString& creator);
+    // An XMP packet filed as the document's metadata stream.
+    void setXmpMetadata(const QByteArray& xmp);
 
     // A new page of that size in points; what follows is drawn on it.
     void beginPage(double width, double height);
     int pageCount() const;
 
-    // Text whose baseline starts at (x, baseline).
-    void text(double x, double baseline, bool bold, double points, QStringView text);
+    // Text whose baseline starts at (x, baseline); `stretch` scales it horizontally (1: as designed).
+    void text(double x, double baseline, bool bold, double points, QStringView text, double stretch = 1);
     void fillRect(double x, double y, double width, double height, int red, int green, int blue);
     void strokeRect(double x, double y, double width, double height, double lineWidth);
     void line(double x1, double y1, double x2, double y2, double lineWidth);

@@ -45,6 +45,8 @@ private Q_SLOTS:
     void pdfPages_data();
     void pdfPages();
     void pdfCondensesWideLines();
+    void pdfReadsBackEveryCharacter_data();
+    void pdfReadsBackEveryCharacter();
     void pdfMetadata();
     void pdfFailureIsReported();
 };
@@ -184,6 +186,33 @@ void TestTextFiles::pdfCondensesWideLines()
         const double xMax = it.next().captured(1).toDouble();
         QVERIFY2(xMax <= 564.5, qPrintable(QString::number(xMax)));
     }
+}
+
+void TestTextFiles::pdfReadsBackEveryCharacter_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("readBack");
+    QTest::newRow("parentheses and backslash") << QStringLiteral("Contrato (aditivo) nº 12\\2026 ((ok)) fim) :(")
+                                               << QStringList{QStringLiteral("Contrato (aditivo) nº 12\\2026 ((ok)) fim) :(")};
+    QTest::newRow("accents and typographic marks") << QStringLiteral("Ação – “Órgão” é já € 1,00 • ÇÃÕ")
+                                                   << QStringList{QStringLiteral("Ação – “Órgão” é já € 1,00 • ÇÃÕ")};
+    QTest::newRow("control characters") << QStringLiteral("antes\tmeio\rdepois")
+                                        << QStringList{QStringLiteral("antes"), QStringLiteral("meio"), QStringLiteral("depois")};
+}
+
+void TestTextFiles::pdfReadsBackEveryCharacter()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, readBack);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Lista.pdf"));
+    QVERIFY(TextFiles::writePdf({line, QStringLiteral("seguinte")}, path));
+    const QStringList pages = pageTexts(path);
+    QVERIFY(!pages.isEmpty());
+    for (const QString& part : readBack)
+        QVERIFY2(pages[0].contains(part), qPrintable(pages[0]));
+    // Nothing in the line spills into the next one.
+    QVERIFY2(pages[0].contains(QRegularExpression(QStringLiteral("\\nseguinte\\s*$"))), qPrintable(pages[0]));
 }
 
 void TestTextFiles::pdfMetadata()

@@ -1,10 +1,12 @@
 #include "ReadBack.h"
+#include "ReportPreview.h"
 #include "ReportRenderer.h"
 #include "db/Dataset.h"
 #include "values/Formats.h"
 #include "values/Money.h"
 
 #include <QImage>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -112,6 +114,9 @@ private Q_SLOTS:
     void everySecondRowShaded();
     void printedFormItems();
     void sectionsCountPagesOverTheDocument();
+    void sectionsKeepTheirOrientation_data();
+    void sectionsKeepTheirOrientation();
+    void previewShowsEachSectionInItsOrientation();
     void numberPatterns_data();
     void numberPatterns();
     void numberPatternsInAPrintedReport();
@@ -402,6 +407,100 @@ void TestReportMechanisms::sectionsCountPagesOverTheDocument()
     QVERIFY(pages.first().contains(QStringLiteral("Contratos: 1")));
     QVERIFY(pages[total - 2].contains(QStringLiteral("Contratos: 150")));
     QCOMPARE(renderer.title(), QStringLiteral("Painel de alertas"));
+}
+
+namespace {
+
+// A portrait summary of one row followed by a landscape analytic section long enough for several pages.
+ReportDocument summaryThenAnalytic(const Dataset* summary, const Dataset* rows)
+{
+    ReportDocument doc;
+    doc.title = QStringLiteral("Resumo e analítico");
+    ReportSection first;
+    first.layout = contractLayout();
+    first.layout.title = QStringLiteral("RESUMO");
+    first.data = summary;
+    ReportSection second;
+    second.layout = contractLayout();
+    second.layout.title = QStringLiteral("ANALÍTICO");
+    second.layout.orientation = QPageLayout::Landscape;
+    // Beyond a portrait page's width: only a landscape page holds it.
+    second.layout.detail.lines.first().items.append(ReportItem::value(QStringLiteral("ASSINADO"), 230, 20).prefixed(QStringLiteral("Assinado:")));
+    second.data = rows;
+    doc.sections << first << second;
+    return doc;
+}
+
+} // namespace
+
+void TestReportMechanisms::sectionsKeepTheirOrientation_data()
+{
+    QTest::addColumn<bool>("throughPainter");
+    QTest::newRow("PDF file") << false;
+    QTest::newRow("printer") << true;
+}
+
+void TestReportMechanisms::sectionsKeepTheirOrientation()
+{
+    QFETCH(bool, throughPainter);
+    auto one = contracts(1);
+    auto many = contracts(60);
+    ReportRenderer renderer(summaryThenAnalytic(one.get(), many.get()), header());
+    const int total = renderer.pageCount();
+    QVERIFY(total >= 3);
+    const QString path = m_dir.filePath(throughPainter ? QStringLiteral("orientacao-impressora.pdf") : QStringLiteral("orientacao.pdf"));
+    if (throughPainter) {
+        QPdfWriter printer(path);
+        QVERIFY(renderer.render(&printer));
+    } else {
+        QString error;
+        QVERIFY2(renderer.writePdf(path, &error), qPrintable(error));
+    }
+    const QString info = ReadBack::toolOutput(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                                         QString::number(total), path});
+    const QRegularExpression size(QStringLiteral("Page\\s+(\\d+) size:\\s+([0-9.]+) x ([0-9.]+) pts"));
+    int seen = 0;
+    for (auto it = size.globalMatch(info); it.hasNext(); ++seen) {
+        const auto m = it.next();
+        const bool landscape = m.captured(2).toDouble() > m.captured(3).toDouble();
+        QVERIFY2(landscape == (m.captured(1).toInt() > 1), qPrintable(info));
+        QCOMPARE(renderer.pageLayout(m.captured(1).toInt() - 1).orientation(),
+                 landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    }
+    QCOMPARE(seen, total);
+    const QStringList pages = ReadBack::pdfText(path).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    QCOMPARE(pages.size(), total);
+    for (int p = 0; p < total; ++p)
+        QVERIFY2(pages[p].contains(QStringLiteral("Página %1 de %2").arg(p + 1).arg(total)), qPrintable(pages[p].left(300)));
+    QVERIFY(pages.first().contains(QStringLiteral("RESUMO")));
+    QVERIFY(pages[1].contains(QStringLiteral("ANALÍTICO")));
+    // The landscape pages are laid out on their own width: the far column is on every row.
+    QString analytic;
+    for (int p = 1; p < total; ++p)
+        analytic += pages[p];
+    QCOMPARE(analytic.count(QStringLiteral("Assinado:")), 60);
+    QCOMPARE(analytic.count(QStringLiteral("Objeto do contrato")), 60);
+}
+
+void TestReportMechanisms::previewShowsEachSectionInItsOrientation()
+{
+    auto one = contracts(1);
+    auto many = contracts(400);
+    ReportRenderer renderer(summaryThenAnalytic(one.get(), many.get()), header());
+    QVERIFY(renderer.pageCount() > 8);
+    ReportPreview preview(renderer);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QCoreApplication::processEvents();
+    const QImage summary = preview.pageImage(0);
+    const QImage analytic = preview.pageImage(1);
+    QVERIFY(summary.height() > summary.width());
+    QVERIFY(analytic.width() > analytic.height());
+    // Moving through pages of both sizes lands on the page asked for.
+    for (int p : {5, 1, 0, 2}) {
+        preview.showPage(p);
+        QCOMPARE(preview.currentPage(), p);
+    }
 }
 
 void TestReportMechanisms::numberPatterns_data()
