@@ -217,9 +217,11 @@ void AlertCommands::startupSelectionDone(bool showWindows)
     AlertSelectionWorker* run = m_startupRun.release();
     run->deleteLater();
     if (!run->completed()) {
-        // The worker could not read (its connection failed): the start-up selects here instead.
+        // The worker could not read (its connection failed): the lists are selected here instead.
         if (showWindows)
             runStartupInPlace();
+        else if (m_session.state.ConfigLembreteInicio == QLatin1String("S"))
+            mostravencido();
         return;
     }
     makeSelection();
