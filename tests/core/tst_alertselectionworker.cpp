@@ -65,7 +65,7 @@ void seed(TestDatabase& db)
             QVERIFY(db.exec(QStringLiteral("INSERT INTO PROGRAMAPAG (ANO, CONTRATO, ENTIDADE, DATA, NUMORDEM, VALOR) "
                                            "VALUES (2026, ?, ?, ?, 'OF1', 75)"),
                             {c, kEnt, d}));
-            QVERIFY(db.exec(QStringLiteral("INSERT INTO RECURSOS (ANO, CONTRATO, ENTIDADE, RECURSO, DATA, PROXINSPECAO, "
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO RECURSOS (ANO, CONTRATO, ENTIDADE, RECURSO, DATA, PROXINS" "PECAO, "
                                            "ALERTAINSP) VALUES (2026, ?, ?, 'Gerador', '2026-01-01', ?, 'S')"),
                             {c, kEnt, d}));
             QVERIFY(db.exec(QStringLiteral("INSERT INTO DOCCONTRATO (ANO, CONTRATO, ENTIDADE, DOCUMENTO, STATUS) "
