@@ -120,6 +120,7 @@ void registerAlertDashboard(WindowRegistry& registry)
         auto* main = qobject_cast<MainWindow*>(c.owner);
         if (!main)
             return;
+        main->alerts().awaitStartupAlerts();
         makeMainDashboard(*main)->exec();
     });
 }

@@ -1,11 +1,12 @@
 // bench_alerts: the whole alert selection (every list, the anniversaries, the payment days and the
-// renewals) through our code against the bare statements it runs, in one run with their ratio; and
-// the time from login to a main window ready to use, with the start-up alerts.
+// renewals) through our code against the bare statements it runs, in one run with their ratio; the
+// time from login to a main window ready to use, and to the start-up's alert lists in it.
 //
 //   bench_alerts [--contracts N] [--payments N] [--seed S] [--runs R] [--database PATH] [--regenerate]
 
 #include "BenchOptions.h"
 #include "BenchTiming.h"
+#include "AlertCommands.h"
 #include "MainWindow.h"
 #include "WindowRegistry.h"
 #include "Prompter.h"
@@ -20,6 +21,7 @@
 #include "values/Clock.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -176,9 +178,11 @@ int main(int argc, char** argv)
         dm2.disconnectFromDatabase();
     }
 
-    // Login to ready: the whole start-up (tables, settings, closing expired contracts, contract list,
-    // last contract, restrictions, alert selection with payment days and renewals).
+    // Login to a main window usable: the start-up (tables, settings, closing expired contracts,
+    // contract list, last contract, restrictions), which leaves the alert selection (lists, payment
+    // days and renewals) reading on its worker; then login to the lists handed to the window.
     QVector<double> startups;
+    QVector<double> listsReady;
     for (int i = 0; i < o.runs; ++i) {
         qputenv("VELMORA_HOME", home.path().toUtf8());
         QFile ini(home.filePath(QStringLiteral("Pele.ini")));
@@ -201,12 +205,19 @@ int main(int argc, char** argv)
         // The start-up ends by showing the alert dashboard, which would wait for a user: the time
         // measured runs up to the moment it would appear.
         w.registry().setOpener(QStringLiteral("TForm26"), [](WindowContext&) {});
-        startups << millis([&] { w.startUp(); });
-        if (w.state().UsuarioNome != QLatin1String("bench"))
+        QElapsedTimer sinceLogin;
+        sinceLogin.start();
+        w.startUp();
+        startups << double(sinceLogin.nsecsElapsed()) / 1e6;
+        while (w.alerts().startupAlertsPending())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        listsReady << double(sinceLogin.nsecsElapsed()) / 1e6;
+        if (w.state().UsuarioNome != QLatin1String("bench") || w.state().QuantidadeAlertas <= 0)
             status = 1;
         session.FechaBases();
     }
-    out << "Login to main window ready (with the start-up alerts): " << range(startups) << "   (target < 2000 ms)\n";
+    out << "Login to main window usable (alerts still reading):   " << range(startups) << "   (target <= 1000 ms)\n";
+    out << "Login to the start-up's alert lists in the window:    " << range(listsReady) << "   (target <= 2000 ms)\n";
     Prompter::setInstance(nullptr);
     return status;
 }

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -42,7 +43,10 @@ AlertCommands::AlertCommands(Session& session, QWidget* owner)
     m_qRegistro->setConnectionName(session.DM()->connectionName());
 }
 
-AlertCommands::~AlertCommands() = default;
+AlertCommands::~AlertCommands()
+{
+    stopStartupAlerts();
+}
 
 std::optional<AlertThresholds> AlertCommands::thresholds()
 {
@@ -98,6 +102,7 @@ bool AlertCommands::openRenewals()
 
 void AlertCommands::Verificarlembretes1Click(bool selectionFresh)
 {
+    awaitStartupAlerts();
     auto* wait = new WaitWindow(m_owner);
     wait->show();
     wait->MostraMensagem(QStringLiteral("Verificando contratos vencidos para alertas..."));
@@ -127,6 +132,7 @@ const QString AlertCommands::kNoRenewals = QStringLiteral("Não há lembretes pr
 
 void AlertCommands::Lembretesprogramados1Click(bool quietWhenNone)
 {
+    awaitStartupAlerts();
     auto* wait = new WaitWindow(m_owner);
     wait->show();
     wait->MostraMensagem(QStringLiteral("Verificando renovações..."));
@@ -147,6 +153,44 @@ void AlertCommands::Lembretesprogramados1Click(bool quietWhenNone)
 void AlertCommands::runAtStartup()
 {
     const SharedState& s = m_session.state;
+    const bool alerts = s.ConfigLembreteInicio == QLatin1String("S");
+    const bool notice = s.ConfigVerAvisoInicio == QLatin1String("S");
+    if (!alerts && !notice)
+        return;
+    const std::optional<AlertThresholds> t = thresholds();
+    if (!t) {
+        // Nothing to select: what the steps say about the missing settings is said at once.
+        runStartupInPlace();
+        return;
+    }
+    AlertSelectionWorker::Request request;
+    request.location = s.CaminhoBase;
+    request.credentials = m_session.credentials();
+    if (restrictsUnits(s))
+        request.options.restrictToUser = s.UsuarioNome;
+    request.options.proceed = startupSelectionHook;
+    request.thresholds = *t;
+    request.today = Clock::today();
+    request.lists = alerts;
+    request.paymentDays = alerts;
+    request.renewals = true;
+    if (auto* aux = qobject_cast<MemoryTable*>(m_session.DM()->TblIndicaAux)) {
+        request.anniversaryFields = aux->definition();
+        request.anniversaryIndex = aux->indexFields();
+    }
+    if (auto* days = qobject_cast<MemoryTable*>(m_session.DM2()->dataset(QStringLiteral("TblAlertaPagto")))) {
+        request.paymentDayFields = days->definition();
+        request.paymentDayIndex = days->indexFields();
+    }
+    m_startupRun = std::make_unique<AlertSelectionWorker>();
+    AlertSelectionWorker* run = m_startupRun.get();
+    QObject::connect(run, &AlertSelectionWorker::finished, run, [this] { startupSelectionDone(true); });
+    run->start(std::move(request));
+}
+
+void AlertCommands::runStartupInPlace()
+{
+    const SharedState& s = m_session.state;
     if (s.ConfigLembreteInicio == QLatin1String("S")) {
         auto* wait = new WaitWindow(m_owner);
         wait->show();
@@ -158,8 +202,97 @@ void AlertCommands::runAtStartup()
         Lembretesprogramados1Click(true);
     // The lists selected a moment ago are what a second selection would give (the notice only
     // reads), so on a large database the start-up does not pay for the selection twice.
-    if (s.ConfigLembreteInicio == QLatin1String("S"))
+    if (s.ConfigLembreteInicio == QLatin1String("S")) {
         Verificarlembretes1Click(true);
+        if (afterStartupAlerts)
+            afterStartupAlerts();
+    }
+}
+
+void AlertCommands::startupSelectionDone(bool showWindows)
+{
+    if (!m_startupRun || !m_startupRun->isDone())
+        return;
+    // Released after this signal has been delivered: the worker is the sender.
+    AlertSelectionWorker* run = m_startupRun.release();
+    run->deleteLater();
+    if (!run->completed()) {
+        // The worker could not read (its connection failed): the lists are selected here instead.
+        if (showWindows)
+            runStartupInPlace();
+        else if (m_session.state.ConfigLembreteInicio == QLatin1String("S"))
+            mostravencido();
+        return;
+    }
+    makeSelection();
+    run->adoptInto(contractModuleLists(*m_session.DM(), *m_session.DM2(), m_qRegistro.get()));
+    // Counted as the steps count one after the other: the lists, the renewals of the notice, then
+    // the payment days and the renewals of "Verificar alertas".
+    SharedState& s = m_session.state;
+    const AlertSelectionWorker::Counts& c = run->counts();
+    const bool alerts = s.ConfigLembreteInicio == QLatin1String("S");
+    const bool notice = s.ConfigVerAvisoInicio == QLatin1String("S");
+    if (alerts)
+        s.QuantidadeAlertas = c.lists;
+    if (notice)
+        s.QuantidadeAlertas += c.renewalsOpened ? 1 : 0;
+    if (alerts)
+        s.QuantidadeAlertas += c.paymentDays + (c.renewalsOpened ? 1 : 0);
+    if (showWindows)
+        showStartupWindows(c.renewalsOpened);
+}
+
+void AlertCommands::showStartupWindows(bool renewalsOpened)
+{
+    const SharedState& s = m_session.state;
+    QueryDataset* renewals = m_session.DM()->qMostraRenova;
+    if (s.ConfigVerAvisoInicio == QLatin1String("S") && renewalsOpened && renewals && !renewals->isEmpty()) {
+        RenewalNoticeWindow notice(*renewals, m_owner);
+        notice.exec();
+    }
+    if (s.ConfigLembreteInicio == QLatin1String("S")) {
+        if (s.QuantidadeAlertas <= 0) {
+            if (Prompter* p = m_session.prompter())
+                p->information(QStringLiteral("Nenhum alerta para mostrar"));
+        } else if (openDashboard) {
+            openDashboard();
+        }
+        if (showEditPage)
+            showEditPage();
+        if (afterStartupAlerts)
+            afterStartupAlerts();
+    }
+}
+
+void AlertCommands::awaitStartupAlerts()
+{
+    if (!m_startupRun)
+        return;
+    AlertSelectionWorker* run = m_startupRun.get();
+    if (!run->isDone()) {
+        auto* wait = new WaitWindow(m_owner);
+        wait->show();
+        wait->MostraMensagem(QStringLiteral("Consulta contratos..."));
+        // The lists are taken here, once the loop has ended, without the start-up's windows.
+        run->disconnect(run);
+        QEventLoop loop;
+        QObject::connect(run, &AlertSelectionWorker::finished, &loop, &QEventLoop::quit);
+        m_waiting = &loop;
+        loop.exec();
+        m_waiting = nullptr;
+        wait->close();
+    }
+    startupSelectionDone(false);
+}
+
+void AlertCommands::stopStartupAlerts()
+{
+    if (m_waiting)
+        m_waiting->quit();
+    if (!m_startupRun)
+        return;
+    m_startupRun->stop();
+    m_startupRun.reset();
 }
 
 // ---- "Atenção" --------------------------------------------------------------------------------

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "alerts/AlertSelection.h"
+#include "alerts/AlertSelectionWorker.h"
 
 #include <QDialog>
 #include <functional>
 #include <memory>
 
+class QEventLoop;
 class QLabel;
 class QPlainTextEdit;
 class QTableView;
@@ -34,8 +36,22 @@ public:
     // "Lembretes programados"; at start-up (quietWhenNone) nothing is said when there is none.
     void Lembretesprogramados1Click(bool quietWhenNone = false);
     static const QString kNoRenewals;
-    // Start-up steps: alerts, renewals notice, "Verificar alertas", as the settings ask.
+    // Start-up steps: alerts, renewals notice, "Verificar alertas", as the settings ask. The
+    // selection runs on a worker with its own connection and the window stays usable meanwhile;
+    // the notice and the dashboard come when the lists are in.
     void runAtStartup();
+    // Whether the start-up's selection is still being read.
+    bool startupAlertsPending() const { return m_startupRun != nullptr; }
+    // A command that needs the lists before the start-up's selection ended waits for it under the
+    // wait window and takes the lists; the start-up's own windows are then left to that command.
+    void awaitStartupAlerts();
+    // Ends the start-up's selection without taking anything (the program is closing).
+    void stopStartupAlerts();
+    // After the start-up's alert windows: the start-up's last step (the page it ends on).
+    std::function<void()> afterStartupAlerts;
+    // Asked on the worker before each list of the start-up's selection (false stops it); a test
+    // slows the selection down with it.
+    std::function<bool(const QString& list)> startupSelectionHook;
 
     QueryDataset* qRegistro() const { return m_qRegistro.get(); }
     AlertSelection& selection() { return *m_selection; }
@@ -44,11 +60,16 @@ private:
     std::optional<AlertThresholds> thresholds();
     bool openRenewals();
     void makeSelection();
+    void runStartupInPlace();
+    void startupSelectionDone(bool showWindows);
+    void showStartupWindows(bool renewalsOpened);
 
     Session& m_session;
     QWidget* m_owner;
     std::unique_ptr<QueryDataset> m_qRegistro;
     std::unique_ptr<AlertSelection> m_selection;
+    std::unique_ptr<AlertSelectionWorker> m_startupRun;
+    QEventLoop* m_waiting = nullptr;   // a command waiting for the start-up's lists
 };
 
 // "Atenção": the renewals notice over the current row of the renewals list.

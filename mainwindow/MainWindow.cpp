@@ -177,6 +177,7 @@ void MainWindow::wireAlertCommands()
     m_alerts = std::make_unique<AlertCommands>(m_session, this);
     m_alerts->openDashboard = [this] { openWindow(QStringLiteral("TForm26")); };
     m_alerts->showEditPage = [this] { m_notebook->setCurrentIndex(1); };
+    m_alerts->afterStartupAlerts = [this] { m_notebook->setCurrentIndex(0); };
     setCommand(QStringLiteral("Verificar alertas"), [this] { m_alerts->Verificarlembretes1Click(); });
     setCommand(QStringLiteral("Lembretes programados"), [this] { m_alerts->Lembretesprogramados1Click(); });
     setCommand(QStringLiteral("Contratos com informações incompletas"), [this] {
@@ -657,6 +658,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         }
         contract->cancel();
     }
+    // A start-up selection still reading ends here, before the connections it would hand to.
+    m_alerts->stopStartupAlerts();
     m_session.FechaBases();
     QMainWindow::closeEvent(event);
 }

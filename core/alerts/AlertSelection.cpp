@@ -229,9 +229,16 @@ AlertSelection::Statement AlertSelection::statementFor(const QString& list, cons
     return s;
 }
 
+bool AlertSelection::goOn(const QString& list)
+{
+    if (!m_stopped && m_options.proceed && !m_options.proceed(list))
+        m_stopped = true;
+    return !m_stopped;
+}
+
 bool AlertSelection::openList(QueryDataset* list, const Statement& statement, const QString& failureLabel)
 {
-    if (!list)
+    if (!list || !goOn(list->objectName()))
         return false;
     list->close();
     list->setSql(statement.sql);
@@ -258,7 +265,7 @@ void AlertSelection::mostravencido(const AlertThresholds& t, const QDate& today)
     fillAnniversaries(t, today);
     openList(m_sets.qDocNao, statementFor(QStringLiteral("qDocNao"), t, today),
              QStringLiteral("Seleção documentos não entregues "));
-    if (t.geraApostilamento && !GeraApostilamento(m_connection, today, m_sets.qRegistro, m_options.log) && m_options.log)
+    if (t.geraApostilamento && goOn(QStringLiteral("qRegistro")) && !GeraApostilamento(m_connection, today, m_sets.qRegistro, m_options.log) && m_options.log)
         m_options.log(QStringLiteral("geração de apostilamentos "));
 }
 
@@ -266,7 +273,7 @@ void AlertSelection::fillAnniversaries(const AlertThresholds& t, const QDate& to
 {
     Dataset* aux = m_sets.TblIndicaAux;
     QueryDataset* ind = m_sets.qMostraInd;
-    if (!aux || !ind)
+    if (!aux || !ind || !goOn(ind->objectName()))
         return;
     aux->close();
     aux->open(Dataset::ErrorPolicy::Quiet);
@@ -317,7 +324,7 @@ void AlertSelection::fillAnniversaries(const AlertThresholds& t, const QDate& to
 void AlertSelection::GeraAlertaPagamento(const AlertThresholds& t, const QDate& today)
 {
     Dataset* table = m_sets.TblAlertaPagto;
-    if (!table)
+    if (!table || !goOn(table->objectName()))
         return;
     table->close();
     table->open(Dataset::ErrorPolicy::Quiet);

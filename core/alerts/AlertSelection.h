@@ -40,6 +40,10 @@ struct AlertSelectionOptions {
     // Told the label of each step or row that failed (the alerts program logs them; the main program
     // passes over them in silence, as its users only see the lists).
     std::function<void(const QString& label)> log;
+    // Asked before each step with the name of the list it is about to read ("qMostraCV" ...,
+    // "qRegistro", "TblAlertaPagto"); false stops the selection there and every later step is
+    // skipped. A selection running on a worker stops so when its program closes.
+    std::function<bool(const QString& list)> proceed;
 };
 
 // The datasets the selection fills. A null pointer leaves that list out.
@@ -84,6 +88,8 @@ public:
 
     // Lists opened plus anniversary and payment-day rows kept (QuantidadeAlertas): 0 only when all failed.
     int count() const { return m_count; }
+    // Whether `proceed` stopped the selection: what it filled is then incomplete.
+    bool stopped() const { return m_stopped; }
     void setCount(int count) { m_count = count; }
 
     // The statement a list was last opened with, and its parameters (for tests and the benchmark).
@@ -98,11 +104,13 @@ private:
     bool openList(QueryDataset* list, const Statement& statement, const QString& failureLabel);
     void fillAnniversaries(const AlertThresholds& thresholds, const QDate& today);
     QString restriction() const;
+    bool goOn(const QString& list);
 
     AlertDatasets m_sets;
     QString m_connection;
     AlertSelectionOptions m_options;
     int m_count = 0;
+    bool m_stopped = false;
 };
 
 // The anniversary of "DD/MM" in today's year and the days between it and today, when it is an alert:

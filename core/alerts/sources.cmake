@@ -16,4 +16,5 @@ target_sources(velmora_core PRIVATE
 )
 target_sources(velmora_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AlertsDataModule.cpp ${CMAKE_CURRENT_LIST_DIR}/AlertsDataModule.h
+  ${CMAKE_CURRENT_LIST_DIR}/AlertSelectionWorker.cpp ${CMAKE_CURRENT_LIST_DIR}/AlertSelectionWorker.h
 )

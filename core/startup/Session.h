@@ -29,6 +29,8 @@ public:
     TDM2* DM2() const { return m_dm2; }
     TDM3* DM3() const { return m_dm3; }
     Prompter* prompter() const;
+    // The database account the modules connect with (for a connection of a worker thread).
+    const DatabaseCredentials& credentials() const { return m_credentials; }
     void setPrompter(Prompter* prompter);
 
     // Connects the contract, register and tender modules to state.CaminhoBase, in that order.

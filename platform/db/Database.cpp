@@ -10,6 +10,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cstring>
+#include <ibase.h>
+
 namespace {
 constexpr auto kDefaultUser = "SYSDBA";
 // Firebird's factory password; installations set their own in Pele.ini or ISC_PASSWORD.
@@ -177,6 +180,29 @@ bool takeLossNotice(const QString& connectionName)
         return false;
     it->told = true;
     return true;
+}
+
+quint64 attachmentOf(const QSqlDatabase& db)
+{
+    if (!db.isOpen() || !db.driver() || db.driver()->dbmsType() != QSqlDriver::Interbase)
+        return 0;
+    // The driver hands its attachment over as Firebird's own handle type.
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || h.metaType().sizeOf() != int(sizeof(isc_db_handle)))
+        return 0;
+    isc_db_handle handle{};
+    std::memcpy(&handle, h.constData(), sizeof handle);
+    return quint64(handle);
+}
+
+bool cancelRunningStatement(quint64 attachment)
+{
+    if (!attachment)
+        return false;
+    isc_db_handle handle = isc_db_handle(attachment);
+    ISC_STATUS_ARRAY status{};
+    // "Nothing to cancel" (the statement ended meanwhile) is a refusal too, and harmless.
+    return fb_cancel_operation(status, &handle, fb_cancel_raise) == 0;
 }
 
 bool isDuplicateKey(const QSqlError& error)

@@ -56,6 +56,14 @@ bool reconnect(const QString& connectionName);
 // loss is stale, and the program reads again what it shows. Runs inside the action that
 // reconnected, so a handler that reads queues its work.
 void setReconnectedHandler(std::function<void(const QString& connectionName)> handler);
+// The Firebird attachment under an open connection (0 when there is none), taken on the thread that
+// uses the connection, so that another thread can cancel what runs on it.
+quint64 attachmentOf(const QSqlDatabase& db);
+// Makes the statement running on that attachment fail at once ("operation was cancelled"); its
+// transaction can then be rolled back as after any error. For a program closing while a worker
+// reads: callable from any thread while the attachment is open. False when Firebird refused.
+bool cancelRunningStatement(quint64 attachment);
+
 // True the first time it is asked for one loss of this connection: whether to tell the user.
 bool takeLossNotice(const QString& connectionName);
 

@@ -635,6 +635,12 @@ bool Dataset::open(ErrorPolicy policy)
         report(policy);
         return false;
     }
+    finishOpen(std::move(rows));
+    return true;
+}
+
+void Dataset::finishOpen(QVector<Row> rows)
+{
     m_rows = std::move(rows);
     afterRead();
     m_modified = false;
@@ -645,6 +651,40 @@ bool Dataset::open(ErrorPolicy policy)
     m_eof = m_rows.isEmpty();
     if (afterOpen)
         afterOpen(*this);
+}
+
+bool Dataset::adoptRows(Dataset& source)
+{
+    if (&source == this || !source.isOpen())
+        return false;
+    close();
+    m_lastError = {};
+    m_params = source.m_params;
+    // The stored columns as the source read them; this dataset lays its own calculated fields
+    // and settings over them.
+    QVector<Field> stored;
+    QVector<int> from;
+    for (int i = 0; i < source.m_fields.size(); ++i) {
+        Field f = source.m_fields[i];
+        if (f.calculated && !f.shadowsColumn)
+            continue;
+        if (f.shadowsColumn)
+            f.type = f.storedType;
+        stored.append(f);
+        from.append(i);
+    }
+    setFields(stored);
+    QVector<Row> rows;
+    rows.reserve(source.m_rows.size() + source.m_hidden.size());
+    for (QVector<Row>* list : {&source.m_rows, &source.m_hidden})
+        for (const Row& read : std::as_const(*list)) {
+            Row row = newRow();
+            for (int c = 0; c < from.size(); ++c)
+                setStoredValue(row, c, source.storedValue(read, from[c]));
+            rows.append(std::move(row));
+        }
+    source.close();
+    finishOpen(std::move(rows));
     return true;
 }
 

@@ -198,6 +198,11 @@ public:
     // Reads the rows again and returns to the row with the same key (or the same position).
     bool refresh();
     bool reopen() { close(); return open(); }
+    // Opens on the rows `source` read, as if this dataset had read them itself (its own field
+    // settings, calculated fields, signals and afterOpen), with the source's parameters; the source
+    // is closed. For rows read by a dataset of the same definition on another thread and
+    // connection, handed over once that thread let go of them. False when the source is not open.
+    bool adoptRows(Dataset& source);
 
     // ---- parameters (":NAME" in statements) ---------------------------------------------------
     void setParam(const QString& name, const QVariant& value);
@@ -316,6 +321,7 @@ private:
     bool postDetails();
     void followMaster();
     void afterRead();
+    void finishOpen(QVector<Row> rows);
     void applyView();
     void setOrdinal(int at);
     double ordinal(const Row& row) const;
@@ -442,6 +448,8 @@ class MemoryTable : public Dataset {
 public:
     MemoryTable(const QVector<Field>& fields, const QStringList& indexFields = {}, QObject* parent = nullptr);
     const QStringList& indexFields() const { return m_index; }
+    // The fields it was made with (for a twin of the same table).
+    const QVector<Field>& definition() const { return m_definition; }
     // Empties the rows (the table stays open).
     void clear();
 

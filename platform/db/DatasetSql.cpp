@@ -752,6 +752,13 @@ bool QueryDataset::fetchRows(QVector<Row>& rows, DatasetError& error)
             setStoredValue(row, c, fromSqlValue(storedAs[c], q.value(c)));
         rows.append(std::move(row));
     }
+    // A fetch that failed half way (the connection gone, the statement cancelled) is a failed
+    // reading, not a shorter list.
+    if (q.lastError().type() != QSqlError::NoError) {
+        rows.clear();
+        error = sqlError(q);
+        return false;
+    }
     return true;
 }
 
