@@ -242,6 +242,8 @@ QWidget* PaymentEntryWindow::field(const QString& name, const QString& kind)
         combo->setListField(name == kPrograma ? kData : kNumOrdem);
         combo->setDataSource(m_p);
         combo->setDataField(name);
+        // "S/N" (no order) is never a programmed payment's order, yet it is the payment's value.
+        combo->setShowsUnlistedKey(name == kNumOrdem);
         combo->setMinimumWidth(110);
         w = combo;
     } else {
