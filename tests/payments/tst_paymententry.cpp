@@ -427,6 +427,32 @@ private slots:
         QCOMPARE(run.db.scalar("SELECT PAGTO FROM PROGRAMAPAG").toDate(), QDate(2024, 5, 6));
         QVERIFY(!p->isEditing());
     }
+    // What an edit still holds when the window closes is saved; a payment nobody changed is left
+    // as another workstation stored it meanwhile.
+    void closingSavesWhatTheEditsHold()
+    {
+        {
+            Run run;
+            QVERIFY(run.setUp());
+            showWindow(*run.window);
+            auto* medicao = run.window->findChild<QLineEdit*>("MEDICAO");
+            QVERIFY(medicao);
+            medicao->setFocus();
+            QTest::keyClicks(medicao, QStringLiteral("Medicao 5"));
+            run.click("BitBtn5");
+            QCOMPARE(run.stored("MEDICAO", "NF-2").toString(), QStringLiteral("Medicao 5"));
+        }
+        Run run;
+        QVERIFY(run.setUp());
+        showWindow(*run.window);
+        QVERIFY(run.db.exec("UPDATE PAGAMENTOS SET MEDICAO = 'Outro posto', VALOR = 5 WHERE NOTAFISCAL = 'NF-1'"));
+        run.click("NavAnterior");
+        QCOMPARE(run.payments()->asString("NOTAFISCAL"), QStringLiteral("NF-1"));
+        run.click("BitBtn5");
+        QVERIFY(run.prompter.texts().isEmpty());
+        QCOMPARE(run.stored("MEDICAO", "NF-1").toString(), QStringLiteral("Outro posto"));
+        QCOMPARE(run.stored("VALOR", "NF-1").toDouble(), 5.0);
+    }
 };
 
 QTEST_MAIN(PaymentEntryTest)
