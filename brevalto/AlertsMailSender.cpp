@@ -1,6 +1,7 @@
 #include "AlertsMailSender.h"
 
 #include "db/Database.h"
+#include "db/SqlExec.h"
 #include "mail/Connectivity.h"
 #include "mail/MailDispatcher.h"
 #include "mail/MailJob.h"
@@ -181,7 +182,7 @@ AlertMailOutcome AlertsMailSender::ConexaoPHP(const AlertMail& mail)
     if (QSqlDatabase::contains(m_job.connectionName)) {
         QSqlQuery q(QSqlDatabase::database(m_job.connectionName, false));
         q.setForwardOnly(true);
-        if (q.exec(QStringLiteral("select first 1 EMAILADMI from CONFIGURA")) && q.next())
+        if (Database::exec(q, QStringLiteral("select first 1 EMAILADMI from CONFIGURA")) && q.next())
             remetente = q.value(0).toString().trimmed();
     }
     const QString assunto = m_job.assunto.isEmpty() ? QStringLiteral("Quorvane - Lembretes") : m_job.assunto;

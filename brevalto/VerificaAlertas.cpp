@@ -3,6 +3,7 @@
 #include "alerts/AlertSelection.h"
 #include "alerts/AlertsDataModule.h"
 #include "alerts/ProgramMailRun.h"
+#include "db/SqlExec.h"
 #include "mail/Connectivity.h"
 #include "mail/MailDispatcher.h"
 #include "values/Clock.h"
@@ -21,7 +22,7 @@ bool emptyPaymentAlerts(const QString& connectionName)
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     bool ok = db.transaction();
     QSqlQuery q(db);
-    ok = ok && q.exec(QStringLiteral("Delete From AlertaPagto"));
+    ok = ok && Database::exec(q, QStringLiteral("Delete From AlertaPagto"));
     ok = ok && db.commit();
     if (!ok)
         db.rollback();
@@ -34,7 +35,7 @@ MailRunSettings currentMailRunSettings(const QString& connectionName)
 {
     QSqlQuery q(QSqlDatabase::database(connectionName, false));
     q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("select first 1 * from CONFIGURA")) && q.next())
+    if (Database::exec(q, QStringLiteral("select first 1 * from CONFIGURA")) && q.next())
         return MailRunSettings::fromRecord(q.record());
     return {};
 }

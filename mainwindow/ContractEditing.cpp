@@ -7,6 +7,7 @@
 #include "data/DM2.h"
 #include "data/DM3.h"
 #include "dateedit/DBDateEdit.h"
+#include "db/SqlExec.h"
 #include "display/ContractDisplay.h"
 #include "display/ContractStatus.h"
 #include "display/RegisterFilters.h"
@@ -325,7 +326,7 @@ void ContractEditing::fillCombos()
         QStringList items;
         QSqlQuery q(m_session.DM2()->database());
         q.setForwardOnly(true);
-        if (q.exec(sql))
+        if (Database::exec(q, sql))
             while (q.next())
                 items << q.value(0).toString();
         const QString text = combo->currentText();
@@ -409,7 +410,7 @@ void ContractEditing::sBitBtn4Click()
         QSqlQuery q(m_session.DM()->database());
         q.prepare(QStringLiteral("Select FASE From FASES where Numero = :numero "));
         q.bindValue(QStringLiteral(":numero"), 0);
-        if (q.exec() && q.next())
+        if (Database::exec(q) && q.next())
             phase->setText(q.value(0).toString());
     }
     // Its post fails while the key is incomplete, so the new row stays in insert state.
@@ -434,7 +435,7 @@ bool ContractEditing::keyTaken(const ContractKeyValues& key) const
     q.bindValue(QStringLiteral(":vAno"), key.ano);
     q.bindValue(QStringLiteral(":vContrato"), key.contrato);
     q.bindValue(QStringLiteral(":vEntidade"), key.entidade);
-    return q.exec() && q.next();
+    return Database::exec(q) && q.next();
 }
 
 void ContractEditing::restoreKeyColumn(int column)
@@ -699,7 +700,7 @@ void ContractEditing::typeChanged()
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT UTILIZAEMBARQUE FROM TIPO WHERE TIPO = ?"));
     q.addBindValue(r->asString(QStringLiteral("TIPO")));
-    if (!q.exec() || !q.next() || q.value(0).toString() != QLatin1String("S"))
+    if (!Database::exec(q) || !q.next() || q.value(0).toString() != QLatin1String("S"))
         return;
     panel->show();
     if (writable() && r->isNull(QStringLiteral("PREVULTEMBARQ")) && !r->isNull(QStringLiteral("DTFINAL"))

@@ -9,6 +9,7 @@
 #include "Prompter.h"
 #include "SelectedContractsWindow.h"
 #include "data/DM.h"
+#include "db/SqlExec.h"
 #include "startup/Session.h"
 
 #include <QSqlQuery>
@@ -61,7 +62,7 @@ void refreshAfterContractDeletion(MainWindow& window)
     q.addBindValue(contract->oldValue(QStringLiteral("ANO")));
     q.addBindValue(contract->oldValue(QStringLiteral("CONTRATO")));
     q.addBindValue(contract->oldValue(QStringLiteral("ENTIDADE")));
-    if (!q.exec() || !q.next() || q.value(0).toInt() > 0)
+    if (!Database::exec(q) || !q.next() || q.value(0).toInt() > 0)
         return;
     // The row on screen is gone: its pending edit has nothing to be saved into.
     contract->cancel();

@@ -6,6 +6,7 @@
 #include "data/DM.h"
 #include "databinding/DatasetGridBinding.h"
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 #include "display/CommitmentNotes.h"
 #include "extenso/VexnoExtenso.h"
 #include "lookup/LookupDialog.h"
@@ -445,7 +446,7 @@ bool print(ChildEditor& window)
     const QSqlDatabase db = window.session().DM()->database();
     ReportHeader header = companyReportHeader(db);
     QSqlQuery q(db);
-    if (q.exec(QStringLiteral("SELECT CNPJ FROM CONFIGURA")) && q.next() && !q.value(0).toString().isEmpty())
+    if (Database::exec(q, QStringLiteral("SELECT CNPJ FROM CONFIGURA")) && q.next() && !q.value(0).toString().isEmpty())
         header.labels = {QStringLiteral("CNPJ: ") + q.value(0).toString()};
     return previewReport(noteLayout(words), *row, header, &window);
 }

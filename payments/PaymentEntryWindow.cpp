@@ -8,6 +8,7 @@
 #include "data/DM2.h"
 #include "databinding/DatasetGridBinding.h"
 #include "dateedit/DBDateEdit.h"
+#include "dateedit/FieldDataLink.h"
 #include "display/CommitmentNotes.h"
 #include "lookupcombo/XDBLookUp.h"
 #include "numedit/CalculatorDialog.h"
@@ -242,6 +243,8 @@ QWidget* PaymentEntryWindow::field(const QString& name, const QString& kind)
         combo->setListField(name == kPrograma ? kData : kNumOrdem);
         combo->setDataSource(m_p);
         combo->setDataField(name);
+        // "S/N" (no order) is never a programmed payment's order, yet it is the payment's value.
+        combo->setShowsUnlistedKey(name == kNumOrdem);
         combo->setMinimumWidth(110);
         w = combo;
     } else {
@@ -1232,6 +1235,10 @@ void PaymentEntryWindow::finish()
     m_notas->close();
     if (!m_p->isOpen())
         return;
+    // A payment this visit left as it was read has nothing to save: ending its edit writes the same
+    // nothing a post would, without recalculating the row. The edits first hand over what they hold.
+    if (m_p->state() == Dataset::State::Edit && FieldDataLink::UpdateRecord(m_p) && !m_p->isModified())
+        m_p->cancel();
     if (m_p->isEditing() && !store() && m_p->isEditing())
         m_p->cancel();   // shown; a row the database refuses is not kept half-done
     if (m_p->isEditing())

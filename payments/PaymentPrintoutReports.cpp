@@ -6,6 +6,7 @@
 #include "ReportText.h"
 #include "data/DM.h"
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 #include "extenso/VexnoExtenso.h"
 #include "payments/PaymentPrintouts.h"
 #include "startup/Session.h"
@@ -345,7 +346,7 @@ ReportLayout listLayout(const ListTotals& t, const QHash<QString, QString>& resu
 QString settingsText(const QSqlDatabase& db, const char* column)
 {
     QSqlQuery q(db);
-    if (q.exec(QStringLiteral("SELECT %1 FROM CONFIGURA").arg(QLatin1String(column))) && q.next())
+    if (Database::exec(q, QStringLiteral("SELECT %1 FROM CONFIGURA").arg(QLatin1String(column))) && q.next())
         return reportRichText(q.value(0));
     return {};
 }

@@ -5,6 +5,7 @@
 #include "ReportRenderer.h"
 #include "data/DM.h"
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 #include "startup/Session.h"
 #include "startup/SharedState.h"
 
@@ -116,7 +117,7 @@ void ProductsByEntityWindow::fillEntities()
 {
     QSqlQuery q(m_session.DM()->database());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("select ENTIDADE from ENTIDADE order by ENTIDADE")))
+    if (!Database::exec(q, QStringLiteral("select ENTIDADE from ENTIDADE order by ENTIDADE")))
         return;
     while (q.next()) {
         auto* item = new QListWidgetItem(q.value(0).toString(), m_entities);

@@ -2,6 +2,7 @@
 
 #include "ListingReport.h"
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 
 #include <QLocale>
 #include <QSqlDatabase>
@@ -140,7 +141,7 @@ QStringList awardedEntities(const QString& connectionName, const QString& numero
     q.prepare(QStringLiteral("select Distinct(Entidade) From LoteLicita where (Numero = ?) and (Lote = ?) order By Entidade"));
     q.addBindValue(numero);
     q.addBindValue(lote);
-    if (q.exec())
+    if (Database::exec(q))
         while (q.next())
             names << q.value(0).toString();
     return names;

@@ -4,6 +4,7 @@
 #include "Prompter.h"
 #include "ReportRenderer.h"
 #include "dateedit/DateEdit.h"
+#include "db/SqlExec.h"
 #include "lookup/LookupDialog.h"
 #include "startup/SharedState.h"
 #include "values/Formats.h"
@@ -939,7 +940,7 @@ void ListingReportWindow::fillLists()
         if (q.prepare(f.source)) {
             if (f.sourceRestricted)
                 q.bindValue(QStringLiteral(":USUARIO"), m_state.UsuarioNome);
-            if (q.exec()) {
+            if (Database::exec(q)) {
                 while (q.next()) {
                     if (f.kind == ListingFilter::Kind::List)
                         combo->addItem(q.value(0).toString(), f.bindsPickedKey ? q.value(1) : QVariant());
@@ -1069,7 +1070,7 @@ ListingReportWindow::Outcome ListingReportWindow::runFilter(bool tellEmpty)
         if (!s.prepare(l.source))
             return readFailed();
         bindNamed(s, l.source, q.params);
-        if (!s.exec())
+        if (!Database::exec(s))
             return readFailed();
         const int keys = int(l.keyFields.size());
         while (s.next()) {
@@ -1100,7 +1101,7 @@ ReportHeader companyReportHeader(const QSqlDatabase& db)
 {
     ReportHeader h;
     QSqlQuery q(db);
-    if (q.exec(QStringLiteral("select RAZAO, LOGO from CONFIGURA")) && q.next()) {
+    if (Database::exec(q, QStringLiteral("select RAZAO, LOGO from CONFIGURA")) && q.next()) {
         h.company = q.value(0).toString();
         const QByteArray logo = q.value(1).toByteArray();
         if (!logo.isEmpty())

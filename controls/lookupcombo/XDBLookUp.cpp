@@ -124,12 +124,26 @@ void XDBLookUp::UpdateListFields()
     update();
 }
 
+void XDBLookUp::setShowsUnlistedKey(bool shown)
+{
+    m_showsUnlistedKey = shown;
+    showKeyText();
+}
+
 void XDBLookUp::KeyValueChanged()
 {
-    const int row = rowOfKey(keyValue());
-    m_text = row >= 0 ? listSource()->displayText(row, displayColumn()) : QString();
-    update();
+    showKeyText();
     Q_EMIT keyValueChanged(keyValue());
+}
+
+void XDBLookUp::showKeyText()
+{
+    const int row = rowOfKey(keyValue());
+    if (row >= 0)
+        m_text = listSource()->displayText(row, displayColumn());
+    else
+        m_text = m_showsUnlistedKey && !keyValue().isNull() ? keyValue().toString() : QString();
+    update();
 }
 
 void XDBLookUp::ListLinkDataChanged()

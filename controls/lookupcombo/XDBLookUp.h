@@ -29,6 +29,10 @@ public:
     void setDropDownWidth(int width) { m_dropDownWidth = width; }
     // The shown text of the chosen row.
     QString text() const { return m_text; }
+    // A key that no row of the list holds (a stored value the list does not offer, such as a
+    // code meaning "none") is shown as it is instead of a blank box. Off by default.
+    bool showsUnlistedKey() const { return m_showsUnlistedKey; }
+    void setShowsUnlistedKey(bool shown);
 
     bool ListVisible() const { return m_listVisible; }
     XPopupDataList* dropDownList() const { return m_dataList; }
@@ -76,6 +80,7 @@ private:
     QRect editFieldRect() const;
     void listMouseUp(bool insideList);
     void listHidden();
+    void showKeyText();
 
     TDropDownAlign m_dropDownAlign = daLeft;
     int m_dropDownRows = 14;
@@ -83,6 +88,7 @@ private:
     QString m_text;
     bool m_listVisible = false;
     bool m_pressed = false;
+    bool m_showsUnlistedKey = false;
     XPopupDataList* m_dataList = nullptr;
     LookupSortButton* m_sortButton = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "AlertRunData.h"
 
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -34,7 +35,7 @@ std::optional<ContractBlockFigures> ContractBlockFigures::read(const QSqlDatabas
     const ReadTransaction reads(db);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT R.ANO, R.CONTRATO, R.ENTIDADE, R.VLCONTINICIAL, M.SIMBOLO FROM REGISTRO R "
+    if (!Database::exec(q, QStringLiteral("SELECT R.ANO, R.CONTRATO, R.ENTIDADE, R.VLCONTINICIAL, M.SIMBOLO FROM REGISTRO R "
                                "LEFT JOIN MOEDA M ON M.DESCRICAO = R.MOEDA"))) {
         if (error)
             *error = q.lastError().text();

@@ -2,6 +2,7 @@
 
 #include "data/DM.h"
 #include "data/DM2.h"
+#include "db/SqlExec.h"
 
 #include <QDir>
 #include <QFile>
@@ -341,7 +342,7 @@ void AlertSelection::GeraAlertaPagamento(const AlertThresholds& t, const QDate& 
     }
     if (!m_options.restrictToUser.isEmpty())
         q.addBindValue(m_options.restrictToUser);
-    if (!q.exec()) {
+    if (!Database::exec(q)) {
         if (m_options.log)
             m_options.log(QStringLiteral("Geração de pagamentos"));
         return;
@@ -425,7 +426,7 @@ bool GeraApostilamento(const QString& connectionName, const QDate& today, QueryD
             return false;
         for (const QVariant& v : values)
             q.addBindValue(v);
-        return q.exec();
+        return Database::exec(q);
     };
     ok = run(QStringLiteral("UPDATE REGISTRO R SET GA = 'N' WHERE (R.GA is distinct from 'N') and not (coalesce(")
              + pending + QStringLiteral(", false))"));

@@ -5,6 +5,7 @@
 #include "AlertSelection.h"
 #include "MailBookkeeping.h"
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -98,7 +99,7 @@ std::optional<QVector<ContactRow>> ContactMailer::readContacts(QString* error) c
     q.setForwardOnly(true);
     // By name and address: people of one name in two entities are two recipients, each sent only
     // the contracts of his own rows.
-    if (!q.exec(QStringLiteral(
+    if (!Database::exec(q, QStringLiteral(
             "select ContatoReg.Ano, ContatoReg.Contrato, ContatoReg.Entidade, ContatoReg.Contato, Contatos.Email "
             "from ContatoReg, Registro, Contatos "
             "where (Contatos.Email is not null) and (ContatoReg.Contato = Contatos.Nome) and "
@@ -125,7 +126,7 @@ std::optional<QHash<ContractKey, ContactSwitches>> ContactMailer::readSwitches(Q
     const ReadTransaction reads(db);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("select P.Ano, P.Contrato, P.Entidade") + columns
+    if (!Database::exec(q, QStringLiteral("select P.Ano, P.Contrato, P.Entidade") + columns
                 + QStringLiteral(" from Parametriza P, Registro R where (P.Ano = R.Ano) and (P.Contrato = R.Contrato) "
                                  "and (P.Entidade = R.Entidade)"))) {
         if (error)

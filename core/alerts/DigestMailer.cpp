@@ -6,6 +6,7 @@
 #include "AlertSelection.h"
 #include "MailBookkeeping.h"
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 #include "values/Clock.h"
 
 #include <QDir>
@@ -81,7 +82,7 @@ std::optional<QVector<UnitManager>> DigestMailer::readUnits(QString* error) cons
                                              "where (EnviaEmailGestor = ?) and (EmailGestor is not null) order By gerente"));
     if (ok)
         q.addBindValue(QStringLiteral("S"));
-    if (!ok || !q.exec()) {
+    if (!ok || !Database::exec(q)) {
         if (error)
             *error = q.lastError().text();
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "MailBookkeeping.h"
 
+#include "db/SqlExec.h"
 #include "values/Win1252.h"
 
 #include <QAtomicInt>
@@ -64,7 +65,7 @@ bool MailBookkeeping::execCommitted(const QString& sql, const QVariantList& valu
     bool ok = q.prepare(sql);
     for (const QVariant& v : values)
         q.addBindValue(v);
-    ok = ok && q.exec();
+    ok = ok && Database::exec(q);
     if (!ok)
         tell(error, q.lastError().text());
     q.finish();
@@ -138,7 +139,7 @@ bool MailBookkeeping::logSent(const QDateTime& when, const QString& email, const
         taken.prepare(QStringLiteral("SELECT COUNT(*) FROM EMAILENVIADOS WHERE DATA = ? AND EMAIL = ?"));
         taken.addBindValue(at);
         taken.addBindValue(email);
-        if (!taken.exec() || !taken.next() || taken.value(0).toInt() == 0) {
+        if (!Database::exec(taken) || !taken.next() || taken.value(0).toInt() == 0) {
             tell(error, failure);
             return false;
         }

@@ -5,6 +5,7 @@
 #include "AlertSelection.h"
 #include "MailBookkeeping.h"
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 #include "values/Clock.h"
 
 #include <QSqlDatabase>
@@ -153,7 +154,7 @@ std::optional<QVector<ManagerAssignment>> ManagerMailer::readAssignments(QString
             "order by GestorContrato.Responsavel, GestorContrato.Ano, GestorContrato.Contrato, GestorContrato.Entidade"));
     if (ok)
         q.addBindValue(QStringLiteral("S"));
-    if (!ok || !q.exec()) {
+    if (!ok || !Database::exec(q)) {
         if (error)
             *error = q.lastError().text();
         return std::nullopt;

@@ -1,5 +1,7 @@
 #include "BalanceSql.h"
 
+#include "db/SqlExec.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <array>
@@ -85,7 +87,7 @@ bool run(QSqlQuery& q, const QString& sql, const QVariantList& values = {})
         return false;
     for (const QVariant& v : values)
         q.addBindValue(v);
-    return q.exec();
+    return Database::exec(q);
 }
 
 // Every row of the table is read, so one pass in storage order and a sort beat walking the key

@@ -1,6 +1,7 @@
 #include "ContractBalance.h"
 
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 
 #include <QSqlQuery>
 
@@ -277,7 +278,7 @@ void readPairs(const QSqlDatabase& db, const QString& sql, QHash<QString, QStrin
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(sql) || !q.exec())
+    if (!q.prepare(sql) || !Database::exec(q))
         return;  // a register that cannot be read leaves its field empty
     while (q.next())
         out.insert(registerKey(q.value(0)), q.value(1).isNull() ? QString() : q.value(1).toString());
@@ -460,7 +461,7 @@ QString PaymentRowFields::planDescription(const QString& plan)
         const ReadTransaction reads(db);
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (q.exec(QStringLiteral("SELECT IDENTIFICA, DESCRICAO FROM PLANOCONTAS")))
+        if (Database::exec(q, QStringLiteral("SELECT IDENTIFICA, DESCRICAO FROM PLANOCONTAS")))
             while (q.next())
                 m_chart.insert(withoutTrailingBlanks(q.value(0).toString()), q.value(1).toString());
     }
@@ -473,7 +474,7 @@ QString PaymentRowFields::planDescription(const QString& plan)
     QString description;
     if (q.prepare(QStringLiteral("SELECT DESCRICAO FROM PLANOCONTAS WHERE IDENTIFICA = ?"))) {
         q.addBindValue(plan);
-        if (q.exec() && q.next())
+        if (Database::exec(q) && q.next())
             description = q.value(0).toString();
     }
     m_chart.insert(key, description);

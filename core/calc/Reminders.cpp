@@ -1,5 +1,7 @@
 #include "Reminders.h"
 
+#include "db/SqlExec.h"
+
 #include <QSqlQuery>
 
 namespace {
@@ -232,7 +234,7 @@ std::optional<SolvedContracts> SolvedContracts::read(const QSqlDatabase& db, con
         return std::nullopt;
     q.addBindValue(day);
     q.addBindValue(day);
-    if (!q.exec())
+    if (!Database::exec(q))
         return std::nullopt;
     SolvedContracts s;
     s.m_day = day;

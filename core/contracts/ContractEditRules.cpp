@@ -1,5 +1,6 @@
 #include "ContractEditRules.h"
 
+#include "db/SqlExec.h"
 #include "startup/SharedState.h"
 #include "values/Formats.h"
 
@@ -92,7 +93,7 @@ bool isRegistered(QSqlDatabase db, const Placeholder& p, const QString& value, b
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(p.table, p.column));
     q.addBindValue(value);
-    const bool done = q.exec() && q.next();
+    const bool done = Database::exec(q) && q.next();
     if (ok)
         *ok = done;
     return done && q.value(0).toInt() > 0;
@@ -107,7 +108,7 @@ bool insertPlaceholder(QSqlDatabase db, const Placeholder& p)
                   .arg(p.table, p.column));
     q.addBindValue(kPlaceholder);
     q.addBindValue(kPlaceholder);
-    return q.exec();
+    return Database::exec(q);
 }
 
 const QStringList& multiLineFields()

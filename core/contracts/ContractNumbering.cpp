@@ -1,5 +1,6 @@
 #include "ContractNumbering.h"
 
+#include "db/SqlExec.h"
 #include "startup/ErrorTranslation.h"
 
 #include <QSqlError>
@@ -78,7 +79,7 @@ Outcome next(QSqlDatabase db, const QString& unidade, int ano, Variant variant)
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT CODIGOUNIDADE, SEQUENCIA FROM UNIDADENEGOCIO WHERE UNIDADE = ?"));
     q.addBindValue(unidade);
-    if (!q.exec())
+    if (!Database::exec(q))
         return fail(q);
     if (!q.next()) {
         db.rollback();

@@ -2,6 +2,7 @@
 
 #include "calc/BalanceSql.h"
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -60,7 +61,7 @@ bool selectOne(QSqlQuery& q, const QString& sql, const QVariantList& values)
         return false;
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values[i]);
-    return q.exec() && q.next();
+    return Database::exec(q) && q.next();
 }
 
 // Text keys as Firebird compares them: trailing blanks do not count.
@@ -115,7 +116,7 @@ void selectIn(const QSqlDatabase& db, const QString& head, const QString& tail, 
             continue;
         for (qsizetype i = 0; i < count; ++i)
             q.bindValue(int(i), values[from + i]);
-        if (!q.exec())
+        if (!Database::exec(q))
             continue;
         while (q.next())
             row(q);
@@ -526,7 +527,7 @@ void ContactLookups::readEntity(const QString& entidade, const QString& key, con
         return;
     q.setForwardOnly(true);
     q.bindValue(0, textParam(entidade));
-    if (!q.exec())
+    if (!Database::exec(q))
         return;
     m_entities.insert(key);
     while (q.next()) {

@@ -1,5 +1,7 @@
 #include "Counters.h"
 
+#include "db/SqlExec.h"
+
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -46,7 +48,7 @@ std::optional<qint64> incrementSettingsCounter(const QSqlDatabase& db, const QSt
                 *error = q.lastError().text();
             return std::nullopt;
         }
-        if (!q.exec()) {
+        if (!Database::exec(q)) {
             const QSqlError e = q.lastError();
             if (e.nativeErrorCode().toInt() == kUpdateConflictSqlCode)
                 continue;

@@ -2,6 +2,7 @@
 
 #include "RegisterFields.h"
 #include "calc/ContractBalance.h"
+#include "db/SqlExec.h"
 #include "values/Clock.h"
 #include "values/Formats.h"
 
@@ -139,7 +140,7 @@ bool SqlStatement::exec(const QVariantList& values, QString* error)
     }
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values[i]);
-    if (!q.exec()) {
+    if (!Database::exec(q)) {
         if (error)
             *error = q.lastError().databaseText();
         return false;

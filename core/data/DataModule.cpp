@@ -1,6 +1,7 @@
 #include "DataModule.h"
 
 #include "Prompter.h"
+#include "db/SqlExec.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -130,7 +131,7 @@ bool DataModule::execute(const QString& sql, const QVariantList& values, QString
     q.prepare(sql);
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values[i]);
-    if (!q.exec()) {
+    if (!Database::exec(q)) {
         if (error)
             *error = q.lastError().databaseText();
         return false;
@@ -145,7 +146,7 @@ QVariant DataModule::scalar(const QString& sql, const QVariantList& values) cons
     q.prepare(sql);
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values[i]);
-    if (!q.exec() || !q.next())
+    if (!Database::exec(q) || !q.next())
         return {};
     return q.value(0);
 }

@@ -1,5 +1,7 @@
 #include "RegisterFields.h"
 
+#include "db/SqlExec.h"
+
 #include <QSqlQuery>
 #include <cmath>
 
@@ -82,7 +84,7 @@ bool RegisterLookup::load(const QSqlDatabase& db)
     m_loaded = true;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT %1, %2 FROM %3").arg(m_key, m_columns.join(QStringLiteral(", ")), m_table)))
+    if (!Database::exec(q, QStringLiteral("SELECT %1, %2 FROM %3").arg(m_key, m_columns.join(QStringLiteral(", ")), m_table)))
         return false;
     while (q.next()) {
         QVariantList values;
@@ -111,7 +113,7 @@ std::optional<QVariantList> RegisterLookup::find(const QSqlDatabase& db, const Q
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(m_columns.join(QStringLiteral(", ")), m_table, m_key));
     q.addBindValue(key);
-    if (!q.exec() || !q.next())
+    if (!Database::exec(q) || !q.next())
         return std::nullopt;
     QVariantList values;
     for (int c = 0; c < m_columns.size(); ++c)
@@ -158,7 +160,7 @@ std::optional<Money> programadoDaOrdem(const QSqlDatabase& db, const QVariant& n
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("select sum(Valor) as Valor from ProgramaPag where (NumOrdem = ?) and (Valor is not null)"));
     q.addBindValue(numOrdem);
-    if (!q.exec() || !q.next())
+    if (!Database::exec(q) || !q.next())
         return std::nullopt;
     if (q.value(0).isNull())
         return Money();

@@ -1,6 +1,7 @@
 #include "CommitmentNotes.h"
 
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 
 #include <QSqlQuery>
 
@@ -63,7 +64,7 @@ CommitmentNotesResult readCommitmentNotes(const QSqlDatabase& db, const Contract
             return;
         for (const QVariant& v : keyValues)
             q.addBindValue(v);
-        if (!q.exec())
+        if (!Database::exec(q))
             return;
         while (q.next())
             row(q);

@@ -1,4 +1,5 @@
 #include "ContractDisplay.h"
+#include "db/SqlExec.h"
 #include "navigation/ContractSearch.h"
 
 #include "PaymentTotals.h"
@@ -208,9 +209,13 @@ void ContractDisplay::countContracts(DisplayStatus& s)
     // Both counters in one pass over the contracts: counting is a scan of the whole table.
     QSqlQuery q(m_session.DM()->database());
     q.setForwardOnly(true);
-    if (q.exec(countStatement()) && q.next()) {
+    if (Database::exec(q, countStatement()) && q.next()) {
         s.ativos = QString::number(q.value(0).toLongLong());
         s.encerrados = QString::number(q.value(1).toLongLong());
+    } else {
+        // A count that could not be made (the failure is told) keeps the last one, not a 0.
+        s.ativos = m_status.ativos;
+        s.encerrados = m_status.encerrados;
     }
 }
 
@@ -220,7 +225,7 @@ bool ContractDisplay::typeUsesShipments(const QString& tipo)
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT UTILIZAEMBARQUE FROM TIPO WHERE TIPO = ?"));
     q.addBindValue(tipo);
-    return q.exec() && q.next() && q.value(0).toString() == QLatin1String("S");
+    return Database::exec(q) && q.next() && q.value(0).toString() == QLatin1String("S");
 }
 
 void ContractDisplay::openTenders(DisplayStatus& s)
@@ -272,7 +277,7 @@ DisplayStatus ContractDisplay::senaforo()
         q.setForwardOnly(true);
         q.prepare(QStringLiteral("Select FASE From FASES where Numero = :numero "));
         q.bindValue(QStringLiteral(":numero"), *ativo);
-        if (q.exec() && q.next())
+        if (Database::exec(q) && q.next())
             s.phaseCaption = q.value(0).toString();
     }
 

@@ -1,6 +1,7 @@
 #include "PaymentTotals.h"
 
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -114,7 +115,7 @@ std::optional<AvailabilityInputs> readAvailabilityInputs(const QSqlDatabase& db,
         if (q.prepare(statement)) {
             for (const QVariant& v : values)
                 q.addBindValue(v);
-            if (q.exec())
+            if (Database::exec(q))
                 return true;
         }
         if (error)

@@ -1,6 +1,7 @@
 #include "ContractKeyService.h"
 
 #include "SchemaColumns.h"
+#include "db/SqlExec.h"
 #include "startup/ErrorTranslation.h"
 
 #include <QSqlError>
@@ -65,7 +66,7 @@ KeyChangeResult ContractKeyService::changeKey(const ContractKeyValues& from, con
         q.prepare(QStringLiteral("SELECT COUNT(*) FROM REGISTRO WHERE ANO = ? AND CONTRATO = ? AND ENTIDADE = ?"));
         for (const QVariant& v : keyValues(to))
             q.addBindValue(v);
-        if (!q.exec() || !q.next()) {
+        if (!Database::exec(q) || !q.next()) {
             *err = q.lastError().databaseText();
             return {};
         }

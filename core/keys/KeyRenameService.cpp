@@ -1,5 +1,7 @@
 #include "KeyRenameService.h"
 
+#include "db/SqlExec.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -42,7 +44,7 @@ KeyChangeResult KeyRenameService::rename(const ColumnRef& owner, const QList<Col
         q.setForwardOnly(true);
         q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(owner.table, owner.column));
         q.addBindValue(newValue);
-        if (!q.exec() || !q.next()) {
+        if (!Database::exec(q) || !q.next()) {
             *err = q.lastError().databaseText();
             return {};
         }

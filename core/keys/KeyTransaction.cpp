@@ -1,5 +1,6 @@
 #include "KeyTransaction.h"
 
+#include "db/SqlExec.h"
 #include "startup/ErrorTranslation.h"
 
 #include <QSqlError>
@@ -45,7 +46,7 @@ KeyChangeResult run(QSqlDatabase db, const QList<KeyStatement>& statements,
             return abandon(translateError(errorText(q.lastError())));
         for (const QVariant& v : s.values)
             q.addBindValue(v);
-        if (!q.exec())
+        if (!Database::exec(q))
             return abandon(translateError(errorText(q.lastError())));
     }
     if (!db.commit())

@@ -1,5 +1,7 @@
 #include "SchemaColumns.h"
 
+#include "db/SqlExec.h"
+
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -27,7 +29,7 @@ QStringList tablesWithColumns(QSqlDatabase db, const QStringList& columns, QStri
         q.addBindValue(c.toUpper());
     q.addBindValue(int(columns.size()));
     QStringList tables;
-    if (!q.exec()) {
+    if (!Database::exec(q)) {
         if (error)
             *error = q.lastError().databaseText();
         return {};

@@ -1,5 +1,6 @@
 #include "ContractSearch.h"
 
+#include "db/SqlExec.h"
 #include "startup/SharedState.h"
 
 #include <QSqlError>
@@ -26,7 +27,7 @@ std::optional<FoundContract> lastContract(const QSqlDatabase& db, const Contract
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("select ANO, CONTRATO, ENTIDADE, TIPO, UNIDADENEGOCIO, ATIVO from REGISTRO") + scope.clause(false));
     scope.bind(q);
-    if (!q.exec()) {
+    if (!Database::exec(q)) {
         if (error)
             *error = q.lastError().databaseText();
         return std::nullopt;
@@ -52,7 +53,7 @@ std::optional<FoundContract> findContractByNumber(const QSqlDatabase& db, const 
         q.prepare(contractSearchStatement(QLatin1String(column), scope));
         q.bindValue(QStringLiteral(":CONTRATO"), numero);
         scope.bind(q);
-        if (!q.exec()) {
+        if (!Database::exec(q)) {
             // A statement that did not open counts as "no row": the process number is tried next.
             if (error)
                 *error = q.lastError().databaseText();
@@ -78,7 +79,7 @@ QString firstNameStartingWith(const QSqlDatabase& db, CompletedName kind, const 
         q.bindValue(QStringLiteral(":USUARIO"), usuario);
     }
     q.bindValue(QStringLiteral(":prefixo"), typed);
-    if (!q.exec() || !q.next())
+    if (!Database::exec(q) || !q.next())
         return {};
     return q.value(0).toString();
 }

@@ -1,6 +1,7 @@
 #include "ContractSummaries.h"
 
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -33,7 +34,7 @@ QHash<QString, QString> readPairs(const QString& connection, const QString& sql)
     QHash<QString, QString> pairs;
     QSqlQuery q(QSqlDatabase::database(connection, false));
     q.setForwardOnly(true);
-    if (q.exec(sql))
+    if (Database::exec(q, sql))
         while (q.next())
             pairs.insert(q.value(0).toString(), q.value(1).toString());
     return pairs;

@@ -3,6 +3,7 @@
 #include "data/Counters.h"
 #include "data/RegisterFields.h"
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 #include "startup/ErrorTranslation.h"
 
 #include <QSqlError>
@@ -40,7 +41,7 @@ CurrencyNames currencyNames(const QSqlDatabase& db, const QString& moeda, const 
     q.setForwardOnly(true);
     if (q.prepare(QStringLiteral("SELECT COUNT(*) FROM MOEDA WHERE DESCRICAO = ?"))) {
         q.addBindValue(moeda);
-        if (q.exec() && q.next() && q.value(0).toInt() > 0)
+        if (Database::exec(q) && q.next() && q.value(0).toInt() > 0)
             names.plural = plural;
     }
     return names;
@@ -68,7 +69,7 @@ ReceiptNumber numberOnce(QSqlDatabase& db, const PaymentKey& payment, bool* conf
     q.prepare(QStringLiteral("SELECT NUMERORECIBO FROM PAGAMENTOS WHERE ") + kPaymentWhere);
     for (const QVariant& v : keyValues(payment))
         q.addBindValue(v);
-    if (!q.exec())
+    if (!Database::exec(q))
         return abandon(translateError(databaseText(q.lastError())));
     if (!q.next())
         return abandon(QStringLiteral("Pagamento não encontrado: grave o pagamento antes de emitir o recibo."));
@@ -93,7 +94,7 @@ ReceiptNumber numberOnce(QSqlDatabase& db, const PaymentKey& payment, bool* conf
     u.addBindValue(*number);
     for (const QVariant& v : keyValues(payment))
         u.addBindValue(v);
-    if (!u.exec())
+    if (!Database::exec(u))
         return abandon(translateError(databaseText(u.lastError())));
     if (u.numRowsAffected() != 1)
         return abandon(QStringLiteral("Pagamento não encontrado: grave o pagamento antes de emitir o recibo."));

@@ -2,6 +2,7 @@
 
 #include "data/RegisterFields.h"
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 #include "startup/ErrorTranslation.h"
 
 #include <QHash>
@@ -100,7 +101,7 @@ std::optional<ProgrammedPayment> findProgrammed(const QSqlDatabase& db, const Pa
                              "AND DATA = ? AND NUMORDEM = ?"));
     for (const QVariant& v : contractValues(c) + QVariantList{dataPrograma, numOrdem})
         q.addBindValue(v);
-    if (!q.exec() || !q.next())
+    if (!Database::exec(q) || !q.next())
         return std::nullopt;
     return ProgrammedPayment{dataPrograma, numOrdem, moneyFromValue(q.value(0)), q.value(1).toDate()};
 }
@@ -131,7 +132,7 @@ KeyChangeResult AtualizaProgramacao(const QSqlDatabase& db, const PaymentKey& c)
                              "AND ENTIDADE = ? AND DATAPROGRAMA IS NOT NULL ORDER BY NOTAFISCAL, SEQ, DATA"));
     for (const QVariant& v : contractValues(c))
         q.addBindValue(v);
-    if (!q.exec())
+    if (!Database::exec(q))
         return KeyChangeResult::failure(translateError(q.lastError().databaseText()));
     QList<QPair<QDate, QString>> order;
     QHash<QString, QDate> last;
@@ -159,7 +160,7 @@ KeyChangeResult AtualizaProgramacao(const QSqlDatabase& db, const PaymentKey& c)
             int n = 0;
             for (const QVariant& v : QVariantList{dateOrNull(pagto)} + contractValues(c) + QVariantList{programa, numOrdem})
                 u.bindValue(n++, v);
-            if (!u.exec()) {
+            if (!Database::exec(u)) {
                 *error = u.lastError().databaseText();
                 return {};
             }
@@ -176,7 +177,7 @@ std::optional<Money> SomaTributos(const QSqlDatabase& db, const PaymentKey& p)
                              "AND ENTIDADE = ? AND NOTAFISCAL = ? AND SEQ = ? ORDER BY TRIBUTO"));
     for (const QVariant& v : contractValues(p) + QVariantList{p.notaFiscal, p.seq})
         q.addBindValue(v);
-    if (!q.exec())
+    if (!Database::exec(q))
         return std::nullopt;
     const Money hundred = Money::fromInt(100);
     Money total;
@@ -210,7 +211,7 @@ FinesTransfer transferFines(const QSqlDatabase& db, const PaymentKey& p, const Q
                 q.prepare(sql);
                 for (const QVariant& v : values)
                     q.addBindValue(v);
-                if (q.exec())
+                if (Database::exec(q))
                     return true;
                 *error = q.lastError().databaseText();
                 return false;
@@ -306,7 +307,7 @@ KeyChangeResult changePaymentKey(const QSqlDatabase& db, const PaymentKey& from,
                                  "AND NOTAFISCAL = ? AND SEQ = ? AND DATA = ?"));
         for (const QVariant& v : contractValues(from) + QVariantList{to.notaFiscal, to.seq, from.data})
             q.addBindValue(v);
-        if (!q.exec() || !q.next()) {
+        if (!Database::exec(q) || !q.next()) {
             *error = q.lastError().databaseText();
             return {};
         }
@@ -353,7 +354,7 @@ std::optional<OrderBox> readOrderBox(const QSqlDatabase& db, const QString& numO
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT DATA, VALOR FROM ORDEMFORNECE WHERE NUMORDEM = ?"));
     q.addBindValue(numOrdem);
-    if (!q.exec() || !q.next())
+    if (!Database::exec(q) || !q.next())
         return std::nullopt;
     OrderBox box{q.value(0).toDate(), moneyFromValue(q.value(1)), Money()};
     q.finish();

@@ -1,5 +1,6 @@
 #include "ContractProducts.h"
 
+#include "db/SqlExec.h"
 #include "keys/KeyTransaction.h"
 
 #include <QSqlQuery>
@@ -43,7 +44,7 @@ bool exists(QSqlDatabase db, const QString& codigo)
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("select count(*) from PRODUTOS where CODIGO = ?"));
     q.addBindValue(codigo);
-    return q.exec() && q.next() && q.value(0).toInt() > 0;
+    return Database::exec(q) && q.next() && q.value(0).toInt() > 0;
 }
 
 } // namespace ProductSearch
@@ -86,7 +87,7 @@ QList<PrintedProductLine> printedLines(QSqlDatabase db, const ContractKey& key, 
                q.addBindValue(key.ano);
                q.addBindValue(key.contrato);
                q.addBindValue(key.entidade);
-               return q.exec();
+               return Database::exec(q);
            }();
     if (ok)
         *ok = done;
@@ -156,7 +157,7 @@ QList<EntityProductRow> rows(QSqlDatabase db, const EntityProductQuery& query, b
             q.bindValue(QStringLiteral(":vativo"), 1);
         if (!query.restrictToUser.isEmpty())
             q.bindValue(QStringLiteral(":USUARIO"), query.restrictToUser);
-        if (!q.exec()) {
+        if (!Database::exec(q)) {
             allRead = false;
             continue;
         }

@@ -1,6 +1,7 @@
 #include "ProductImport.h"
 
 #include "CatalogueRules.h"
+#include "db/SqlExec.h"
 #include "sheet/LegacyWorkbook.h"
 #include "sheet/XlsxReader.h"
 #include "values/Win1252.h"
@@ -117,7 +118,7 @@ ProductImportResult ProductImport::run(const QString& workbookPath)
     {
         QSqlQuery q(m_db);
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("select CODIGO from PRODUTOS")))
+        if (!Database::exec(q, QStringLiteral("select CODIGO from PRODUTOS")))
             return fail(QStringLiteral("O cadastro de produtos não pôde ser lido: %1").arg(databaseText(q.lastError())));
         while (q.next())
             codes.insert(q.value(0).toString());
@@ -166,7 +167,7 @@ ProductImportResult ProductImport::run(const QString& workbookPath)
                     q.bindValue(i++, v);
                 if (known)
                     q.bindValue(i, p.codigo);
-                return q.exec();
+                return Database::exec(q);
             };
             bool known = codes.contains(p.codigo);
             bool stored = store(known ? update : insert, known);

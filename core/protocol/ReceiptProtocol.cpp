@@ -1,6 +1,7 @@
 #include "ReceiptProtocol.h"
 
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,7 +27,7 @@ QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& 
     }
     for (const QVariant& v : values)
         q.addBindValue(v);
-    if (!q.exec() || !q.next()) {
+    if (!Database::exec(q) || !q.next()) {
         if (error)
             *error = q.lastError().text();
         return {};
@@ -44,7 +45,7 @@ bool exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values
     }
     for (const QVariant& v : values)
         q.addBindValue(v);
-    if (!q.exec()) {
+    if (!Database::exec(q)) {
         if (error)
             *error = q.lastError().text();
         return false;

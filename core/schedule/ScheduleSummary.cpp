@@ -2,6 +2,7 @@
 
 #include "Prompter.h"
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 
 #include <QSqlQuery>
 
@@ -37,7 +38,7 @@ std::optional<SumRow> readSum(const QSqlDatabase& db, Schedule s, const Contract
     q.bindValue(QStringLiteral(":vAno"), key.ano ? QVariant(*key.ano) : QVariant());
     q.bindValue(QStringLiteral(":vContrato"), key.contrato);
     q.bindValue(QStringLiteral(":vEntidade"), key.entidade);
-    if (!q.exec() || !q.next())
+    if (!Database::exec(q) || !q.next())
         return std::nullopt;
     SumRow r;
     if (!q.value(0).isNull()) {
@@ -67,7 +68,7 @@ Money sumOrZero(const QSqlDatabase& db, const QString& sql, const QString& numOr
     if (!q.prepare(sql))
         return {};
     q.bindValue(QStringLiteral(":vNumero"), numOrdem);
-    if (!q.exec() || !q.next() || q.value(0).isNull())
+    if (!Database::exec(q) || !q.next() || q.value(0).isNull())
         return {};
     return moneyFromValue(q.value(0)).value_or(Money());
 }
@@ -99,7 +100,7 @@ std::optional<QHash<QString, Money>> programmedByOrder(const QSqlDatabase& db)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("select NumOrdem, sum(Valor) from ProgramaPag where (Valor is not null) group by NumOrdem")))
+    if (!Database::exec(q, QStringLiteral("select NumOrdem, sum(Valor) from ProgramaPag where (Valor is not null) group by NumOrdem")))
         return std::nullopt;
     QHash<QString, Money> out;
     while (q.next())
@@ -127,7 +128,7 @@ ProgrammingCheck Verifica(const QSqlDatabase& db, const ContractKey& key, const 
         q.setForwardOnly(true);
         q.prepare(QStringLiteral("select count(*) from OrdemFornece where NumOrdem = :vNum"));
         q.bindValue(QStringLiteral(":vNum"), numOrdem);
-        c.orderMissing = q.exec() && q.next() && q.value(0).toLongLong() == 0;
+        c.orderMissing = Database::exec(q) && q.next() && q.value(0).toLongLong() == 0;
     }
 
     // The stored row itself has this date and order: nothing else can (they are its key).
@@ -142,7 +143,7 @@ ProgrammingCheck Verifica(const QSqlDatabase& db, const ContractKey& key, const 
     q.bindValue(QStringLiteral(":vEntidade"), key.entidade);
     q.bindValue(QStringLiteral(":vData"), data);
     q.bindValue(QStringLiteral(":vNum"), numOrdem);
-    c.duplicate = q.exec() && q.next() && q.value(0).toLongLong() > 0;
+    c.duplicate = Database::exec(q) && q.next() && q.value(0).toLongLong() > 0;
     return c;
 }
 

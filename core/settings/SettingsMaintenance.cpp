@@ -1,6 +1,7 @@
 #include "SettingsMaintenance.h"
 
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 #include "startup/Utilities.h"
 
 #include <QFile>
@@ -22,7 +23,7 @@ bool run(QSqlDatabase db, const QString& sql, const QVariantList& values = {}, i
         return false;
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values[i]);
-    if (!q.exec())
+    if (!Database::exec(q))
         return false;
     if (affected)
         *affected = q.numRowsAffected();
@@ -137,7 +138,7 @@ int CorrigeObjetoRtf(QSqlDatabase db, const QVector<ContractKey>& contracts)
         q.bindValue(0, k.ano);
         q.bindValue(1, k.contrato);
         q.bindValue(2, k.entidade);
-        if (!q.exec() || !q.next() || q.isNull(0))
+        if (!Database::exec(q) || !q.next() || q.isNull(0))
             continue;
         const QVariant v = q.value(0);
         // The column holds bytes (RTF or Windows-1252 text); they are rewritten as bytes so that
@@ -189,7 +190,7 @@ int verificafases(QSqlDatabase db, const QDate& today)
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral(
+        if (!Database::exec(q, QStringLiteral(
                 "select R.ANO, R.CONTRATO, R.ENTIDADE, R.DTINICIO, R.DTFINAL, R.ATIVO From REGISTRO R "
                 "where not exists (select 1 from ACOFASES A where A.ANO = R.ANO and A.CONTRATO = R.CONTRATO "
                 "and A.ENTIDADE = R.ENTIDADE)")))

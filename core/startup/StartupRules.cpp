@@ -1,6 +1,7 @@
 #include "StartupRules.h"
 
 #include "SharedState.h"
+#include "db/SqlExec.h"
 
 #include <QSqlQuery>
 
@@ -10,10 +11,10 @@ void EncerraVencidos(const QSqlDatabase& db, const QDate& today)
     QSqlQuery q(db);
     q.prepare(QStringLiteral("UPDATE Registro SET Ativo=0 where (cast(DTFinal as date) >= :vdat) and  (DTFinal is not null) and (Ativo = 1)"));
     q.bindValue(QStringLiteral(":vdat"), today);
-    q.exec();
+    Database::exec(q);
     q.prepare(QStringLiteral("UPDATE Registro SET Ativo=1 where (cast(DTFinal as date) < :vdat) and  (DTFinal is not null) and (Ativo = 0)"));
     q.bindValue(QStringLiteral(":vdat"), today);
-    q.exec();
+    Database::exec(q);
 }
 
 QHash<QString, ControlAccess> VerificaRestricoes(const SharedState& s)

@@ -1,5 +1,7 @@
 #include "TenderRules.h"
 
+#include "db/SqlExec.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -33,7 +35,7 @@ bool run(QSqlQuery& q, const QString& sql, const QVariantList& values, QString* 
     }
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
-    if (!q.exec()) {
+    if (!Database::exec(q)) {
         if (error)
             *error = q.lastError().text();
         return false;
@@ -156,7 +158,7 @@ qint64 nextVinculo(const QSqlDatabase& db)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("select Max(Vinculo) as Ultimo From EntidadeLicita")) || !q.next())
+    if (!Database::exec(q, QStringLiteral("select Max(Vinculo) as Ultimo From EntidadeLicita")) || !q.next())
         return 1;
     const QVariant last = q.value(0);
     return (last.isNull() ? 0 : last.toLongLong()) + 1;
@@ -168,7 +170,7 @@ qint64 freeVinculo(const QSqlDatabase& db, qint64 wanted)
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("select count(*) from EntidadeLicita where Vinculo = ?"));
     q.bindValue(0, wanted);
-    if (wanted > 0 && q.exec() && q.next() && q.value(0).toInt() == 0)
+    if (wanted > 0 && Database::exec(q) && q.next() && q.value(0).toInt() == 0)
         return wanted;
     return std::max(wanted, nextVinculo(db));
 }

@@ -1,6 +1,7 @@
 #include "UserRules.h"
 
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 #include "security/PasswordHash.h"
 
 #include <QSqlQuery>
@@ -21,7 +22,7 @@ bool run(QSqlDatabase db, const QString& sql, const QVariantList& values = {})
         return false;
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values[i]);
-    return q.exec();
+    return Database::exec(q);
 }
 
 QStringList column(QSqlDatabase db, const QString& sql, const QVariantList& values = {})
@@ -32,7 +33,7 @@ QStringList column(QSqlDatabase db, const QString& sql, const QVariantList& valu
     q.prepare(sql);
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values[i]);
-    if (q.exec())
+    if (Database::exec(q))
         while (q.next())
             out << q.value(0).toString();
     return out;
@@ -47,7 +48,7 @@ QStringList otherPasswords(QSqlDatabase db, const QString& name, const QString& 
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("select NOME, SENHA from USUARIOS where NOME = ?"));
     q.bindValue(0, name);
-    if (q.exec())
+    if (Database::exec(q))
         while (q.next())
             if (!(q.value(0).toString() == oldName && q.value(1).toString() == oldSenha))
                 out << q.value(1).toString();
@@ -110,7 +111,7 @@ bool hasAdministrator(QSqlDatabase db)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    return q.exec(QStringLiteral("select count(*) from USUARIOS where TIPO = 'A'")) && q.next() && q.value(0).toInt() > 0;
+    return Database::exec(q, QStringLiteral("select count(*) from USUARIOS where TIPO = 'A'")) && q.next() && q.value(0).toInt() > 0;
 }
 
 void presetNewUser(Dataset& users)

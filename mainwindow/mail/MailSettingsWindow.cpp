@@ -5,6 +5,7 @@
 #include "binders/FieldBinders.h"
 #include "binders/RichTextBinder.h"
 #include "data/DM2.h"
+#include "db/SqlExec.h"
 #include "richedit/RichTextEdit.h"
 #include "rtf/RichText.h"
 #include "startup/Session.h"
@@ -400,7 +401,7 @@ void ReminderTextWindow::showEvent(QShowEvent* event)
         QSqlQuery insert(m_session.DM2()->database());
         if (insert.prepare(QStringLiteral("INSERT INTO CONFIGURA (RAZAO) VALUES (?)"))) {
             insert.addBindValue(QStringLiteral("Empresa Modelo"));
-            if (insert.exec())
+            if (Database::exec(insert))
                 reopenSettings(m_cfg);
         }
     }

@@ -8,6 +8,7 @@
 #include "databinding/DatasetGridBinding.h"
 #include "dateedit/DateEdit.h"
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 #include "startup/Session.h"
 #include "values/Clock.h"
 
@@ -40,7 +41,7 @@ QHash<QString, QString> namesOf(const QSqlDatabase& db, const QString& sql, cons
         return names;
     for (const QVariant& v : values)
         q.addBindValue(v);
-    if (!q.exec())
+    if (!Database::exec(q))
         return names;
     while (q.next()) {
         const QString email = q.value(0).toString();

@@ -6,6 +6,7 @@
 #include "binders/FieldBinders.h"
 #include "data/DM.h"
 #include "data/DM2.h"
+#include "db/SqlExec.h"
 #include "paths/DataFolder.h"
 #include "rtf/RichText.h"
 #include "startup/Session.h"
@@ -252,7 +253,7 @@ void StatementMailWindow::fillRecipients()
         "and (GestorContrato.Entidade = ?) and (GestorContrato.Contrato = ?) order by GestorContrato.Responsavel"));
     for (const QVariant& v : key)
         q.addBindValue(v);
-    if (q.exec()) {
+    if (Database::exec(q)) {
         while (q.next())
             addRecipient(q.value(0).toString() + QStringLiteral(" - "), q.value(1).toString(), q.value(2).toString().trimmed());
     }
@@ -264,7 +265,7 @@ void StatementMailWindow::fillRecipients()
         "and (ContatoReg.Contrato = ?) order by ContatoReg.Contato"));
     for (const QVariant& v : key)
         q.addBindValue(v);
-    if (q.exec()) {
+    if (Database::exec(q)) {
         while (q.next())
             addRecipient(QStringLiteral("C - "), q.value(0).toString(), q.value(1).toString().trimmed());
     }

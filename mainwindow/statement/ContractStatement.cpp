@@ -3,6 +3,7 @@
 #include "calc/BalanceRules.h"
 #include "calc/BalanceSql.h"
 #include "data/ContractFields.h"
+#include "db/SqlExec.h"
 #include "paths/DataFolder.h"
 #include "rtf/RichText.h"
 #include "startup/SharedState.h"
@@ -72,7 +73,7 @@ struct Rows {
         *ok = q.prepare(sql);
         for (const QVariant& v : values)
             q.addBindValue(v);
-        *ok = *ok && q.exec();
+        *ok = *ok && Database::exec(q);
         if (!*ok && error)
             *error = q.lastError().text();
     }

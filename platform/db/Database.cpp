@@ -142,6 +142,12 @@ bool isLost(const QString& connectionName)
     return losses().contains(connectionName);
 }
 
+bool anyLost()
+{
+    QMutexLocker lock(&lossMutex);
+    return !losses().isEmpty();
+}
+
 std::function<void(const QString&)>& reconnectedHandler()
 {
     static std::function<void(const QString&)> handler;

@@ -49,6 +49,8 @@ QString connectionLostText();
 // (a trivial probe fails too). A gone connection is marked lost and its name returned in `name`.
 bool noteFailure(const QSqlDriver* driver, QString* name = nullptr);
 bool isLost(const QString& connectionName);
+// Whether any connection is marked lost now.
+bool anyLost();
 // Opens a lost connection again with the settings it was opened with; false while the server
 // cannot be reached (it stays lost).
 bool reconnect(const QString& connectionName);

@@ -3,6 +3,7 @@
 #include "data/DM.h"
 #include "db/Database.h"
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 #include "startup/ErrorTranslation.h"
 #include "values/Money.h"
 
@@ -64,7 +65,7 @@ ContractUpdateResult updateContractFromAmendment(TDM& dm, const ContractUpdateCh
     q.addBindValue(contract->value(QStringLiteral("ENTIDADE")));
     q.addBindValue(0);
     q.addBindValue(start);
-    if (q.exec()) {
+    if (Database::exec(q)) {
         result.historyWritten = true;
     } else {
         // The same day's entry already in the history says what this one would.

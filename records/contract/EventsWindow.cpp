@@ -7,6 +7,7 @@
 #include "dateedit/DateEdit.h"
 #include "db/Database.h"
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 #include "startup/ErrorTranslation.h"
 #include "startup/Session.h"
 
@@ -27,13 +28,13 @@ std::optional<QList<StandardEvent>> offered(QSqlDatabase db)
     count.setForwardOnly(true);
     count.prepare(QStringLiteral("Select count(EVENTO) as TOTAL From EventosPadrao where automatico = :sim"));
     count.bindValue(QStringLiteral(":sim"), QStringLiteral("S"));
-    if (!count.exec() || !count.next() || count.value(0).toInt() <= 0)
+    if (!Database::exec(count) || !count.next() || count.value(0).toInt() <= 0)
         return QList<StandardEvent>();
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("Select EVENTO, PRAZO From EventosPadrao where automatico = :sim"));
     q.bindValue(QStringLiteral(":sim"), QStringLiteral("S"));
-    if (!q.exec())
+    if (!Database::exec(q))
         return std::nullopt;
     QList<StandardEvent> events;
     while (q.next())
@@ -55,7 +56,7 @@ int generate(QSqlDatabase db, const QVariant& ano, const QVariant& contrato, con
         q.bindValue(QStringLiteral(":ASSUNTO"), e.name);
         q.bindValue(QStringLiteral(":DATA"), base);
         q.bindValue(QStringLiteral(":DTLIMITE"), base.addDays(e.days));
-        if (q.exec()) {
+        if (Database::exec(q)) {
             ++added;
         } else if (!Database::isDuplicateKey(q.lastError()) && error && error->isEmpty()) {
             *error = translateError(q.lastError().databaseText());

@@ -1,6 +1,7 @@
 #include "CheckList.h"
 
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 #include "startup/SharedState.h"
 
 #include <QImage>
@@ -35,7 +36,7 @@ Lists Acrescenta(const QString& connectionName, const SharedState& state)
         q.bindValue(QStringLiteral(":ANO"), state.AnoAtual);
         q.bindValue(QStringLiteral(":CONTRATO"), state.ContratoAtual);
         q.bindValue(QStringLiteral(":ENTIDADE"), state.EntidadeAtual);
-        if (q.exec())
+        if (Database::exec(q))
             while (q.next())
                 lists.available << q.value(0).toString();
     }
@@ -46,7 +47,7 @@ Lists Acrescenta(const QString& connectionName, const SharedState& state)
         c.bindValue(QStringLiteral(":ANO"), state.AnoAtual);
         c.bindValue(QStringLiteral(":CONTRATO"), state.ContratoAtual);
         c.bindValue(QStringLiteral(":ENTIDADE"), state.EntidadeAtual);
-        if (c.exec())
+        if (Database::exec(c))
             while (c.next())
                 lists.chosen << c.value(0).toString();
     }
@@ -118,7 +119,7 @@ ReportHeader reportHeader(const QString& connectionName, const SharedState& stat
 {
     ReportHeader h;
     QSqlQuery q(QSqlDatabase::database(connectionName, false));
-    if (q.exec(QStringLiteral("select RAZAO, LOGO from CONFIGURA")) && q.next()) {
+    if (Database::exec(q, QStringLiteral("select RAZAO, LOGO from CONFIGURA")) && q.next()) {
         h.company = q.value(0).toString();
         const QByteArray logo = q.value(1).toByteArray();
         if (!logo.isEmpty())

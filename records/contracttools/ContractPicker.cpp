@@ -1,6 +1,7 @@
 #include "ContractPicker.h"
 
 #include "Prompter.h"
+#include "db/SqlExec.h"
 #include "lookup/LookupDialog.h"
 #include "startup/ErrorTranslation.h"
 #include "startup/SharedState.h"
@@ -77,7 +78,7 @@ void ContractPicker::fillEntities()
     if (q.prepare(QStringLiteral("Select Distinct(ENTIDADE) From REGISTRO") + restriction(false)
                   + QStringLiteral(" order By ENTIDADE"))) {
         bindUser(q);
-        if (q.exec())
+        if (Database::exec(q))
             while (q.next())
                 m_entity->addItem(q.value(0).toString());
     }
@@ -97,7 +98,7 @@ void ContractPicker::fillYears()
                       + QStringLiteral(" order By ANO"))) {
             q.bindValue(QStringLiteral(":cEntidade"), entity);
             bindUser(q);
-            if (q.exec())
+            if (Database::exec(q))
                 while (q.next())
                     m_year->addItem(q.value(0).toString());
         }
@@ -139,7 +140,7 @@ void ContractPicker::fillContracts()
         q.bindValue(QStringLiteral(":cEntidade"), entity);
         q.bindValue(QStringLiteral(":cANO"), *year);
         bindUser(q);
-        if (q.exec())
+        if (Database::exec(q))
             while (q.next())
                 m_contract->addItem(q.value(0).toString());
     }
@@ -167,7 +168,7 @@ std::optional<PickedContract> ContractPicker::chosenContract()
         q.bindValue(QStringLiteral(":entidade"), m_entity->currentText());
         q.bindValue(QStringLiteral(":contrato"), m_contract->currentText());
         bindUser(q);
-        if (q.exec() && q.next())
+        if (Database::exec(q) && q.next())
             found = PickedContract{q.value(1).toInt(), q.value(2).toString(), q.value(0).toString(),
                                    q.value(3).toString(), q.value(4).toString()};
     }

@@ -6,6 +6,7 @@
 #include "binders/FieldBinders.h"
 #include "data/DM.h"
 #include "databinding/DatasetGridBinding.h"
+#include "db/SqlExec.h"
 #include "paths/DataFolder.h"
 #include "startup/Session.h"
 
@@ -252,7 +253,7 @@ void DocumentPathsWindow::DBEdit1Exit()
     if (q.prepare(sql)) {
         for (const QVariant& v : values)
             q.addBindValue(v);
-        if (q.exec() && q.next() && q.value(0).toInt() > 0) {
+        if (Database::exec(q) && q.next() && q.value(0).toInt() > 0) {
             m_paths->cancel();
             const QVariant found = description;
             if (!m_paths->locate(kDescricao, found, {true, false}) && m_paths->refresh())

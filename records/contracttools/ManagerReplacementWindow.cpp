@@ -2,6 +2,7 @@
 
 #include "Prompter.h"
 #include "data/DM.h"
+#include "db/SqlExec.h"
 #include "startup/Session.h"
 
 #include <QCheckBox>
@@ -113,7 +114,7 @@ void ManagerReplacementWindow::fillPeople()
     QStringList names;
     QSqlQuery q(m_session.DM()->database());
     q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("select Responsavel From Responsaveis order by Responsavel")))
+    if (Database::exec(q, QStringLiteral("select Responsavel From Responsaveis order by Responsavel")))
         while (q.next())
             names << q.value(0).toString();
     for (QComboBox* c : {m_replaced, m_substitute}) {
@@ -144,7 +145,7 @@ void ManagerReplacementWindow::buildList()
     q.bindValue(QStringLiteral(":responsa"), person);
     if (m_skipClosed->isChecked())
         q.bindValue(QStringLiteral(":modo"), 1);
-    if (!q.exec())
+    if (!Database::exec(q))
         return;
     while (q.next()) {
         const Item item{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
@@ -190,7 +191,7 @@ int ManagerReplacementWindow::Processar()
             q.addBindValue(v);
         // A substitute already listed on the contract repeats the key: that one stays as it was,
         // which the rebuilt list shows.
-        if (q.exec() && q.numRowsAffected() > 0)
+        if (Database::exec(q) && q.numRowsAffected() > 0)
             ++changed;
     }
     buildList();

@@ -3,6 +3,7 @@
 #include "ReportRenderer.h"
 #include "ReportText.h"
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 #include "values/Formats.h"
 #include "values/Money.h"
 
@@ -99,7 +100,7 @@ ReportHeader SelectedContractsReport::header() const
 {
     ReportHeader h;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    if (q.exec(QStringLiteral("select RAZAO, LOGO from CONFIGURA")) && q.next()) {
+    if (Database::exec(q, QStringLiteral("select RAZAO, LOGO from CONFIGURA")) && q.next()) {
         h.company = q.value(0).toString();
         const QByteArray logo = q.value(1).toByteArray();
         if (!logo.isEmpty())
@@ -114,7 +115,7 @@ void SelectedContractsReport::readObjects()
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
     // An error leaves the texts empty.
-    if (!q.exec(QStringLiteral("Select S.ANO, S.CONTRATO, S.ENTIDADE, R.OBJETO From SELECIONADOS S join REGISTRO R "
+    if (!Database::exec(q, QStringLiteral("Select S.ANO, S.CONTRATO, S.ENTIDADE, R.OBJETO From SELECIONADOS S join REGISTRO R "
                                "on (R.ANO = S.ANO) and (R.CONTRATO = S.CONTRATO) and (R.ENTIDADE = S.ENTIDADE)")))
         return;
     while (q.next())

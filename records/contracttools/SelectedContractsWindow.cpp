@@ -8,6 +8,7 @@
 #include "data/DM.h"
 #include "data/DM2.h"
 #include "databinding/DatasetGridBinding.h"
+#include "db/SqlExec.h"
 #include "startup/ErrorTranslation.h"
 #include "startup/Session.h"
 
@@ -133,7 +134,7 @@ void SelectedContractsWindow::restrictToUserUnits()
     QSqlQuery q(m_session.DM()->database());
     q.prepare(QStringLiteral("SELECT UNIDADENEGOCIO FROM RESTRITO where USUARIO = ?"));
     q.addBindValue(m_session.state.UsuarioNome);
-    if (q.exec())
+    if (Database::exec(q))
         while (q.next())
             units.insert(q.value(0).toString());
     m_selected->setRowFilter([units](const Dataset& d) { return units.contains(d.asString(QStringLiteral("UNIDADENEGOCIO"))); });

@@ -9,6 +9,7 @@
 #include "databinding/DatasetGridBinding.h"
 #include "dateedit/DBDateEdit.h"
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 #include "lookupcombo/XDBLookUp.h"
 #include "numedit/DBNumEdit.h"
 #include "richedit/RichTextEdit.h"
@@ -637,7 +638,7 @@ void ChildEditor::uniqueLeft()
     q.prepare(QStringLiteral("select count(*) as Total from %1 where %2").arg(table->table(), terms.join(QStringLiteral(" and "))));
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values[i]);
-    if (!q.exec() || !q.next() || q.value(0).toInt() <= 0)
+    if (!Database::exec(q) || !q.next() || q.value(0).toInt() <= 0)
         return;
     // Another row holds the value: the change goes and the cursor shows that row.
     m_uniqueBusy = true;

@@ -8,6 +8,7 @@
 #include "databinding/DatasetGridBinding.h"
 #include "dateedit/DBDateEdit.h"
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 #include "startup/SharedState.h"
 
 #include <QEvent>
@@ -230,7 +231,7 @@ void EntityContactsWindow::locateContact()
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("select ENTIDADE from CONTATOS where NOME = ? order by ENTIDADE"));
     q.addBindValue(name);
-    if (q.exec() && q.next())
+    if (Database::exec(q) && q.next())
         prompter()->information(QStringLiteral("Contato é da entidade ") + q.value(0).toString());
     else
         prompter()->information(QStringLiteral("Contato não encontrado"));

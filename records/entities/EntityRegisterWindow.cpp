@@ -12,6 +12,7 @@
 #include "data/DataModule.h"
 #include "databinding/DatasetGridBinding.h"
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 #include "pairlists/AssignmentWindows.h"
 #include "pairlists/PairListWindow.h"
 #include "richedit/RichTextEdit.h"
@@ -284,7 +285,7 @@ void EntityRegisterWindow::fillTypes()
     QStringList types;
     QSqlQuery q(m_module->database());
     q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("select TIPO from TIPOENTIDADE order by TIPO")))
+    if (Database::exec(q, QStringLiteral("select TIPO from TIPOENTIDADE order by TIPO")))
         while (q.next())
             types << q.value(0).toString();
     const QSignalBlocker block(m_type);

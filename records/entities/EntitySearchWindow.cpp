@@ -1,5 +1,6 @@
 #include "EntitySearchWindow.h"
 
+#include "db/SqlExec.h"
 #include "startup/SharedState.h"
 
 #include <QHBoxLayout>
@@ -53,11 +54,11 @@ void EntitySearchWindow::search(const QString& text)
     const QString pattern = text.trimmed().toUpper();
     bool ok = false;
     if (pattern.isEmpty()) {
-        ok = q.exec(QStringLiteral("select Entidade from entidade order by entidade"));
+        ok = Database::exec(q, QStringLiteral("select Entidade from entidade order by entidade"));
     } else {
         ok = q.prepare(QStringLiteral("select Entidade from entidade where (upper(Entidade) LIKE :qNome) order by entidade"));
         q.bindValue(QStringLiteral(":qNome"), QStringLiteral("%") + pattern + QStringLiteral("%"));
-        ok = ok && q.exec();
+        ok = ok && Database::exec(q);
     }
     if (!ok)
         return;

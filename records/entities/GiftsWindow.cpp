@@ -10,6 +10,7 @@
 #include "dateedit/DBDateEdit.h"
 #include "dateedit/DateEdit.h"
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 #include "startup/ErrorTranslation.h"
 #include "startup/SharedState.h"
 
@@ -52,7 +53,7 @@ QStringList names(QSqlDatabase db, const QString& sql, const QVariantList& value
         return out;
     for (const QVariant& v : values)
         q.addBindValue(v);
-    if (q.exec())
+    if (Database::exec(q))
         while (q.next())
             out << q.value(0).toString();
     return out;

@@ -5,6 +5,7 @@
 #include "dateedit/DateEdit.h"
 #include "db/Dataset.h"
 #include "db/DatasetModel.h"
+#include "db/SqlExec.h"
 #include "startup/SharedState.h"
 #include "values/Clock.h"
 
@@ -147,7 +148,7 @@ ContractFilterWindow::ContractFilterWindow(SharedState& state, const QString& co
     m_loading = false;
     Gera();
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    if (q.exec(QStringLiteral("select AVISO2 from CONFIGURA")) && q.next())
+    if (Database::exec(q, QStringLiteral("select AVISO2 from CONFIGURA")) && q.next())
         m_aviso2 = q.value(0).toInt();
     m_edits.first()->setFocus();
 }
@@ -329,7 +330,7 @@ void ContractFilterWindow::fillLists()
         combo->addItem(first);
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (q.exec(sql))
+        if (Database::exec(q, sql))
             while (q.next())
                 combo->addItem(q.value(column).toString());
     };
@@ -342,7 +343,7 @@ void ContractFilterWindow::fillLists()
     m_phaseNames.clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("select NUMERO, FASE from FASES")))
+    if (Database::exec(q, QStringLiteral("select NUMERO, FASE from FASES")))
         while (q.next())
             m_phaseNames.insert(q.value(0).toLongLong(), q.value(1).toString());
 }
@@ -437,7 +438,7 @@ void ContractFilterWindow::lookUpPhase()
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("Select NUMERO From Fases where Fase = :vFase "));
     q.bindValue(QStringLiteral(":vFase"), text);
-    if (q.exec() && q.next())
+    if (Database::exec(q) && q.next())
         m_faseNumero = q.value(0).toInt();
 }
 

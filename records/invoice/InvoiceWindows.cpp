@@ -6,6 +6,7 @@
 #include "data/DM.h"
 #include "data/DM2.h"
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 #include "numedit/DBNumEdit.h"
 #include "pairlists/AssignmentWindows.h"
 #include "pairlists/PairListWindow.h"
@@ -80,7 +81,7 @@ bool prefill(QSqlDatabase db, const InvoiceKey& key, double invoiceValue, QStrin
                                  "left join TRIBUTOS T on T.TRIBUTO = E.TRIBUTO "
                                  "where E.ENTIDADE = :ENTIDADE order by E.TRIBUTO"));
     taxes.bindValue(QStringLiteral(":ENTIDADE"), key.entidade);
-    if (!taxes.exec())
+    if (!Database::exec(taxes))
         return fail(taxes, error);
     QList<QPair<QString, QVariant>> defaults;
     while (taxes.next())
@@ -99,7 +100,7 @@ bool prefill(QSqlDatabase db, const InvoiceKey& key, double invoiceValue, QStrin
         update.bindValue(QStringLiteral(":TRIBUTO"), tributo);
         update.bindValue(QStringLiteral(":PERCENTUAL"), percentual);
         update.bindValue(QStringLiteral(":BASE"), invoiceValue);
-        if (!update.exec())
+        if (!Database::exec(update))
             return fail(update, error);
         if (update.numRowsAffected() > 0)
             continue;
@@ -111,7 +112,7 @@ bool prefill(QSqlDatabase db, const InvoiceKey& key, double invoiceValue, QStrin
         insert.bindValue(QStringLiteral(":TRIBUTO"), tributo);
         insert.bindValue(QStringLiteral(":PERCENTUAL"), percentual);
         insert.bindValue(QStringLiteral(":BASE"), invoiceValue);
-        if (!insert.exec())
+        if (!Database::exec(insert))
             return fail(insert, error);
     }
     return true;
@@ -139,7 +140,7 @@ std::optional<double> chargeValue(QSqlDatabase db, const QVariant& ano, const QV
     q.bindValue(QStringLiteral(":vtipoa"), QStringLiteral("Criação"));
     q.bindValue(QStringLiteral(":vtipob"), QStringLiteral("Reforço"));
     q.bindValue(QStringLiteral(":vprimeiro"), QStringLiteral("Criação"));
-    if (!q.exec() || !q.next())
+    if (!Database::exec(q) || !q.next())
         return std::nullopt;
     return q.value(0).toDouble();
 }

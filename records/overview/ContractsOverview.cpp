@@ -1,5 +1,6 @@
 #include "ContractsOverview.h"
 
+#include "db/SqlExec.h"
 #include "startup/SharedState.h"
 
 #include <QSqlQuery>
@@ -53,7 +54,7 @@ qint64 count(QSqlDatabase db, const QString& sql, const QVariantMap& params)
         return 0;
     for (auto it = params.begin(); it != params.end(); ++it)
         q.bindValue(QLatin1Char(':') + it.key(), it.value());
-    if (!q.exec() || !q.next())
+    if (!Database::exec(q) || !q.next())
         return 0;
     return q.value(0).toLongLong();
 }

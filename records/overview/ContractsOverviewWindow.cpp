@@ -9,6 +9,7 @@
 #include "data/DM2.h"
 #include "databinding/DatasetGridBinding.h"
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 #include "paths/DataFolder.h"
 #include "richedit/RichTextEdit.h"
 #include "startup/Session.h"
@@ -323,7 +324,7 @@ void ContractsOverviewWindow::sButton1Click()
     m_phaseNames.clear();
     QSqlQuery q(m_session.DM()->database());
     q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("select * from FASES order By Fase")))
+    if (Database::exec(q, QStringLiteral("select * from FASES order By Fase")))
         while (q.next())
             m_phaseNames.insert(q.value(QStringLiteral("NUMERO")).toLongLong(), q.value(QStringLiteral("FASE")).toString());
     m_pages->setCurrentIndex(0);
@@ -376,7 +377,7 @@ QString ContractsOverviewWindow::companyName() const
 {
     QSqlQuery q(m_session.DM()->database());
     q.setForwardOnly(true);
-    return q.exec(QStringLiteral("select RAZAO from CONFIGURA")) && q.next() ? q.value(0).toString() : QString();
+    return Database::exec(q, QStringLiteral("select RAZAO from CONFIGURA")) && q.next() ? q.value(0).toString() : QString();
 }
 
 QString ContractsOverviewWindow::criaPdf(List list)

@@ -1,6 +1,7 @@
 #include "PairList.h"
 
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 #include "startup/SharedState.h"
 
 #include <QSqlDatabase>
@@ -81,7 +82,7 @@ bool PairListLinks::refresh()
     for (const auto& [name, value] : scope)
         if (m_decl.availableSql.contains(QLatin1Char(':') + name))
             q.bindValue(QLatin1Char(':') + name, value);
-    if (!q.exec())
+    if (!Database::exec(q))
         return false;
     QStringList candidates;
     while (q.next())

@@ -3,6 +3,7 @@
 #include "binders/FieldBinders.h"
 #include "dateedit/DBDateEdit.h"
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 #include "lookup/LookupDialog.h"
 #include "rtf/RichText.h"
 #include "startup/SharedState.h"
@@ -197,7 +198,7 @@ QGridLayout* contractHeaderLayout(QWidget* owner, const SharedState& state, cons
     q.bindValue(QStringLiteral(":ANO"), state.AnoAtual);
     q.bindValue(QStringLiteral(":CONTRATO"), state.ContratoAtual);
     q.bindValue(QStringLiteral(":ENTIDADE"), state.EntidadeAtual);
-    if (q.exec() && q.next()) {
+    if (Database::exec(q) && q.next()) {
         start = q.value(0).toDate();
         end = q.value(1).toDate();
         objeto = RichtToStr(q.value(2).toByteArray());

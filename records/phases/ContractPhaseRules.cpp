@@ -1,5 +1,7 @@
 #include "ContractPhaseRules.h"
 
+#include "db/SqlExec.h"
+
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -15,7 +17,7 @@ QSqlQuery run(QSqlDatabase db, const QString& sql, const QVariantList& values, b
     if (*ok) {
         for (int i = 0; i < values.size(); ++i)
             q.bindValue(i, values[i]);
-        *ok = q.exec();
+        *ok = Database::exec(q);
     }
     return q;
 }

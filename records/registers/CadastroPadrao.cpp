@@ -8,6 +8,7 @@
 #include "databinding/DatasetGridBinding.h"
 #include "db/Dataset.h"
 #include "db/DatasetModel.h"
+#include "db/SqlExec.h"
 #include "numedit/DBNumEdit.h"
 
 #include "ListingReport.h"
@@ -379,7 +380,7 @@ void CadastroPadrao::refillLists()
         QStringList items;
         QSqlQuery q(m_engine.database());
         q.setForwardOnly(true);
-        if (q.exec(sql))
+        if (Database::exec(q, sql))
             while (q.next())
                 if (!q.value(0).isNull())
                     items << q.value(0).toString();

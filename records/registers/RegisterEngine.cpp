@@ -2,6 +2,7 @@
 
 #include "Prompter.h"
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 #include "keys/KeyRenameService.h"
 #include "keys/KeyTransaction.h"
 #include "startup/ErrorTranslation.h"
@@ -22,7 +23,7 @@ bool countRows(QSqlDatabase db, const QString& sql, const QVariant& key, int* to
         return false;
     }
     q.addBindValue(key);
-    if (!q.exec() || !q.next()) {
+    if (!Database::exec(q) || !q.next()) {
         *error = q.lastError().databaseText();
         return false;
     }
@@ -282,7 +283,7 @@ bool RegisterEngine::locateContaining(const QString& text)
     q.addBindValue(QStringLiteral("%") + typed + QStringLiteral("%"));
     if (m_decl.searchByUser)
         q.addBindValue(m_context.state ? m_context.state->UsuarioNome : QString());
-    if (!q.exec() || !q.next())
+    if (!Database::exec(q) || !q.next())
         return false;
     return m_table->locate(own ? m_decl.key : m_decl.searchColumn, q.value(0));
 }

@@ -4,6 +4,7 @@
 #include "ScheduleFigures.h"
 #include "data/DM.h"
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 #include "schedule/ScheduleSummary.h"
 #include "startup/Session.h"
 #include "values/Formats.h"
@@ -89,7 +90,7 @@ public:
         QStringList names;
         QSqlQuery q(database(m_window.session()));
         q.setForwardOnly(true);
-        if (q.exec(QStringLiteral("select Distinct(Fornecedor) From Embarque Order By Fornecedor")))
+        if (Database::exec(q, QStringLiteral("select Distinct(Fornecedor) From Embarque Order By Fornecedor")))
             while (q.next())
                 if (!q.value(0).isNull())
                     names << q.value(0).toString();
@@ -145,7 +146,7 @@ int nextNumber(Session& s)
     q.bindValue(QStringLiteral(":vAno"), contractColumn(s, QStringLiteral("ANO")));
     q.bindValue(QStringLiteral(":vContrato"), contractColumn(s, QStringLiteral("CONTRATO")));
     q.bindValue(QStringLiteral(":vEntidade"), contractColumn(s, QStringLiteral("ENTIDADE")));
-    if (!q.exec() || !q.next())
+    if (!Database::exec(q) || !q.next())
         return 1;
     return q.value(0).toInt() + 1;
 }

@@ -8,6 +8,7 @@
 #include "dateedit/DateEdit.h"
 #include "db/Dataset.h"
 #include "db/DatasetModel.h"
+#include "db/SqlExec.h"
 #include "protocol/ReceiptProtocol.h"
 #include "startup/Session.h"
 #include "values/Clock.h"
@@ -47,7 +48,7 @@ QPushButton* button(const QString& caption, const QString& name, QWidget* parent
 QString companyCnpj(const QSqlDatabase& db)
 {
     QSqlQuery q(db);
-    if (q.exec(QStringLiteral("select CNPJ from CONFIGURA")) && q.next())
+    if (Database::exec(q, QStringLiteral("select CNPJ from CONFIGURA")) && q.next())
         return q.value(0).toString();
     return {};
 }

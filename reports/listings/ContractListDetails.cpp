@@ -2,6 +2,7 @@
 
 #include "ContractListQuery.h"
 #include "data/ContractFields.h"
+#include "db/SqlExec.h"
 
 #include <QSqlQuery>
 
@@ -20,7 +21,7 @@ ContractKey keyOf(const QSqlQuery& q)
 bool run(QSqlQuery& q, const QString& sql)
 {
     q.setForwardOnly(true);
-    return q.prepare(sql) && q.exec();
+    return q.prepare(sql) && Database::exec(q);
 }
 
 // Names joined with "; ", in the order the table gives them.

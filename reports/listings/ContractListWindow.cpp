@@ -9,6 +9,7 @@
 #include "calc/ContractBalance.h"
 #include "dateedit/DateEdit.h"
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 #include "lookup/LookupDialog.h"
 #include "numedit/NumEdit.h"
 #include "startup/SharedState.h"
@@ -295,7 +296,7 @@ void ContractListWindow::fillCombo(QComboBox* combo, const QString& sql, const Q
         for (const auto& [name, value] : params)
             q.bindValue(QLatin1Char(':') + name, value);
         // A list that cannot be read keeps its "all" item alone.
-        if (q.exec())
+        if (Database::exec(q))
             while (q.next())
                 combo->addItem(q.value(0).toString());
     }
@@ -325,13 +326,13 @@ void ContractListWindow::FormShow()
 
     m_phase->clear();
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    if (q.exec(QStringLiteral("select NUMERO, FASE from FASES order by NUMERO")))
+    if (Database::exec(q, QStringLiteral("select NUMERO, FASE from FASES order by NUMERO")))
         while (q.next())
             m_phase->addItem(q.value(1).toString(), q.value(0));
     m_phase->setCurrentIndex(-1);
 
     QString verLicitacao;
-    if (q.exec(QStringLiteral("select VERLICITACAO from CONFIGURA")) && q.next())
+    if (Database::exec(q, QStringLiteral("select VERLICITACAO from CONFIGURA")) && q.next())
         verLicitacao = q.value(0).toString();
 
     // The eleventh order, by tender modality, is an item only where tenders are shown.
@@ -476,7 +477,7 @@ std::unique_ptr<ContractListPrintJob> ContractListWindow::preparePrint(ContractL
     o.allPhases = m_allPhases->isChecked();
     o.phase = m_phase->currentText();
     QSqlQuery q(db);
-    o.tenders = q.exec(QStringLiteral("select VERLICITACAO from CONFIGURA")) && q.next()
+    o.tenders = Database::exec(q, QStringLiteral("select VERLICITACAO from CONFIGURA")) && q.next()
         && q.value(0).toString().trimmed() == QLatin1String("S");
     o.managers = m_managers->isChecked();
     o.unitManager = m_unitManager->isChecked();
@@ -537,7 +538,7 @@ QString ContractListWindow::Exporta(ContractListKind kind)
 
     ContractListSheetHeader header;
     QSqlQuery q(db);
-    if (q.exec(QStringLiteral("select RAZAO from CONFIGURA")) && q.next())
+    if (Database::exec(q, QStringLiteral("select RAZAO from CONFIGURA")) && q.next())
         header.company = q.value(0).toString();
     header.contractType = m_type->currentText();
     header.unit = m_unit->currentText();

@@ -3,6 +3,7 @@
 
 #include "ListingLookups.h"
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 #include "values/Formats.h"
 
 #include <QComboBox>
@@ -122,7 +123,7 @@ void rebuildManagers(ListingReportWindow& w, const QString& connection)
                       : QStringLiteral("Select Distinct(Responsavel) From GestorContrato where (Tipo = :vTipo) Order By Responsavel"))) {
         if (!all)
             q.bindValue(QStringLiteral(":vTipo"), kRoles[role]);
-        if (q.exec())
+        if (Database::exec(q))
             while (q.next())
                 names << q.value(0).toString();
     }

@@ -1,5 +1,6 @@
 #include "RegisterListings.h"
 #include "ListingItems.h"
+#include "db/SqlExec.h"
 
 #include <QSqlQuery>
 #include <array>
@@ -125,7 +126,7 @@ int completeEntityRegistry(const QSqlDatabase& db)
 {
     // One "N/C" row for each entity without its registry data, so that every entity is listed.
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("insert into DADOSENTIDADE (ENTIDADE, ENDERECO) select ENTIDADE, 'N/C' from ENTIDADE "
+    if (!Database::exec(q, QStringLiteral("insert into DADOSENTIDADE (ENTIDADE, ENDERECO) select ENTIDADE, 'N/C' from ENTIDADE "
                                "where ENTIDADE not in (select ENTIDADE from DADOSENTIDADE)")))
         return -1;
     return q.numRowsAffected();

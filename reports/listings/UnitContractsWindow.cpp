@@ -4,6 +4,7 @@
 #include "ListingReport.h"
 #include "ReportRenderer.h"
 #include "db/Dataset.h"
+#include "db/SqlExec.h"
 #include "startup/SharedState.h"
 #include "values/Formats.h"
 
@@ -114,7 +115,7 @@ bool MontaContratosUnidades(const QSqlDatabase& db, const QStringList& units, Un
         q.bindValue(QStringLiteral(":unidade"), unit);
         if (phase != UnitContractsPhase::Both)
             q.bindValue(QStringLiteral(":vModo"), 1);
-        if (!q.exec()) {
+        if (!Database::exec(q)) {
             ok = false;
             continue;
         }
@@ -211,7 +212,7 @@ void UnitContractsWindow::fillUnits()
                                   "USUARIO = :USUARIO) order By Unidade")))
         return;
     q.bindValue(QStringLiteral(":USUARIO"), m_state.UsuarioNome);
-    if (!q.exec())
+    if (!Database::exec(q))
         return;
     const int unit = q.record().indexOf(QStringLiteral("UNIDADE"));
     while (q.next()) {

@@ -9,6 +9,7 @@
 #include "numedit/DBNumEdit.h"
 #include "db/Dataset.h"
 #include "display/ContractDisplay.h"
+#include "lookupcombo/XDBLookUp.h"
 #include "startup/Session.h"
 #include "values/Clock.h"
 
@@ -199,6 +200,31 @@ private slots:
         QCOMPARE(run.stored("MODOUE", "NF-3").toString(), QStringLiteral("U"));
         QVERIFY(p->isEditing());
         QCOMPARE(run.window->shown("DispRegistradosT"), QStringLiteral("1,950.00"));
+    }
+
+    // "S/N" is no programmed payment's order, so the order choice has no row for it: the box
+    // still shows what the payment holds.
+    void theOrderChoiceShowsThePaymentsOrder()
+    {
+        Run run;
+        QVERIFY(run.setUp());
+        showWindow(*run.window);
+        auto* ordem = run.window->findChild<XDBLookUp*>("NUMORDEM");
+        auto* programa = run.window->findChild<XDBLookUp*>("DATAPROGRAMA");
+        QVERIFY(ordem && programa);
+        QCOMPARE(ordem->text(), QStringLiteral("OF-1"));
+        QCOMPARE(programa->text(), QStringLiteral("10/04/2024"));
+        run.click("NavAnterior");
+        QCOMPARE(run.payments()->asString("NOTAFISCAL"), QStringLiteral("NF-1"));
+        QCOMPARE(ordem->text(), QStringLiteral("S/N"));
+        QVERIFY(programa->text().isEmpty());
+        // Clearing the order of the programmed one.
+        run.click("NavProximo");
+        QCOMPARE(ordem->text(), QStringLiteral("OF-1"));
+        run.clickTool("SpeedButton5");
+        QCOMPARE(run.payments()->asString("NUMORDEM"), QStringLiteral("S/N"));
+        QCOMPARE(ordem->text(), QStringLiteral("S/N"));
+        QVERIFY(programa->text().isEmpty());
     }
 
     void aRefusedSaveIsShownAndStopsWhatNeedsIt()
@@ -400,6 +426,32 @@ private slots:
         QCOMPARE(run.stored("MEDICAO", "NF-2").toString(), QStringLiteral("Medição 4"));
         QCOMPARE(run.db.scalar("SELECT PAGTO FROM PROGRAMAPAG").toDate(), QDate(2024, 5, 6));
         QVERIFY(!p->isEditing());
+    }
+    // What an edit still holds when the window closes is saved; a payment nobody changed is left
+    // as another workstation stored it meanwhile.
+    void closingSavesWhatTheEditsHold()
+    {
+        {
+            Run run;
+            QVERIFY(run.setUp());
+            showWindow(*run.window);
+            auto* medicao = run.window->findChild<QLineEdit*>("MEDICAO");
+            QVERIFY(medicao);
+            medicao->setFocus();
+            QTest::keyClicks(medicao, QStringLiteral("Medicao 5"));
+            run.click("BitBtn5");
+            QCOMPARE(run.stored("MEDICAO", "NF-2").toString(), QStringLiteral("Medicao 5"));
+        }
+        Run run;
+        QVERIFY(run.setUp());
+        showWindow(*run.window);
+        QVERIFY(run.db.exec("UPDATE PAGAMENTOS SET MEDICAO = 'Outro posto', VALOR = 5 WHERE NOTAFISCAL = 'NF-1'"));
+        run.click("NavAnterior");
+        QCOMPARE(run.payments()->asString("NOTAFISCAL"), QStringLiteral("NF-1"));
+        run.click("BitBtn5");
+        QVERIFY(run.prompter.texts().isEmpty());
+        QCOMPARE(run.stored("MEDICAO", "NF-1").toString(), QStringLiteral("Outro posto"));
+        QCOMPARE(run.stored("VALOR", "NF-1").toDouble(), 5.0);
     }
 };
 

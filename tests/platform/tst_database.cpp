@@ -2,6 +2,7 @@
 #include "db/Database.h"
 #include "db/Dataset.h"
 #include "db/DatabaseCreator.h"
+#include "db/SqlExec.h"
 #include "security/PasswordHash.h"
 #include "values/Money.h"
 #include "values/Win1252.h"
@@ -27,6 +28,15 @@ QString serverCopy(const QTemporaryDir& dir)
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
     return file;
 }
+// Shutting one database down drops its attachments and refuses new ones, as a stopped server
+// does, without touching the server other work shares.
+void gfix(const QStringList& args, const QString& location)
+{
+    QProcess p;
+    p.start(QStringLiteral("gfix"), args + QStringList{location});
+    QVERIFY(p.waitForFinished(30000));
+    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+}
 } // namespace
 
 class TestDatabaseAccess : public QObject {
@@ -38,6 +48,7 @@ private Q_SLOTS:
     void twoProcessesShareOneFile();
     void serverConnection();
     void lostConnectionIsToldOnceAndReconnects();
+    void directStatementsMeetALostConnectionAsDatasetsDo();
     void wrongPathErrorHoldsNoPassword();
     void toolCreatesDatabaseWithAdministrator();
     void toolAsksForThePassword_data();
@@ -175,14 +186,7 @@ void TestDatabaseAccess::lostConnectionIsToldOnceAndReconnects()
     }
     QStringList told;
     Dataset::setErrorSink([&](const DatasetError& e) { told << e.message; });
-    // Shutting this one database down drops its attachments and refuses new ones, as a stopped
-    // server does, without touching the server other work shares.
-    auto gfix = [&](const QStringList& args) {
-        QProcess p;
-        p.start(QStringLiteral("gfix"), args + QStringList{location});
-        QVERIFY(p.waitForFinished(30000));
-        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
-    };
+    auto gfix = [&](const QStringList& args) { ::gfix(args, location); };
 
     TableDataset contracts(QStringLiteral("REGISTRO"), {QStringLiteral("ANO"), QStringLiteral("CONTRATO")});
     contracts.setConnectionName(QStringLiteral("work"));
@@ -218,6 +222,64 @@ void TestDatabaseAccess::lostConnectionIsToldOnceAndReconnects()
     QCOMPARE(contracts.asString(QStringLiteral("ENTIDADE")), QStringLiteral("Depois"));
     QCOMPARE(told.size(), 1);
     QCOMPARE(reconnected.size(), 1);
+
+    Database::setReconnectedHandler({});
+    Dataset::setErrorSink({});
+    Database::close(QStringLiteral("work"));
+}
+
+// Look-ups and counts that run straight on the connection: the loss is told once (with the
+// datasets' failures on the same loss), and a query made before the loss runs again, with its
+// values, once the database is back.
+void TestDatabaseAccess::directStatementsMeetALostConnectionAsDatasetsDo()
+{
+    SERVER_DATABASE(host, dir, file);
+    const QString location = host + QLatin1Char(':') + file;
+    const auto credentials = DatabaseCredentials::fromSettings(nullptr);
+    QString error;
+    QSqlDatabase work = Database::open(QStringLiteral("work"), location, credentials, &error);
+    QVERIFY2(work.isValid(), qPrintable(error));
+    QVERIFY2(Database::open(QStringLiteral("admin"), location, credentials, &error).isValid(), qPrintable(error));
+    {
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("admin")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO REGISTRO (ANO, CONTRATO, ENTIDADE) VALUES (2026, '1/2026', 'Antes')")));
+    }
+    Database::close(QStringLiteral("admin"));
+    QStringList told, reconnected;
+    Dataset::setErrorSink([&](const DatasetError& e) { told << e.message; });
+    Database::setReconnectedHandler([&](const QString& name) { reconnected << name; });
+    QSqlQuery count(work);
+    count.setForwardOnly(true);
+    QVERIFY(count.prepare(QStringLiteral("SELECT COUNT(*) FROM REGISTRO WHERE ENTIDADE = ?")));
+    count.addBindValue(QStringLiteral("Antes"));
+    // An ordinary failure is no loss.
+    QSqlQuery wrong(work);
+    QVERIFY(!Database::exec(wrong, QStringLiteral("SELECT NADA FROM REGISTRO")));
+    QVERIFY(told.isEmpty());
+    QVERIFY(!Database::isLost(QStringLiteral("work")));
+
+    gfix({QStringLiteral("-shut"), QStringLiteral("full"), QStringLiteral("-force"), QStringLiteral("0")}, location);
+    // A new statement meets the gone attachment at once.
+    QSqlQuery other(work);
+    QVERIFY(!Database::exec(other, QStringLiteral("SELECT COUNT(*) FROM REGISTRO")));
+    QCOMPARE(told, QStringList{Database::connectionLostText()});
+    QVERIFY(Database::isLost(QStringLiteral("work")));
+    // Still down: the next statements fail without a second message, and so do the datasets.
+    QVERIFY(!Database::exec(count));
+    QueryDataset rows(QStringLiteral("SELECT ANO FROM REGISTRO"));
+    rows.setConnectionName(QStringLiteral("work"));
+    QVERIFY(!rows.open());
+    QCOMPARE(told.size(), 1);
+    QVERIFY(reconnected.isEmpty());
+
+    gfix({QStringLiteral("-online")}, location);
+    QVERIFY2(Database::exec(count), qPrintable(count.lastError().text()));
+    QVERIFY(count.next());
+    QCOMPARE(count.value(0).toInt(), 1);
+    QCOMPARE(reconnected, QStringList{QStringLiteral("work")});
+    QVERIFY(!Database::isLost(QStringLiteral("work")));
+    QVERIFY(rows.open());
+    QCOMPARE(told.size(), 1);
 
     Database::setReconnectedHandler({});
     Dataset::setErrorSink({});
