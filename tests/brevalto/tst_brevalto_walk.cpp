@@ -20,24 +20,9 @@
 
 namespace {
 
-// Notes every database it is given and the administrator address it was opened with; fails on
-// the databases it is told to, and can hold the walk inside a database until released.
-class RecordingPass : public AlertPass {
-public:
-    void run(AlertPassContext& context) override
-    {
-        {
-            QMutexLocker lock(&mutex);
-            visited << context.caminhoDataBase;
-            admins << context.opening.settings.emailadministrador;
-        }
-        if (hold) {
-            entered.release();
-            release.acquire();
-        }
-        if (failOn.contains(context.caminhoDataBase))
-            throw std::runtime_error("falha simulada no envio");
-    }
+// What the pass saw, kept by the test: the program owns the pass and frees it with its walk when
+// it ends, so nothing is read from the pass itself afterwards.
+struct PassRecord {
     QStringList visitedNow()
     {
         QMutexLocker lock(&mutex);
@@ -51,6 +36,31 @@ public:
     bool hold = false;
     QSemaphore entered;
     QSemaphore release;
+};
+
+// Notes every database it is given and the administrator address it was opened with; fails on
+// the databases it is told to, and can hold the walk inside a database until released.
+class RecordingPass : public AlertPass {
+public:
+    explicit RecordingPass(PassRecord& record) : m_record(record) {}
+
+    void run(AlertPassContext& context) override
+    {
+        {
+            QMutexLocker lock(&m_record.mutex);
+            m_record.visited << context.caminhoDataBase;
+            m_record.admins << context.opening.settings.emailadministrador;
+        }
+        if (m_record.hold) {
+            m_record.entered.release();
+            m_record.release.acquire();
+        }
+        if (m_record.failOn.contains(context.caminhoDataBase))
+            throw std::runtime_error("falha simulada no envio");
+    }
+
+private:
+    PassRecord& m_record;
 };
 
 QStringList messagesOf(const QStringList& log)
@@ -100,17 +110,17 @@ void TestBrevaltoWalk::walksSlotsInOrderAndSurvivesFailures()
     QVERIFY(leftOver.open(QIODevice::WriteOnly));
     leftOver.close();
     IniFile ini(home.ini);
-    auto pass = std::make_unique<RecordingPass>();
-    RecordingPass* recorded = pass.get();
-    recorded->failOn << throwing.path();
+    PassRecord recorded;
+    auto pass = std::make_unique<RecordingPass>(recorded);
+    recorded.failOn << throwing.path();
     AlertsProgram program(ini, DatabaseCredentials::fromSettings(nullptr), std::move(pass));
     QSignalSpy finished(&program, &AlertsProgram::walkFinished);
     program.window().show();  // the first showing starts the walks
     QVERIFY(finished.wait(120000));
 
-    QCOMPARE(recorded->visitedNow(), (QStringList{first.path(), throwing.path(), last.path()}));
+    QCOMPARE(recorded.visitedNow(), (QStringList{first.path(), throwing.path(), last.path()}));
     // Each database is mailed with its own settings.
-    QCOMPARE(recorded->admins, (QStringList{QStringLiteral("primeira@orgao.gov.br"), QStringLiteral("terceira@orgao.gov.br"),
+    QCOMPARE(recorded.admins, (QStringList{QStringLiteral("primeira@orgao.gov.br"), QStringLiteral("terceira@orgao.gov.br"),
                                             QStringLiteral("ultima@orgao.gov.br")}));
     // The unreachable one and the failing pass are logged; the unusable settings are not.
     QCOMPARE(messagesOf(program.log()),
@@ -131,7 +141,7 @@ void TestBrevaltoWalk::walksSlotsInOrderAndSurvivesFailures()
     QCOMPARE(program.Timer1().interval(), 7 * 60000);
     program.Timer1().start(0);
     QVERIFY(finished.wait(120000));
-    QCOMPARE(recorded->visitedNow().size(), 6);
+    QCOMPARE(recorded.visitedNow().size(), 6);
     QCOMPARE(program.Timer1().interval(), 3 * 60000);
 }
 
@@ -142,28 +152,28 @@ void TestBrevaltoWalk::noWalkInsideAnotherAndEndWaitsForTheDatabaseInHand()
     QVERIFY(setSettings(b, phpSettings(QStringLiteral("b@orgao.gov.br"))));
     Installation home(databaseSlots({{0, a.path()}, {4, b.path()}}, QStringLiteral("5")));
     IniFile ini(home.ini);
-    auto pass = std::make_unique<RecordingPass>();
-    RecordingPass* recorded = pass.get();
-    recorded->hold = true;
+    PassRecord recorded;
+    auto pass = std::make_unique<RecordingPass>(recorded);
+    recorded.hold = true;
     AlertsProgram program(ini, DatabaseCredentials::fromSettings(nullptr), std::move(pass));
     QSignalSpy finished(&program, &AlertsProgram::walkFinished);
     QSignalSpy ended(&program, &AlertsProgram::ended);
     program.FormShow();
-    QVERIFY(QTest::qWaitFor([&] { return recorded->entered.tryAcquire(); }, 120000));
+    QVERIFY(QTest::qWaitFor([&] { return recorded.entered.tryAcquire(); }, 120000));
     QVERIFY(program.isWalking());
 
     // The timer running out inside a walk starts no second one.
     program.Timer1().start(0);
     QTest::qWait(100);
-    QCOMPARE(recorded->visitedNow(), QStringList{a.path()});
+    QCOMPARE(recorded.visitedNow(), QStringList{a.path()});
 
     // Asked to end inside the first database: it is finished, the second is not begun.
     program.end(true);
     QVERIFY(ended.isEmpty());
-    recorded->release.release();
+    recorded.release.release();
     QVERIFY(ended.wait(120000));
     QCOMPARE(finished.size(), 1);
-    QCOMPARE(recorded->visitedNow(), QStringList{a.path()});
+    QCOMPARE(recorded.visitedNow(), QStringList{a.path()});
     QVERIFY(!program.Timer1().isActive());
     QVERIFY(QFile::exists(AlertsProgram::diretorio()));
 }

@@ -389,6 +389,12 @@ void TestCommands::everyWindowFitsTheSmallestScreen()
     }
     qApp->removeEventFilter(&shownWindows);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("\n"))));
+    // The session ends as the user ends it, after every window was opened and closed once: the
+    // main window closes and is destroyed with what it made (under AddressSanitizer this is the
+    // whole session's run, exit included).
+    QVERIFY(w.close());
+    app.w.reset();
+    app.session.reset();
 }
 
 void TestCommands::consultationUsersAreRefused()
