@@ -1,5 +1,6 @@
 #include "ClosingTermIndex.h"
 
+#include "db/SqlExec.h"
 #include "values/Formats.h"
 
 #include <QDir>
@@ -29,7 +30,7 @@ std::optional<Counts> count(const QSqlDatabase& db, const QDate& from, const QDa
     if (ok) {
         for (const QDate& d : {kZeroDate, from, kZeroDate, to})
             q.addBindValue(d);
-        ok = q.exec() && q.next();
+        ok = Database::exec(q) && q.next();
     }
     if (!ok) {
         if (error)

@@ -1,5 +1,6 @@
 #include "PaymentDateProjection.h"
 
+#include "db/SqlExec.h"
 #include "alerts/AlertSelection.h"
 #include "db/Dataset.h"
 #include "values/Formats.h"
@@ -35,7 +36,7 @@ bool fillList(const QSqlDatabase& db, MemoryTable& list, const QDate& today)
                                   "where (DIABASEPAGTO is not null) and (ATIVO <> ?)")))
         return false;
     q.addBindValue(1);
-    if (!q.exec())
+    if (!Database::exec(q))
         return false;
     while (q.next()) {
         const std::optional<QDate> data = projectedDate(q.value(3).toInt(), today);
@@ -59,14 +60,14 @@ bool rewriteStartDays(QSqlDatabase db, bool startDayContracts, const QDate& toda
     if (!db.transaction())
         return false;
     QSqlQuery q(db);
-    bool ok = q.exec(QStringLiteral("DELETE FROM ALERTAPAGTO"));
+    bool ok = Database::exec(q, QStringLiteral("DELETE FROM ALERTAPAGTO"));
     if (ok && startDayContracts) {
         QSqlQuery read(db);
         read.setForwardOnly(true);
         ok = read.prepare(QStringLiteral("select ANO, CONTRATO, ENTIDADE, DTINICIO, UNIDADENEGOCIO, VLINICIAL from registro "
                                          "where (DIABASEPAGTO is null) and (ATIVO <> ?)"));
         read.addBindValue(1);
-        ok = ok && read.exec()
+        ok = ok && Database::exec(read)
             && q.prepare(QStringLiteral("INSERT INTO ALERTAPAGTO (DATA,ENTIDADE,ANO,CONTRATO,VALOR,UNIDADENEGOCIO) "
                                         "VALUES (?,?,?,?,?,?)"));
         while (ok && read.next()) {
@@ -81,7 +82,7 @@ bool rewriteStartDays(QSqlDatabase db, bool startDayContracts, const QDate& toda
             q.addBindValue(read.value(1));
             q.addBindValue(valor ? QVariant(valor->toPlainString()) : QVariant());
             q.addBindValue(read.value(4));
-            ok = q.exec();
+            ok = Database::exec(q);
         }
     }
     ok = ok && db.commit();
@@ -95,7 +96,7 @@ Money fillDays(const QSqlDatabase& db, MemoryTable& days)
     Money total;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("select DATA, sum(VALOR) as VALOR from ALERTAPAGTO group by DATA order by DATA")))
+    if (!Database::exec(q, QStringLiteral("select DATA, sum(VALOR) as VALOR from ALERTAPAGTO group by DATA order by DATA")))
         return total;
     while (q.next()) {
         const std::optional<Money> valor = moneyFromValue(q.value(1));

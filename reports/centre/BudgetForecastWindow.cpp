@@ -1,5 +1,6 @@
 #include "BudgetForecastWindow.h"
 
+#include "db/SqlExec.h"
 #include "Prompter.h"
 #include "ReportRenderer.h"
 #include "ListingReport.h"
@@ -374,7 +375,7 @@ void BudgetForecastWindow::fillNatures()
     m_nature->addItem(kAllNatures);
     QSqlQuery q(m_session.DM()->database());
     q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("select NATUREZADESP from NATUREZADESPESA order by NaturezaDesp")))
+    if (Database::exec(q, QStringLiteral("select NATUREZADESP from NATUREZADESPESA order by NaturezaDesp")))
         while (q.next())
             m_nature->addItem(q.value(0).toString());
     m_nature->setCurrentText(kAllNatures);
