@@ -260,13 +260,17 @@ ContactMailerRun ContactMailer::enviaemailcontato(const AlertDatasets& sets, con
             continue;
         }
         ++result.sent;
-        // Each contract's own kinds, and only once the mail has left.
+        // Each contract's own kinds, and only once the mail has left; all of them go in together.
+        MailWrites writes(books);
         for (const ContractKey& contract : std::as_const(mail.contracts)) {
             const QSet<int> sent = mail.kinds.value(contract);
             for (int k = 0; k < kinds.size(); ++k)
-                if (sent.contains(k) && !books.dateContactKind(contract, QLatin1String(kinds.at(k).dateColumn), today))
-                    tell(u(kinds.at(k).datingFailure));
+                if (sent.contains(k))
+                    writes.note(books.dateContactKind(contract, QLatin1String(kinds.at(k).dateColumn), today),
+                                u(kinds.at(k).datingFailure));
         }
+        for (const QString& failure : writes.commit())
+            tell(failure);
     }
     return result;
 }

@@ -27,6 +27,10 @@ MailBookkeeping::MailBookkeeping(QString connectionName)
 
 MailBookkeeping::~MailBookkeeping()
 {
+    m_prepared.clear();
+    // A group left open was never meant to be kept.
+    if (m_grouped)
+        database().rollback();
     if (m_own.isEmpty())
         return;
     {
@@ -53,8 +57,51 @@ QSqlDatabase MailBookkeeping::database()
     return QSqlDatabase::database(m_connection, false);
 }
 
+bool MailBookkeeping::beginMail(QString* error)
+{
+    if (m_grouped)
+        return true;
+    QSqlDatabase db = database();
+    m_grouped = db.transaction();
+    if (!m_grouped)
+        tell(error, db.lastError().text());
+    return m_grouped;
+}
+
+bool MailBookkeeping::commitMail(QString* error)
+{
+    if (!m_grouped)
+        return true;
+    m_grouped = false;
+    m_prepared.clear();
+    QSqlDatabase db = database();
+    if (db.commit())
+        return true;
+    tell(error, db.lastError().text());
+    db.rollback();
+    return false;
+}
+
 bool MailBookkeeping::execCommitted(const QString& sql, const QVariantList& values, QString* error)
 {
+    if (m_grouped) {
+        auto it = m_prepared.find(sql);
+        if (it == m_prepared.end()) {
+            QSqlQuery prepared(database());
+            if (!prepared.prepare(sql)) {
+                tell(error, prepared.lastError().text());
+                return false;
+            }
+            it = m_prepared.insert(sql, std::move(prepared));
+        }
+        QSqlQuery& q = *it;
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values.at(i));
+        if (q.exec())
+            return true;
+        tell(error, q.lastError().text());
+        return false;
+    }
     QSqlDatabase db = database();
     if (!db.transaction()) {
         tell(error, db.lastError().text());
@@ -145,4 +192,33 @@ bool MailBookkeeping::logSent(const QDateTime& when, const QString& email, const
     }
     tell(error, QStringLiteral("Não consegui registrar o e-mail enviado para ") + email);
     return false;
+}
+
+MailWrites::MailWrites(MailBookkeeping& books)
+    : m_books(books)
+{
+    m_books.beginMail();
+}
+
+MailWrites::~MailWrites()
+{
+    if (m_open)
+        m_books.commitMail();
+}
+
+void MailWrites::note(bool written, const QString& failure)
+{
+    m_writes.append({written, failure});
+}
+
+QStringList MailWrites::commit()
+{
+    m_open = false;
+    const bool kept = m_books.commitMail();
+    QStringList failures;
+    for (const auto& [written, failure] : std::as_const(m_writes))
+        if (!kept || !written)
+            failures << failure;
+    m_writes.clear();
+    return failures;
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct AlertDatasets;
 
@@ -74,6 +75,9 @@ public:
     // `writer` writes into the alert list folder, whose lock the caller holds.
     ContractAlertLists(const AlertListWriter& writer, bool pdf, const AlertDatasets& sets, QVector<AlertListKind> kinds,
                        AlertListFilter filter = {});
+    ~ContractAlertLists() override;
+    ContractAlertLists(const ContractAlertLists&) = delete;
+    ContractAlertLists& operator=(const ContractAlertLists&) = delete;
 
     int addContract(const ContractKey& contract, QStringList& body) override;
     AlertMail finish(const ManagerAssignment& person, const QStringList& body,
@@ -88,6 +92,9 @@ private:
     QVector<AlertListKind> m_kinds;
     AlertListFilter m_filter;
     QStringList m_errors;
+    // Each kind's rows by contract, indexed once: a contract's lines come from its own rows.
+    struct Listed;
+    std::vector<Listed> m_listed;
 };
 
 struct ManagerMailerOptions {
