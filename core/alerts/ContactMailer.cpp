@@ -264,10 +264,16 @@ ContactMailerRun ContactMailer::enviaemailcontato(const AlertDatasets& sets, con
         MailWrites writes(books);
         for (const ContractKey& contract : std::as_const(mail.contracts)) {
             const QSet<int> sent = mail.kinds.value(contract);
+            QStringList columns, failures;
             for (int k = 0; k < kinds.size(); ++k)
-                if (sent.contains(k))
-                    writes.note(books.dateContactKind(contract, QLatin1String(kinds.at(k).dateColumn), today),
-                                u(kinds.at(k).datingFailure));
+                if (sent.contains(k)) {
+                    columns << QLatin1String(kinds.at(k).dateColumn);
+                    failures << u(kinds.at(k).datingFailure);
+                }
+            // One statement for the contract's row: when it fails, each of its kinds says so.
+            const bool dated = books.dateContactKinds(contract, columns, today);
+            for (const QString& failure : std::as_const(failures))
+                writes.note(dated, failure);
         }
         for (const QString& failure : writes.commit())
             tell(failure);

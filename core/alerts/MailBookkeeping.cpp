@@ -133,22 +133,31 @@ bool MailBookkeeping::dateAssignment(const ContractKey& contract, const QString&
                          {day, ano, contract.contrato, contract.entidade, responsavel}, error);
 }
 
-bool MailBookkeeping::dateContactKind(const ContractKey& contract, const QString& dateColumn, const QDate& day,
-                                      QString* error)
+bool MailBookkeeping::dateContactKinds(const ContractKey& contract, const QStringList& dateColumns, const QDate& day,
+                                       QString* error)
 {
-    // The column is spliced into the statement, so only the row's own date columns pass.
+    // The columns are spliced into the statement, so only the row's own date columns pass.
     static const QStringList columns{QStringLiteral("DCONTRATO"), QStringLiteral("DADITIVO"),   QStringLiteral("DEVENTO"),
                                      QStringLiteral("DREAJUSTE"), QStringLiteral("DRECURSO"),   QStringLiteral("DPAGTO"),
                                      QStringLiteral("DENTREGA"),  QStringLiteral("DAVALIACAO"), QStringLiteral("DGARANTIA"),
                                      QStringLiteral("DDOCUMENTO")};
-    if (!columns.contains(dateColumn)) {
-        tell(error, QStringLiteral("Coluna de data desconhecida: ") + dateColumn);
-        return false;
+    if (dateColumns.isEmpty())
+        return true;
+    QStringList assignments;
+    QVariantList values;
+    for (const QString& column : dateColumns) {
+        if (!columns.contains(column)) {
+            tell(error, QStringLiteral("Coluna de data desconhecida: ") + column);
+            return false;
+        }
+        assignments << column + QStringLiteral(" = ?");
+        values << day;
     }
     const QVariant ano = contract.ano ? QVariant(*contract.ano) : QVariant(QMetaType(QMetaType::LongLong));
-    return execCommitted(QStringLiteral("UPDATE PARAMETRIZA SET %1 = ? WHERE ANO = ? AND CONTRATO = ? AND ENTIDADE = ?")
-                             .arg(dateColumn),
-                         {day, ano, contract.contrato, contract.entidade}, error);
+    values << ano << contract.contrato << contract.entidade;
+    return execCommitted(QStringLiteral("UPDATE PARAMETRIZA SET %1 WHERE ANO = ? AND CONTRATO = ? AND ENTIDADE = ?")
+                             .arg(assignments.join(QStringLiteral(", "))),
+                         values, error);
 }
 
 bool MailBookkeeping::datePerson(const QString& responsavel, const QDate& day, QString* error)

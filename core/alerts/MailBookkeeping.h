@@ -27,10 +27,11 @@ public:
     // GESTORCONTRATO.DATAUEMAIL of one (contract, person) row.
     bool dateAssignment(const ContractKey& contract, const QString& responsavel, const QDate& day,
                         QString* error = nullptr);
-    // One last-mail date of a contract's contact switches (PARAMETRIZA): `dateColumn` is one of the
-    // row's date columns (DCONTRATO, DEVENTO, ...); any other name is refused.
-    bool dateContactKind(const ContractKey& contract, const QString& dateColumn, const QDate& day,
-                         QString* error = nullptr);
+    // Last-mail dates of a contract's contact switches (PARAMETRIZA), in one statement: each of
+    // `dateColumns` is one of the row's date columns (DCONTRATO, DEVENTO, ...); any other name is
+    // refused, and then nothing is written.
+    bool dateContactKinds(const ContractKey& contract, const QStringList& dateColumns, const QDate& day,
+                          QString* error = nullptr);
     // RESPONSAVEIS.DATAUEMAIL of one person.
     bool datePerson(const QString& responsavel, const QDate& day, QString* error = nullptr);
     // The settings row's last-digest date: DATAUEMAIL (administrator) or DATAUEMAILG (unit managers).
