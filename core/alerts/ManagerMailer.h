@@ -68,8 +68,8 @@ private:
 
 // The alerts program's mail: the alert lists of the person's contracts, contract by contract, as
 // the list writer gives them for a mail, greeted by the person's name. With PDF lists the files are
-// written once more for all the contracts the walk took, so that each attachment holds the rows of
-// every one of them.
+// written once the walk is over, for all the contracts it took, so that each attachment holds the
+// rows of every one of them; with the lists in the body no file is written.
 class ContractAlertLists : public ManagerMailContent {
 public:
     // `writer` writes into the alert list folder, whose lock the caller holds.
