@@ -1,14 +1,21 @@
 // bench_mailrun: the main program's mail run (managers, contacts, administrator and unit digests)
 // with every kind ticked and every mailer due, text lists inline, through an SMTP server over TLS on
 // 127.0.0.1, against the statements it runs bare plus the SMTP sends alone of the same messages;
-// the same run with PDF attachments beside it.
+// the same run with PDF attachments beside it. With `--program brevalto`, the alerts program's
+// whole pass over the database instead (its selection, payment days, renewals and mail run through
+// its own transport), against its statements bare plus the sends alone of the messages it sent.
 //
-//   bench_mailrun [--contracts N] [--payments N] [--seed S] [--runs R] [--database PATH] [--regenerate]
+//   bench_mailrun [--program velmora|brevalto] [--contracts N] [--payments N] [--seed S] [--runs R]
+//                 [--database PATH] [--regenerate]
 
 #include "BenchOptions.h"
 #include "BenchTiming.h"
+#include "AlertPass.h"
 #include "MailPeers.h"
 #include "Prompter.h"
+#include "VerificaAlertas.h"
+#include "alerts/AlertListFolder.h"
+#include "alerts/AlertsDataModule.h"
 #include "alerts/AlertSelection.h"
 #include "alerts/ProgramMailRun.h"
 #include "calc/BalanceSql.h"
@@ -23,8 +30,11 @@
 #include "values/Clock.h"
 
 #include <QApplication>
-#include <QScopeGuard>
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -117,6 +127,26 @@ bool addPeople(QSqlDatabase db)
     return ok ? db.commit() : (db.rollback(), false);
 }
 
+// The same messages again, straight through the transport: what the peer received is sent as it
+// came (envelope, subject, text body). The text run attaches nothing.
+void resendAlone(const MailSettings& settings, const QString& admin, const QList<QJsonObject>& messages)
+{
+    for (const QJsonObject& m : messages) {
+        CurlTransport::SmtpMessage message;
+        message.fromAddress = admin;
+        message.fromName = QStringLiteral("Quorvane");
+        message.replyTo = admin;
+        for (const QJsonValue& to : m.value(QStringLiteral("rcptTos")).toArray())
+            message.recipients << to.toString();
+        message.subject = m.value(QStringLiteral("headers")).toObject().value(QStringLiteral("Subject")).toString();
+        message.priority = CurlTransport::SmtpMessage::Priority::Normal;
+        const QJsonArray parts = m.value(QStringLiteral("parts")).toArray();
+        message.plainLatin1 =
+            QByteArray::fromBase64(parts.at(0).toObject().value(QStringLiteral("payload")).toString().toLatin1());
+        CurlTransport::sendSmtp(settings, message);
+    }
+}
+
 bool resetDates(QSqlDatabase db)
 {
     QSqlQuery q(db);
@@ -128,6 +158,182 @@ bool resetDates(QSqlDatabase db)
            && exec(q, QStringLiteral("DELETE FROM EMAILENVIADOS"));
 }
 
+// Pairs of runs as measure() takes them, with the dates put back before each pair, untimed, so that
+// every run sends the same mails.
+template<typename Reset, typename Ours, typename Bare>
+Pair measureFromReset(int runs, Reset&& reset, Ours&& ours, Bare&& bare)
+{
+    reset();
+    ours();  // warm-up: the pages in the cache for both
+    bare();
+    Pair p;
+    for (int i = 0; i < runs; ++i) {
+        reset();
+        if (i % 2 == 0) {
+            p.ours << millis(ours);
+            p.bare << millis(bare);
+        } else {
+            p.bare << millis(bare);
+            p.ours << millis(ours);
+        }
+    }
+    return p;
+}
+
+// The mailers' reads, as both programs run them.
+QStringList mailerStatements()
+{
+    QStringList statements;
+    statements << QStringLiteral(
+        "select GestorContrato.Ano, GestorContrato.Entidade, GestorContrato.Contrato, GestorContrato.Responsavel, "
+        "GestorContrato.DataUEmail, Responsaveis.Email, Responsaveis.EnviaEmail, Responsaveis.FreqEmail "
+        "from GestorContrato, Responsaveis where (GestorContrato.Responsavel = Responsaveis.Responsavel) and "
+        "(Responsaveis.Email is not null) and (Responsaveis.EnviaEmail = 'S') and (Responsaveis.FreqEmail is not null)");
+    statements << QStringLiteral(
+        "select ContatoReg.Ano, ContatoReg.Contrato, ContatoReg.Entidade, ContatoReg.Contato, Contatos.Email "
+        "from ContatoReg, Registro, Contatos where (Contatos.Email is not null) and (ContatoReg.Contato = Contatos.Nome) "
+        "and (ContatoReg.Entidade = Contatos.Entidade) and (ContatoReg.Ano = Registro.Ano) and "
+        "(ContatoReg.Contrato = Registro.Contrato) and (ContatoReg.Entidade = Registro.Entidade)");
+    statements << QStringLiteral("select P.* from Parametriza P, Registro R where (P.Ano = R.Ano) and "
+                                 "(P.Contrato = R.Contrato) and (P.Entidade = R.Entidade)");
+    statements << QStringLiteral("select Gerente, EmailGestor, Unidade From UnidadeNegocio where "
+                                 "(EnviaEmailGestor = 'S') and (EmailGestor is not null)");
+    for (const QString& read : groupedSumStatements())
+        statements << read;
+    return statements;
+}
+
+void runStatements(const QSqlDatabase& db, const QVector<AlertSelection::Statement>& alertStatements)
+{
+    for (const AlertSelection::Statement& st : alertStatements) {
+        if (st.sql.isEmpty())
+            continue;
+        QSqlQuery list(db);
+        list.setForwardOnly(true);
+        list.prepare(st.sql);
+        for (auto it = st.params.cbegin(); it != st.params.cend(); ++it)
+            list.bindValue(QLatin1Char(':') + it.key(), it.value());
+        if (list.exec())
+            readRows(list);
+        else
+            QTextStream(stderr) << "SQL falhou: " << list.lastError().text() << "\n";
+    }
+}
+
+// The alerts program's pass over the database as its walk gives it each time: the opening, the
+// selection, the payment days, the renewals and the mail run with this database's settings, lists
+// in the body ("T"), through the SMTP peer.
+int alertsProgramBench(const BenchOptions& o, QTextStream& out, QSqlDatabase db, const QString& path,
+                       const MailPeers::Certificate& certificate, MailPeers::SmtpPeer& smtp, const QString& admin,
+                       const QDate& today)
+{
+    QDir().mkpath(AlertListFolder::path());
+    AlertsDataModule dm;
+    AlertsOpening opening;
+    QStringList log, errors;
+    auto tell = [&log](const QString& message) { log << message; };
+    QSqlQuery q(db);
+    auto setFileType = [&](const QString& tipo) {
+        return exec(q, QStringLiteral("UPDATE CONFIGURA SET MODOSERVE = 'SMTP', TIPOARQENVIA = ?"), {tipo});
+    };
+    VerificaAlertas pass({certificate.cert, [] { return true; }});
+    auto runPass = [&] {
+        opening = dm.abrebase(path, DatabaseCredentials::fromSettings(nullptr), tell);
+        if (opening.falha)
+            return;
+        AlertPassContext context{dm,
+                                 opening,
+                                 QString(),
+                                 AlertBoxes{},
+                                 tell,
+                                 [](const QString&) {},
+                                 [&errors](const QString& line) { errors << line; },
+                                 [] { return false; }};
+        pass.run(context);
+    };
+    auto reset = [&] {
+        log.clear();
+        errors.clear();
+        resetDates(db);
+    };
+    if (!setFileType(QStringLiteral("T")))
+        return 1;
+
+    // One pass first, untimed: the messages it sends are the ones the bare side sends again.
+    reset();
+    const qsizetype before = smtp.messages().size();
+    runPass();
+    const QList<QJsonObject> messages = smtp.messages().mid(before);
+    if (opening.falha || messages.isEmpty()) {
+        QTextStream(stderr) << "O programa de alertas não enviou nada:\n" << log.join(QLatin1Char('\n')) << "\n";
+        return 1;
+    }
+    QHash<QString, int> byRecipient;
+    for (const QJsonObject& m : messages)
+        ++byRecipient[m.value(QStringLiteral("rcptTos")).toArray().at(0).toString().section(QLatin1Char('@'), 0, 0)
+                        .remove(QRegularExpression(QStringLiteral("[0-9]+$")))];
+
+    // Bare: the statements of the selection (this program's lists, no suspended list), the payment
+    // days, the apostilles' marking and list, the mailers' reads, and the same messages sent alone.
+    dm.TblConfigura->first();
+    const AlertThresholds t = readAlertThresholds(*dm.TblConfigura).value_or(AlertThresholds{});
+    AlertSelectionOptions options;
+    options.suspendedList = false;
+    options.renewalsByEndDate = true;
+    const AlertSelection selection(dm.alertLists(), dm.connectionName(), options);
+    QVector<AlertSelection::Statement> alertStatements;
+    for (const char* list : kLists)
+        if (QLatin1String(list) != QLatin1String("qMostraCS"))
+            alertStatements << selection.statementFor(QLatin1String(list), t, today);
+    for (const char* list : {"qMostraCI", "qMostraInd"})
+        alertStatements << selection.statementFor(QLatin1String(list), t, today);
+    QStringList statements = mailerStatements();
+    statements << QStringLiteral("select first 1 * from CONFIGURA")
+               << QStringLiteral("select ANO, CONTRATO, ENTIDADE, DIABASEPAGTO, DIASANTES, UNIDADENEGOCIO, VLINICIAL "
+                                 "from Registro where (DIABASEPAGTO is not null)")
+               << QStringLiteral("select Ano, Contrato, Entidade, DtInicio, DtFinal, UnidadeNegocio, Tipo "
+                                 "from Registro where (GA = 'S') order by Ano, Contrato, Entidade");
+    MailSettings settings;
+    settings.host = QStringLiteral("127.0.0.1");
+    settings.port = smtp.port();
+    settings.user = QStringLiteral("remetente");
+    settings.password = QStringLiteral("certa");
+    settings.adminAddress = admin;
+    settings.caFile = certificate.cert;
+
+    const Pair whole = measureFromReset(
+        o.runs, reset, runPass, [&] {
+            // The walk opens the database again at each pass: its connection is looked up each time.
+            const QSqlDatabase passDb = QSqlDatabase::database(dm.connectionName(), false);
+            runStatements(passDb, alertStatements);
+            GeraApostilamento(dm.connectionName(), today, nullptr);
+            readAll(passDb, statements);
+            resendAlone(settings, admin, messages);
+        });
+    out << "Alerts program pass, lists in the body (" << messages.size() << " mails:";
+    for (auto it = byRecipient.cbegin(); it != byRecipient.cend(); ++it)
+        out << " " << it.value() << " " << it.key();
+    out << "; " << errors.size() << " errors)\n";
+    out << "  our pass:                             " << range(whole.ours) << "\n";
+    out << "  bare statements + SMTP sends alone:   " << range(whole.bare) << "\n";
+    out << "  ratio our/bare (median of pairs):     " << QString::number(whole.ratio(), 'f', 3) << "   (target <= 1.5)\n";
+    if (!errors.isEmpty())
+        out << "  first error: " << errors.first() << "\n";
+
+    if (!setFileType(QStringLiteral("P")))
+        return 1;
+    QVector<double> pdfRuns;
+    qsizetype pdfMails = 0;
+    for (int i = 0; i < o.runs; ++i) {
+        reset();
+        const qsizetype from = smtp.messages().size();
+        pdfRuns << millis(runPass);
+        pdfMails = smtp.messages().size() - from;
+    }
+    out << "  PDF lists attached, our pass:         " << range(pdfRuns) << " (" << pdfMails << " mails)\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -136,9 +342,18 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     BenchOptions o;
     o.runs = 3;
-    if (!o.parse(app.arguments(), QStringLiteral("Uso: bench_mailrun [--contracts N] [--payments N] [--seed S] "
-                                                 "[--runs R] [--database CAMINHO] [--regenerate]")))
+    const QString usage = QStringLiteral("Uso: bench_mailrun [--program velmora|brevalto] [--contracts N] [--payments N] "
+                                         "[--seed S] [--runs R] [--database CAMINHO] [--regenerate]");
+    QStringList args = app.arguments();
+    QString program = QStringLiteral("velmora");
+    if (const qsizetype at = args.indexOf(QStringLiteral("--program")); at > 0) {
+        program = args.value(at + 1);
+        args.remove(at, qMin<qsizetype>(2, args.size() - at));
+    }
+    if ((program != QLatin1String("velmora") && program != QLatin1String("brevalto")) || !o.parse(args, usage)) {
+        QTextStream(stderr) << usage << "\n";
         return 2;
+    }
     QTextStream out(stdout);
     if (!o.ensureDatabase(out))
         return 1;
@@ -188,6 +403,11 @@ int main(int argc, char** argv)
     exec(q, QStringLiteral("SELECT COUNT(*) FROM REGISTRO"));
     q.next();
     out << "Database " << o.databasePath() << ": " << q.value(0).toLongLong() << " contracts; " << o.runs << " runs each\n\n";
+    if (program == QLatin1String("brevalto")) {
+        const int code = alertsProgramBench(o, out, db, copy, certificate, smtp, admin, today);
+        Clock::setFixed({});
+        return code;
+    }
 
     AlertThresholds t;
     t.aviso1 = t.aviso2 = t.aviso3 = t.aviso4 = 30;
@@ -221,8 +441,6 @@ int main(int argc, char** argv)
     };
     qint64 transactions = 0;
     auto run = [&](bool pdf) {
-        if (!resetDates(db))
-            return MailRunResult{};
         const qint64 before = nextTransaction();
         const auto counted = qScopeGuard([&] { transactions = nextTransaction() - before; });
         exec(q, QStringLiteral("SELECT * FROM CONFIGURA"));
@@ -246,23 +464,7 @@ int main(int argc, char** argv)
     QVector<AlertSelection::Statement> alertStatements;
     for (const char* list : kLists)
         alertStatements << selection.statementFor(QLatin1String(list), t, today);
-    QStringList statements;
-    statements << QStringLiteral(
-        "select GestorContrato.Ano, GestorContrato.Entidade, GestorContrato.Contrato, GestorContrato.Responsavel, "
-        "GestorContrato.DataUEmail, Responsaveis.Email, Responsaveis.EnviaEmail, Responsaveis.FreqEmail "
-        "from GestorContrato, Responsaveis where (GestorContrato.Responsavel = Responsaveis.Responsavel) and "
-        "(Responsaveis.Email is not null) and (Responsaveis.EnviaEmail = 'S') and (Responsaveis.FreqEmail is not null)");
-    statements << QStringLiteral(
-        "select ContatoReg.Ano, ContatoReg.Contrato, ContatoReg.Entidade, ContatoReg.Contato, Contatos.Email "
-        "from ContatoReg, Registro, Contatos where (Contatos.Email is not null) and (ContatoReg.Contato = Contatos.Nome) "
-        "and (ContatoReg.Entidade = Contatos.Entidade) and (ContatoReg.Ano = Registro.Ano) and "
-        "(ContatoReg.Contrato = Registro.Contrato) and (ContatoReg.Entidade = Registro.Entidade)");
-    statements << QStringLiteral("select P.* from Parametriza P, Registro R where (P.Ano = R.Ano) and "
-                                 "(P.Contrato = R.Contrato) and (P.Entidade = R.Entidade)");
-    statements << QStringLiteral("select Gerente, EmailGestor, Unidade From UnidadeNegocio where "
-                                 "(EnviaEmailGestor = 'S') and (EmailGestor is not null)");
-    for (const QString& read : groupedSumStatements())
-        statements << read;
+    const QStringList statements = mailerStatements();
 
     MailSettings settings;
     settings.host = QStringLiteral("127.0.0.1");
@@ -274,8 +476,8 @@ int main(int argc, char** argv)
 
     MailRunResult last;
     QList<AlertMail> messages;
-    const Pair whole = measure(
-        o.runs,
+    const Pair whole = measureFromReset(
+        o.runs, [&] { resetDates(db); },
         [&] {
             sender.sent.clear();
             sender.sendingMs = 0;
@@ -283,17 +485,7 @@ int main(int argc, char** argv)
             messages = sender.sent;
         },
         [&] {
-            for (const AlertSelection::Statement& st : std::as_const(alertStatements)) {
-                QSqlQuery list(db);
-                list.setForwardOnly(true);
-                list.prepare(st.sql);
-                for (auto it = st.params.cbegin(); it != st.params.cend(); ++it)
-                    list.bindValue(QLatin1Char(':') + it.key(), it.value());
-                if (list.exec())
-                    readRows(list);
-                else
-                    QTextStream(stderr) << "SQL falhou: " << list.lastError().text() << "\n";
-            }
+            runStatements(db, alertStatements);
             readAll(db, statements);
             for (const AlertMail& mail : std::as_const(messages)) {
                 CurlTransport::SmtpMessage m;
@@ -315,8 +507,10 @@ int main(int argc, char** argv)
     out << "  transactions started during the run:  " << transactions << "\n";
     out << "  ratio our/bare (median of pairs):     " << QString::number(whole.ratio(), 'f', 3) << "   (target <= 1.5)\n";
     QVector<double> pdfRuns;
-    for (int i = 0; i < o.runs; ++i)
+    for (int i = 0; i < o.runs; ++i) {
+        resetDates(db);
         pdfRuns << millis([&] { last = run(true); });
+    }
     out << "  PDF attachments, our run:             " << range(pdfRuns) << " (" << last.administrator.sent + last.units.sent
         << " digests)\n";
     Clock::setFixed({});

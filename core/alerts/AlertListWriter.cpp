@@ -40,33 +40,57 @@ QString AlertListWriter::pdfPath(AlertListKind kind) const
     return m_folder + QLatin1Char('/') + QLatin1String(alertListKind(kind).fileName) + QStringLiteral(".pdf");
 }
 
+AlertListRows::AlertListRows(AlertListKind kind, const Dataset& rows, const AlertListFilter& filter)
+    : m_info(alertListKind(kind))
+    , m_rows(rows)
+    , m_filter(filter)
+    , m_solvedAt(rows.fieldIndex(QStringLiteral("SOLUCIONADO")))
+    , m_unitAt(rows.fieldIndex(QStringLiteral("UNIDADENEGOCIO")))
+    , m_anoAt(rows.fieldIndex(QStringLiteral("ANO")))
+    , m_contratoAt(rows.fieldIndex(QStringLiteral("CONTRATO")))
+    , m_entidadeAt(rows.fieldIndex(QStringLiteral("ENTIDADE")))
+    , m_testsSolved(m_info.skipsSolved && !filter.includeSolved)
+    , m_byUnit(filter.unit != kTodas)
+{
+}
+
+bool AlertListRows::listed(int r, ContractKey* key) const
+{
+    if (m_testsSolved && m_rows.value(r, m_solvedAt).toString() == QLatin1String("S"))
+        return false;
+    if (m_byUnit && m_rows.value(r, m_unitAt).toString() != m_filter.unit)
+        return false;
+    if (!key && !m_filter.contracts)
+        return true;
+    const ContractKey contract = ContractKey::make(m_rows.value(r, m_anoAt), m_rows.value(r, m_contratoAt).toString(),
+                                                   m_rows.value(r, m_entidadeAt).toString());
+    if (m_filter.contracts && !m_filter.contracts->contains(contract))
+        return false;
+    if (key)
+        *key = contract;
+    return true;
+}
+
+QStringList AlertListRows::block(int r, bool forMail) const
+{
+    const Dataset& rows = m_rows;
+    const AlertRowValues values = [&rows, r](const QString& column) { return rows.value(r, rows.fieldIndex(column)); };
+    return alertListBlock(m_info, values, forMail);
+}
+
 AlertListResult AlertListWriter::exportKind(AlertListKind kind, const Dataset& rows, const AlertListFilter& filter) const
 {
-    const AlertListKindInfo& info = alertListKind(kind);
     AlertListResult result;
     result.textPath = textPath(kind);
     result.pdfPath = pdfPath(kind);
 
-    const int solvedAt = rows.fieldIndex(QStringLiteral("SOLUCIONADO"));
-    const int unitAt = rows.fieldIndex(QStringLiteral("UNIDADENEGOCIO"));
-    const int anoAt = rows.fieldIndex(QStringLiteral("ANO"));
-    const int contratoAt = rows.fieldIndex(QStringLiteral("CONTRATO"));
-    const int entidadeAt = rows.fieldIndex(QStringLiteral("ENTIDADE"));
-    const bool testsSolved = info.skipsSolved && !filter.includeSolved;
-    const bool byUnit = filter.unit != kTodas;
-
+    const AlertListRows listing(kind, rows, filter);
     for (int r = 0; r < rows.recordCount(); ++r) {
-        if (testsSolved && rows.value(r, solvedAt).toString() == QLatin1String("S"))
+        ContractKey key;
+        if (!listing.listed(r, &key))
             continue;
-        if (byUnit && rows.value(r, unitAt).toString() != filter.unit)
-            continue;
-        const ContractKey key = ContractKey::make(rows.value(r, anoAt), rows.value(r, contratoAt).toString(),
-                                                  rows.value(r, entidadeAt).toString());
-        if (filter.contracts && !filter.contracts->contains(key))
-            continue;
-        const AlertRowValues values = [&rows, r](const QString& column) { return rows.value(r, rows.fieldIndex(column)); };
-        result.fileLines << alertListBlock(info, values);
-        result.mailLines << alertListBlock(info, values, true);
+        result.fileLines << listing.block(r, false);
+        result.mailLines << listing.block(r, true);
         ++result.rowsListed;
         ++result.rowsPerContract[key];
     }

@@ -23,6 +23,25 @@ struct AlertListFilter {
     std::optional<QSet<ContractKey>> contracts;
 };
 
+// The rows of one kind's dataset that a filter lists, tested one at a time, so that a caller who
+// knows which rows it wants (a contract's, by its index) need not walk the others.
+class AlertListRows {
+public:
+    AlertListRows(AlertListKind kind, const Dataset& rows, const AlertListFilter& filter);
+
+    // Whether row `r` is listed; `key` receives its contract when given.
+    bool listed(int r, ContractKey* key = nullptr) const;
+    // The lines of row `r`, as its file or a mail holds them.
+    QStringList block(int r, bool forMail) const;
+
+private:
+    const AlertListKindInfo& m_info;
+    const Dataset& m_rows;
+    const AlertListFilter& m_filter;
+    int m_solvedAt, m_unitAt, m_anoAt, m_contratoAt, m_entidadeAt;
+    bool m_testsSolved, m_byUnit;
+};
+
 // What one export did.
 struct AlertListResult {
     QString textPath;             // the kind's .txt and .pdf, written or not

@@ -261,13 +261,23 @@ ContactMailerRun ContactMailer::enviaemailcontato(const AlertDatasets& sets, con
             continue;
         }
         ++result.sent;
-        // Each contract's own kinds, and only once the mail has left.
+        // Each contract's own kinds, and only once the mail has left; all of them go in together.
+        MailWrites writes(books);
         for (const ContractKey& contract : std::as_const(mail.contracts)) {
             const QSet<int> sent = mail.kinds.value(contract);
+            QStringList columns, failures;
             for (int k = 0; k < kinds.size(); ++k)
-                if (sent.contains(k) && !books.dateContactKind(contract, QLatin1String(kinds.at(k).dateColumn), today))
-                    tell(u(kinds.at(k).datingFailure));
+                if (sent.contains(k)) {
+                    columns << QLatin1String(kinds.at(k).dateColumn);
+                    failures << u(kinds.at(k).datingFailure);
+                }
+            // One statement for the contract's row: when it fails, each of its kinds says so.
+            const bool dated = books.dateContactKinds(contract, columns, today);
+            for (const QString& failure : std::as_const(failures))
+                writes.note(dated, failure);
         }
+        for (const QString& failure : writes.commit())
+            tell(failure);
     }
     return result;
 }

@@ -66,6 +66,8 @@ DigestMailer::DigestMailer(QString connectionName, DigestMailerOptions options)
 {
 }
 
+DigestMailer::~DigestMailer() = default;
+
 QString DigestMailer::logText() const
 {
     if (m_options.mainProgram)
@@ -199,8 +201,9 @@ bool DigestMailer::send(AlertMail mail, const QString& address, AlertMailSender&
     }
     // A mail that left counts even when its log row does not go in: its date moves, so that the
     // recipient is not mailed the same lists again at the next run.
-    MailBookkeeping books(m_connection);
-    if (!books.logSent(Clock::now(), address, logText()))
+    if (!m_books)
+        m_books = std::make_unique<MailBookkeeping>(m_connection);
+    if (!m_books->logSent(Clock::now(), address, logText()))
         tell(administrator ? "Erro na gravação na tabela de envios de email"
                            : "Erro na gravação na tabela de envio de email para gerentes");
     return true;

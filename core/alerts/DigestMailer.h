@@ -9,9 +9,11 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct AlertDatasets;
+class MailBookkeeping;
 
 // The digests of the alert lists: one mail to the installation's administrator with every unit's
 // rows, and one mail per business unit to its manager with that unit's rows. Both programs send
@@ -50,6 +52,7 @@ struct UnitManager {
 class DigestMailer {
 public:
     DigestMailer(QString connectionName, DigestMailerOptions options);
+    ~DigestMailer();
 
     // The administrator's digest: at most one mail, to EMAILADMI.
     MailerTally EnviaEmailAdmin(const MailRunSettings& settings, const AlertDatasets& sets, AlertMailSender& sender,
@@ -80,4 +83,6 @@ private:
 
     QString m_connection;
     DigestMailerOptions m_options;
+    // One bookkeeping connection for every digest of the run, opened at the first that left.
+    mutable std::unique_ptr<MailBookkeeping> m_books;
 };

@@ -28,6 +28,10 @@ MailBookkeeping::MailBookkeeping(QString connectionName)
 
 MailBookkeeping::~MailBookkeeping()
 {
+    m_prepared.clear();
+    // A group left open was never meant to be kept.
+    if (m_grouped)
+        database().rollback();
     if (m_own.isEmpty())
         return;
     {
@@ -54,8 +58,51 @@ QSqlDatabase MailBookkeeping::database()
     return QSqlDatabase::database(m_connection, false);
 }
 
+bool MailBookkeeping::beginMail(QString* error)
+{
+    if (m_grouped)
+        return true;
+    QSqlDatabase db = database();
+    m_grouped = db.transaction();
+    if (!m_grouped)
+        tell(error, db.lastError().text());
+    return m_grouped;
+}
+
+bool MailBookkeeping::commitMail(QString* error)
+{
+    if (!m_grouped)
+        return true;
+    m_grouped = false;
+    m_prepared.clear();
+    QSqlDatabase db = database();
+    if (db.commit())
+        return true;
+    tell(error, db.lastError().text());
+    db.rollback();
+    return false;
+}
+
 bool MailBookkeeping::execCommitted(const QString& sql, const QVariantList& values, QString* error)
 {
+    if (m_grouped) {
+        auto it = m_prepared.find(sql);
+        if (it == m_prepared.end()) {
+            QSqlQuery prepared(database());
+            if (!prepared.prepare(sql)) {
+                tell(error, prepared.lastError().text());
+                return false;
+            }
+            it = m_prepared.insert(sql, std::move(prepared));
+        }
+        QSqlQuery& q = *it;
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values.at(i));
+        if (q.exec())
+            return true;
+        tell(error, q.lastError().text());
+        return false;
+    }
     QSqlDatabase db = database();
     if (!db.transaction()) {
         tell(error, db.lastError().text());
@@ -87,22 +134,31 @@ bool MailBookkeeping::dateAssignment(const ContractKey& contract, const QString&
                          {day, ano, contract.contrato, contract.entidade, responsavel}, error);
 }
 
-bool MailBookkeeping::dateContactKind(const ContractKey& contract, const QString& dateColumn, const QDate& day,
-                                      QString* error)
+bool MailBookkeeping::dateContactKinds(const ContractKey& contract, const QStringList& dateColumns, const QDate& day,
+                                       QString* error)
 {
-    // The column is spliced into the statement, so only the row's own date columns pass.
+    // The columns are spliced into the statement, so only the row's own date columns pass.
     static const QStringList columns{QStringLiteral("DCONTRATO"), QStringLiteral("DADITIVO"),   QStringLiteral("DEVENTO"),
                                      QStringLiteral("DREAJUSTE"), QStringLiteral("DRECURSO"),   QStringLiteral("DPAGTO"),
                                      QStringLiteral("DENTREGA"),  QStringLiteral("DAVALIACAO"), QStringLiteral("DGARANTIA"),
                                      QStringLiteral("DDOCUMENTO")};
-    if (!columns.contains(dateColumn)) {
-        tell(error, QStringLiteral("Coluna de data desconhecida: ") + dateColumn);
-        return false;
+    if (dateColumns.isEmpty())
+        return true;
+    QStringList assignments;
+    QVariantList values;
+    for (const QString& column : dateColumns) {
+        if (!columns.contains(column)) {
+            tell(error, QStringLiteral("Coluna de data desconhecida: ") + column);
+            return false;
+        }
+        assignments << column + QStringLiteral(" = ?");
+        values << day;
     }
     const QVariant ano = contract.ano ? QVariant(*contract.ano) : QVariant(QMetaType(QMetaType::LongLong));
-    return execCommitted(QStringLiteral("UPDATE PARAMETRIZA SET %1 = ? WHERE ANO = ? AND CONTRATO = ? AND ENTIDADE = ?")
-                             .arg(dateColumn),
-                         {day, ano, contract.contrato, contract.entidade}, error);
+    values << ano << contract.contrato << contract.entidade;
+    return execCommitted(QStringLiteral("UPDATE PARAMETRIZA SET %1 WHERE ANO = ? AND CONTRATO = ? AND ENTIDADE = ?")
+                             .arg(assignments.join(QStringLiteral(", "))),
+                         values, error);
 }
 
 bool MailBookkeeping::datePerson(const QString& responsavel, const QDate& day, QString* error)
@@ -146,4 +202,33 @@ bool MailBookkeeping::logSent(const QDateTime& when, const QString& email, const
     }
     tell(error, QStringLiteral("Não consegui registrar o e-mail enviado para ") + email);
     return false;
+}
+
+MailWrites::MailWrites(MailBookkeeping& books)
+    : m_books(books)
+{
+    m_books.beginMail();
+}
+
+MailWrites::~MailWrites()
+{
+    if (m_open)
+        m_books.commitMail();
+}
+
+void MailWrites::note(bool written, const QString& failure)
+{
+    m_writes.append({written, failure});
+}
+
+QStringList MailWrites::commit()
+{
+    m_open = false;
+    const bool kept = m_books.commitMail();
+    QStringList failures;
+    for (const auto& [written, failure] : std::as_const(m_writes))
+        if (!kept || !written)
+            failures << failure;
+    m_writes.clear();
+    return failures;
 }

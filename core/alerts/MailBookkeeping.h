@@ -4,12 +4,17 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 // What the reminder mailers record of a mail that left: the last-mail dates of a person and of
-// his contracts, and the sent-mail log. Each write is committed on its own, so that a failure
-// later in a run never takes back what an earlier mail already recorded.
+// his contracts, and the sent-mail log. Each write is committed on its own, or with the other
+// writes of its mail between beginMail() and commitMail(), so that a failure later in a run never
+// takes back what an earlier mail already recorded.
 class MailBookkeeping {
 public:
     // Writes through a connection of its own made like `connectionName`'s, so that its commits never
@@ -22,10 +27,11 @@ public:
     // GESTORCONTRATO.DATAUEMAIL of one (contract, person) row.
     bool dateAssignment(const ContractKey& contract, const QString& responsavel, const QDate& day,
                         QString* error = nullptr);
-    // One last-mail date of a contract's contact switches (PARAMETRIZA): `dateColumn` is one of the
-    // row's date columns (DCONTRATO, DEVENTO, ...); any other name is refused.
-    bool dateContactKind(const ContractKey& contract, const QString& dateColumn, const QDate& day,
-                         QString* error = nullptr);
+    // Last-mail dates of a contract's contact switches (PARAMETRIZA), in one statement: each of
+    // `dateColumns` is one of the row's date columns (DCONTRATO, DEVENTO, ...); any other name is
+    // refused, and then nothing is written.
+    bool dateContactKinds(const ContractKey& contract, const QStringList& dateColumns, const QDate& day,
+                          QString* error = nullptr);
     // RESPONSAVEIS.DATAUEMAIL of one person.
     bool datePerson(const QString& responsavel, const QDate& day, QString* error = nullptr);
     // The settings row's last-digest date: DATAUEMAIL (administrator) or DATAUEMAILG (unit managers).
@@ -38,10 +44,41 @@ public:
     bool logSent(const QDateTime& when, const QString& email, const QString& text, QString* error = nullptr,
                  QDateTime* stored = nullptr);
 
+    // Groups the writes that follow, up to commitMail(), in one transaction: a mail's hundreds of
+    // dates cost one commit instead of one each. A write that fails inside the group takes back only
+    // itself (the database undoes a failed statement whole), so a log row refused never undoes the
+    // dates written before it. False when the transaction could not start: the writes are then
+    // committed one by one, as outside a group.
+    bool beginMail(QString* error = nullptr);
+    // Commits the group's writes. False when the commit failed: none of them is kept then.
+    bool commitMail(QString* error = nullptr);
+
 private:
     bool execCommitted(const QString& sql, const QVariantList& values, QString* error);
     QSqlDatabase database();
 
     QString m_connection;
     QString m_own;
+    bool m_grouped = false;
+    // A group's statements, prepared once for all its rows; they live only as long as its transaction.
+    QHash<QString, QSqlQuery> m_prepared;
+};
+
+// The writes of one mail that left, in one group of the bookkeeping: each noted with the message
+// that tells its failure. commit() gives the messages to tell, in the order of the writes: those
+// of the writes that failed, or every one when the commit failed, since then none of them stayed.
+class MailWrites {
+public:
+    explicit MailWrites(MailBookkeeping& books);
+    ~MailWrites();
+    MailWrites(const MailWrites&) = delete;
+    MailWrites& operator=(const MailWrites&) = delete;
+
+    void note(bool written, const QString& failure);
+    QStringList commit();
+
+private:
+    MailBookkeeping& m_books;
+    QVector<QPair<bool, QString>> m_writes;
+    bool m_open = true;
 };

@@ -94,6 +94,11 @@ AlertMail ContractAlertBlocks::finish(const ManagerAssignment& person, const QSt
     return mail;
 }
 
+struct ContractAlertLists::Listed {
+    AlertRowIndex index;
+    AlertListRows rows;
+};
+
 ContractAlertLists::ContractAlertLists(const AlertListWriter& writer, bool pdf, const AlertDatasets& sets,
                                        QVector<AlertListKind> kinds, AlertListFilter filter)
     : m_writer(writer)
@@ -102,16 +107,28 @@ ContractAlertLists::ContractAlertLists(const AlertListWriter& writer, bool pdf, 
     , m_kinds(std::move(kinds))
     , m_filter(std::move(filter))
 {
+    for (AlertListKind kind : std::as_const(m_kinds)) {
+        const Dataset* rows = alertListDataset(m_sets, kind);
+        if (rows && rows->isOpen() && !rows->isEmpty())
+            m_listed.push_back(Listed{AlertRowIndex(*rows), AlertListRows(kind, *rows, m_filter)});
+    }
 }
+
+ContractAlertLists::~ContractAlertLists() = default;
 
 int ContractAlertLists::addContract(const ContractKey& contract, QStringList& body)
 {
-    AlertListFilter one = m_filter;
-    one.contracts = QSet<ContractKey>{contract};
-    const AlertListRun run = ExportaListas(m_writer, m_sets, m_kinds, one);
-    body << run.mailLines;
-    m_errors << run.errors;
-    return run.rowsListed;
+    // Only the mail's lines: the files are written where they are attached, in finish().
+    int listed = 0;
+    for (const Listed& kind : m_listed) {
+        for (int r : kind.index.rowsOf(contract)) {
+            if (!kind.rows.listed(r))
+                continue;
+            body << kind.rows.block(r, true);
+            ++listed;
+        }
+    }
+    return listed;
 }
 
 AlertMail ContractAlertLists::finish(const ManagerAssignment& person, const QStringList& body,
@@ -230,15 +247,18 @@ ManagerMailerRun ManagerMailer::run(const QVector<ManagerAssignment>& rows, Mana
         }
         ++result.sent;
         // The dates wait for the mail to leave: a mail that failed is tried again at the next run,
-        // not only when the person's frequency comes round again.
+        // not only when the person's frequency comes round again. They and the log row go in
+        // together; each write that did not stay is told by its own message.
+        MailWrites writes(books);
         for (const ContractKey& key : std::as_const(gave))
-            if (!books.dateAssignment(key, start.responsavel, today))
-                tell(QStringLiteral("Erro modificação de data de envio de email para gestor"));
-        if (!books.datePerson(start.responsavel, today))
-            tell(QStringLiteral("Erro na gravação de data do envio de email na tabela do gestor"));
-        QString error;
-        if (!books.logSent(Clock::now(), start.email, mail.text(), &error))
-            tell(QStringLiteral("Erro no registro do e-mail enviado para ") + start.email);
+            writes.note(books.dateAssignment(key, start.responsavel, today),
+                        QStringLiteral("Erro modificação de data de envio de email para gestor"));
+        writes.note(books.datePerson(start.responsavel, today),
+                    QStringLiteral("Erro na gravação de data do envio de email na tabela do gestor"));
+        writes.note(books.logSent(Clock::now(), start.email, mail.text()),
+                    QStringLiteral("Erro no registro do e-mail enviado para ") + start.email);
+        for (const QString& failure : writes.commit())
+            tell(failure);
     }
     return result;
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct AlertDatasets;
 
@@ -67,13 +68,16 @@ private:
 
 // The alerts program's mail: the alert lists of the person's contracts, contract by contract, as
 // the list writer gives them for a mail, greeted by the person's name. With PDF lists the files are
-// written once more for all the contracts the walk took, so that each attachment holds the rows of
-// every one of them.
+// written once the walk is over, for all the contracts it took, so that each attachment holds the
+// rows of every one of them; with the lists in the body no file is written.
 class ContractAlertLists : public ManagerMailContent {
 public:
     // `writer` writes into the alert list folder, whose lock the caller holds.
     ContractAlertLists(const AlertListWriter& writer, bool pdf, const AlertDatasets& sets, QVector<AlertListKind> kinds,
                        AlertListFilter filter = {});
+    ~ContractAlertLists() override;
+    ContractAlertLists(const ContractAlertLists&) = delete;
+    ContractAlertLists& operator=(const ContractAlertLists&) = delete;
 
     int addContract(const ContractKey& contract, QStringList& body) override;
     AlertMail finish(const ManagerAssignment& person, const QStringList& body,
@@ -88,6 +92,9 @@ private:
     QVector<AlertListKind> m_kinds;
     AlertListFilter m_filter;
     QStringList m_errors;
+    // Each kind's rows by contract, indexed once: a contract's lines come from its own rows.
+    struct Listed;
+    std::vector<Listed> m_listed;
 };
 
 struct ManagerMailerOptions {

@@ -50,6 +50,8 @@ private Q_SLOTS:
     void walk_data();
     void walk();
     void failedSendRecordsNothing();
+    void refusedWriteKeepsTheOthers_data();
+    void refusedWriteKeepsTheOthers();
     void noKindTickedSendsNothing();
     void selection();
     void alertsProgramText();
@@ -276,6 +278,54 @@ void TestManagerMailer::failedSendRecordsNothing()
     QCOMPARE(sender.mails.size(), 2);
     QCOMPARE(dated(), QStringList{QStringLiteral("Ana 002/2026")});
     QCOMPARE(m_sel->f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM EMAILENVIADOS")).toInt(), 1);
+}
+
+void TestManagerMailer::refusedWriteKeepsTheOthers_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QStringList>("dates");
+    QTest::addColumn<bool>("personDated");
+    QTest::addColumn<int>("logged");
+    QTest::addColumn<QString>("told");
+    const QStringList both{QStringLiteral("Ana 002/2026"), QStringLiteral("Ana 005/2026")};
+    QTest::newRow("log row") << "EMAILENVIADOS" << "EMAIL = ''" << both << true << 0
+                             << "Erro no registro do e-mail enviado para ana@orgao.gov";
+    QTest::newRow("person's date") << "RESPONSAVEIS" << "DATAUEMAIL IS NULL" << both << false << 1
+                                   << "Erro na gravação de data do envio de email na tabela do gestor";
+    QTest::newRow("one contract's date") << "GESTORCONTRATO" << "CONTRATO <> '005/2026' OR DATAUEMAIL IS NULL"
+                                         << QStringList{QStringLiteral("Ana 002/2026")} << true << 1
+                                         << "Erro modificação de data de envio de email para gestor";
+}
+
+// A mail's dates and log row go in together, yet a write the database refuses takes back only
+// itself: the mail left, so everything else it recorded stays, and the refusal is told.
+void TestManagerMailer::refusedWriteKeepsTheOthers()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, check);
+    QFETCH(QStringList, dates);
+    QFETCH(bool, personDated);
+    QFETCH(int, logged);
+    QFETCH(QString, told);
+    person(QStringLiteral("Ana"));
+    assign(QStringLiteral("Ana"), ContractKey::make(2026, QStringLiteral("002/2026"), kEnt));
+    assign(QStringLiteral("Ana"), ContractKey::make(2026, QStringLiteral("005/2026"), kEnt));
+    QVERIFY(m_sel->f.db.exec(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT CK_RECUSA CHECK (%2)").arg(table, check)));
+    auto content = blocks();
+    RecordingSender sender;
+    QStringList tells;
+    ManagerMailerOptions options;
+    options.log = [&tells](const QString& text) { tells << text; };
+    const ManagerMailerRun run = ManagerMailer(connection(), options).enviaemailgestor(*content, sender, kToday);
+    QVERIFY(m_sel->f.db.exec(QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT CK_RECUSA").arg(table)));
+
+    QCOMPARE(run.sent, 1);
+    QCOMPARE(tells, QStringList{told});
+    QCOMPARE(dated(), dates);
+    QCOMPARE(m_sel->f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM RESPONSAVEIS WHERE DATAUEMAIL IS NOT NULL")).toInt(),
+             personDated ? 1 : 0);
+    QCOMPARE(m_sel->f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM EMAILENVIADOS")).toInt(), logged);
 }
 
 void TestManagerMailer::noKindTickedSendsNothing()
