@@ -13,6 +13,7 @@
 // selects it needs, and the whole print to PDF as contracts per second.
 
 #include "BenchOptions.h"
+#include "BenchSession.h"
 #include "BenchTiming.h"
 #include "ContractListWindow.h"
 #include "ReportRenderer.h"
@@ -46,13 +47,8 @@ int main(int argc, char** argv)
 
     Session session(DatabaseCredentials::fromSettings(nullptr));
     SharedState& s = session.state;
-    s.CaminhoBase = path;
-    if (!session.ConectaBases()) {
-        QTextStream(stderr) << "Não foi possível abrir " << path << "\n";
+    if (!openAdministratorSession(session, path))
         return 1;
-    }
-    s.UsuarioNome = QStringLiteral("bench");
-    s.UsuarioTipo = QStringLiteral("A");
     const QSqlDatabase db = session.DM()->database();
 
     // The workbooks go to a folder of their own and are handed to no program.

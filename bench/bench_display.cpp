@@ -9,6 +9,7 @@
 // writes it first when it is missing.
 
 #include "BenchOptions.h"
+#include "BenchSession.h"
 #include "data/DM.h"
 #include "data/DM2.h"
 #include "display/ContractDisplay.h"
@@ -155,18 +156,8 @@ int main(int argc, char** argv)
 
     Session session(DatabaseCredentials::fromSettings(nullptr));
     SharedState& s = session.state;
-    s.CaminhoBase = path;
-    if (!session.ConectaBases()) {
-        QTextStream(stderr) << "Não foi possível abrir " << path << "\n";
+    if (!openAdministratorSession(session, path, true))
         return 1;
-    }
-    {
-        QSqlQuery q(session.DM()->database());
-        q.exec(QStringLiteral("SELECT FIRST 1 NOME FROM USUARIOS WHERE TIPO = 'A'"));
-        if (q.next())
-            s.UsuarioNome = q.value(0).toString().trimmed();
-        s.UsuarioTipo = QStringLiteral("A");
-    }
     if (Dataset* cfg = session.DM2()->dataset(QStringLiteral("TblConfigura")); cfg && cfg->open()) {
         cfg->first();
         copySettings(*cfg, s);

@@ -8,6 +8,7 @@
 // writes it first when it is missing.
 
 #include "BenchOptions.h"
+#include "BenchSession.h"
 #include "BenchTiming.h"
 #include "BudgetForecastWindow.h"
 #include "calc/BalanceSql.h"
@@ -36,14 +37,8 @@ int main(int argc, char** argv)
         return 1;
 
     Session session(DatabaseCredentials::fromSettings(nullptr));
-    SharedState& s = session.state;
-    s.CaminhoBase = path;
-    if (!session.ConectaBases()) {
-        QTextStream(stderr) << "Não foi possível abrir " << path << "\n";
+    if (!openAdministratorSession(session, path))
         return 1;
-    }
-    s.UsuarioNome = QStringLiteral("bench");
-    s.UsuarioTipo = QStringLiteral("A");
     const QSqlDatabase db = session.DM()->database();
 
     BudgetForecastWindow window(session);

@@ -9,6 +9,7 @@
 // first run gives that contract taxes, commitment charges and fines, which the generator lacks.
 
 #include "BenchOptions.h"
+#include "BenchSession.h"
 #include "BenchTiming.h"
 #include "PaymentEntryWindow.h"
 #include "data/DM.h"
@@ -114,12 +115,8 @@ int main(int argc, char** argv)
 
     Session session(DatabaseCredentials::fromSettings(nullptr));
     SharedState& s = session.state;
-    s.CaminhoBase = o.databasePath();
-    s.UsuarioTipo = QStringLiteral("A");
-    if (!session.ConectaBases()) {
-        QTextStream(stderr) << "Não foi possível abrir " << s.CaminhoBase << "\n";
+    if (!openAdministratorSession(session, o.databasePath()))
         return 1;
-    }
     const QSqlDatabase db = session.DM()->database();
     Key k;
     {
