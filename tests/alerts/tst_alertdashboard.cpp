@@ -28,6 +28,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -497,6 +499,10 @@ void TestAlertDashboard::printShowsTheTickedSectionsInOrder()
 void TestAlertDashboard::excelExportWritesOneWorkbookPerTickedList()
 {
     QStringList workbooks;
+    const auto removeWorkbooks = qScopeGuard([&workbooks] {
+        for (const QString& path : workbooks)
+            QFile::remove(path);
+    });
     DashboardRun run(QStringLiteral("A"), QStringLiteral("N"));
     // Rebuilt with a recording opener for the workbooks.
     AlertDashboardWindow::Hooks hooks = mainWindowDashboardHooks(*run.main->w);

@@ -2,9 +2,9 @@
 
 #include "db/Dataset.h"
 #include "values/Money.h"
+#include "Screenshot.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QScreen>
@@ -421,8 +421,7 @@ void TestLookupCombo::looksLikeTheEditsBeside()
         o.frame = true;
         return combo->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxArrow, combo).width();
     }());
-    const QImage image = form.grab().toImage();
-    image.save(QDir::temp().filePath(QStringLiteral("velmora_lookupcombo.png")));
+    saveScreenshot(form, QStringLiteral("velmora_lookupcombo.png"));
 
     // The drop-down button is drawn as the combo box draws its own: the same pixels, column by
     // column, at the right end of both.

@@ -25,6 +25,8 @@
 #include <QTableView>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -364,6 +366,11 @@ void TestRegisterListings::unitContractsOrderAndSheet()
     w.setSheetOpener([&opened](const QString& path) {
         opened << path;
         return true;
+    });
+    // The workbooks go to the system's temporary folder, where the user's sheet program opens them.
+    const auto removeWorkbooks = qScopeGuard([&opened] {
+        for (const QString& path : opened)
+            QFile::remove(path);
     });
     // Only the user's units are offered, none ticked: the sheet holds the headings alone.
     QCOMPARE(w.units()->count(), 1);
