@@ -1,5 +1,6 @@
 #include "AlertCommands.h"
 
+#include "cursor/WaitCursor.h"
 #include "Prompter.h"
 #include "data/DM.h"
 #include "data/DM2.h"
@@ -23,16 +24,6 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// The hourglass for the length of a selection, whatever way it ends.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
 
 AlertCommands::AlertCommands(Session& session, QWidget* owner)
     : m_session(session)
@@ -72,7 +63,7 @@ void AlertCommands::mostravencido()
         return;
     }
     makeSelection();
-    BusyCursor busy;
+    WaitCursor busy;
     m_selection->mostravencido(*t, Clock::today());
     s.QuantidadeAlertas = m_selection->count();
 }

@@ -1,5 +1,6 @@
 #include "MailSettingsWindow.h"
 
+#include "cursor/WaitCursor.h"
 #include "Prompter.h"
 #include "WindowRegistry.h"
 #include "binders/FieldBinders.h"
@@ -67,14 +68,6 @@ QPushButton* button(const QString& name, const QString& text, QWidget* parent)
     b->setAutoDefault(false);
     return b;
 }
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // The settings dataset read again from the table, on its first row.
 void reopenSettings(TableDataset* cfg)

@@ -1,5 +1,6 @@
 #include "StatementMailWindow.h"
 
+#include "cursor/WaitCursor.h"
 #include "Prompter.h"
 #include "WindowRegistry.h"
 #include "alerts/MailBookkeeping.h"
@@ -44,14 +45,6 @@ QPushButton* button(const QString& name, const QString& text, QWidget* parent)
     b->setAutoDefault(false);
     return b;
 }
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QString dataFile(const QString& name)
 {

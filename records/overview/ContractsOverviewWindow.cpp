@@ -1,5 +1,6 @@
 #include "ContractsOverviewWindow.h"
 
+#include "cursor/WaitCursor.h"
 #include "FramedGridPdf.h"
 #include "Prompter.h"
 #include "binders/FieldBinders.h"
@@ -85,12 +86,6 @@ QString dateText(const Dataset& d, const QString& field)
     const QDate date = d.asDate(field);
     return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
