@@ -758,6 +758,18 @@ QVector<ReportColumn> sectionColumns(int section)
     }
 }
 
+} // namespace
+
+QStringList dashboardSectionFields(int section)
+{
+    QStringList fields;
+    for (const ReportColumn& c : sectionColumns(section))
+        fields << QLatin1String(c.field);
+    return fields;
+}
+
+namespace {
+
 ReportLayout sectionLayout(const DashboardReportItem& item)
 {
     ReportLayout l;

@@ -45,6 +45,8 @@ struct DashboardReportItem {
     const char* title;
 };
 const QVector<DashboardReportItem>& dashboardReportItems();
+// The fields a report section prints, in its order.
+QStringList dashboardSectionFields(int section);
 
 // Whether a row of an alert list is covered by a registered solution (SOLUCIONADO "S").
 bool dashboardRowSolved(const Dataset* rows, int row);

@@ -15,6 +15,7 @@
 #include "data/DM2.h"
 #include "db/Database.h"
 #include "db/DatabaseCreator.h"
+#include "db/SchemaCheck.h"
 #include "ini/IniFile.h"
 #include "startup/LoginWindow.h"
 #include "startup/Session.h"
@@ -103,6 +104,13 @@ int main(int argc, char** argv)
             return 1;
         }
         QSqlDatabase db = dm.database();
+        // A database generated before the alert indexes gets them here, as the login adds them.
+        QStringList upgradeFailures;
+        SchemaCheck::addMissing(db, &upgradeFailures);
+        if (!upgradeFailures.isEmpty()) {
+            QTextStream(stderr) << upgradeFailures.join(QLatin1Char('\n')) << "\n";
+            return 1;
+        }
         QSqlQuery q(db);
         q.exec(QStringLiteral("UPDATE CONFIGURA SET AVISO1 = 30, AVISO2 = 30, AVISO3 = 30, AVISO4 = 30, TEMPOINDICA = 10, "
                               "ANTECEDENF = 10, MANTEMAVISO = 14, GERAAPOSTILAMENTO = 'S', LEMBRETEINICIO = 'S', "

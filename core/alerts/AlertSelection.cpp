@@ -1,5 +1,6 @@
 #include "AlertSelection.h"
 
+#include "calc/Reminders.h"
 #include "data/DM.h"
 #include "data/DM2.h"
 #include "db/SqlExec.h"
@@ -51,6 +52,14 @@ const QString kGuaranteeJoin = QStringLiteral(
     " and (Garantias2.Ano = Registro.Ano) and (Garantias2.Contrato = Registro.Contrato) and (Garantias2.Entidade = Registro.Entidade) ");
 const QString kResourceJoin = QStringLiteral(
     " and (Recursos.Ano = Registro.Ano) and (Recursos.Contrato = Registro.Contrato) and (Recursos.Entidade = Registro.Entidade) ");
+
+// "select" and the columns the joined list declares, and no more.
+QString select(const QString& list)
+{
+    const AlertQuery* alert = alertQuery(list);
+    Q_ASSERT(alert && !alert->select.isEmpty());
+    return QStringLiteral("select ") + alert->select;
+}
 
 QString contractList(const char* tipo)
 {
@@ -135,7 +144,7 @@ AlertSelection::Statement AlertSelection::statementFor(const QString& list, cons
         p("VATIVO", 1);
     } else if (list == QLatin1String("QMostraEV") || list == QLatin1String("qMostraEA")) {
         const bool due = list == QLatin1String("qMostraEA");
-        s.sql = QStringLiteral("select Eventos.*, Registro.UnidadeNegocio, Registro.Tipo from Eventos, Registro "
+        s.sql = select(list) + QStringLiteral(" from Eventos, Registro "
                                "where (Eventos.Realizado is Null) and (Eventos.DtLimite is not null) "
                                "and (Eventos.DtLimite <= :VDATA) ")
             + (due ? QStringLiteral(" and (Eventos.DtLimite >= :VDETE) ") : QString()) + kEventJoin + r
@@ -145,7 +154,7 @@ AlertSelection::Statement AlertSelection::statementFor(const QString& list, cons
             p("VDETE", today);
     } else if (list == QLatin1String("QMostraVGV") || list == QLatin1String("QMostraVG")) {
         const bool due = list == QLatin1String("QMostraVG");
-        s.sql = QStringLiteral("select Garantias2.*, Registro.UnidadeNegocio, Registro.Tipo from Garantias2, Registro "
+        s.sql = select(list) + QStringLiteral(" from Garantias2, Registro "
                                "where (Garantias2.Realizado is Null) and (Garantias2.DtVencto is not null) "
                                "and (Garantias2.DtVencto <= :VDATA) ")
             + (due ? QStringLiteral(" and (Garantias2.DtVencto >= :VDETE) ") : QString()) + kGuaranteeJoin
@@ -154,12 +163,12 @@ AlertSelection::Statement AlertSelection::statementFor(const QString& list, cons
         if (due)
             p("VDETE", today);
     } else if (list == QLatin1String("qMostraRecurso")) {
-        s.sql = QStringLiteral("select Recursos.*, Registro.UnidadeNegocio, Registro.Tipo from Recursos, Registro "
+        s.sql = select(list) + QStringLiteral(" from Recursos, Registro "
                                "where (Recursos.Data is Null) and (Recursos.DtRetirada is Null) ")
             + kResourceJoin + r;
     } else if (list == QLatin1String("qMostraRecursoI")) {
         // Only inspections already overdue are listed, as the alerts program lists them.
-        s.sql = QStringLiteral("select Recursos.*, Registro.UnidadeNegocio, Registro.Tipo from Recursos, Registro "
+        s.sql = select(list) + QStringLiteral(" from Recursos, Registro "
                                "where (Recursos.DtRetirada is null) ")
             + kResourceJoin
             + QStringLiteral(" and (Recursos.ProxInspecao < :VDATA) "
@@ -169,15 +178,14 @@ AlertSelection::Statement AlertSelection::statementFor(const QString& list, cons
         p("VDETE", today.addDays(t.antecedeNF));
         p("MOSTRA", QStringLiteral("S"));
     } else if (list == QLatin1String("qMostraPG")) {
-        s.sql = QStringLiteral("select Pagamentos.*, Registro.VlInicial, Registro.TotalCT, Registro.UnidadeNegocio, "
-                               "Registro.Tipo, Registro.Moeda from Pagamentos, Registro "
+        s.sql = select(list) + QStringLiteral(" from Pagamentos, Registro "
                                "where (Pagamentos.Ano = Registro.Ano) and (Pagamentos.Contrato = Registro.Contrato) "
                                "and (Pagamentos.Entidade = Registro.Entidade) and (Pagamentos.Pagto is Null) "
                                "and (Pagamentos.Prazo <= :VDATA) ")
             + r + QStringLiteral(" order by Registro.UnidadeNegocio, Pagamentos.Data ASC");
         p("VDATA", today.addDays(t.antecedeNF));
     } else if (list == QLatin1String("qPrograma")) {
-        s.sql = QStringLiteral("select ProgramaPag.*, Registro.UnidadeNegocio, Registro.Tipo from ProgramaPag, Registro "
+        s.sql = select(list) + QStringLiteral(" from ProgramaPag, Registro "
                                "where (ProgramaPag.Ano = Registro.Ano) and (ProgramaPag.Contrato = Registro.Contrato) "
                                "and (ProgramaPag.Entidade = Registro.Entidade) and (ProgramaPag.Pagto is Null) "
                                "and (ProgramaPag.Data <= :VDATA) ")
@@ -189,7 +197,7 @@ AlertSelection::Statement AlertSelection::statementFor(const QString& list, cons
             + QStringLiteral(" order by UnidadeNegocio, Entidade, Ano, Contrato");
         p("VATIVO", suspended ? 999 : 1);
     } else if (list == QLatin1String("qMostraInd")) {
-        s.sql = QStringLiteral("select IndicaContrato.*, Registro.UnidadeNegocio, Registro.Tipo from IndicaContrato, Registro "
+        s.sql = select(list) + QStringLiteral(" from IndicaContrato, Registro "
                                "where (IndicaContrato.Ano = Registro.Ano) and (IndicaContrato.Contrato = Registro.Contrato) "
                                "and (IndicaContrato.Entidade = Registro.Entidade) and (Registro.Ativo <> :VATIVO) "
                                "and (IndicaContrato.MESANO is not null) ")
@@ -198,7 +206,7 @@ AlertSelection::Statement AlertSelection::statementFor(const QString& list, cons
                              "IndicaContrato.Entidade, IndicaContrato.Indicador");
         p("VATIVO", 1);
     } else if (list == QLatin1String("qDocNao")) {
-        s.sql = QStringLiteral("select DocContrato.*, Registro.UnidadeNegocio, Registro.Tipo from DocContrato, Registro "
+        s.sql = select(list) + QStringLiteral(" from DocContrato, Registro "
                                "where (DocContrato.Status <> :VSTATUS) and (DocContrato.Ano = Registro.Ano) "
                                "and (DocContrato.Contrato = Registro.Contrato) and (DocContrato.Entidade = Registro.Entidade) ")
             + r

@@ -65,53 +65,47 @@ QVector<Field> contractAlertColumns()
         + QVector<Field>{text("TIPO", 1), text("UNIDADENEGOCIO", 50), text("TIPOCONTRATO", 50)};
 }
 
+// The joined lists read only the columns their grids, reports, list files, mails and calculated
+// fields use: the long texts and blobs they never show would travel and be sorted with every row.
 QVector<Field> eventColumns()
 {
-    return contractKey() + QVector<Field>{date("DATA", true), text("ASSUNTO", 50), blob("EVENTO"), date("DATAALTERA"),
-                                          date("DTLIMITE"), date("REALIZADO")};
+    return contractKey() + QVector<Field>{date("DATA", true), text("ASSUNTO", 50), date("DTLIMITE")};
 }
 
-// Every RECURSOS column but ALERTAINSP, which the lists do not need.
 QVector<Field> resourceColumns()
 {
-    return contractKey() + QVector<Field>{text("RECURSO", 50, true), integer("QUANTIDADE"), blob("DESCRICAO"),
-                                          date("DATAALTERA"), date("DATA"), text("RECEBIDO", 50), date("PRAZO"),
-                                          text("LOCAL", 50), date("DTRETIRADA"), text("RESPONSARETIRA", 50),
-                                          text("UNIDADE", 3), date("DTINSPECAO"), date("PROXINSPECAO")};
+    return contractKey() + QVector<Field>{text("RECURSO", 50, true), integer("QUANTIDADE"), text("UNIDADE", 3),
+                                          date("DATA"), date("PRAZO"), text("LOCAL", 50), date("DTINSPECAO"),
+                                          date("PROXINSPECAO")};
 }
 
 QVector<Field> guaranteeColumns()
 {
-    return contractKey() + QVector<Field>{blob("GARANTIAS"), date("DTINICIO"), date("DTVENCTO"), date("REALIZADO"),
-                                          money("VALOR"), text("MODALIDADE", 50),
-                                          col("SEQUENCIA", FieldType::DateTime, 0, true)};
+    return contractKey() + QVector<Field>{date("DTINICIO"), date("DTVENCTO"), date("REALIZADO"), money("VALOR"),
+                                          text("MODALIDADE", 50)};
 }
 
 QVector<Field> paymentColumns()
 {
-    return contractKey() + QVector<Field>{
-        text("NOTAFISCAL", 10, true), date("DATA"), money("VALOR"), blob("OBSERVA"), date("PRAZO"), date("PAGTO"),
-        date("DATAENTREGA"), money("MULTAS"), text("DEDUZ1A", 40), text("DEDUZ2A", 40), money("DEDUZ1V"),
-        money("DEDUZ2V"), text("ACRESCE1A", 40), text("ACRESCE2A", 40), money("ACRESCE1V"), money("ACRESCE2V"),
-        date("AGENDADO"), date("DATAPROGRAMA"), text("NUMORDEM", 10, true), integer("SEQ"),
-        col("OUTRADEDUCAO", FieldType::Float), text("DESC_OUTRA", 40), integer("NUMERORECIBO"), text("PLANOPAG", 20),
-        text("MODOUE", 1), text("MEDICAO", 50), date("PERIODODE"), date("PERIODOATE")};
+    return contractKey() + QVector<Field>{text("NOTAFISCAL", 10, true), integer("SEQ"), date("DATA"), money("VALOR"),
+                                          date("PRAZO"), date("DATAENTREGA"), date("AGENDADO")};
 }
 
+// The managers' mails quote the programmed payment's remarks.
 QVector<Field> programmedColumns()
 {
-    return contractKey() + QVector<Field>{date("DATA", true), blob("OBSERVA"), money("VALOR"), date("PAGTO"),
-                                          text("NUMORDEM", 10, true)};
+    return contractKey() + QVector<Field>{date("DATA", true), money("VALOR"), text("NUMORDEM", 10, true),
+                                          blob("OBSERVA")};
 }
 
 QVector<Field> documentColumns()
 {
-    return contractKey() + QVector<Field>{text("DOCUMENTO", 50, true), blob("OBSERVA"), text("STATUS", 1), date("ENTREGUE")};
+    return contractKey() + QVector<Field>{text("DOCUMENTO", 50, true)};
 }
 
 QVector<Field> indicatorColumns()
 {
-    return contractKey() + QVector<Field>{text("INDICADOR", 20, true), text("MESANO", 5), blob("OBSERVA")};
+    return contractKey() + QVector<Field>{text("INDICADOR", 20, true), text("MESANO", 5)};
 }
 
 AlertQuery make(const char* name, const char* dataSource, const QString& statement, QVector<Field> columns,
@@ -128,26 +122,32 @@ AlertQuery make(const char* name, const char* dataSource, const QString& stateme
     return q;
 }
 
+// A list of one of the contract's tables joined to its contract: the table's columns qualified by
+// it, then the contract's unit and type.
+AlertQuery joinedList(const char* name, const char* dataSource, const char* table, const QVector<Field>& tableColumns,
+                      bool solved, const char* tempoFrom = nullptr, EmptyReference whenEmpty = EmptyReference::Blank)
+{
+    const QString t = QString::fromLatin1(table);
+    QStringList names;
+    for (const Field& f : tableColumns)
+        names << t + QLatin1Char('.') + f.name;
+    names << QStringLiteral("Registro.UNIDADENEGOCIO") << QStringLiteral("Registro.TIPO");
+    AlertQuery q = make(name, dataSource, QString(), withContract(tableColumns), solved, tempoFrom, whenEmpty);
+    q.select = names.join(QStringLiteral(", "));
+    q.declaredStatement = QStringLiteral("select %1 from %2, Registro where (%2.Ano = Registro.Ano) and "
+                                         "(%2.Contrato = Registro.Contrato) and (%2.Entidade = Registro.Entidade)")
+                              .arg(q.select, t);
+    return q;
+}
+
 QVector<AlertQuery> buildAlertQueries()
 {
     using E = EmptyReference;
     const QString contracts = QStringLiteral(
         "select DtFinal, Ano, Contrato, Entidade, 'C' as Tipo, UnidadeNegocio, Tipo as TipoContrato from Registro");
-    const QString events = QStringLiteral(
-        "Select Eventos.*, registro.UnidadeNegocio, registro.%1 from Eventos, Registro where (Eventos.Ano = Registro.Ano) "
-        "and (Eventos.Contrato = Registro.Contrato) and (Eventos.Entidade = Registro.Entidade)");
-    const QString resources = QStringLiteral(
-        "select Recursos.*, registro.UnidadeNegocio, registro.tipo from recursos, registro where (Recursos.Ano = "
-        "Registro.Ano) and (Recursos.Contrato = Registro.Contrato)  and (Recursos.Entidade = Registro.Entidade)");
-    const QString guarantees = QStringLiteral(
-        "Select Garantias2.*, registro.UnidadeNegocio, registro.tipo from Garantias2, Registro where (Garantias2.Ano = "
-        "Registro.Ano) and (Garantias2.Contrato = Registro.Contrato) and (Garantias2.Entidade = Registro.Entidade)");
     QVector<Field> renewal = contractKey();
     renewal << date("DTAVISO") << text("UNIDADENEGOCIO", 50) << date("DTINICIO") << date("DTFINAL") << text("TIPO", 50)
             << integer("DIASANTES") << integer("DIABASEPAGTO") << blob("DESCRICAO") << integer("ATIVO");
-    QVector<Field> payments = paymentColumns();
-    payments << money("VLINICIAL") << money("TOTALCT") << text("UNIDADENEGOCIO", 50) << text("TIPO", 50)
-             << text("MOEDA", 20);
 
     return {
         make("qMostraCV", "DsMostraCV", contracts, contractAlertColumns(), true, "DTFINAL", E::Zero),
@@ -157,33 +157,16 @@ QVector<AlertQuery> buildAlertQueries()
              contractAlertColumns(), true, "DTFINAL", E::Blank),
         make("qMostraCI", "DsMostraCI", contracts, contractAlertColumns(), false),
         make("qMostraCS", "DsMostraCS", contracts, contractAlertColumns(), false),
-        make("QMostraEV", "DSMostraEV", events.arg(QStringLiteral("tipo")), withContract(eventColumns()), true,
-             "DTLIMITE", E::Zero),
-        make("qMostraEA", "DsMostraEA", events.arg(QStringLiteral("Tipo")), withContract(eventColumns()), true,
-             "DTLIMITE", E::Blank),
-        make("qMostraRecurso", "DsMostraRecurso", resources, withContract(resourceColumns()), true, "PRAZO", E::Blank),
-        make("qMostraRecursoI", "DSMostraRecursoI", resources, withContract(resourceColumns()), true, "PROXINSPECAO",
-             E::Blank),
-        make("QMostraVG", "DsMostraVG", guarantees, withContract(guaranteeColumns()), true),
-        make("QMostraVGV", "DsMostraVGV", guarantees, withContract(guaranteeColumns()), true),
-        make("qMostraPG", "DsMostraPG",
-             QStringLiteral("select Pagamentos.*, Registro.VlInicial, Registro.TotalCT, registro.UnidadeNegocio, "
-                            "registro.tipo, registro.Moeda from Pagamentos,Registro where (Pagamentos.Ano = registro.Ano) "
-                            "and (Pagamentos.Contrato = Registro.Contrato) and (Pagamentos.Entidade = Registro.Entidade)"),
-             payments, true),
-        make("qPrograma", "DsPrograma",
-             QStringLiteral("select ProgramaPag.*, Registro.UnidadeNegocio, registro.tipo from ProgramaPag,Registro where "
-                            "(ProgramaPag.Ano = Registro.Ano) and (ProgramaPag.Contrato = Registro.Contrato) and "
-                            "(ProgramaPag.Entidade = Registro.Entidade)"),
-             withContract(programmedColumns()), true),
-        make("qDocNao", "DsDocNao",
-             QStringLiteral("select DocContrato.*, Registro.UnidadeNegocio, Registro.Tipo From DocContrato, Registro"),
-             withContract(documentColumns()), true),
-        make("qMostraInd", "DsMostraIND",
-             QStringLiteral("select IndicaContrato.*, Registro.UnidadeNegocio, registro.tipo from IndicaContrato, Registro "
-                            "where (IndicaContrato.Ano=Registro.Ano) and (IndicaContrato.Contrato=Registro.Contrato) and "
-                            "(IndicaContrato.Entidade=Registro.Entidade) "),
-             withContract(indicatorColumns()), false),
+        joinedList("QMostraEV", "DSMostraEV", "Eventos", eventColumns(), true, "DTLIMITE", E::Zero),
+        joinedList("qMostraEA", "DsMostraEA", "Eventos", eventColumns(), true, "DTLIMITE", E::Blank),
+        joinedList("qMostraRecurso", "DsMostraRecurso", "Recursos", resourceColumns(), true, "PRAZO", E::Blank),
+        joinedList("qMostraRecursoI", "DSMostraRecursoI", "Recursos", resourceColumns(), true, "PROXINSPECAO", E::Blank),
+        joinedList("QMostraVG", "DsMostraVG", "Garantias2", guaranteeColumns(), true),
+        joinedList("QMostraVGV", "DsMostraVGV", "Garantias2", guaranteeColumns(), true),
+        joinedList("qMostraPG", "DsMostraPG", "Pagamentos", paymentColumns(), true),
+        joinedList("qPrograma", "DsPrograma", "ProgramaPag", programmedColumns(), true),
+        joinedList("qDocNao", "DsDocNao", "DocContrato", documentColumns(), true),
+        joinedList("qMostraInd", "DsMostraIND", "IndicaContrato", indicatorColumns(), false),
         make("qMostraRenova", "DsMostraRenova",
              QStringLiteral("select ANO, CONTRATO, ENTIDADE, DTAVISO, UNIDADENEGOCIO, DTINICIO, DTFINAL, TIPO, DIASANTES, "
                             "DIABASEPAGTO, DESCRICAO, ATIVO  from Registro"),

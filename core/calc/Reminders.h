@@ -23,6 +23,9 @@ struct AlertQuery {
     QString dataSource;         // empty: the list has none
     QString declaredStatement;  // the form the list is delivered in; never run, only a reference
     QVector<Field> columns;     // what every statement set at run time must return
+    // The select list of a list over one of the contract's tables joined to REGISTRO: exactly
+    // `columns`, qualified. Empty for the lists read from REGISTRO alone.
+    QString select;
     bool solved = false;        // has SOLUCIONADO
     QString tempoFrom;          // the reference date of TEMPO; empty: no TEMPO
     EmptyReference tempoWhenEmpty = EmptyReference::Blank;

@@ -4,6 +4,7 @@
 #include "AlertDashboardOpener.h"
 #include "ContractPage.h"
 #include "WindowRegistry.h"
+#include "alerts/AlertBlocks.h"
 #include "alerts/AlertMail.h"
 #include "alerts/AlertMailRun.h"
 #include "LoginFixture.h"
@@ -211,6 +212,7 @@ private Q_SLOTS:
     void excelExportWritesOneWorkbookPerTickedList();
     void mailPanelRunsTheMailRun_data();
     void mailPanelRunsTheMailRun();
+    void everyColumnReadIsSelected();
 
 private:
     ScriptedPrompter m_prompter;
@@ -600,4 +602,41 @@ void TestAlertDashboard::mailPanelRunsTheMailRun()
 }
 
 QTEST_MAIN(TestAlertDashboard)
+// The lists read only the columns their readers use; a column a grid, a report section, a list
+// file or a mail names and the list does not read would show as blank, never as an error.
+void TestAlertDashboard::everyColumnReadIsSelected()
+{
+    DashboardRun run(QStringLiteral("A"));
+    QVERIFY(run.window);
+    QStringList missing;
+    auto check = [&](const char* listName, const QString& column) {
+        Dataset* d = run.list(listName);
+        if (!d || !d->isOpen())
+            missing << QLatin1String(listName) + QStringLiteral(" (not open)");
+        else if (!d->hasField(column))
+            missing << QLatin1String(listName) + QLatin1Char('.') + column;
+    };
+    for (const DashboardGrid& g : dashboardGrids())
+        for (const auto& column : g.columns)
+            check(g.dataset, QLatin1String(column.second));
+    for (const DashboardReportItem& item : dashboardReportItems())
+        for (const QString& field : dashboardSectionFields(item.section))
+            check(item.dataset, field);
+    // Every branch of the blocks: each column once null and once with a value.
+    for (const AlertListKindInfo& info : alertListKinds()) {
+        for (const bool nulls : {true, false}) {
+            const AlertRowValues row = [&](const QString& column) {
+                check(info.dataset, column);
+                return nulls ? QVariant() : QVariant(kToday);
+            };
+            alertListBlock(info, row);
+            alertListBlock(info, row, true);
+            for (const AlertBlockReader reader : {AlertBlockReader::Manager, AlertBlockReader::Contact})
+                alertMailBlock(info.kind, reader, row, std::nullopt);
+        }
+    }
+    missing.removeDuplicates();
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+}
+
 #include "tst_alertdashboard.moc"

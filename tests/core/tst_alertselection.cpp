@@ -3,6 +3,7 @@
 #include "ModuleFixture.h"
 #include "SqlPlan.h"
 #include "alerts/AlertSelection.h"
+#include "calc/Reminders.h"
 #include "data/DM.h"
 #include "data/DM2.h"
 
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -94,6 +96,7 @@ private Q_SLOTS:
     void lastDayOfMonth();
     void removesListFiles();
     void longestListsReadThroughTheirIndexes();
+    void listsReadTheirDeclaredColumnsOnly();
 };
 
 void TestAlertSelection::dueDateWindowsPerList()
@@ -516,6 +519,34 @@ void TestAlertSelection::longestListsReadThroughTheirIndexes()
         const QString plan = sqlPlan(q, db);
         QVERIFY2(plan.contains(QLatin1String(c.index)), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.list), plan)));
     }
+}
+
+// Each list reads the columns it declares and no other: a table's every column (its blobs and long
+// texts) would travel and be sorted with each row of the longest lists.
+void TestAlertSelection::listsReadTheirDeclaredColumnsOnly()
+{
+    Run run;
+    const AlertSelection selection(run.lists(), run.f.dm->connectionName(), {});
+    const QSqlDatabase db = run.f.dm->database();
+    int checked = 0;
+    for (const AlertQuery& alert : alertQueries()) {
+        const AlertSelection::Statement s = selection.statementFor(alert.name, {}, kToday);
+        if (s.sql.isEmpty())
+            continue;
+        QSqlQuery q(db);
+        QVERIFY2(q.prepare(s.sql), qPrintable(alert.name + QStringLiteral(": ") + q.lastError().text()));
+        for (auto it = s.params.cbegin(); it != s.params.cend(); ++it)
+            q.bindValue(QLatin1Char(':') + it.key(), it.value());
+        QVERIFY2(q.exec(), qPrintable(alert.name + QStringLiteral(": ") + q.lastError().text()));
+        QStringList read, declared;
+        for (int c = 0; c < q.record().count(); ++c)
+            read << q.record().fieldName(c).toUpper();
+        for (const Field& f : alert.columns)
+            declared << f.name;
+        QVERIFY2(read == declared, qPrintable(alert.name + QStringLiteral(": ") + read.join(QLatin1Char(','))));
+        ++checked;
+    }
+    QCOMPARE(checked, 15);
 }
 
 QTEST_MAIN(TestAlertSelection)
