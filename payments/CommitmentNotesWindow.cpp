@@ -24,7 +24,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QToolButton>
@@ -203,13 +202,7 @@ public:
         show("TotalSaldo", r.balance.saldo());
         show("TotalParaEmpenhar", totalParaEmpenhar(totalCt, r.balance));
         m_contractValue->setText(simbolo + QLatin1Char(' ') + Formats::amount(totalCt));
-        {
-            // The grid follows the table only once it is filled: a row being inserted must not
-            // be stored half-written because the grid's current row moved.
-            const QSignalBlocker quiet(m_movementsGrid->selectionModel());
-            fillTblNotas(*m_notas, r.movements);
-        }
-        m_movementsGrid->reset();
+        fillTblNotas(*m_notas, r.movements);
         m_busy = false;
     }
 

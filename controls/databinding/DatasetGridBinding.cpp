@@ -159,10 +159,11 @@ void DatasetGridBinding::viewMoved(const QModelIndex& current)
     if (!m_dataset || m_syncing || !current.isValid() || current.row() == m_dataset->recNo())
         return;
     if (!m_dataset->moveTo(current.row())) {
-        // The dataset stays where it is (a pending row it could not store): so does the view.
-        const int row = m_dataset->recNo();
+        // The dataset stays where it is (a pending row it could not store, or one changing place):
+        // so does the view, on the row the dataset is on by then.
         m_syncing = false;
-        QMetaObject::invokeMethod(this, [this, row] { datasetMoved(row); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { if (m_dataset) datasetMoved(m_dataset->recNo()); }, Qt::QueuedConnection);
     }
 }
 

@@ -1415,6 +1415,9 @@ bool Dataset::post(ErrorPolicy policy)
     m_buffer.clear();
     m_modified = false;
     if (target != at) {
+        // A view whose current row moves while the row changes place must neither store it a
+        // second time (its values are already taken) nor move the dataset.
+        m_dropping = true;
         Q_EMIT rowAboutToBeRemoved(at);
         m_rows.removeAt(at);
         Q_EMIT rowRemoved(at);
@@ -1422,6 +1425,7 @@ bool Dataset::post(ErrorPolicy policy)
         Q_EMIT rowAboutToBeInserted(insertAt);
         m_rows.insert(insertAt, stored);
         Q_EMIT rowInserted(insertAt);
+        m_dropping = false;
         at = insertAt;
         setOrdinal(at);
     } else {

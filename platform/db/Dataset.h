@@ -361,7 +361,7 @@ private:
     bool m_modified = false;
     bool m_readOnly = false;
     bool m_inCalc = false;
-    bool m_dropping = false;  // a cancelled new row is leaving the list
+    bool m_dropping = false;  // a cancelled new row is leaving the list, or a stored one changing place
     Row* m_calcRow = nullptr;
     State m_state = State::Inactive;
     DatasetModel* m_model = nullptr;

@@ -61,6 +61,7 @@ private Q_SLOTS:
     void masterGridDetailGridAndForm();
     void cancelledNewRowLeavesTheGridCleanly();
     void gridWithColumnsOfItsOwn();
+    void fillingAnIndexedTableUnderTheGridStoresWholeRows();
 };
 
 void TestDatasetGrid::currentRowFollowsBothWays()
@@ -316,6 +317,48 @@ void TestDatasetGrid::masterGridDetailGridAndForm()
     QCOMPARE(lei->text(), QStringLiteral("Lei 1"));
     QCOMPARE(events.model()->rowCount(), 3);
     saveScreenshot(window, QStringLiteral("datasetgrid_masterdetail.png"));
+}
+
+// Rows filled one after the other into an indexed table that a visible grid shows: each new row
+// takes its place in the index when stored, and the grid's current row moves meanwhile. Every row
+// must be stored whole, never while it is still being filled.
+void TestDatasetGrid::fillingAnIndexedTableUnderTheGridStoresWholeRows()
+{
+    QTableView view;
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    auto* table = new MemoryTable({Field::make(QStringLiteral("DATA"), FieldType::Date),
+                                   Field::make(QStringLiteral("NUMERO"), FieldType::String, 20),
+                                   Field::make(QStringLiteral("VALOR"), FieldType::Integer)},
+                                  {QStringLiteral("DATA"), QStringLiteral("NUMERO")}, &view);
+    QVERIFY(table->open());
+    DatasetGridBinding::bind(&view, table);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setFocus();
+    for (int round = 0; round < 2; ++round) {
+        table->clear();
+        const QDate first(2026, 1, 1);
+        for (int i = 0; i < 12; ++i) {
+            QVERIFY(table->append());
+            // Later dates first, then earlier ones: each row lands before or after the current one.
+            const QDate day = first.addDays(i % 2 ? -i : i);
+            QVERIFY(table->setValue(QStringLiteral("DATA"), day));
+            QVERIFY(table->setValue(QStringLiteral("NUMERO"), QStringLiteral("N%1").arg(i)));
+            QVERIFY(table->setValue(QStringLiteral("VALOR"), i));
+            QVERIFY(table->post());
+        }
+        table->first();
+        QCOMPARE(table->recordCount(), 12);
+        QSet<int> values;
+        for (int r = 0; r < table->recordCount(); ++r) {
+            QVERIFY2(!table->value(r, 0).isNull() && !table->value(r, 1).toString().isEmpty() && !table->value(r, 2).isNull(),
+                     qPrintable(QString::number(r)));
+            values.insert(table->value(r, 2).toInt());
+        }
+        QCOMPARE(values.size(), 12);
+        QTRY_COMPARE(view.currentIndex().row(), table->recNo());
+    }
 }
 
 QTEST_MAIN(TestDatasetGrid)
