@@ -144,9 +144,10 @@ AlertSelection::Statement AlertSelection::statementFor(const QString& list, cons
         p("VATIVO", 1);
     } else if (list == QLatin1String("QMostraEV") || list == QLatin1String("qMostraEA")) {
         const bool due = list == QLatin1String("qMostraEA");
-        s.sql = select(list) + QStringLiteral(" from Eventos, Registro "
-                               "where (Eventos.Realizado is Null) and (Eventos.DtLimite is not null) "
-                               "and (Eventos.DtLimite <= :VDATA) ")
+        s.sql = select(list)
+            + QStringLiteral(" from Eventos, Registro "
+                             "where (Eventos.Realizado is Null) and (Eventos.DtLimite is not null) "
+                             "and (Eventos.DtLimite <= :VDATA) ")
             + (due ? QStringLiteral(" and (Eventos.DtLimite >= :VDETE) ") : QString()) + kEventJoin + r
             + QStringLiteral(" order by Registro.UnidadeNegocio, Eventos.DtLimite ASC");
         p("VDATA", due ? today.addDays(t.aviso4) : today.addDays(-t.aviso3));
@@ -154,22 +155,25 @@ AlertSelection::Statement AlertSelection::statementFor(const QString& list, cons
             p("VDETE", today);
     } else if (list == QLatin1String("QMostraVGV") || list == QLatin1String("QMostraVG")) {
         const bool due = list == QLatin1String("QMostraVG");
-        s.sql = select(list) + QStringLiteral(" from Garantias2, Registro "
-                               "where (Garantias2.Realizado is Null) and (Garantias2.DtVencto is not null) "
-                               "and (Garantias2.DtVencto <= :VDATA) ")
+        s.sql = select(list)
+            + QStringLiteral(" from Garantias2, Registro "
+                             "where (Garantias2.Realizado is Null) and (Garantias2.DtVencto is not null) "
+                             "and (Garantias2.DtVencto <= :VDATA) ")
             + (due ? QStringLiteral(" and (Garantias2.DtVencto >= :VDETE) ") : QString()) + kGuaranteeJoin
             + r + QStringLiteral(" order by Registro.UnidadeNegocio, Garantias2.DtVencto ASC");
         p("VDATA", due ? today.addDays(t.aviso4) : today.addDays(-t.aviso3));
         if (due)
             p("VDETE", today);
     } else if (list == QLatin1String("qMostraRecurso")) {
-        s.sql = select(list) + QStringLiteral(" from Recursos, Registro "
-                               "where (Recursos.Data is Null) and (Recursos.DtRetirada is Null) ")
+        s.sql = select(list)
+            + QStringLiteral(" from Recursos, Registro "
+                             "where (Recursos.Data is Null) and (Recursos.DtRetirada is Null) ")
             + kResourceJoin + r;
     } else if (list == QLatin1String("qMostraRecursoI")) {
         // Only inspections already overdue are listed, as the alerts program lists them.
-        s.sql = select(list) + QStringLiteral(" from Recursos, Registro "
-                               "where (Recursos.DtRetirada is null) ")
+        s.sql = select(list)
+            + QStringLiteral(" from Recursos, Registro "
+                             "where (Recursos.DtRetirada is null) ")
             + kResourceJoin
             + QStringLiteral(" and (Recursos.ProxInspecao < :VDATA) "
                              "and (Recursos.ProxInspecao <= :VDETE) and (Recursos.ALERTAINSP = :MOSTRA) ")
@@ -178,17 +182,19 @@ AlertSelection::Statement AlertSelection::statementFor(const QString& list, cons
         p("VDETE", today.addDays(t.antecedeNF));
         p("MOSTRA", QStringLiteral("S"));
     } else if (list == QLatin1String("qMostraPG")) {
-        s.sql = select(list) + QStringLiteral(" from Pagamentos, Registro "
-                               "where (Pagamentos.Ano = Registro.Ano) and (Pagamentos.Contrato = Registro.Contrato) "
-                               "and (Pagamentos.Entidade = Registro.Entidade) and (Pagamentos.Pagto is Null) "
-                               "and (Pagamentos.Prazo <= :VDATA) ")
+        s.sql = select(list)
+            + QStringLiteral(" from Pagamentos, Registro "
+                             "where (Pagamentos.Ano = Registro.Ano) and (Pagamentos.Contrato = Registro.Contrato) "
+                             "and (Pagamentos.Entidade = Registro.Entidade) and (Pagamentos.Pagto is Null) "
+                             "and (Pagamentos.Prazo <= :VDATA) ")
             + r + QStringLiteral(" order by Registro.UnidadeNegocio, Pagamentos.Data ASC");
         p("VDATA", today.addDays(t.antecedeNF));
     } else if (list == QLatin1String("qPrograma")) {
-        s.sql = select(list) + QStringLiteral(" from ProgramaPag, Registro "
-                               "where (ProgramaPag.Ano = Registro.Ano) and (ProgramaPag.Contrato = Registro.Contrato) "
-                               "and (ProgramaPag.Entidade = Registro.Entidade) and (ProgramaPag.Pagto is Null) "
-                               "and (ProgramaPag.Data <= :VDATA) ")
+        s.sql = select(list)
+            + QStringLiteral(" from ProgramaPag, Registro "
+                             "where (ProgramaPag.Ano = Registro.Ano) and (ProgramaPag.Contrato = Registro.Contrato) "
+                             "and (ProgramaPag.Entidade = Registro.Entidade) and (ProgramaPag.Pagto is Null) "
+                             "and (ProgramaPag.Data <= :VDATA) ")
             + r + QStringLiteral(" order by Registro.UnidadeNegocio, ProgramaPag.Data ASC");
         p("VDATA", today.addDays(t.antecedeNF));
     } else if (list == QLatin1String("qMostraCI") || list == QLatin1String("qMostraCS")) {
@@ -197,18 +203,20 @@ AlertSelection::Statement AlertSelection::statementFor(const QString& list, cons
             + QStringLiteral(" order by UnidadeNegocio, Entidade, Ano, Contrato");
         p("VATIVO", suspended ? 999 : 1);
     } else if (list == QLatin1String("qMostraInd")) {
-        s.sql = select(list) + QStringLiteral(" from IndicaContrato, Registro "
-                               "where (IndicaContrato.Ano = Registro.Ano) and (IndicaContrato.Contrato = Registro.Contrato) "
-                               "and (IndicaContrato.Entidade = Registro.Entidade) and (Registro.Ativo <> :VATIVO) "
-                               "and (IndicaContrato.MESANO is not null) ")
+        s.sql = select(list)
+            + QStringLiteral(" from IndicaContrato, Registro "
+                             "where (IndicaContrato.Ano = Registro.Ano) and (IndicaContrato.Contrato = Registro.Contrato) "
+                             "and (IndicaContrato.Entidade = Registro.Entidade) and (Registro.Ativo <> :VATIVO) "
+                             "and (IndicaContrato.MESANO is not null) ")
             + r
             + QStringLiteral(" order by Registro.UnidadeNegocio, IndicaContrato.Ano, IndicaContrato.Contrato, "
                              "IndicaContrato.Entidade, IndicaContrato.Indicador");
         p("VATIVO", 1);
     } else if (list == QLatin1String("qDocNao")) {
-        s.sql = select(list) + QStringLiteral(" from DocContrato, Registro "
-                               "where (DocContrato.Status <> :VSTATUS) and (DocContrato.Ano = Registro.Ano) "
-                               "and (DocContrato.Contrato = Registro.Contrato) and (DocContrato.Entidade = Registro.Entidade) ")
+        s.sql = select(list)
+            + QStringLiteral(" from DocContrato, Registro "
+                             "where (DocContrato.Status <> :VSTATUS) and (DocContrato.Ano = Registro.Ano) "
+                             "and (DocContrato.Contrato = Registro.Contrato) and (DocContrato.Entidade = Registro.Entidade) ")
             + r
             + QStringLiteral(" order by Registro.UnidadeNegocio, DocContrato.Entidade, DocContrato.Ano, DocContrato.Contrato");
         p("VSTATUS", QStringLiteral("S"));
