@@ -68,11 +68,6 @@ Field labelled(const QString& name, FieldType type, int size, const QString& lab
     return f;
 }
 
-Prompter* prompter(Session& s)
-{
-    return s.prompter() ? s.prompter() : Prompter::instance();
-}
-
 QPushButton* button(const QString& caption, const QString& name, QWidget* parent)
 {
     auto* b = new QPushButton(caption, parent);
@@ -430,7 +425,7 @@ bool BudgetForecastWindow::GeraPrevisao()
     const QDate from = m_date->dateValue();
     if (!from.isValid()) {
         // Counting from the zero date would forecast the year 1900.
-        prompter(m_session)->warning(QStringLiteral("Informe a data a partir da qual a previsão é feita."), windowTitle());
+        m_session.prompter()->warning(QStringLiteral("Informe a data a partir da qual a previsão é feita."), windowTitle());
         m_date->setFocus();
         return false;
     }
@@ -462,7 +457,7 @@ bool BudgetForecastWindow::GeraPrevisao()
         &error);
     QApplication::restoreOverrideCursor();
     if (!forecast) {
-        prompter(m_session)->warning(QStringLiteral("Não foi possível ler os contratos para a previsão."), windowTitle());
+        m_session.prompter()->warning(QStringLiteral("Não foi possível ler os contratos para a previsão."), windowTitle());
         return false;
     }
     m_totals = forecast->totals;

@@ -18,11 +18,6 @@
 
 namespace {
 
-Prompter* prompter(Session& s)
-{
-    return s.prompter() ? s.prompter() : Prompter::instance();
-}
-
 QPushButton* button(const QString& caption, const QString& name, QWidget* parent)
 {
     auto* b = new QPushButton(caption, parent);
@@ -116,7 +111,7 @@ void ClosingTermIndexWindow::calcular()
     const std::optional<ClosingTermIndex::Counts> counts =
         ClosingTermIndex::count(m_session.DM()->database(), from, to, &error);
     if (!counts) {
-        if (Prompter* p = prompter(m_session))
+        if (Prompter* p = m_session.prompter())
             p->error(QStringLiteral("Não foi possível contar os contratos do período."));
         return;
     }
@@ -132,7 +127,7 @@ void ClosingTermIndexWindow::calcular()
 
 bool ClosingTermIndexWindow::GravarGrafico()
 {
-    Prompter* p = prompter(m_session);
+    Prompter* p = m_session.prompter();
     if (!p || !p->confirm(QStringLiteral("Deseja realmente gravar o gráfico ? ")))
         return false;
     QString name;

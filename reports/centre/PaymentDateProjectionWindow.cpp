@@ -194,7 +194,7 @@ void PaymentDateProjectionWindow::Pesquisa()
         m_session.DM()->database(), *m_list, *m_days, m_box->isChecked(), Clock::today());
     m_total = out.total;
     // An unread list or an unwritten projection would pass for an empty or an up-to-date one.
-    Prompter* p = m_session.prompter() ? m_session.prompter() : Prompter::instance();
+    Prompter* p = m_session.prompter();
     if (p && !out.listRead)
         p->warning(ListingMessages().readFailure);
     else if (p && !out.stored)

@@ -129,7 +129,7 @@ void ContractDossierWindow::refresh()
     ContractDisplay display(m_session);
     QString error;
     if (!display.AbreDetalhesContrato(&error)) {
-        if (Prompter* p = m_session.prompter() ? m_session.prompter() : Prompter::instance())
+        if (Prompter* p = m_session.prompter())
             p->error(QStringLiteral("Ocorreu o seguinte erro: ") + error);
     }
     for (const ContractDossier::Option& o : ContractDossier::options()) {

@@ -32,11 +32,6 @@
 
 namespace {
 
-Prompter* prompter(Session& s)
-{
-    return s.prompter() ? s.prompter() : Prompter::instance();
-}
-
 QPushButton* button(const QString& caption, const QString& name, QWidget* parent)
 {
     auto* b = new QPushButton(caption, parent);
@@ -258,7 +253,7 @@ void ReceiptProtocolWindow::AdicionaContrato()
     const ReceiptProtocol::User user{m_session.state.UsuarioNome, m_session.state.UsuarioTipo};
     const ReceiptProtocol::AddResult result =
         ReceiptProtocol::addContract(m_session.DM()->database(), *m_list, typed, m_notas->toPlainText(), user);
-    if (Prompter* p = prompter(m_session)) {
+    if (Prompter* p = m_session.prompter()) {
         if (result == ReceiptProtocol::AddResult::Duplicate)
             p->information(QStringLiteral("Contrato já foi adicionado!"));
         else if (result == ReceiptProtocol::AddResult::QueryError)
@@ -272,7 +267,7 @@ void ReceiptProtocolWindow::AdicionaContrato()
 
 bool ReceiptProtocolWindow::ImprimirProtocolo()
 {
-    Prompter* p = prompter(m_session);
+    Prompter* p = m_session.prompter();
     if (m_numero <= 0) {
         if (p)
             p->information(QStringLiteral("Antes de imprimir gere um número de protocolo"));
@@ -304,7 +299,7 @@ void ReceiptProtocolWindow::RemoveSelecionado()
 {
     if (m_list->isEmpty())
         return;
-    Prompter* p = prompter(m_session);
+    Prompter* p = m_session.prompter();
     const QString contrato = m_list->asString(QStringLiteral("CONTRATO"));
     if (!p || !p->confirm(QStringLiteral("Exclui o contrato ") + contrato + QStringLiteral(" deste protocolo ?")))
         return;
@@ -315,7 +310,7 @@ void ReceiptProtocolWindow::LimpaTodos()
 {
     if (m_list->isEmpty())
         return;
-    Prompter* p = prompter(m_session);
+    Prompter* p = m_session.prompter();
     if (!p || !p->confirm(QStringLiteral("Exclui todos os contratos deste protocolo ?")))
         return;
     ReceiptProtocol::removeAll(m_session.DM()->database(), *m_list, m_numero);
@@ -334,7 +329,7 @@ bool ReceiptProtocolWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_contrato) {
         if (event->type() == QEvent::FocusIn && !m_contrato->text().isEmpty() && m_numero <= 0) {
-            if (Prompter* p = prompter(m_session))
+            if (Prompter* p = m_session.prompter())
                 p->information(QStringLiteral("Gere um novo protocolo"));
         } else if (event->type() == QEvent::FocusOut) {
             AdicionaContrato();
