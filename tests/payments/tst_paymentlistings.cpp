@@ -663,19 +663,8 @@ void TestPaymentListings::sheetsCellByCell()
     w->calcBox()->setChecked(calc);
     const QString path = w->Exporta();
     QVERIFY2(!path.isEmpty(), qPrintable(m_prompter.texts().join(QLatin1Char('\n'))));
-    const auto sheet = ReadBack::xlsxCells(path);
-    for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
-        const ReadBack::Cell cell = sheet.value(it.key());
-        if (it.value().typeId() == QMetaType::Double) {
-            QVERIFY2(cell.number, qPrintable(it.key() + QStringLiteral(" is no number: ") + cell.value));
-            QCOMPARE(cell.value.toDouble(), it.value().toDouble());
-        } else {
-            QVERIFY2(!cell.number, qPrintable(it.key() + QStringLiteral(" is a number: ") + cell.value));
-            QCOMPARE(cell.value, it.value().toString());
-        }
-    }
-    for (const QString& ref : empty)
-        QVERIFY2(!sheet.contains(ref), qPrintable(ref + QStringLiteral(": ") + sheet.value(ref).value));
+    const QStringList differences = ReadBack::sheetDifferences(ReadBack::xlsxCells(path), cells, empty);
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestPaymentListings)

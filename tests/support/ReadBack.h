@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QXmlStreamReader>
 
 // Reading back what the programs write: the text of a PDF (pdftotext) and the cells of an .xlsx.
@@ -121,6 +122,33 @@ inline QHash<QString, Cell> xlsxCells(const QString& path)
         }
     }
     return cells;
+}
+
+// What a sheet differs in from the expected cells ("A1" -> a double for a number, else the text)
+// and from the cells that must stay empty; nothing when it holds exactly those.
+inline QStringList sheetDifferences(const QHash<QString, Cell>& sheet, const QVariantMap& expected,
+                                    const QStringList& empty = {})
+{
+    QStringList differences;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const Cell cell = sheet.value(it.key());
+        if (it.value().typeId() == QMetaType::Double) {
+            const double got = cell.value.toDouble();
+            const double want = it.value().toDouble();
+            if (!cell.number)
+                differences << it.key() + QStringLiteral(" is no number: ") + cell.value;
+            else if (got != want && !qFuzzyCompare(got, want))
+                differences << QStringLiteral("%1: %2, expected %3").arg(it.key(), cell.value).arg(want);
+        } else if (cell.number) {
+            differences << it.key() + QStringLiteral(" is a number: ") + cell.value;
+        } else if (cell.value != it.value().toString()) {
+            differences << QStringLiteral("%1: \"%2\", expected \"%3\"").arg(it.key(), cell.value, it.value().toString());
+        }
+    }
+    for (const QString& ref : empty)
+        if (sheet.contains(ref))
+            differences << ref + QStringLiteral(" should be empty: ") + sheet.value(ref).value;
+    return differences;
 }
 
 } // namespace ReadBack
