@@ -109,6 +109,11 @@ void AlertCommands::Verificarlembretes1Click(bool selectionFresh)
     wait->MostraMensagem(QStringLiteral("Verificando renovações..."));
     openRenewals();
     wait->close();
+    showAlerts();
+}
+
+void AlertCommands::showAlerts()
+{
     if (m_session.state.QuantidadeAlertas <= 0) {
         if (Prompter* p = m_session.prompter())
             p->information(QStringLiteral("Nenhum alerta para mostrar"));
@@ -242,14 +247,7 @@ void AlertCommands::showStartupWindows(bool renewalsOpened)
         notice.exec();
     }
     if (s.ConfigLembreteInicio == QLatin1String("S")) {
-        if (s.QuantidadeAlertas <= 0) {
-            if (Prompter* p = m_session.prompter())
-                p->information(QStringLiteral("Nenhum alerta para mostrar"));
-        } else if (openDashboard) {
-            openDashboard();
-        }
-        if (showEditPage)
-            showEditPage();
+        showAlerts();
         if (afterStartupAlerts)
             afterStartupAlerts();
     }

@@ -63,6 +63,8 @@ private:
     void runStartupInPlace();
     void startupSelectionDone(bool showWindows);
     void showStartupWindows(bool renewalsOpened);
+    // The dashboard, or "Nenhum alerta para mostrar" when nothing was counted; then the edit page.
+    void showAlerts();
 
     Session& m_session;
     QWidget* m_owner;
