@@ -19,8 +19,9 @@ namespace {
 constexpr int kMaxValueDigits = 16;
 // Rows between two progress reports.
 constexpr int kProgressStep = 200;
-// Rows left out that the message lists one by one.
-constexpr int kListedRows = 100;
+// Rows of each list that the message names one by one: with both lists full the message box
+// still fits a 720-pixel screen.
+constexpr int kListedRows = 10;
 
 QVariant textOrNull(const QString& text)
 {
@@ -171,7 +172,9 @@ QString importMessage(const ProductImportResult& r)
         if (!r.partial)
             return lines.join(QLatin1Char('\n'));
         const int stored = r.inserted + r.updated;
-        if (stored == 0)
+        if (stored == 0 && r.lastRow < 2)
+            lines << QStringLiteral("Nenhum produto foi gravado.");
+        else if (stored == 0)
             lines << QStringLiteral("Nenhum produto foi gravado; a planilha foi lida até a linha %1.").arg(r.lastRow);
         else
             lines << QStringLiteral("%1 (%2 incluídos, %3 alterados, %4 deixados de fora), das linhas lidas até a linha %5 "

@@ -101,6 +101,8 @@ private Q_SLOTS:
     void initTestCase();
     void valueFromShownText_data();
     void valueFromShownText();
+    void endMessage_data();
+    void endMessage();
     void importsIntoCatalogue_data();
     void importsIntoCatalogue();
     void codesAlikeInTheirFirstCharacters();
@@ -181,6 +183,49 @@ void ProductImportTest::valueFromShownText()
     const auto money = ::valueFromShownText(shown, &why);
     QCOMPARE(money ? money->toPlainString() : QString(), value.isEmpty() ? QString() : Money::parse(value)->toPlainString());
     QCOMPARE(why, reason.isEmpty() ? QString() : QStringLiteral("valor (coluna F) ") + reason);
+}
+
+void ProductImportTest::endMessage_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("long lists end with a count")
+        << 0
+        << QStringLiteral("Importação finalizada: 1 incluídos, 0 alterados, 12 deixados de fora\n\nLinhas deixadas de fora:\n"
+                          "Linha 2: r\nLinha 3: r\nLinha 4: r\nLinha 5: r\nLinha 6: r\nLinha 7: r\nLinha 8: r\nLinha 9: r\n"
+                          "Linha 10: r\nLinha 11: r\n… e mais 2 linhas.");
+    QTest::newRow("one product before a damage")
+        << 1
+        << QStringLiteral("A planilha \"Produtos\" está danificada: x\nFoi gravado 1 produto (1 incluídos, 0 alterados, 12 deixados "
+                          "de fora), das linhas lidas até a linha 14 da planilha; as linhas seguintes não foram lidas.\n\n"
+                          "Linhas deixadas de fora:\n"
+                          "Linha 2: r\nLinha 3: r\nLinha 4: r\nLinha 5: r\nLinha 6: r\nLinha 7: r\nLinha 8: r\nLinha 9: r\n"
+                          "Linha 10: r\nLinha 11: r\n… e mais 2 linhas.");
+    QTest::newRow("damage before any product")
+        << 2 << QStringLiteral("A planilha \"Produtos\" está danificada: x\nNenhum produto foi gravado.");
+    QTest::newRow("a workbook not read tells only why") << 3 << QStringLiteral("O arquivo a.xlsx está danificado.");
+}
+
+void ProductImportTest::endMessage()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, message);
+    ProductImportResult r;
+    if (kind < 2) {
+        r.inserted = 1;
+        r.lastRow = 14;
+        for (int row = 2; row <= 13; ++row)
+            r.leftOut.append({row, QStringLiteral("r")});
+    } else {
+        r.lastRow = 1;
+    }
+    if (kind == 1 || kind == 2) {
+        r.error = QStringLiteral("A planilha \"Produtos\" está danificada: x");
+        r.partial = true;
+    } else if (kind == 3) {
+        r.error = QStringLiteral("O arquivo a.xlsx está danificado.");
+    }
+    QCOMPARE(importMessage(r), message);
 }
 
 void ProductImportTest::importsIntoCatalogue_data()
