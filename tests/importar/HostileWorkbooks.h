@@ -7,6 +7,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstring>
 
 // Workbooks made to break a reader: parts whose unpacked text is far larger than the archive,
