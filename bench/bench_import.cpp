@@ -6,7 +6,12 @@
 //
 // Targets: the import takes at most twice the bare insert's time; the reader's memory does not grow
 // with the rows beyond the shared strings.
+//
+//   bench_import --hostile
+//
+// only the reader's peak memory on the hostile workbooks of the tests (each refused at its limit).
 
+#include "HostileWorkbooks.h"
 #include "db/Database.h"
 #include "products/ProductImport.h"
 #include "sheet/XlsxReader.h"
@@ -125,27 +130,62 @@ double bareInsert(QSqlDatabase& db, int rows)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-// In a child process: reads every row of a workbook, printing the peak memory growth in KiB.
+// In a child process: reads every row of a workbook, printing the peak memory growth in KiB, the
+// cells read and whether the reader refused it.
 int readOnly(const QString& path)
 {
     const qint64 before = statusKiB("VmRSS:");
     XlsxReader reader;
-    if (!reader.open(path))
-        return 1;
-    SheetRow row;
     qint64 cells = 0;
-    while (reader.readRow(row))
-        cells += row.cells.size();
-    QTextStream(stdout) << (statusKiB("VmHWM:") - before) << ' ' << cells << "\n";
+    if (reader.open(path)) {
+        SheetRow row;
+        while (reader.readRow(row))
+            cells += row.cells.size();
+    }
+    const bool refused = reader.failure() != XlsxReader::Failure::None;
+    QTextStream(stdout) << (statusKiB("VmHWM:") - before) << ' ' << cells << ' ' << (refused ? "recusada" : "lida") << "\n";
     return 0;
 }
 
-qint64 readerPeakKiB(const QString& workbook)
+qint64 readerPeakKiB(const QString& workbook, QString* outcome = nullptr)
 {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--read-only"), workbook});
     child.waitForFinished(-1);
-    return QString::fromLatin1(child.readAllStandardOutput()).section(QLatin1Char(' '), 0, 0).toLongLong();
+    const QString line = QString::fromLatin1(child.readAllStandardOutput()).trimmed();
+    if (outcome)
+        *outcome = line.section(QLatin1Char(' '), 2, 2);
+    return line.section(QLatin1Char(' '), 0, 0).toLongLong();
+}
+
+// The reader's peak memory on each hostile workbook of the tests: each must be refused.
+bool reportHostile(const QString& folder, QTextStream& out)
+{
+    out << "memória do leitor nas planilhas hostis:\n";
+    bool allRefused = true;
+    // Besides the tests' cases, the most the shared texts can hold: ordinary texts up to the cap
+    // of a part, the directory understating it.
+    using HostileWorkbooks::Part;
+    const Part atCap = {{}, "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">",
+                        "<si><t>" + QByteArray(1000, 'z') + "</t></si>", (qint64(256) << 20) / 1000 + 1, "</sst>"};
+    QList<HostileWorkbooks::Case> cases = HostileWorkbooks::cases();
+    cases.append({"shared texts up to the part cap, understated", HostileWorkbooks::workbook({}, &atCap),
+                  QStringLiteral("xl/sharedStrings.xml"), {}});
+    for (const HostileWorkbooks::Case& c : std::as_const(cases)) {
+        const QString path = QDir(folder).filePath(QStringLiteral("hostil.xlsx"));
+        if (!HostileWorkbooks::write(path, c)) {
+            out << "  " << c.name << ": não pôde ser gerada\n";
+            allRefused = false;
+            continue;
+        }
+        QString outcome;
+        const qint64 kib = readerPeakKiB(path, &outcome);
+        allRefused = allRefused && outcome == u"recusada";
+        out << "  " << QString::fromLatin1(c.name).leftJustified(44) << QString::number(kib / 1024.0, 'f', 1).rightJustified(8)
+            << " MiB  " << outcome << "\n";
+        out.flush();
+    }
+    return allRefused;
 }
 
 } // namespace
@@ -157,18 +197,23 @@ int main(int argc, char** argv)
     if (args.size() == 3 && args[1] == QLatin1String("--read-only"))
         return readOnly(args[2]);
     int rows = 50000, runs = 3;
+    bool hostileOnly = false;
     for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--rows") && i + 1 < args.size())
+        if (args[i] == QLatin1String("--hostile"))
+            hostileOnly = true;
+        else if (args[i] == QLatin1String("--rows") && i + 1 < args.size())
             rows = args[++i].toInt();
         else if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
             runs = std::max(1, args[++i].toInt());
         else {
-            QTextStream(stderr) << "uso: bench_import [--rows N] [--runs R]\n";
+            QTextStream(stderr) << "uso: bench_import [--rows N] [--runs R] | --hostile\n";
             return 2;
         }
     }
     QTextStream out(stdout);
     QTemporaryDir dir;
+    if (hostileOnly)
+        return reportHostile(dir.path(), out) ? 0 : 3;
     const QString workbook = dir.filePath(QStringLiteral("produtos.xlsx"));
     out << "Gerando a planilha de " << rows << " produtos...\n";
     out.flush();
@@ -217,5 +262,6 @@ int main(int argc, char** argv)
     out << "memória do leitor, " << rows << " linhas:  " << QString::number(smallKiB / 1024.0, 'f', 1) << " MiB\n";
     out << "memória do leitor, " << rows * 4 << " linhas: " << QString::number(largeKiB / 1024.0, 'f', 1) << " MiB"
         << (largeKiB <= smallKiB + 2048 ? "  (não cresce com as linhas: ok)\n" : "  (cresce com as linhas)\n");
-    return ratio <= 2.0 ? 0 : 3;
+    const bool refused = reportHostile(dir.path(), out);
+    return ratio <= 2.0 && refused ? 0 : 3;
 }

@@ -214,6 +214,13 @@ void ProductImportWindow::importWorkbook()
         QCoreApplication::processEvents();
         return !m_endRequested;
     };
+    import.textsProgress = [&](int percent) {
+        progressBox.setLabelText(QStringLiteral("Lendo os textos da planilha... %1%").arg(percent));
+        if (!progressBox.isVisible() && clock.elapsed() > 500)
+            progressBox.show();
+        QCoreApplication::processEvents();
+        return !m_endRequested;
+    };
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const ProductImportResult result = import.run(path);
     QApplication::restoreOverrideCursor();
@@ -230,12 +237,14 @@ void ProductImportWindow::importWorkbook()
     Prompter* prompter = Prompter::instance();
     if (!prompter)
         return;
+    // One message: how the import ended, with the rows left out or cut.
+    const QString message = importMessage(result);
     if (!result.error.isEmpty())
-        prompter->error(result.error);
+        prompter->error(message);
+    else if (!result.leftOut.isEmpty() || !result.cut.isEmpty())
+        prompter->warning(message);
     else
-        prompter->information(QStringLiteral("Importação finalizada"));
-    if (!result.leftOut.isEmpty())
-        prompter->warning(leftOutMessage(result.leftOut));
+        prompter->information(message);
 }
 
 void ProductImportWindow::end(int exitCode)

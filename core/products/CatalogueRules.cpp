@@ -13,6 +13,20 @@ Product cutToWidths(Product p)
     return p;
 }
 
+QStringList cutTexts(const Product& p)
+{
+    QStringList cuts;
+    if (p.codigo.size() > CodigoWidth)
+        cuts << QStringLiteral("código cortado em %1 caracteres").arg(CodigoWidth);
+    if (p.descricao.size() > DescricaoWidth)
+        cuts << QStringLiteral("descrição curta cortada em %1 caracteres").arg(DescricaoWidth);
+    if (p.ncm.size() > NcmWidth)
+        cuts << QStringLiteral("NCM cortado em %1 caracteres").arg(NcmWidth);
+    if (p.unidade.size() > UnidadeWidth)
+        cuts << QStringLiteral("unidade cortada em %1 caracteres").arg(UnidadeWidth);
+    return cuts;
+}
+
 QString refusal(const Product& p)
 {
     if (p.codigo.trimmed().isEmpty())

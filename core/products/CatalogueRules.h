@@ -3,6 +3,7 @@
 #include "values/Money.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // What a row of the product catalogue (PRODUTOS) must be before it is stored, wherever it comes
@@ -26,6 +27,10 @@ struct Product {
 
 // The texts cut to their columns' widths, as the catalogue stores them.
 Product cutToWidths(Product product);
+
+// What cutToWidths cuts of the product, one phrase a text ("descrição curta cortada em 120
+// caracteres"); the code is named too, though an import leaves such a row out instead.
+QStringList cutTexts(const Product& product);
 
 // Why the product cannot be stored ("" when it can): a missing code or short description, or a
 // character the database cannot hold.

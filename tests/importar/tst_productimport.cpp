@@ -5,6 +5,7 @@
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 #include "WindowDriver.h"
+#include "HostileWorkbooks.h"
 #include "Workbooks.h"
 #include "products/ProductImport.h"
 #include "sheet/LegacyWorkbook.h"
@@ -24,6 +25,7 @@ using namespace Workbooks;
 
 const QString kLongCode = QStringLiteral("C-ABCDEFGHIJKLMNOPQRSTUVWXYZ");   // 28 characters
 const QString kLongDescription = QString(130, QLatin1Char('d'));
+const QString kLongNcm = QStringLiteral("7318.15.00-EX-01-ABCDEFG");            // 24 characters
 
 // The rows a user's workbook holds: updates, inserts, cut texts, rows that cannot be stored,
 // and rows after the first empty code that are never read.
@@ -33,15 +35,34 @@ QList<Row> productSheet()
         {text("Código"), text("Descrição curta"), text("Descrição"), text("NCM"), text("Unidade"), text("Valor")},
         {text("P1"), text("Parafuso novo"), text("Parafuso sextavado M8"), number(73181500), text("UN"),
          number(1500, "\"R$ \"#,##0.00")},
-        {text("p1"), text("Porca"), {}, {}, text("CX"), number(1500)},
-        {text("  " + kLongCode + "  "), text(kLongDescription), text("Descrição € completa"), {}, text("UNIDADES-X"),
-         number(-20, "0.00")},
-        {text("SEM-DESC"), {}, {}, {}, {}, number(10)},
+        {text("p1"), text("Porca"), {}, {}, text("CX"), number(1500, "#,##0.00")},
+        {text("  " + kLongCode + "  "), text("Longo"), {}, {}, {}, number(1, "0.00")},
+        {text("SEM-DESC"), {}, {}, {}, {}, number(10, "0.00")},
         {text("SEM-VALOR"), text("Arruela"), {}, {}, {}, text("sob consulta")},
         {number(42), text("Prego"), {}, {}, {}, number(2.5, "#,##0.00")},
+        {text("CORTES"), text(kLongDescription), text("Descrição € completa"), text(kLongNcm), text("UNIDADES-X"), number(20, "0.00")},
+        {text("NEGATIVO"), text("Arruela"), {}, {}, {}, number(-20, "0.00")},
+        {text("INTEIRO"), text("Prego"), {}, {}, {}, number(1500)},
         {text("   "), text("fim")},
-        {text("DEPOIS"), text("não lido"), {}, {}, {}, number(1)},
+        {text("DEPOIS"), text("não lido"), {}, {}, {}, number(1, "0.00")},
     };
+}
+
+// What the import of that sheet tells.
+QString productSheetMessage(int inserted, int updated)
+{
+    return QStringLiteral("Importação finalizada: %1 incluídos, %2 alterados, 5 deixados de fora\n").arg(inserted).arg(updated)
+         + QStringLiteral("\n"
+                          "Linhas deixadas de fora:\n"
+                          "Linha 4: código com 28 caracteres, mais que os 20 da coluna\n"
+                          "Linha 5: descrição curta não informada\n"
+                          "Linha 6: valor (coluna F) \"sob consulta\" sem algarismos\n"
+                          "Linha 9: valor (coluna F) \"-20,00\" com sinal\n"
+                          "Linha 10: valor (coluna F) \"1500\" sem casas decimais\n"
+                          "\n"
+                          "Linhas gravadas com textos cortados:\n"
+                          "Linha 8: descrição curta cortada em 120 caracteres, NCM cortado em 20 caracteres, "
+                          "unidade cortada em 8 caracteres");
 }
 
 struct Product {
@@ -80,8 +101,14 @@ private Q_SLOTS:
     void initTestCase();
     void valueFromShownText_data();
     void valueFromShownText();
+    void endMessage_data();
+    void endMessage();
     void importsIntoCatalogue_data();
     void importsIntoCatalogue();
+    void codesAlikeInTheirFirstCharacters();
+    void hostileWorkbooksStoreNothing();
+    void damagedSheetKeepsRowsBefore_data();
+    void damagedSheetKeepsRowsBefore();
     void productDeletedMeanwhile();
     void emptyFirstCodeImportsNothing();
     void legacyWithoutLibreOffice();
@@ -104,25 +131,101 @@ void ProductImportTest::initTestCase()
 void ProductImportTest::valueFromShownText_data()
 {
     QTest::addColumn<QString>("shown");
-    QTest::addColumn<QString>("value");   // "" when the row is left out
-    QTest::newRow("currency text") << "R$ 1.500,00" << "1500.0000";
-    QTest::newRow("no decimals shown") << "1500" << "15.0000";
-    QTest::newRow("sign dropped") << "-20,00" << "20.0000";
-    QTest::newRow("leading zeros") << "000,05" << "0.0500";
-    QTest::newRow("scientific digits") << "1,23457E+11" << "123457.11";
-    QTest::newRow("no digit") << "sob consulta" << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("beyond the column") << "12345678901234567" << "";
+    QTest::addColumn<QString>("value");    // "" when the row is left out
+    QTest::addColumn<QString>("reason");   // why, after the text seen
+    auto stored = [](const char* name, const QString& shown, const QString& value) {
+        QTest::newRow(name) << shown << value << QString();
+    };
+    auto leftOut = [](const char* name, const QString& shown, const QString& reason) {
+        QTest::newRow(name) << shown << QString() << reason;
+    };
+    stored("comma decimals", "1500,00", "1500.00");
+    stored("point decimals", "1500.00", "1500.00");
+    stored("grouped with points", "1.234.567,89", "1234567.89");
+    stored("grouped with commas", "1,234,567.89", "1234567.89");
+    stored("currency sign", "R$ 1.500,00", "1500.00");
+    stored("accounting blanks", " R$ 1.500,00 ", "1500.00");
+    stored("currency after", "2,50 BRL", "2.50");
+    stored("euro sign", "€ 2,50", "2.50");
+    stored("leading zeros", "000,05", "0.05");
+    stored("zero", "0,00", "0.00");
+    stored("largest amount kept", "99.999.999.999.999,99", "99999999999999.99");
+    leftOut("no decimals", "1500", "\"1500\" sem casas decimais");
+    leftOut("no decimals, grouped", "1.500", "\"1.500\" sem casas decimais");
+    leftOut("a thousand and five", "1.005", "\"1.005\" sem casas decimais");
+    leftOut("one decimal", "1500,0", "\"1500,0\" com 1 casa decimal");
+    leftOut("one decimal, point", "2.5", "\"2.5\" com 1 casa decimal");
+    leftOut("three decimals", "1,005", "\"1,005\" com 3 casas decimais");
+    leftOut("three decimals, grouped", "1.500,125", "\"1.500,125\" com 3 casas decimais");
+    leftOut("negative", "-5,00", "\"-5,00\" com sinal");
+    leftOut("negative currency", "-R$ 1.500,00", "\"-R$ 1.500,00\" com sinal");
+    leftOut("negative in brackets", "(1.500,00)", "\"(1.500,00)\" com sinal");
+    leftOut("plus sign", "+5,00", "\"+5,00\" com sinal");
+    leftOut("scientific", "1E+12", "\"1E+12\" em notação científica");
+    leftOut("scientific, small e", "1e308", "\"1e308\" em notação científica");
+    leftOut("scientific of General", "1,23457E+11", "\"1,23457E+11\" em notação científica");
+    leftOut("scientific with decimals", "1,50E+03", "\"1,50E+03\" em notação científica");
+    leftOut("percent", "12,30%", "\"12,30%\" em percentual");
+    leftOut("no digit", "sob consulta", "\"sob consulta\" sem algarismos");
+    leftOut("accounting zero", " R$ -   ", "\"R$ -\" sem algarismos");
+    leftOut("empty", "", "vazio");
+    leftOut("beyond the amounts kept", "999999999999999,99", "\"999999999999999,99\" grande demais");
+    leftOut("broken grouping", "1.50,00", "\"1.50,00\" fora da forma de um valor com duas casas decimais");
+    leftOut("a date", "05/03/2024", "\"05/03/2024\" fora da forma de um valor com duas casas decimais");
 }
 
 void ProductImportTest::valueFromShownText()
 {
     QFETCH(QString, shown);
     QFETCH(QString, value);
-    QString reason;
-    const auto money = ::valueFromShownText(shown, &reason);
+    QFETCH(QString, reason);
+    QString why;
+    const auto money = ::valueFromShownText(shown, &why);
     QCOMPARE(money ? money->toPlainString() : QString(), value.isEmpty() ? QString() : Money::parse(value)->toPlainString());
-    QCOMPARE(reason.isEmpty(), !value.isEmpty());
+    QCOMPARE(why, reason.isEmpty() ? QString() : QStringLiteral("valor (coluna F) ") + reason);
+}
+
+void ProductImportTest::endMessage_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("long lists end with a count")
+        << 0
+        << QStringLiteral("Importação finalizada: 1 incluídos, 0 alterados, 12 deixados de fora\n\nLinhas deixadas de fora:\n"
+                          "Linha 2: r\nLinha 3: r\nLinha 4: r\nLinha 5: r\nLinha 6: r\nLinha 7: r\nLinha 8: r\nLinha 9: r\n"
+                          "Linha 10: r\nLinha 11: r\n… e mais 2 linhas.");
+    QTest::newRow("one product before a damage")
+        << 1
+        << QStringLiteral("A planilha \"Produtos\" está danificada: x\nFoi gravado 1 produto (1 incluídos, 0 alterados, 12 deixados "
+                          "de fora), das linhas lidas até a linha 14 da planilha; as linhas seguintes não foram lidas.\n\n"
+                          "Linhas deixadas de fora:\n"
+                          "Linha 2: r\nLinha 3: r\nLinha 4: r\nLinha 5: r\nLinha 6: r\nLinha 7: r\nLinha 8: r\nLinha 9: r\n"
+                          "Linha 10: r\nLinha 11: r\n… e mais 2 linhas.");
+    QTest::newRow("damage before any product")
+        << 2 << QStringLiteral("A planilha \"Produtos\" está danificada: x\nNenhum produto foi gravado.");
+    QTest::newRow("a workbook not read tells only why") << 3 << QStringLiteral("O arquivo a.xlsx está danificado.");
+}
+
+void ProductImportTest::endMessage()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, message);
+    ProductImportResult r;
+    if (kind < 2) {
+        r.inserted = 1;
+        r.lastRow = 14;
+        for (int row = 2; row <= 13; ++row)
+            r.leftOut.append({row, QStringLiteral("r")});
+    } else {
+        r.lastRow = 1;
+    }
+    if (kind == 1 || kind == 2) {
+        r.error = QStringLiteral("A planilha \"Produtos\" está danificada: x");
+        r.partial = true;
+    } else if (kind == 3) {
+        r.error = QStringLiteral("O arquivo a.xlsx está danificado.");
+    }
+    QCOMPARE(importMessage(r), message);
 }
 
 void ProductImportTest::importsIntoCatalogue_data()
@@ -151,21 +254,14 @@ void ProductImportTest::importsIntoCatalogue()
     QVERIFY(result.finished);
     QCOMPARE(result.inserted, 3);
     QCOMPARE(result.updated, 1);
-    QCOMPARE(result.leftOut.size(), 2);
-    QCOMPARE(result.leftOut[0].row, 5);
-    QCOMPARE(result.leftOut[0].reason, QStringLiteral("descrição curta não informada"));
-    QCOMPARE(result.leftOut[1].row, 6);
-    QCOMPARE(result.leftOut[1].reason, QStringLiteral("valor (coluna F) sem algarismos"));
-    QCOMPARE(leftOutMessage(result.leftOut), QStringLiteral("2 linhas da planilha não foram importadas:\n"
-                                                            "Linha 5: descrição curta não informada\n"
-                                                            "Linha 6: valor (coluna F) sem algarismos"));
+    QCOMPARE(importMessage(result), productSheetMessage(3, 1));
 
     // Committed at the end of the import: a second connection sees every row at once.
     const QMap<QString, Product> expected = {
         {"P1", {"Parafuso novo", "Parafuso sextavado M8", "73181500", "UN", "1500.0000"}},
-        {"p1", {"Porca", "", "", "CX", "15.0000"}},
-        {kLongCode.left(20), {kLongDescription.left(120), "Descrição € completa", "", "UNIDADES", "20.0000"}},
+        {"p1", {"Porca", "", "", "CX", "1500.0000"}},
         {"42", {"Prego", "", "", "", "2.5000"}},
+        {"CORTES", {kLongDescription.left(120), "Descrição € completa", kLongNcm.left(20), "UNIDADES", "20.0000"}},
         {"X9", {"Intocado", "", "", "", "3.0000"}},
     };
     QCOMPARE(catalogue(db), expected);
@@ -175,7 +271,105 @@ void ProductImportTest::importsIntoCatalogue()
     QVERIFY(again.finished);
     QCOMPARE(again.inserted, 0);
     QCOMPARE(again.updated, 4);
+    QCOMPARE(again.leftOut.size(), 5);
     QCOMPARE(catalogue(db), expected);
+}
+
+void ProductImportTest::codesAlikeInTheirFirstCharacters()
+{
+    // Cut to the column, both codes would be the product already there.
+    TestDatabase db;
+    QVERIFY(db.isValid());
+    QVERIFY(db.insert("PRODUTOS", {{"CODIGO", "ABCDEFGHIJKLMNOPQRST"}, {"DESCRICAO", "Já cadastrado"}, {"VALORBASE", "7.00"}}));
+    const QString path = m_dir.filePath(QStringLiteral("codigos.xlsx"));
+    QVERIFY(write(path, {{{text("Código")},
+                          {text("ABCDEFGHIJKLMNOPQRST-PARAFUSO"), text("Parafuso"), {}, {}, {}, text("1,00")},
+                          {text("ABCDEFGHIJKLMNOPQRST-PORCA"), text("Porca"), {}, {}, {}, text("2,00")},
+                          {text("ABCDEFGHIJKLMNOPQRST"), text("Exato"), {}, {}, {}, text("3,00")}}}));
+    const ProductImportResult result = ProductImport(db.connect()).run(path);
+    QVERIFY(result.finished);
+    QCOMPARE(importMessage(result), QStringLiteral("Importação finalizada: 0 incluídos, 1 alterados, 2 deixados de fora\n"
+                                                   "\n"
+                                                   "Linhas deixadas de fora:\n"
+                                                   "Linha 2: código com 29 caracteres, mais que os 20 da coluna\n"
+                                                   "Linha 3: código com 26 caracteres, mais que os 20 da coluna"));
+    const QMap<QString, Product> expected = {{"ABCDEFGHIJKLMNOPQRST", {"Exato", "", "", "", "3.0000"}}};
+    QCOMPARE(catalogue(db), expected);
+}
+
+void ProductImportTest::hostileWorkbooksStoreNothing()
+{
+    // Each workbook holds a good product in row 2 before what passes the limits.
+    TestDatabase db;
+    QVERIFY(db.isValid());
+    QSqlDatabase connection = db.connect();
+    const QString path = m_dir.filePath(QStringLiteral("hostil.xlsx"));
+    for (const HostileWorkbooks::Case& c : HostileWorkbooks::cases()) {
+        QVERIFY2(HostileWorkbooks::write(path, c), c.name);
+        const ProductImportResult result = ProductImport(connection).run(path);
+        QVERIFY2(!result.finished, c.name);
+        QCOMPARE(result.inserted + result.updated, 0);
+        QCOMPARE(importMessage(result), QStringLiteral("O arquivo hostil.xlsx passa dos limites de uma planilha do Excel: %1.\n"
+                                                       "Nenhum produto foi gravado.").arg(c.refusal));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from PRODUTOS")).toInt(), 0);
+    }
+}
+
+void ProductImportTest::damagedSheetKeepsRowsBefore_data()
+{
+    QTest::addColumn<bool>("compressedDataDamaged");
+    QTest::newRow("sheet cut short") << false;
+    QTest::newRow("compressed data damaged") << true;
+}
+
+void ProductImportTest::damagedSheetKeepsRowsBefore()
+{
+    QFETCH(bool, compressedDataDamaged);
+    TestDatabase db;
+    QVERIFY(db.isValid());
+    QList<Row> sheet = {{text("Código")}};
+    for (int i = 1; i <= 3000; ++i)
+        sheet.append({text(QStringLiteral("D%1").arg(i, 4, 10, QLatin1Char('0'))), text("Produto de catálogo com descrição"),
+                      {}, {}, {}, number(i, "#,##0.00")});
+    const QString path = m_dir.filePath(QStringLiteral("danificada.xlsx"));
+    QVERIFY(write(path, {sheet}));
+    const QString part = QStringLiteral("xl/worksheets/sheet1.xml");
+    const QByteArray xml = readPart(path, part);
+    if (compressedDataDamaged) {
+        // Bytes in the middle of the deflated sheet overwritten, as a copy broken off mid-file leaves it.
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray data = f.readAll();
+        const qsizetype name = data.indexOf(part.toUtf8());
+        QVERIFY(name > 0);
+        const qsizetype at = name + part.size() + 20000;
+        QVERIFY(at + 64 < data.size());
+        for (int i = 0; i < 64; ++i)
+            data[at + i] = char(0xA5 ^ i);
+        f.seek(0);
+        f.write(data);
+        f.close();
+    } else {
+        QVERIFY(replacePart(path, part, xml.left(xml.indexOf("<row r=\"2781\""))));
+    }
+    const ProductImportResult result = ProductImport(db.connect()).run(path);
+    QVERIFY(!result.finished);
+    QVERIFY(result.partial);
+    const int stored = db.scalar(QStringLiteral("select count(*) from PRODUTOS")).toInt();
+    QVERIFY(stored > 0 && stored < 3000);
+    QCOMPARE(result.inserted, stored);
+    QCOMPARE(result.lastRow, stored + 1);
+    if (!compressedDataDamaged)
+        QCOMPARE(stored, 2779);
+    const QString message = importMessage(result);
+    QVERIFY2(message.startsWith(QStringLiteral("A planilha \"Sheet1\" está danificada: ")), qPrintable(message));
+    QVERIFY2(message.endsWith(QStringLiteral("\nForam gravados %1 produtos (%1 incluídos, 0 alterados, 0 deixados de fora), "
+                                             "das linhas lidas até a linha %2 da planilha; as linhas seguintes não foram lidas.")
+                                  .arg(stored).arg(stored + 1)),
+             qPrintable(message));
+    // The last row stored is the one the message names.
+    QCOMPARE(db.scalar(QStringLiteral("select max(CODIGO) from PRODUTOS")).toString(),
+             QStringLiteral("D%1").arg(stored, 4, 10, QLatin1Char('0')));
 }
 
 void ProductImportTest::productDeletedMeanwhile()
@@ -188,7 +382,7 @@ void ProductImportTest::productDeletedMeanwhile()
     for (int i = 1; i <= 300; ++i) {
         const QString code = QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0'));
         QVERIFY(db.insert("PRODUTOS", {{"CODIGO", code}, {"DESCRICAO", "Antigo"}}));
-        sheet.append({text(code), text("Novo"), {}, {}, {}, number(1)});
+        sheet.append({text(code), text("Novo"), {}, {}, {}, number(1, "0.00")});
     }
     const QString path = m_dir.filePath(QStringLiteral("trezentos.xlsx"));
     QVERIFY(write(path, {sheet}));
@@ -228,6 +422,7 @@ void ProductImportTest::emptyFirstCodeImportsNothing()
     QVERIFY(result.finished);
     QCOMPARE(result.inserted + result.updated, 0);
     QVERIFY(result.leftOut.isEmpty());
+    QCOMPARE(importMessage(result), QStringLiteral("Importação finalizada: 0 incluídos, 0 alterados, 0 deixados de fora"));
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from PRODUTOS")).toInt(), 0);
 }
 
@@ -329,11 +524,9 @@ void ProductImportTest::windowImport()
 
     prompter.clear();
     QTest::mouseClick(button(w, "Importar"), Qt::LeftButton);
-    QCOMPARE(prompter.texts(), (QStringList{"Importação finalizada",
-                                            "2 linhas da planilha não foram importadas:\n"
-                                            "Linha 5: descrição curta não informada\n"
-                                            "Linha 6: valor (coluna F) sem algarismos"}));
-    QCOMPARE(prompter.shown().at(1).kind, QStringLiteral("warning"));
+    // One message, the end and the rows to look at together.
+    QCOMPARE(prompter.texts(), QStringList{productSheetMessage(4, 0)});
+    QCOMPARE(prompter.shown().at(0).kind, QStringLiteral("warning"));
     QCOMPARE(catalogue(db).size(), 4);
 
     QTest::mouseClick(button(w, "Encerra"), Qt::LeftButton);

@@ -1,5 +1,6 @@
 // The workbook reader: the first sheet's shown texts, from files written by LibreOffice (.xlsx,
 // and .xls converted back by LibreOffice) and by libxlsxwriter (inline strings).
+#include "HostileWorkbooks.h"
 #include "Workbooks.h"
 #include "sheet/LegacyWorkbook.h"
 #include "sheet/XlsxReader.h"
@@ -53,6 +54,11 @@ private Q_SLOTS:
     void firstSheetInTabOrder();
     void notAWorkbook();
     void legacyWithoutLibreOffice();
+    void hostileWorkbooks_data();
+    void hostileWorkbooks();
+    void partCountedWhileInflating_data();
+    void partCountedWhileInflating();
+    void sharedStringsProgress();
 
 private:
     QTemporaryDir m_dir;
@@ -154,6 +160,97 @@ void WorkbookReaderTest::legacyWithoutLibreOffice()
     QCOMPARE(legacy.convert(m_legacy), QString());
     QCOMPARE(legacy.errorString(), LegacyWorkbook::missingMessage());
     QVERIFY(legacy.errorString().contains(QStringLiteral("libreoffice-calc-nogui")));
+}
+
+void WorkbookReaderTest::hostileWorkbooks_data()
+{
+    QTest::addColumn<int>("index");
+    const QList<HostileWorkbooks::Case> cases = HostileWorkbooks::cases();
+    for (int i = 0; i < cases.size(); ++i)
+        QTest::newRow(cases[i].name) << i;
+}
+
+void WorkbookReaderTest::hostileWorkbooks()
+{
+    // Refused at the first limit passed, with the limit named; the rows before it may have been
+    // read (an importer drops them), never one after.
+    QFETCH(int, index);
+    const HostileWorkbooks::Case c = HostileWorkbooks::cases().at(index);
+    const QString path = m_dir.filePath(QStringLiteral("hostil.xlsx"));
+    QVERIFY(HostileWorkbooks::write(path, c));
+    XlsxReader reader;
+    QList<int> rows;
+    if (reader.open(path)) {
+        SheetRow row;
+        while (reader.readRow(row))
+            rows << row.number;
+    }
+    QCOMPARE(reader.failure(), XlsxReader::Failure::BeyondLimits);
+    QCOMPARE(reader.errorString(), QStringLiteral("O arquivo hostil.xlsx passa dos limites de uma planilha do Excel: %1.").arg(c.refusal));
+    QVERIFY(rows.isEmpty() || rows == (QList<int>{1, 2}));
+}
+
+void WorkbookReaderTest::partCountedWhileInflating_data()
+{
+    QTest::addColumn<bool>("understated");
+    QTest::newRow("told by the directory") << false;
+    QTest::newRow("directory understates it") << true;
+}
+
+void WorkbookReaderTest::partCountedWhileInflating()
+{
+    // Texts of an ordinary size, too many bytes of them: the part's size is what is refused,
+    // whatever the archive's directory says of it.
+    QFETCH(bool, understated);
+    using namespace HostileWorkbooks;
+    const Part strings = {{}, "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">",
+                          "<si><t>abcdefghijklmnopqrstuvwxyz</t></si>", 300000, "</sst>"};
+    const QString path = m_dir.filePath(QStringLiteral("textos.xlsx"));
+    QVERIFY(write(path, Case{"", workbook({}, &strings), understated ? QStringLiteral("xl/sharedStrings.xml") : QString(), {}}));
+    XlsxReader reader;
+    XlsxLimits limits;
+    limits.partBytes = qint64(4) << 20;
+    reader.setLimits(limits);
+    QVERIFY(!reader.open(path));
+    QCOMPARE(reader.failure(), XlsxReader::Failure::BeyondLimits);
+    QCOMPARE(reader.errorString(), QStringLiteral("O arquivo textos.xlsx passa dos limites de uma planilha do Excel: "
+                                                  "a parte xl/sharedStrings.xml tem mais de 4 MB descompactada."));
+
+    // Within the limits the same workbook reads.
+    XlsxReader within;
+    QVERIFY2(within.open(path), qPrintable(within.errorString()));
+}
+
+void WorkbookReaderTest::sharedStringsProgress()
+{
+    using namespace HostileWorkbooks;
+    const Part strings = {{}, "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">",
+                          "<si><t>abcdefghijklmnopqrstuvwxyz</t></si>", 100000, "</sst>"};
+    const QString path = m_dir.filePath(QStringLiteral("progresso.xlsx"));
+    QVERIFY(write(path, Case{"", workbook({}, &strings), {}, {}}));
+
+    XlsxReader reader;
+    QList<int> told;
+    reader.setSharedStringsProgress([&told](int percent) {
+        told << percent;
+        return true;
+    });
+    QVERIFY2(reader.open(path), qPrintable(reader.errorString()));
+    QVERIFY(told.size() > 10);
+    QVERIFY(std::is_sorted(told.begin(), told.end()));
+    QCOMPARE(told.last(), 100);
+    SheetRow row;
+    QVERIFY(reader.readRow(row) && reader.readRow(row));
+    QCOMPARE(row.text(1), QStringLiteral("Produto"));
+
+    // Given up part-way, like the rows.
+    XlsxReader cancelled;
+    int calls = 0;
+    cancelled.setSharedStringsProgress([&calls](int) { return ++calls < 3; });
+    QVERIFY(!cancelled.open(path));
+    QCOMPARE(calls, 3);
+    QCOMPARE(cancelled.failure(), XlsxReader::Failure::Cancelled);
+    QCOMPARE(cancelled.errorString(), QStringLiteral("A leitura do arquivo progresso.xlsx foi interrompida."));
 }
 
 QTEST_GUILESS_MAIN(WorkbookReaderTest)
