@@ -75,16 +75,20 @@ MailRunResult runMailRun(const MailRunPlan& plan, const MailRunSteps& steps)
         result.stopMessage = QString::fromUtf8(MailDispatcher::Offline);
         return result;
     }
-    auto run = [](bool planned, const std::function<MailerTally()>& mailer) {
-        return planned && mailer ? mailer() : MailerTally{};
+    auto stopped = [&steps] { return steps.stopped && steps.stopped(); };
+    auto run = [&stopped](bool planned, const std::function<MailerTally()>& mailer) {
+        return planned && mailer && !stopped() ? mailer() : MailerTally{};
     };
     result.managers = run(plan.managers, steps.managers);
     result.contacts = run(plan.contacts, steps.contacts);
     result.administrator = run(plan.administrator, steps.administrator);
-    if (result.administrator.sent > 0 && steps.writeAdministratorDate)
+    result.administratorDateMoved = result.administrator.dated;
+    if (result.administrator.sent > 0 && !result.administrator.dated && steps.writeAdministratorDate)
         result.administratorDateMoved = steps.writeAdministratorDate();
     result.units = run(plan.units, steps.units);
-    if (result.units.sent > 0 && steps.writeUnitsDate)
+    result.unitsDateMoved = result.units.dated;
+    if (result.units.sent > 0 && !result.units.dated && steps.writeUnitsDate)
         result.unitsDateMoved = steps.writeUnitsDate();
+    result.transportStopped = stopped();
     return result;
 }

@@ -69,6 +69,8 @@ MailRunPlan planMailRun(const MailRunSettings& settings, const MailRunGateOption
 struct MailerTally {
     int sent = 0;
     int failed = 0;
+    // The mailer dated its gate itself, with the mail that left (the digests).
+    bool dated = false;
 };
 
 // The run's mailers and its two date writes, as each program wires them. A mailer left empty is
@@ -81,6 +83,8 @@ struct MailRunSteps {
     std::function<MailerTally()> units;
     std::function<bool()> writeAdministratorDate;   // DATAUEMAIL := today
     std::function<bool()> writeUnitsDate;           // DATAUEMAILG := today
+    // Whether the run has given up on its transport; no mailer starts after that.
+    std::function<bool()> stopped;
 };
 
 struct MailRunResult {
@@ -88,6 +92,9 @@ struct MailRunResult {
     MailerTally managers, contacts, administrator, units;
     bool administratorDateMoved = false;
     bool unitsDateMoved = false;
+    // The run stopped after its transport failed for several mails in a row: what was not tried
+    // is left, undated, to the next run.
+    bool transportStopped = false;
 };
 
 // Managers, contacts, the administrator's digest and its date, the unit managers' digests and
