@@ -82,12 +82,10 @@ MailRunResult runMailRun(const MailRunPlan& plan, const MailRunSteps& steps)
     result.managers = run(plan.managers, steps.managers);
     result.contacts = run(plan.contacts, steps.contacts);
     result.administrator = run(plan.administrator, steps.administrator);
-    result.administratorDateMoved = result.administrator.dated;
-    if (result.administrator.sent > 0 && !result.administrator.dated && steps.writeAdministratorDate)
+    if (result.administrator.sent > 0 && steps.writeAdministratorDate)
         result.administratorDateMoved = steps.writeAdministratorDate();
     result.units = run(plan.units, steps.units);
-    result.unitsDateMoved = result.units.dated;
-    if (result.units.sent > 0 && !result.units.dated && steps.writeUnitsDate)
+    if (result.units.sent > 0 && steps.writeUnitsDate)
         result.unitsDateMoved = steps.writeUnitsDate();
     result.transportStopped = stopped();
     return result;

@@ -69,8 +69,6 @@ MailRunPlan planMailRun(const MailRunSettings& settings, const MailRunGateOption
 struct MailerTally {
     int sent = 0;
     int failed = 0;
-    // The mailer dated its gate itself, with the mail that left (the digests).
-    bool dated = false;
 };
 
 // The run's mailers and its two date writes, as each program wires them. A mailer left empty is
@@ -81,8 +79,10 @@ struct MailRunSteps {
     std::function<MailerTally()> contacts;
     std::function<MailerTally()> administrator;
     std::function<MailerTally()> units;
-    std::function<bool()> writeAdministratorDate;   // DATAUEMAIL := today
-    std::function<bool()> writeUnitsDate;           // DATAUEMAILG := today
+    // DATAUEMAIL := today, DATAUEMAILG := today; whether the date moved. A mailer that dates its
+    // gate with each mail it sends (the digests) only says whether it did.
+    std::function<bool()> writeAdministratorDate;
+    std::function<bool()> writeUnitsDate;
     // Whether the run has given up on its transport; no mailer starts after that.
     std::function<bool()> stopped;
 };

@@ -314,7 +314,6 @@ MailerTally DigestMailer::EnviaEmailAdmin(const MailRunSettings& settings, const
     const UnitManager administrator{QStringLiteral("Administrador"), settings.emailAdmi.trimmed(), kTodas};
     if (const std::optional<bool> sent = mailOne(settings, sets, administrator, sender, true, today))
         ++(*sent ? tally.sent : tally.failed);
-    tally.dated = m_administratorDated;
     return tally;
 }
 
@@ -341,6 +340,5 @@ MailerTally DigestMailer::EnviaEmailGerente(const MailRunSettings& settings, con
         if (const std::optional<bool> sent = mailOne(settings, sets, unit, sender, false, today))
             ++(*sent ? tally.sent : tally.failed);
     }
-    tally.dated = m_unitsDated;
     return tally;
 }

@@ -188,6 +188,8 @@ MailRunResult runProgramMailRun(const ProgramMailRunInputs& given)
     steps.units = [&]() { return digests.EnviaEmailGerente(in.settings, in.sets, sender, in.today); };
 
     // The digests date their gates themselves, each with the mail that left.
+    steps.writeAdministratorDate = [&digests] { return digests.administratorDated(); };
+    steps.writeUnitsDate = [&digests] { return digests.unitsDated(); };
     steps.stopped = [&sender] { return sender.stopped(); };
 
     MailRunResult result = runMailRun(plan, steps);
