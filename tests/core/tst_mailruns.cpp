@@ -108,6 +108,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void twoRunsAtOnceMailEachRecipientOnce();
+    void settingsReadAtLoginDoNotMailTheDigestsTwice();
     void silentServerStopsTheRun_data();
     void silentServerStopsTheRun();
 
@@ -258,6 +259,38 @@ void TestMailRuns::twoRunsAtOnceMailEachRecipientOnce()
     QCOMPARE(sent(again), 0);
     QCOMPARE(m_smtp.messages().size(), before + everyone.size());
     QCOMPARE(column(conn, QStringLiteral("SELECT COUNT(*) FROM EMAILENVIADOS")), QStringList{QStringLiteral("4")});
+}
+
+// The program's copy of the settings row is the one read at login: its dates say nothing of the
+// digests sent since, by this session's last run or by the other program.
+void TestMailRuns::settingsReadAtLoginDoNotMailTheDigestsTwice()
+{
+    Selected sel;
+    QVERIFY(sel.f.db.exec(QStringLiteral("UPDATE CONFIGURA SET EMAILADMI = ?, ENVIAEMAIL = 'N', ENVIAEMAILADMIN = 'S', "
+                                         "FREQUENCIAADMIN = 0, ENVIAEMAILGERENTE = 'S', FREQUENCIAGERENTE = 0, "
+                                         "DATAUEMAIL = NULL, DATAUEMAILG = NULL"),
+                          {kAdmin}));
+    QVERIFY(sel.f.db.insert(QStringLiteral("UNIDADENEGOCIO"),
+                            {{QStringLiteral("UNIDADE"), QStringLiteral("Filial Norte")}, {QStringLiteral("GERENTE"), QStringLiteral("Chefe")},
+                             {QStringLiteral("EMAILGESTOR"), kChefe}, {QStringLiteral("ENVIAEMAILGESTOR"), QStringLiteral("S")}}));
+    const QString conn = sel.f.dm->connectionName();
+    PeerSender sender;
+    sender.smtp = smtpSettings(m_smtp.port());
+    QStringList told;
+    const ProgramMailRunInputs atLogin = mainRun(sender, conn, sel, [&](const QString& t) { told << t; });
+    const MailRunResult first = runProgramMailRun(atLogin);
+    QCOMPARE(first.administrator.sent, 1);
+    QCOMPARE(first.units.sent, 1);
+
+    // The same session runs again with the row it read at login; then the other program, whose
+    // copy is as old.
+    for (int run = 0; run < 2; ++run) {
+        const MailRunResult again = runProgramMailRun(atLogin);
+        QCOMPARE(again.administrator.sent + again.units.sent, 0);
+    }
+    QVERIFY2(told.isEmpty(), qPrintable(told.join(QLatin1Char('\n'))));
+    QCOMPARE(sender.tried.load(), 2);
+    QCOMPARE(column(conn, QStringLiteral("SELECT EMAIL FROM EMAILENVIADOS ORDER BY EMAIL")), (QStringList{kAdmin, kChefe}));
 }
 
 void TestMailRuns::silentServerStopsTheRun_data()
