@@ -273,7 +273,8 @@ ContactMailerRun ContactMailer::enviaemailcontato(const AlertDatasets& sets, con
         // has dated meanwhile left to it.
         QVector<ContractKey> contracts = mail.contracts;
         std::sort(contracts.begin(), contracts.end(), [](const ContractKey& a, const ContractKey& b) {
-            return std::tuple(a.ano.value_or(0), a.contrato, a.entidade) < std::tuple(b.ano.value_or(0), b.contrato, b.entidade);
+            return std::tuple(a.ano.value_or(0), a.contrato, a.entidade)
+                < std::tuple(b.ano.value_or(0), b.contrato, b.entidade);
         });
         QVector<MailBookkeeping::Lock> locks;
         for (const ContractKey& contract : std::as_const(contracts)) {
@@ -286,8 +287,8 @@ ContactMailerRun ContactMailer::enviaemailcontato(const AlertDatasets& sets, con
         if (claim != MailBookkeeping::Claim::Held) {
             if (claim == MailBookkeeping::Claim::Failed) {
                 ++result.failed;
-                tell(QStringLiteral("Erro na reserva do envio de e-mail para o contato ") + first.contato + QStringLiteral(": ")
-                     + error);
+                tell(QStringLiteral("Erro na reserva do envio de e-mail para o contato ") + first.contato
+                     + QStringLiteral(": ") + error);
             }
             continue;
         }

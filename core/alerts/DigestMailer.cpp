@@ -232,7 +232,8 @@ bool DigestMailer::send(AlertMail mail, const QString& address, AlertMailSender&
         books().abandonMail();
         // The main program's sender has told the user already.
         if (!m_options.mainProgram && m_options.tell)
-            m_options.tell(u(administrator ? "Falha de conexão para envio de email" : "Falha de conexão com servidor de email"));
+            m_options.tell(
+                u(administrator ? "Falha de conexão para envio de email" : "Falha de conexão com servidor de email"));
         return false;
     }
     // The log row and the digest's date go in with the claim. A mail that left counts even when its
@@ -244,9 +245,9 @@ bool DigestMailer::send(AlertMail mail, const QString& address, AlertMailSender&
                                                 : "Erro na gravação da data último email para gerentes");
     MailWrites writes(books());
     writes.note(books().logSent(Clock::now(), address, logText()), logFailure);
-    writes.note(books().dateDigest(administrator ? MailBookkeeping::Digest::Administrator : MailBookkeeping::Digest::Units,
-                                   today),
-                dateFailure);
+    const MailBookkeeping::Digest digest =
+        administrator ? MailBookkeeping::Digest::Administrator : MailBookkeeping::Digest::Units;
+    writes.note(books().dateDigest(digest, today), dateFailure);
     const QStringList failures = writes.commit();
     if (!failures.contains(dateFailure))
         (administrator ? m_administratorDated : m_unitsDated) = true;

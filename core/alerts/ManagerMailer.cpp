@@ -209,7 +209,8 @@ ManagerMailer::Claimed ManagerMailer::claim(MailBookkeeping& books, const Manage
         return Claimed::Skip;
     if (got == MailBookkeeping::Claim::Failed) {
         if (m_options.log)
-            m_options.log(QStringLiteral("Erro na reserva do envio de e-mail para o gestor ") + start.responsavel + QStringLiteral(": ") + error);
+            m_options.log(QStringLiteral("Erro na reserva do envio de e-mail para o gestor ") + start.responsavel
+                          + QStringLiteral(": ") + error);
         return Claimed::Failed;
     }
     // Mailed by another run since this one read him: his date moved.

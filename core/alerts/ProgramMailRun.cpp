@@ -55,7 +55,8 @@ MailerTally managersOfMain(const ProgramMailRunInputs& in, AlertMailSender& send
     return {run.sent, run.failed};
 }
 
-MailerTally managersOfAlerts(const ProgramMailRunInputs& in, AlertMailSender& sender, const ManagerMailerOptions& options)
+MailerTally managersOfAlerts(const ProgramMailRunInputs& in, AlertMailSender& sender,
+                             const ManagerMailerOptions& options)
 {
     // The lists are written into the shared folder and attached from it: the folder is held until
     // the last manager's mail has left.

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -105,7 +106,8 @@ QString probeServer(const ServerAddress& server)
             .arg(where);
     if (error == ETIMEDOUT)
         return QStringLiteral("o servidor %1 não respondeu").arg(where);
-    return QStringLiteral("o servidor %1 não pôde ser alcançado (%2)").arg(where, QString::fromLocal8Bit(strerror(error)));
+    return QStringLiteral("o servidor %1 não pôde ser alcançado (%2)")
+        .arg(where, QString::fromLocal8Bit(strerror(error)));
 }
 
 QString openFailureCause(const QString& location, const QString& firebirdError)
