@@ -18,8 +18,13 @@ bool save(const QString& path, const QStringList& lines, QString* error)
         if (const auto encoded = Win1252::encode(l)) {
             bytes += *encoded;
         } else {
-            for (const QChar c : l)
-                bytes += Win1252::encode(QString(c)).value_or(QByteArray("?"));
+            // Character by character, a pair of surrogates being one character: one "?" each.
+            for (qsizetype i = 0; i < l.size(); ++i) {
+                const bool pair = l.at(i).isHighSurrogate() && i + 1 < l.size() && l.at(i + 1).isLowSurrogate();
+                const QString one = l.mid(i, pair ? 2 : 1);
+                i += pair ? 1 : 0;
+                bytes += Win1252::encode(one).value_or(QByteArray("?"));
+            }
         }
         bytes += "\r\n";
     }

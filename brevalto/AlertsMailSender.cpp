@@ -60,6 +60,7 @@ AlertMailOutcome AlertsMailSender::refused(const QString& address) const
 {
     AlertMailOutcome outcome;
     outcome.error = QStringLiteral("Endereço de e-mail inválido: ") + address.simplified();
+    outcome.notTried = true;
     log(outcome.error);
     return outcome;
 }
@@ -69,6 +70,7 @@ AlertMailOutcome AlertsMailSender::send(const AlertMail& mail)
     if (m_wiring.stopRequested && m_wiring.stopRequested()) {
         AlertMailOutcome outcome;
         outcome.error = QStringLiteral("Envio interrompido: o programa está sendo encerrado");
+        outcome.notTried = true;
         return outcome;
     }
     const bool online = m_wiring.online ? m_wiring.online() : IsConnected();
@@ -148,7 +150,8 @@ AlertMailOutcome AlertsMailSender::ConexaoSMTP(const AlertMail& mail)
         outcome.sent = true;
         return outcome;
     }
-    const QString error = Database::scrub(result.error, s.senhaid);
+    // The cause in words first, so that the log says what to mend; the client's text after it.
+    const QString error = Database::scrub(result.explained(), s.senhaid);
     outcome.error = (result.outcome == CurlTransport::SmtpResult::Outcome::ConnectionFailed
                          ? QStringLiteral("Erro na conexão ou autenticação: ")
                          : QStringLiteral("Erro ao enviar a mensagem: "))

@@ -19,6 +19,9 @@ struct AlertMail {
 struct AlertMailOutcome {
     bool sent = false;
     QString error;
+    // The mail was refused before any transport tried it (an address that cannot be sent to, a
+    // program that is ending): it says nothing of the server.
+    bool notTried = false;
 };
 
 // Hands a composed mail to whatever sends mail in the program that composed it.
@@ -26,4 +29,7 @@ class AlertMailSender {
 public:
     virtual ~AlertMailSender() = default;
     virtual AlertMailOutcome send(const AlertMail& mail) = 0;
+    // The run has given up on the transport: no further mail is tried, and what is left waits for
+    // the next run.
+    virtual bool stopped() const { return false; }
 };

@@ -75,8 +75,9 @@ MailRunResult runMailRun(const MailRunPlan& plan, const MailRunSteps& steps)
         result.stopMessage = QString::fromUtf8(MailDispatcher::Offline);
         return result;
     }
-    auto run = [](bool planned, const std::function<MailerTally()>& mailer) {
-        return planned && mailer ? mailer() : MailerTally{};
+    auto stopped = [&steps] { return steps.stopped && steps.stopped(); };
+    auto run = [&stopped](bool planned, const std::function<MailerTally()>& mailer) {
+        return planned && mailer && !stopped() ? mailer() : MailerTally{};
     };
     result.managers = run(plan.managers, steps.managers);
     result.contacts = run(plan.contacts, steps.contacts);
@@ -86,5 +87,6 @@ MailRunResult runMailRun(const MailRunPlan& plan, const MailRunSteps& steps)
     result.units = run(plan.units, steps.units);
     if (result.units.sent > 0 && steps.writeUnitsDate)
         result.unitsDateMoved = steps.writeUnitsDate();
+    result.transportStopped = stopped();
     return result;
 }

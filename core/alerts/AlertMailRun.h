@@ -79,8 +79,12 @@ struct MailRunSteps {
     std::function<MailerTally()> contacts;
     std::function<MailerTally()> administrator;
     std::function<MailerTally()> units;
-    std::function<bool()> writeAdministratorDate;   // DATAUEMAIL := today
-    std::function<bool()> writeUnitsDate;           // DATAUEMAILG := today
+    // DATAUEMAIL := today, DATAUEMAILG := today; whether the date moved. A mailer that dates its
+    // gate with each mail it sends (the digests) only says whether it did.
+    std::function<bool()> writeAdministratorDate;
+    std::function<bool()> writeUnitsDate;
+    // Whether the run has given up on its transport; no mailer starts after that.
+    std::function<bool()> stopped;
 };
 
 struct MailRunResult {
@@ -88,6 +92,9 @@ struct MailRunResult {
     MailerTally managers, contacts, administrator, units;
     bool administratorDateMoved = false;
     bool unitsDateMoved = false;
+    // The run stopped after its transport failed for several mails in a row: what was not tried
+    // is left, undated, to the next run.
+    bool transportStopped = false;
 };
 
 // Managers, contacts, the administrator's digest and its date, the unit managers' digests and

@@ -1,5 +1,7 @@
 #include "AlertsDataModule.h"
 
+#include "db/DatabaseReach.h"
+
 #include "calc/Reminders.h"
 #include "rtf/RichText.h"
 #include "values/Formats.h"
@@ -217,9 +219,19 @@ AlertsOpening AlertsDataModule::abrebase(const QString& path, const DatabaseCred
                                          const std::function<void(const QString&)>& log)
 {
     AlertsOpening opening;
+    // A server that does not answer is told within the probe's deadline rather than after the
+    // client library's minutes, and the walk goes on to the next database.
+    QString cause;
+    if (const std::optional<Database::ServerAddress> server = Database::serverOf(path))
+        cause = Database::probeServer(*server);
     // Disconnecting drops what the previous database left uncommitted.
-    if (!connectTo(path, credentials)) {
-        log(QStringLiteral("Abertura de base de dados ") + path);
+    QString error;
+    if (!cause.isEmpty() || !connectTo(path, credentials, &error)) {
+        if (cause.isEmpty())
+            cause = Database::openFailureCause(path, error);
+        else
+            disconnectFromDatabase();
+        log(QStringLiteral("Abertura de base de dados ") + path + QStringLiteral(": ") + cause);
         opening.falha = true;
         return opening;
     }

@@ -11,6 +11,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <tuple>
+
 namespace {
 
 QString u(const char* utf8)
@@ -233,21 +236,79 @@ ContactMailerRun ContactMailer::enviaemailcontato(const AlertDatasets& sets, con
     };
 
     MailBookkeeping books(m_connection);
-    qsizetype i = 0;
-    while (i < contacts->size()) {
-        const ContactRow& first = contacts->at(i);
+    // The kinds this run has dated, by contract: under a claim only the others' dates are read
+    // again, so that every contact of a contract is sent what this run found due for it.
+    QHash<ContractKey, QSet<int>> datedHere;
+    QString lockSql = QStringLiteral("SELECT ANO, CONTRATO, ENTIDADE");
+    for (const ContactKind& kind : kinds)
+        lockSql += QStringLiteral(", ") + QLatin1String(kind.dateColumn);
+    lockSql += QStringLiteral(" FROM PARAMETRIZA WHERE ANO = ? AND CONTRATO = ? AND ENTIDADE = ? WITH LOCK");
+
+    auto gatherContact = [&](qsizetype from, qsizetype to, const QHash<ContractKey, ContactSwitches>& switchRows) {
         Gathered mail;
-        for (; i < contacts->size() && contacts->at(i).contato == first.contato && contacts->at(i).email == first.email;
-             ++i) {
-            const ContactRow& row = contacts->at(i);
-            const auto s = switches->constFind(row.contract);
+        for (qsizetype r = from; r < to; ++r) {
+            const ContactRow& row = contacts->at(r);
+            const auto s = switchRows.constFind(row.contract);
             // An address of blanks only reaches nobody.
-            if (s == switches->constEnd() || row.email.trimmed().isEmpty())
+            if (s == switchRows.constEnd() || row.email.trimmed().isEmpty())
                 continue;
             gather(row.contract, *s, mail);
         }
+        return mail;
+    };
+
+    qsizetype i = 0;
+    while (i < contacts->size()) {
+        const ContactRow& first = contacts->at(i);
+        const qsizetype from = i;
+        while (i < contacts->size() && contacts->at(i).contato == first.contato && contacts->at(i).email == first.email)
+            ++i;
+        Gathered mail = gatherContact(from, i, *switches);
         if (mail.blocks == 0)
             continue;
+        if (sender.stopped())
+            break;
+
+        // The claim: the contracts' switch rows locked in one order, and the kinds that another run
+        // has dated meanwhile left to it.
+        QVector<ContractKey> contracts = mail.contracts;
+        std::sort(contracts.begin(), contracts.end(), [](const ContractKey& a, const ContractKey& b) {
+            return std::tuple(a.ano.value_or(0), a.contrato, a.entidade)
+                < std::tuple(b.ano.value_or(0), b.contrato, b.entidade);
+        });
+        QVector<MailBookkeeping::Lock> locks;
+        for (const ContractKey& contract : std::as_const(contracts)) {
+            const QVariant ano = contract.ano ? QVariant(*contract.ano) : QVariant(QMetaType(QMetaType::LongLong));
+            locks.append({lockSql, {ano, contract.contrato, contract.entidade}});
+        }
+        QVector<QVariantList> locked;
+        QString error;
+        const MailBookkeeping::Claim claim = books.claim(locks, &locked, &error);
+        if (claim != MailBookkeeping::Claim::Held) {
+            if (claim == MailBookkeeping::Claim::Failed) {
+                ++result.failed;
+                tell(QStringLiteral("Erro na reserva do envio de e-mail para o contato ") + first.contato
+                     + QStringLiteral(": ") + error);
+            }
+            continue;
+        }
+        QHash<ContractKey, ContactSwitches> now = *switches;
+        for (const QVariantList& row : std::as_const(locked)) {
+            const ContractKey key = ContractKey::make(row.value(0), row.value(1).toString(), row.value(2).toString());
+            auto it = now.find(key);
+            if (it == now.end())
+                continue;
+            const QSet<int> ours = datedHere.value(key);
+            for (int k = 0; k < ContactKindCount; ++k)
+                if (!ours.contains(k))
+                    it->lastMail[k] = lastMailDate(row.value(3 + k));
+        }
+        mail = gatherContact(from, i, now);
+        if (mail.blocks == 0) {
+            books.abandonMail();
+            continue;
+        }
+
         AlertMail out;
         out.recipients = {first.email};
         out.salutation = first.contato;
@@ -255,13 +316,15 @@ ContactMailerRun ContactMailer::enviaemailcontato(const AlertDatasets& sets, con
         out.lines = mail.body + m_options.closing;
         const AlertMailOutcome outcome = sender.send(out);
         if (!outcome.sent) {
+            books.abandonMail();
             ++result.failed;
             tell(QStringLiteral("Falha no envio de e-mail para o contato ") + first.contato
                  + (outcome.error.isEmpty() ? QString() : QStringLiteral(": ") + outcome.error));
             continue;
         }
         ++result.sent;
-        // Each contract's own kinds, and only once the mail has left; all of them go in together.
+        // Each contract's own kinds, and only once the mail has left; all of them go in together
+        // with the claim.
         MailWrites writes(books);
         for (const ContractKey& contract : std::as_const(mail.contracts)) {
             const QSet<int> sent = mail.kinds.value(contract);
@@ -276,6 +339,8 @@ ContactMailerRun ContactMailer::enviaemailcontato(const AlertDatasets& sets, con
             for (const QString& failure : std::as_const(failures))
                 writes.note(dated, failure);
         }
+        for (const ContractKey& contract : std::as_const(mail.contracts))
+            datedHere[contract] += mail.kinds.value(contract);
         for (const QString& failure : writes.commit())
             tell(failure);
     }

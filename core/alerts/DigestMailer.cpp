@@ -185,32 +185,81 @@ DigestMailer::Composed DigestMailer::compose(const AlertDatasets& sets, const QS
     return out;
 }
 
-bool DigestMailer::send(AlertMail mail, const QString& address, AlertMailSender& sender, bool administrator) const
+MailBookkeeping& DigestMailer::books()
 {
-    auto tell = [this](const char* text) {
-        if (m_options.tell)
-            m_options.tell(u(text));
-    };
+    if (!m_books)
+        m_books = std::make_unique<MailBookkeeping>(m_connection);
+    return *m_books;
+}
+
+bool DigestMailer::claim(const MailRunSettings& settings, bool administrator, const QDate& today)
+{
+    QVector<QVariantList> row;
+    QString error;
+    const MailBookkeeping::Claim got =
+        books().claim(administrator ? QStringLiteral("SELECT DATAUEMAIL FROM CONFIGURA WITH LOCK")
+                                    : QStringLiteral("SELECT DATAUEMAILG FROM CONFIGURA WITH LOCK"),
+                      {}, &row, &error);
+    if (got == MailBookkeeping::Claim::Failed && m_options.tell)
+        m_options.tell((administrator ? QStringLiteral("Erro na reserva do envio de e-mail para o administrador: ")
+                                      : QStringLiteral("Erro na reserva do envio de e-mail para os gerentes: "))
+                       + error);
+    if (got != MailBookkeeping::Claim::Held) {
+        if (got == MailBookkeeping::Claim::Busy && !administrator)
+            m_unitsTaken = true;
+        return false;
+    }
+    // This run's own date does not close the unit managers' digest to the units still to come.
+    if (!administrator && m_unitsDated)
+        return true;
+    const QDate last = row.isEmpty() || row.first().value(0).isNull() ? QDate() : row.first().value(0).toDate();
+    const bool due = administrator ? MailRunGates::digestDue(settings.frequenciaAdmin, last, today)
+                                   : MailRunGates::digestDue(settings.frequenciaGerente, last, today);
+    if (!due) {
+        books().abandonMail();
+        if (!administrator)
+            m_unitsTaken = true;
+    }
+    return due;
+}
+
+bool DigestMailer::send(AlertMail mail, const QString& address, AlertMailSender& sender, bool administrator,
+                       const QDate& today)
+{
     mail.recipients = {address};
     const AlertMailOutcome outcome = sender.send(mail);
     if (!outcome.sent) {
+        books().abandonMail();
         // The main program's sender has told the user already.
-        if (!m_options.mainProgram)
-            tell(administrator ? "Falha de conexão para envio de email" : "Falha de conexão com servidor de email");
+        if (!m_options.mainProgram && m_options.tell)
+            m_options.tell(
+                u(administrator ? "Falha de conexão para envio de email" : "Falha de conexão com servidor de email"));
         return false;
     }
-    // A mail that left counts even when its log row does not go in: its date moves, so that the
-    // recipient is not mailed the same lists again at the next run.
-    if (!m_books)
-        m_books = std::make_unique<MailBookkeeping>(m_connection);
-    if (!m_books->logSent(Clock::now(), address, logText()))
-        tell(administrator ? "Erro na gravação na tabela de envios de email"
-                           : "Erro na gravação na tabela de envio de email para gerentes");
+    // The log row and the digest's date go in with the claim. A mail that left counts even when its
+    // log row does not go in: its date moves, so that the recipient is not mailed the same lists
+    // again at the next run.
+    const QString logFailure = u(administrator ? "Erro na gravação na tabela de envios de email"
+                                               : "Erro na gravação na tabela de envio de email para gerentes");
+    const QString dateFailure = u(administrator ? "Erro na gravação da data último email enviado - geral"
+                                                : "Erro na gravação da data último email para gerentes");
+    MailWrites writes(books());
+    writes.note(books().logSent(Clock::now(), address, logText()), logFailure);
+    const MailBookkeeping::Digest digest =
+        administrator ? MailBookkeeping::Digest::Administrator : MailBookkeeping::Digest::Units;
+    writes.note(books().dateDigest(digest, today), dateFailure);
+    const QStringList failures = writes.commit();
+    if (!failures.contains(dateFailure))
+        (administrator ? m_administratorDated : m_unitsDated) = true;
+    if (m_options.tell)
+        for (const QString& failure : failures)
+            m_options.tell(failure);
     return true;
 }
 
-std::optional<bool> DigestMailer::mailOne(const AlertDatasets& sets, const UnitManager& to, AlertMailSender& sender,
-                                          bool administrator) const
+std::optional<bool> DigestMailer::mailOne(const MailRunSettings& settings, const AlertDatasets& sets,
+                                          const UnitManager& to, AlertMailSender& sender, bool administrator,
+                                          const QDate& today)
 {
     // The lists are written, attached and sent under the folder's lock, so that the other program
     // neither empties the folder nor rewrites a list in between.
@@ -220,8 +269,11 @@ std::optional<bool> DigestMailer::mailOne(const AlertDatasets& sets, const UnitM
             m_options.tell(lock.errorText());
         return std::nullopt;
     }
+    if (!claim(settings, administrator, today))
+        return std::nullopt;
     const Composed lists = compose(sets, to.unidade, administrator);
     if (!lists.error.isEmpty()) {
+        books().abandonMail();
         // A list that cannot be written stops this mail only: what was written is not sent half.
         if (m_options.tell)
             m_options.tell(lists.error);
@@ -230,8 +282,10 @@ std::optional<bool> DigestMailer::mailOne(const AlertDatasets& sets, const UnitM
     AlertMail mail;
     mail.salutation = to.gerente;
     if (m_options.mainProgram) {
-        if (m_options.attachLists ? lists.attachments.isEmpty() : lists.lines.isEmpty())
+        if (m_options.attachLists ? lists.attachments.isEmpty() : lists.lines.isEmpty()) {
+            books().abandonMail();
             return std::nullopt;
+        }
         mail.subject = kSubject;
         if (!m_options.attachLists)
             mail.lines = lists.lines;
@@ -240,12 +294,14 @@ std::optional<bool> DigestMailer::mailOne(const AlertDatasets& sets, const UnitM
             mail.lines << *m_options.signature;
         mail.lines << QStringLiteral(" ") << QStringLiteral("[E-mail gerado automaticamente pelo sistema de Quorvane]");
     } else {
-        if (lists.rowsListed == 0)
+        if (lists.rowsListed == 0) {
+            books().abandonMail();
             return std::nullopt;
+        }
         mail.lines = lists.lines;
     }
     mail.attachments = lists.attachments;
-    return send(std::move(mail), to.email, sender, administrator);
+    return send(std::move(mail), to.email, sender, administrator, today);
 }
 
 MailerTally DigestMailer::EnviaEmailAdmin(const MailRunSettings& settings, const AlertDatasets& sets,
@@ -254,8 +310,10 @@ MailerTally DigestMailer::EnviaEmailAdmin(const MailRunSettings& settings, const
     MailerTally tally;
     if (!settings.enviaEmailAdmin || !MailRunGates::digestDue(settings.frequenciaAdmin, settings.dataUEmail, today))
         return tally;
+    if (sender.stopped())
+        return tally;
     const UnitManager administrator{QStringLiteral("Administrador"), settings.emailAdmi.trimmed(), kTodas};
-    if (const std::optional<bool> sent = mailOne(sets, administrator, sender, true))
+    if (const std::optional<bool> sent = mailOne(settings, sets, administrator, sender, true, today))
         ++(*sent ? tally.sent : tally.failed);
     return tally;
 }
@@ -277,7 +335,10 @@ MailerTally DigestMailer::EnviaEmailGerente(const MailRunSettings& settings, con
     for (const UnitManager& unit : *units) {
         if (m_options.mainProgram && !unitRelevant(sets, m_options.kinds, unit.unidade))
             continue;
-        if (const std::optional<bool> sent = mailOne(sets, unit, sender, false))
+        // Another run has this day's unit digests, or the transport was given up.
+        if (m_unitsTaken || sender.stopped())
+            break;
+        if (const std::optional<bool> sent = mailOne(settings, sets, unit, sender, false, today))
             ++(*sent ? tally.sent : tally.failed);
     }
     return tally;

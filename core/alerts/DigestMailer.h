@@ -72,17 +72,29 @@ public:
     // The text of the log row of a digest that went out (null: none).
     QString logText() const;
 
+    // Whether a digest dated its date column (DATAUEMAIL, DATAUEMAILG) in this run.
+    bool administratorDated() const { return m_administratorDated; }
+    bool unitsDated() const { return m_unitsDated; }
+
 private:
     struct Composed;
     Composed compose(const AlertDatasets& sets, const QString& unit, bool administrator) const;
-    bool send(AlertMail mail, const QString& address, AlertMailSender& sender, bool administrator) const;
+    bool send(AlertMail mail, const QString& address, AlertMailSender& sender, bool administrator, const QDate& today);
     // Writes one recipient's lists and sends them: whether the mail left, none when there was
-    // nothing to send or a list could not be written.
-    std::optional<bool> mailOne(const AlertDatasets& sets, const UnitManager& to, AlertMailSender& sender,
-                                bool administrator) const;
+    // nothing to send, a list could not be written or another run has the digest.
+    std::optional<bool> mailOne(const MailRunSettings& settings, const AlertDatasets& sets, const UnitManager& to,
+                                AlertMailSender& sender, bool administrator, const QDate& today);
+    // Locks the settings row for one digest mail and checks its gate again on the date it holds
+    // now. False: the mail is not this run's to send (`m_unitsTaken` says when the unit managers'
+    // digest went to another run).
+    bool claim(const MailRunSettings& settings, bool administrator, const QDate& today);
+    MailBookkeeping& books();
 
     QString m_connection;
     DigestMailerOptions m_options;
     // One bookkeeping connection for every digest of the run, opened at the first that left.
-    mutable std::unique_ptr<MailBookkeeping> m_books;
+    std::unique_ptr<MailBookkeeping> m_books;
+    bool m_administratorDated = false;
+    bool m_unitsDated = false;
+    bool m_unitsTaken = false;
 };

@@ -7,11 +7,28 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 
 // Tries past a taken key at most this many times: more means something else is wrong.
 constexpr int kLogAttempts = 1000;
+// A claim waits for the run that holds its rows and tries again this many times before it leaves
+// the recipient to that run.
+constexpr int kClaimAttempts = 5;
+
+// Firebird's answer to a lock on a row that another transaction holds or changed after ours began
+// (SQLCODE -913 deadlock / update conflict, -901 lock conflict).
+bool isLockConflict(const QSqlError& e)
+{
+    const QString code = e.nativeErrorCode();
+    if (code == QLatin1String("-913") || code == QLatin1String("-901"))
+        return true;
+    const QString text = e.databaseText();
+    return text.contains(QLatin1String("update conflicts"), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("deadlock"), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive);
+}
 
 void tell(QString* error, const QString& text)
 {
@@ -81,6 +98,83 @@ bool MailBookkeeping::commitMail(QString* error)
     tell(error, db.lastError().text());
     db.rollback();
     return false;
+}
+
+void MailBookkeeping::abandonMail()
+{
+    if (!m_grouped)
+        return;
+    m_grouped = false;
+    m_prepared.clear();
+    database().rollback();
+}
+
+MailBookkeeping::Claim MailBookkeeping::lockRows(const QString& sql, const QVariantList& values,
+                                                 QVector<QVariantList>* rows, QString* error)
+{
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    bool ok = q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    ok = ok && Database::exec(q);
+    // Firebird locks each row as it is fetched: every row is read before the claim counts.
+    while (ok && q.next()) {
+        QVariantList row;
+        for (int i = 0; i < q.record().count(); ++i)
+            row << q.value(i);
+        if (rows)
+            rows->append(row);
+    }
+    const QSqlError e = q.lastError();
+    if (e.type() == QSqlError::NoError)
+        return Claim::Held;
+    if (rows)
+        rows->clear();
+    tell(error, e.text());
+    return isLockConflict(e) ? Claim::Busy : Claim::Failed;
+}
+
+bool MailBookkeeping::read(const QString& sql, const QVariantList& values, QVector<QVariantList>* rows, QString* error)
+{
+    // Without a lock clause the rows come as they are; a refusal is no lock conflict here.
+    return lockRows(sql, values, rows, error) == Claim::Held;
+}
+
+MailBookkeeping::Claim MailBookkeeping::claim(const QString& lockSql, const QVariantList& values,
+                                              QVector<QVariantList>* rows, QString* error)
+{
+    return claim(QVector<Lock>{Lock{lockSql, values}}, rows, error);
+}
+
+MailBookkeeping::Claim MailBookkeeping::claim(const QVector<Lock>& locks, QVector<QVariantList>* rows, QString* error)
+{
+    // A group left open by the caller is not this claim's to keep.
+    abandonMail();
+    for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
+        if (!beginMail(error))
+            return Claim::Failed;
+        Claim got = Claim::Held;
+        if (rows)
+            rows->clear();
+        for (const Lock& lock : locks) {
+            QVector<QVariantList> locked;
+            got = lockRows(lock.sql, lock.values, &locked, error);
+            if (got != Claim::Held)
+                break;
+            if (rows)
+                *rows += locked;
+        }
+        if (got == Claim::Held)
+            return got;
+        abandonMail();
+        if (rows)
+            rows->clear();
+        if (got == Claim::Failed)
+            return got;
+        // The other run ended its mail: a new transaction sees what it wrote.
+    }
+    return Claim::Busy;
 }
 
 bool MailBookkeeping::execCommitted(const QString& sql, const QVariantList& values, QString* error)

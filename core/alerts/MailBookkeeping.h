@@ -52,8 +52,30 @@ public:
     bool beginMail(QString* error = nullptr);
     // Commits the group's writes. False when the commit failed: none of them is kept then.
     bool commitMail(QString* error = nullptr);
+    // Ends the group keeping nothing of it: its writes and its claim are let go.
+    void abandonMail();
+
+    // A run claims its recipient before it mails him: the rows that `lockSql` (a SELECT ... WITH
+    // LOCK) selects are locked in a group of their own, and the group stays open over the send, so
+    // that another run reaching the same recipient waits for this one and then finds the dates it
+    // wrote. Held: the group is open and `rows` holds the rows as they stand under the lock (the
+    // caller checks its gate again on them, then sends and commits, or abandons). Busy: another run
+    // kept changing them, and the recipient is left to it. Failed: the database refused (`error`).
+    enum class Claim { Held, Busy, Failed };
+    Claim claim(const QString& lockSql, const QVariantList& values, QVector<QVariantList>* rows,
+                QString* error = nullptr);
+    // The same over several statements, locked in the order given (callers keep one order, so
+    // that two runs never wait on each other crosswise); their rows follow one another.
+    struct Lock {
+        QString sql;
+        QVariantList values;
+    };
+    Claim claim(const QVector<Lock>& locks, QVector<QVariantList>* rows, QString* error = nullptr);
+    // Reads inside the claim's group, as its transaction sees the database.
+    bool read(const QString& sql, const QVariantList& values, QVector<QVariantList>* rows, QString* error = nullptr);
 
 private:
+    Claim lockRows(const QString& sql, const QVariantList& values, QVector<QVariantList>* rows, QString* error);
     bool execCommitted(const QString& sql, const QVariantList& values, QString* error);
     QSqlDatabase database();
 

@@ -164,7 +164,8 @@ std::optional<QVector<ManagerAssignment>> ManagerMailer::readAssignments(QString
     const bool ok =
         q.prepare(QStringLiteral(
             "select GestorContrato.Ano, GestorContrato.Entidade, GestorContrato.Contrato, GestorContrato.Responsavel, "
-            "GestorContrato.DataUEmail, Responsaveis.Email, Responsaveis.EnviaEmail, Responsaveis.FreqEmail "
+            "GestorContrato.DataUEmail, Responsaveis.Email, Responsaveis.EnviaEmail, Responsaveis.FreqEmail, "
+            "Responsaveis.DataUEmail "
             "from GestorContrato, Responsaveis "
             "where (GestorContrato.Responsavel = Responsaveis.Responsavel) and (Responsaveis.Email is not null) "
             "and (Responsaveis.EnviaEmail = ?) and (Responsaveis.FreqEmail is not null) "
@@ -184,6 +185,8 @@ std::optional<QVector<ManagerAssignment>> ManagerMailer::readAssignments(QString
         a.dataUEmail = q.value(4).toDate();
         a.email = q.value(5).toString();
         a.freqEmail = q.value(7).toInt();
+        a.personDateRead = true;
+        a.personMailed = q.value(8).toDate();
         rows.append(std::move(a));
     }
     return rows;
@@ -192,6 +195,43 @@ std::optional<QVector<ManagerAssignment>> ManagerMailer::readAssignments(QString
 bool ManagerMailer::isDue(const ManagerAssignment& row, const QDate& today)
 {
     return !row.dataUEmail.isValid() || today.addDays(-row.freqEmail) > row.dataUEmail;
+}
+
+ManagerMailer::Claimed ManagerMailer::claim(MailBookkeeping& books, const ManagerAssignment& start,
+                                            const QDate& today) const
+{
+    QVector<QVariantList> person;
+    QString error;
+    const MailBookkeeping::Claim got = books.claim(
+        QStringLiteral("SELECT DATAUEMAIL FROM RESPONSAVEIS WHERE RESPONSAVEL = ? WITH LOCK"), {start.responsavel},
+        &person, &error);
+    if (got == MailBookkeeping::Claim::Busy)
+        return Claimed::Skip;
+    if (got == MailBookkeeping::Claim::Failed) {
+        if (m_options.log)
+            m_options.log(QStringLiteral("Erro na reserva do envio de e-mail para o gestor ") + start.responsavel
+                          + QStringLiteral(": ") + error);
+        return Claimed::Failed;
+    }
+    // Mailed by another run since this one read him: his date moved.
+    if (start.personDateRead && !person.isEmpty() && person.first().value(0).toDate() != start.personMailed)
+        return Claimed::Skip;
+    if (!m_options.frequencyTest)
+        return Claimed::Yes;
+    // The gate again, on the date the assignment holds now.
+    const ContractKey& key = start.contract;
+    const QVariant ano = key.ano ? QVariant(*key.ano) : QVariant(QMetaType(QMetaType::LongLong));
+    QVector<QVariantList> assignment;
+    if (books.read(QStringLiteral("SELECT DATAUEMAIL FROM GESTORCONTRATO WHERE ANO = ? AND CONTRATO = ? AND ENTIDADE = ? "
+                                  "AND RESPONSAVEL = ?"),
+                   {ano, key.contrato, key.entidade, start.responsavel}, &assignment)
+        && !assignment.isEmpty()) {
+        ManagerAssignment now = start;
+        now.dataUEmail = assignment.first().value(0).toDate();
+        if (!isDue(now, today))
+            return Claimed::Skip;
+    }
+    return Claimed::Yes;
 }
 
 ManagerMailerRun ManagerMailer::enviaemailgestor(ManagerMailContent& content, AlertMailSender& sender, const QDate& today)
@@ -237,9 +277,19 @@ ManagerMailerRun ManagerMailer::run(const QVector<ManagerAssignment>& rows, Mana
         }
         if (listed == 0)
             continue;
+        if (sender.stopped())
+            break;
+        const Claimed claimed = claim(books, start, today);
+        if (claimed != Claimed::Yes) {
+            books.abandonMail();
+            if (claimed == Claimed::Failed)
+                ++result.failed;
+            continue;
+        }
         const AlertMail mail = content.finish(start, body, walked);
         const AlertMailOutcome outcome = sender.send(mail);
         if (!outcome.sent) {
+            books.abandonMail();
             ++result.failed;
             tell(QStringLiteral("Falha no envio de e-mail para o gestor ") + start.responsavel
                  + (outcome.error.isEmpty() ? QString() : QStringLiteral(": ") + outcome.error));

@@ -17,6 +17,7 @@
 #include <vector>
 
 struct AlertDatasets;
+class MailBookkeeping;
 
 // The reminder mails to the people assigned to contracts (managers and inspectors): one mail per
 // person who asks for them, listing what the alert lists hold of his contracts. Both programs run
@@ -29,6 +30,11 @@ struct ManagerAssignment {
     QDate dataUEmail;      // last mail that carried this contract to this person; null: never
     QString email;
     int freqEmail = 0;
+    // The person's own last-mail date (RESPONSAVEIS) as the run read it: a run that finds it
+    // changed under its claim knows that another run has mailed the person meanwhile. Not read:
+    // only the assignment's date is checked again.
+    bool personDateRead = false;
+    QDate personMailed;
 };
 
 // What goes into one person's mail.
@@ -129,6 +135,11 @@ public:
     static bool isDue(const ManagerAssignment& row, const QDate& today);
 
 private:
+    enum class Claimed { Yes, Skip, Failed };
+    // Locks the person's row for the mail and checks again, on the dates as they stand now,
+    // that he is still this run's to mail.
+    Claimed claim(MailBookkeeping& books, const ManagerAssignment& start, const QDate& today) const;
+
     QString m_connection;
     ManagerMailerOptions m_options;
 };

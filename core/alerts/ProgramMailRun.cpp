@@ -8,7 +8,10 @@
 #include "MailBookkeeping.h"
 #include "ManagerMailer.h"
 
+#include "db/SqlExec.h"
+
 #include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace {
 
@@ -44,15 +47,16 @@ private:
     std::optional<ContractBlockFigures> m_figures;
 };
 
-MailerTally managersOfMain(const ProgramMailRunInputs& in, const QSet<int>& kinds, FiguresOnce& figures,
-                           const ManagerMailerOptions& options)
+MailerTally managersOfMain(const ProgramMailRunInputs& in, AlertMailSender& sender, const QSet<int>& kinds,
+                           FiguresOnce& figures, const ManagerMailerOptions& options)
 {
     ContractAlertBlocks content(in.sets, kinds, figures.get(), in.greeting, in.signature);
-    const ManagerMailerRun run = ManagerMailer(in.connectionName, options).enviaemailgestor(content, in.sender, in.today);
+    const ManagerMailerRun run = ManagerMailer(in.connectionName, options).enviaemailgestor(content, sender, in.today);
     return {run.sent, run.failed};
 }
 
-MailerTally managersOfAlerts(const ProgramMailRunInputs& in, const ManagerMailerOptions& options)
+MailerTally managersOfAlerts(const ProgramMailRunInputs& in, AlertMailSender& sender,
+                             const ManagerMailerOptions& options)
 {
     // The lists are written into the shared folder and attached from it: the folder is held until
     // the last manager's mail has left.
@@ -67,17 +71,82 @@ MailerTally managersOfAlerts(const ProgramMailRunInputs& in, const ManagerMailer
     AlertListFilter filter;
     filter.includeSolved = in.includeSolved;
     ContractAlertLists content(writer, pdf, in.sets, alertsProgramListKinds(in.geraApostilamento), filter);
-    const ManagerMailerRun run = ManagerMailer(in.connectionName, options).enviaemailgestor(content, in.sender, in.today);
+    const ManagerMailerRun run = ManagerMailer(in.connectionName, options).enviaemailgestor(content, sender, in.today);
     if (in.tell)
         for (const QString& error : content.errors())
             in.tell(error);
     return {run.sent, run.failed};
 }
 
+// The program's sender, counting the mails its transport failed in a row: at the limit the run
+// stops trying, says why once, and leaves the rest to the next run.
+class StoppingSender : public AlertMailSender {
+public:
+    StoppingSender(AlertMailSender& inner, int limit, std::function<void(const QString&)> tell)
+        : m_inner(inner)
+        , m_limit(limit)
+        , m_tell(std::move(tell))
+    {
+    }
+
+    AlertMailOutcome send(const AlertMail& mail) override
+    {
+        if (m_stopped) {
+            AlertMailOutcome outcome;
+            outcome.notTried = true;
+            return outcome;
+        }
+        const AlertMailOutcome outcome = m_inner.send(mail);
+        if (outcome.sent)
+            m_inARow = 0;
+        else if (!outcome.notTried && ++m_inARow >= m_limit && m_limit > 0) {
+            m_stopped = true;
+            if (m_tell)
+                m_tell(transportStopText(m_inARow, outcome.error));
+        }
+        return outcome;
+    }
+    bool stopped() const override { return m_stopped || m_inner.stopped(); }
+
+private:
+    AlertMailSender& m_inner;
+    int m_limit;
+    std::function<void(const QString&)> m_tell;
+    int m_inARow = 0;
+    bool m_stopped = false;
+};
+
+// The gates' dates as the database holds them now: another run, session or program may have
+// mailed since the settings were read.
+void readGateDates(const QString& connectionName, MailRunSettings& settings)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    const ReadTransaction reads(db);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!Database::exec(q, QStringLiteral("SELECT FIRST 1 DATAUEMAIL, DATAUEMAILG FROM CONFIGURA")) || !q.next())
+        return;
+    settings.dataUEmail = q.value(0).isNull() ? QDate() : q.value(0).toDate();
+    settings.dataUEmailG = q.value(1).isNull() ? QDate() : q.value(1).toDate();
+}
+
 } // namespace
 
-MailRunResult runProgramMailRun(const ProgramMailRunInputs& in)
+QString transportStopText(int failures, const QString& lastError)
 {
+    QString text = QStringLiteral("Envio de e-mails interrompido: %1 envios seguidos falharam. "
+                                  "Os e-mails que faltam serão enviados na próxima verificação.")
+                       .arg(failures);
+    if (!lastError.isEmpty())
+        text += QStringLiteral(" Último erro: ") + lastError;
+    return text;
+}
+
+MailRunResult runProgramMailRun(const ProgramMailRunInputs& given)
+{
+    ProgramMailRunInputs in = given;
+    readGateDates(in.connectionName, in.settings);
+    StoppingSender sender(given.sender, in.stopAfterFailures, in.tell);
     const MailRunPlan plan = planMailRun(in.settings, in.gates, in.today);
     const QSet<int> kinds = in.tickedKinds.value_or(everyKind());
     FiguresOnce figures(in);
@@ -88,7 +157,8 @@ MailRunResult runProgramMailRun(const ProgramMailRunInputs& in)
         ManagerMailerOptions options;
         options.frequencyTest = in.managersFrequencyTest;
         options.log = in.tell;
-        return in.mainProgram() ? managersOfMain(in, kinds, figures, options) : managersOfAlerts(in, options);
+        return in.mainProgram() ? managersOfMain(in, sender, kinds, figures, options)
+                                 : managersOfAlerts(in, sender, options);
     };
     steps.contacts = [&]() {
         ContactMailerOptions options;
@@ -100,7 +170,7 @@ MailRunResult runProgramMailRun(const ProgramMailRunInputs& in)
         options.includeSolved = in.includeSolved;
         options.log = in.tell;
         const ContactMailerRun run =
-            ContactMailer(in.connectionName, options).enviaemailcontato(in.sets, figures.get(), in.sender, in.today);
+            ContactMailer(in.connectionName, options).enviaemailcontato(in.sets, figures.get(), sender, in.today);
         return MailerTally{run.sent, run.failed};
     };
     DigestMailerOptions digestOptions;
@@ -115,23 +185,13 @@ MailRunResult runProgramMailRun(const ProgramMailRunInputs& in)
     digestOptions.lockWaitMs = in.folderLockWaitMs;
     digestOptions.tell = in.tell;
     DigestMailer digests(in.connectionName, digestOptions);
-    steps.administrator = [&]() { return digests.EnviaEmailAdmin(in.settings, in.sets, in.sender, in.today); };
-    steps.units = [&]() { return digests.EnviaEmailGerente(in.settings, in.sets, in.sender, in.today); };
+    steps.administrator = [&]() { return digests.EnviaEmailAdmin(in.settings, in.sets, sender, in.today); };
+    steps.units = [&]() { return digests.EnviaEmailGerente(in.settings, in.sets, sender, in.today); };
 
-    MailBookkeeping books(in.connectionName);
-    auto writeDate = [&](MailBookkeeping::Digest digest, const char* failure) {
-        QString error;
-        const bool ok = books.dateDigest(digest, in.today, &error);
-        if (!ok && in.tell)
-            in.tell(QString::fromUtf8(failure));
-        return ok;
-    };
-    steps.writeAdministratorDate = [&]() {
-        return writeDate(MailBookkeeping::Digest::Administrator, "Erro na gravação da data último email enviado - geral");
-    };
-    steps.writeUnitsDate = [&]() {
-        return writeDate(MailBookkeeping::Digest::Units, "Erro na gravação da data último email para gerentes");
-    };
+    // The digests date their gates themselves, each with the mail that left.
+    steps.writeAdministratorDate = [&digests] { return digests.administratorDated(); };
+    steps.writeUnitsDate = [&digests] { return digests.unitsDated(); };
+    steps.stopped = [&sender] { return sender.stopped(); };
 
     MailRunResult result = runMailRun(plan, steps);
     if (!result.stopMessage.isEmpty() && in.tell)

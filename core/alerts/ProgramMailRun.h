@@ -55,11 +55,19 @@ struct ProgramMailRunInputs {
     std::function<void(const QString&)> tell;
     // How long the run waits for the other program to let go of the list folder.
     int folderLockWaitMs = 30000;
+    // After this many mails in a row that the transport failed, the run stops: a server that is
+    // down or silent costs a few deadlines, not one per recipient.
+    int stopAfterFailures = 3;
 
     bool mainProgram() const { return gates.mainProgram; }
 };
 
 // The run takes the list folder's lock for each mail that writes lists (AlertListFolder.h): the
 // caller must not hold it. Messages go to `tell`, the stop message (no administrator address, no
-// connection) too.
+// connection, a transport given up) too. The gates' dates are read from the database when the run
+// starts, whatever `settings` holds of them, and each mail claims its recipient there before it
+// goes (MailBookkeeping::claim), so that runs of both programs at once mail nobody twice.
 MailRunResult runProgramMailRun(const ProgramMailRunInputs& inputs);
+
+// What the run tells when it gives up on its transport; `lastError` is the last failure's text.
+QString transportStopText(int failures, const QString& lastError);

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <curl/curl.h>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -14,9 +15,8 @@ namespace CurlTransport {
 
 namespace {
 
-constexpr long ConnectTimeoutSeconds = 30;
-// A transfer that moves less than one byte a second for this long is given up.
-constexpr long StallSeconds = 120;
+std::atomic<int> connectSeconds{Deadlines{}.connectSeconds};
+std::atomic<int> stallSeconds{Deadlines{}.stallSeconds};
 
 void initialiseCurl()
 {
@@ -59,9 +59,15 @@ void setCommon(CURL* c, char* errorBuffer)
 {
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
+    const Deadlines limits = deadlines();
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(limits.connectSeconds));
+    // A transfer that moves less than one byte a second for this long is given up: a server that
+    // accepts and then says nothing more must not hold the run.
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, StallSeconds);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(limits.stallSeconds));
+    // The same bound on each reply of the SMTP conversation, the goodbye at the end included: a
+    // server silent after the message would otherwise hold the closing QUIT for minutes more.
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(limits.stallSeconds));
 }
 
 QString errorText(CURLcode code, const char* errorBuffer)
@@ -101,6 +107,45 @@ QByteArray importanceHeader(SmtpMessage::Priority priority)
 }
 
 } // namespace
+
+Deadlines deadlines()
+{
+    return Deadlines{connectSeconds.load(), stallSeconds.load()};
+}
+
+void setDeadlines(const Deadlines& limits)
+{
+    connectSeconds = qMax(1, limits.connectSeconds);
+    stallSeconds = qMax(1, limits.stallSeconds);
+}
+
+QString failureCause(int curlCode)
+{
+    switch (CURLcode(curlCode)) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("Servidor não encontrado");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("Conexão recusada pelo servidor");
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+        return QStringLiteral("Certificado do servidor não confiável");
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("Conta recusada pelo servidor (usuário ou senha)");
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("O servidor não respondeu");
+    default:
+        return {};
+    }
+}
+
+QString SmtpResult::explained() const
+{
+    if (cause.isEmpty())
+        return error;
+    return error.isEmpty() ? cause : cause + QStringLiteral(" (") + error + QLatin1Char(')');
+}
 
 // An address that would break out of its header or envelope line is no address.
 bool plainAddress(const QString& address)
@@ -301,6 +346,7 @@ SmtpResult sendSmtp(const MailSettings& settings, const SmtpMessage& message)
         result.error = conversation.lastReply;
     else
         result.error = errorText(code, errorBuffer);
+    result.cause = failureCause(code);
     result.outcome = conversation.messageBegun ? SmtpResult::Outcome::SendFailed : SmtpResult::Outcome::ConnectionFailed;
     return result;
 }
@@ -355,6 +401,7 @@ PostResult postForm(const QString& url, const QList<QPair<QString, QString>>& fi
     }
     if (code != CURLE_OK) {
         result.error = errorText(code, errorBuffer);
+        result.cause = failureCause(code);
         return result;
     }
     result.ok = result.status >= 200 && result.status < 300;

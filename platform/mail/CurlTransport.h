@@ -30,13 +30,31 @@ struct SmtpMessage {
     QString readReceiptTo;
 };
 
+// How long a transfer may wait: for the connection, and for any progress once connected (a
+// server that stops answering mid-conversation gives up after `stallSeconds` of silence).
+// One setting for the whole process; the tests shorten it.
+struct Deadlines {
+    int connectSeconds = 30;
+    int stallSeconds = 60;
+};
+Deadlines deadlines();
+void setDeadlines(const Deadlines& deadlines);
+
+// Why a transfer failed, in words a person can act on; empty when the client's text is all
+// there is to say.
+QString failureCause(int curlCode);
+
 struct SmtpResult {
     enum class Outcome { Sent, ConnectionFailed, SendFailed };
     Outcome outcome = Outcome::SendFailed;
     // Why it failed: the server's reply to a refused log-in, else the client's error text.
     // Never holds the password.
     QString error;
+    // The cause in Portuguese (failureCause), empty when none is known.
+    QString cause;
     bool sent() const { return outcome == Outcome::Sent; }
+    // The cause followed by the technical text, or the technical text alone.
+    QString explained() const;
 };
 
 SmtpResult sendSmtp(const MailSettings& settings, const SmtpMessage& message);
@@ -54,6 +72,7 @@ struct PostResult {
     bool ok = false;
     long status = 0;            // HTTP status of the reply, 0 when none came
     QString error;
+    QString cause;              // as SmtpResult::cause
 };
 
 // Posts the fields, in their order, as application/x-www-form-urlencoded (UTF-8, each value

@@ -88,7 +88,7 @@ QString MailDispatcher::smtpTestBody()
                           "</head><body>Teste de envio de email</body></html>");
 }
 
-void MailDispatcher::sendSmtp(MailJob& job, const MailSettings& settings, const SmtpParts& parts)
+void MailDispatcher::sendSmtp(MailJob& job, const MailSettings& settings, const SmtpParts& parts, bool test)
 {
     CurlTransport::SmtpMessage message;
     message.fromAddress = settings.adminAddress;
@@ -101,8 +101,14 @@ void MailDispatcher::sendSmtp(MailJob& job, const MailSettings& settings, const 
 
     const CurlTransport::SmtpResult result = CurlTransport::sendSmtp(settings, message);
     job.failed = !result.sent();
-    if (result.outcome == CurlTransport::SmtpResult::Outcome::ConnectionFailed && warn)
-        warn(QString::fromUtf8(ConnectionError) + result.error);
+    if (!warn)
+        return;
+    // The settings' test is where a person mends the settings: it names the cause in words before
+    // the client's text, and tells a message that went unanswered too.
+    if (result.outcome == CurlTransport::SmtpResult::Outcome::ConnectionFailed)
+        warn(QString::fromUtf8(ConnectionError) + (test ? result.explained() : result.error));
+    else if (test && !result.sent())
+        warn(QString::fromUtf8(SendError) + result.explained());
 }
 
 void MailDispatcher::ConexaoSMTP(MailJob& job)
@@ -124,7 +130,7 @@ void MailDispatcher::ConexaoTesteSMTP(MailJob& job)
     parts.recipients << job.testRecipient;
     parts.subject = QString::fromLatin1(MailText::ProductName) + QString::fromUtf8(SmtpTestSubject);
     parts.html = smtpTestBody();
-    sendSmtp(job, s, parts);
+    sendSmtp(job, s, parts, true);
 }
 
 // Outlook automation has no counterpart here: its two codes hand the message to the user's

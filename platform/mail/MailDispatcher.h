@@ -24,6 +24,7 @@ public:
 
     static constexpr const char* Offline = "Verifique a conexão a internet em sua máquina";
     static constexpr const char* ConnectionError = "Erro na conexão e/ou autenticação: ";
+    static constexpr const char* SendError = "Erro ao enviar a mensagem: ";
     static constexpr const char* TestSubject = "Teste de envio de email";
     static constexpr const char* SmtpTestSubject = " - Teste de envio de e-mail";   // after the product name
 
@@ -61,7 +62,7 @@ public:
 
 private:
     MailSettings readSettings(SettingsRow row) const;
-    void sendSmtp(MailJob& job, const MailSettings& settings, const SmtpParts& parts);
+    void sendSmtp(MailJob& job, const MailSettings& settings, const SmtpParts& parts, bool test = false);
     bool handOff(const DesktopMail& mail) const;
     bool online(MailJob& job);
 };

@@ -328,6 +328,8 @@ void TestBrevaltoMail::wholePass_data()
     QTest::newRow("php") << "PHP" << Password << true << true;
     QTest::newRow("smtp, senha errada") << "SMTP" << "errada" << true << false;
     QTest::newRow("sem conexão") << "SMTP" << Password << false << false;
+    // Silent after each message: three mails wait out the deadline, then the pass gives up.
+    QTest::newRow("smtp, servidor mudo") << "SMTP mudo" << Password << true << false;
 }
 
 // One database through the pass and its mail run: the manager's and the contact's mails, the log
@@ -340,10 +342,18 @@ void TestBrevaltoMail::wholePass()
     QFETCH(bool, sent);
     const QDate today(2026, 3, 20);
     const QString ent = QStringLiteral("Alfa Serviços Ltda");
+    StalledPeer silent;
+    const bool mute = modo == QLatin1String("SMTP mudo");
+    if (mute) {
+        QVERIFY(silent.startSmtp(m_trusted, User, Password));
+        modo = QStringLiteral("SMTP");
+        CurlTransport::setDeadlines({5, 1});
+    }
     TestDatabase db;
     QVERIFY(db.isValid());
     QVERIFY(setSettings(db, {{QStringLiteral("EMAILADMI"), Admin}, {QStringLiteral("MODOSERVE"), modo},
-                             {QStringLiteral("HOST"), QStringLiteral("127.0.0.1")}, {QStringLiteral("PORT"), m_smtp.port()},
+                             {QStringLiteral("HOST"), QStringLiteral("127.0.0.1")},
+                             {QStringLiteral("PORT"), mute ? silent.port() : m_smtp.port()},
                              {QStringLiteral("USEDID"), User}, {QStringLiteral("PASSWORD"), password},
                              {QStringLiteral("SERVEPHP"), m_php.url()}, {QStringLiteral("TIPOARQENVIA"), QStringLiteral("T")},
                              {QStringLiteral("AVISO1"), 0}, {QStringLiteral("ENVIAEMAIL"), QStringLiteral("S")},
@@ -378,6 +388,7 @@ void TestBrevaltoMail::wholePass()
     m_php.clearRecord();
     VerificaAlertas pass({m_trusted.cert, [online] { return online; }});
     h.run(pass);
+    CurlTransport::setDeadlines({});
 
     const QString managerDate =
         db.scalar(QStringLiteral("SELECT DATAUEMAIL FROM GESTORCONTRATO")).toDate().toString(Qt::ISODate);
@@ -392,11 +403,18 @@ void TestBrevaltoMail::wholePass()
         QCOMPARE(contactDate, QString());
         QCOMPARE(adminDate, QString());
         QCOMPARE(unitsDate, QString());
-        const QString expected = online ? QStringLiteral("Erro na conexão ou autenticação: ")
-                                        : QStringLiteral("Verifique a conexão a internet em sua máquina");
+        const QString expected = mute ? QStringLiteral("Erro ao enviar a mensagem: O servidor não respondeu (")
+            : online                  ? QStringLiteral("Erro na conexão ou autenticação: ")
+                                      : QStringLiteral("Verifique a conexão a internet em sua máquina");
         QVERIFY2(std::any_of(h.log.cbegin(), h.log.cend(), [&](const QString& l) { return l.startsWith(expected); }),
                  qPrintable(h.log.join(QLatin1Char('\n'))));
         QCOMPARE(h.balloons.contains(QStringLiteral("Verifique a conexão a internet em sua máquina")), !online);
+        if (mute) {
+            // The manager's, the contact's and the administrator's mails were tried; the unit
+            // manager's is left to the next pass, and the log says why.
+            QCOMPARE(silent.stalled(), 3);
+            QCOMPARE(h.log.filter(QStringLiteral("Envio de e-mails interrompido: 3 envios seguidos falharam.")).size(), 1);
+        }
         return;
     }
     QVERIFY2(h.errors.isEmpty(), qPrintable(h.errors.join(QLatin1Char('\n'))));

@@ -69,7 +69,8 @@ void TestBrevaltoProcess::secondCopyIsRefusedAndSigtermWritesTheLog()
     QFile log(home.filePath(QStringLiteral("logerros.txt")));
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QByteArray written = log.readAll();
-    QVERIFY2(written.endsWith(" Abertura de base de dados nao-existe/BASE.FDB\r\n"), written.constData());
+    QVERIFY2(written.endsWith(" Abertura de base de dados nao-existe/BASE.FDB: arquivo n\xe3o encontrado\r\n"),
+             written.constData());
     QVERIFY(!written.contains("anterior"));
 
     // The lock went with the program: a new copy starts.

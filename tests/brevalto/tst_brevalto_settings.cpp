@@ -248,10 +248,12 @@ void TestBrevaltoSettings::logLinesAndFile()
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("linhas antigas de uma execução anterior, mais longas que as novas\r\n");
     old.close();
-    QVERIFY(AlertLog::save(path, {QStringLiteral("05/03/2026 07:08:09 Conversão"), QStringLiteral("€ ✓")}));
+    // What the code page cannot hold is one "?" a character, whatever its size in the string.
+    QVERIFY(AlertLog::save(path, {QStringLiteral("05/03/2026 07:08:09 Conversão"), QStringLiteral("€ ✓"),
+                                  QStringLiteral("ç \U0001F600 \uFFFD fim")}));
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
-    QCOMPARE(saved.readAll(), QByteArray("05/03/2026 07:08:09 Convers\xe3o\r\n\x80 ?\r\n"));
+    QCOMPARE(saved.readAll(), QByteArray("05/03/2026 07:08:09 Convers\xe3o\r\n\x80 ?\r\n\xe7 ? ? fim\r\n"));
 }
 
 QTEST_MAIN(TestBrevaltoSettings)

@@ -4,6 +4,7 @@
 #include "Installation.h"
 #include "alerts/AlertListFolder.h"
 #include "alerts/AlertsDataModule.h"
+#include "db/DatabaseReach.h"
 #include "ini/IniFile.h"
 
 #include "paths/DataFolder.h"
@@ -17,6 +18,12 @@
 #include <QTest>
 
 #include <stdexcept>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +81,57 @@ QStringList messagesOf(const QStringList& log)
     return out;
 }
 
+// A server that takes no new connection: its listening queue is full, so a client's connection
+// attempts go unanswered, as with a machine that is down.
+class DeadServer {
+public:
+    DeadServer()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_listener, 0) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            return;
+        for (int i = 0; i < 3; ++i) {
+            const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            m_queued.push_back(s);
+        }
+        m_port = ntohs(a.sin_port);
+    }
+    ~DeadServer()
+    {
+        for (int s : m_queued)
+            ::close(s);
+        ::close(m_listener);
+    }
+    int port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    std::vector<int> m_queued;
+    int m_port = 0;
+};
+
+// A port where nothing listens.
+int closedPort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0
+        && ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    ::close(s);
+    return port;
+}
+
 } // namespace
 
 // The walk over the databases of Pele.ini: slots in order, one database's failure costing only
@@ -84,6 +142,7 @@ class TestBrevaltoWalk : public QObject {
 private Q_SLOTS:
     void walksSlotsInOrderAndSurvivesFailures();
     void noWalkInsideAnotherAndEndWaitsForTheDatabaseInHand();
+    void databasesThatCannotBeOpenedNameTheCause();
 };
 
 void TestBrevaltoWalk::walksSlotsInOrderAndSurvivesFailures()
@@ -124,7 +183,7 @@ void TestBrevaltoWalk::walksSlotsInOrderAndSurvivesFailures()
                                             QStringLiteral("ultima@orgao.gov.br")}));
     // The unreachable one and the failing pass are logged; the unusable settings are not.
     QCOMPARE(messagesOf(program.log()),
-             (QStringList{QStringLiteral("Abertura de base de dados ") + unreachable,
+             (QStringList{QStringLiteral("Abertura de base de dados ") + unreachable + QStringLiteral(": arquivo não encontrado"),
                           QStringLiteral("Erro na verificação de alertas da base de dados %1: falha simulada no envio")
                               .arg(throwing.path())}));
     QVERIFY(QDir(DataFolder::path()).exists(QStringLiteral("alertas")));
@@ -176,6 +235,53 @@ void TestBrevaltoWalk::noWalkInsideAnotherAndEndWaitsForTheDatabaseInHand()
     QCOMPARE(recorded.visitedNow(), QStringList{a.path()});
     QVERIFY(!program.Timer1().isActive());
     QVERIFY(QFile::exists(AlertsProgram::diretorio()));
+}
+
+// Each database that cannot be opened is logged with what is wrong with it, a server that does not
+// answer costs the probe's deadline only, and the walk goes on to the next database.
+void TestBrevaltoWalk::databasesThatCannotBeOpenedNameTheCause()
+{
+    TestDatabase last;
+    QVERIFY(last.isValid());
+    QVERIFY(setSettings(last, phpSettings(QStringLiteral("ultima@orgao.gov.br"))));
+    QTemporaryDir scratch;
+    const QString missing = scratch.filePath(QStringLiteral("nao-existe.fdb"));
+    const QString folder = scratch.filePath(QStringLiteral("pasta.fdb"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString text = scratch.filePath(QStringLiteral("texto.fdb"));
+    {
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'x'));
+    }
+    const int closed = closedPort();
+    const QString refused = QStringLiteral("127.0.0.1/%1:%2").arg(closed).arg(last.path());
+    DeadServer dead;
+    QVERIFY(dead.port() > 0);
+    const QString silent = QStringLiteral("127.0.0.1/%1:%2").arg(dead.port()).arg(last.path());
+    Database::setServerDeadlineMs(1000);
+
+    Installation home(databaseSlots({{0, missing}, {1, folder}, {2, text}, {3, refused}, {4, silent}, {5, last.path()}},
+                                    QStringLiteral("7")));
+    IniFile ini(home.ini);
+    PassRecord recorded;
+    AlertsProgram program(ini, DatabaseCredentials::fromSettings(nullptr), std::make_unique<RecordingPass>(recorded));
+    QSignalSpy finished(&program, &AlertsProgram::walkFinished);
+    program.window().show();
+    QVERIFY(finished.wait(120000));
+    Database::setServerDeadlineMs(30000);
+
+    QCOMPARE(recorded.visitedNow(), QStringList{last.path()});
+    const QString opening = QStringLiteral("Abertura de base de dados ");
+    QCOMPARE(messagesOf(program.log()),
+             (QStringList{opening + missing + QStringLiteral(": arquivo não encontrado"),
+                          opening + folder + QStringLiteral(": o caminho é uma pasta, não um arquivo de base de dados"),
+                          opening + text + QStringLiteral(": o arquivo não é uma base de dados do Firebird"),
+                          opening + refused
+                              + QStringLiteral(": conexão recusada pelo servidor 127.0.0.1:%1 (o Firebird não está em "
+                                               "execução ou a porta está errada)")
+                                    .arg(closed),
+                          opening + silent + QStringLiteral(": o servidor 127.0.0.1:%1 não respondeu").arg(dead.port())}));
 }
 
 QTEST_MAIN(TestBrevaltoWalk)

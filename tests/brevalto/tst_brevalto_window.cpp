@@ -159,7 +159,7 @@ void TestBrevaltoWindow::endingsAndTheLogFile()
     QCOMPARE(ended.size(), 1);
     const QByteArray now = readFile(AlertsProgram::diretorio());
     if (written) {
-        QVERIFY(now.endsWith(" Abertura de base de dados nao-existe/BASE.FDB\r\n"));
+        QVERIFY(now.endsWith(" Abertura de base de dados nao-existe/BASE.FDB: arquivo n\xe3o encontrado\r\n"));
         QVERIFY(!now.contains(older));
     } else {
         QCOMPARE(now, older);

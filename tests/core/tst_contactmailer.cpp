@@ -18,7 +18,8 @@ struct RecordingSender : AlertMailSender {
     AlertMailOutcome send(const AlertMail& mail) override
     {
         mails << mail;
-        return fails ? AlertMailOutcome{false, QStringLiteral("Servidor recusou a mensagem")} : AlertMailOutcome{true, {}};
+        return fails ? AlertMailOutcome{false, QStringLiteral("Servidor recusou a mensagem"), false}
+                     : AlertMailOutcome{true, {}, false};
     }
 };
 

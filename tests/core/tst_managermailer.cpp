@@ -20,7 +20,8 @@ struct RecordingSender : AlertMailSender {
     AlertMailOutcome send(const AlertMail& mail) override
     {
         mails << mail;
-        return fails ? AlertMailOutcome{false, QStringLiteral("Servidor recusou a mensagem")} : AlertMailOutcome{true, {}};
+        return fails ? AlertMailOutcome{false, QStringLiteral("Servidor recusou a mensagem"), false}
+                     : AlertMailOutcome{true, {}, false};
     }
 };
 
@@ -465,7 +466,7 @@ void TestManagerMailer::solvedRowsPerKind()
         const QString conn = sel.f.dm->connectionName();
         QVector<ManagerAssignment> rows;
         for (const ContractKey& key : contracts)
-            rows << ManagerAssignment{key, QStringLiteral("Ana"), {}, QStringLiteral("ana@orgao.gov"), 7};
+            rows << ManagerAssignment{key, QStringLiteral("Ana"), {}, QStringLiteral("ana@orgao.gov"), 7, false, {}};
         const auto figures = ContractBlockFigures::read(QSqlDatabase::database(conn), kToday);
         ContractAlertBlocks content(sel.sets, {switchNumber}, figures.value_or(ContractBlockFigures()), {}, std::nullopt);
         RecordingSender sender;

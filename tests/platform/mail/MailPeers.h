@@ -179,4 +179,43 @@ private:
     int m_port = 0;
 };
 
+// A peer that goes silent in the middle of a conversation: stalled_smtp_peer.py (greets, logs in,
+// takes the message, never answers it) or stalled_http_peer.py (takes a post, never answers it).
+class StalledPeer {
+public:
+    ~StalledPeer() { stop(m_process); }
+
+    bool startSmtp(const Certificate& certificate, const QString& user, const QString& password)
+    {
+        return start(QStringLiteral(VELMORA_MAIL_PEERS "/stalled_smtp_peer.py"),
+                     {certificate.cert, certificate.key, user, password, m_dir.path()});
+    }
+    bool startHttp() { return start(QStringLiteral(VELMORA_MAIL_PEERS "/stalled_http_peer.py"), {m_dir.path()}); }
+    int port() const { return m_port; }
+    // The conversations it went silent on.
+    int stalled() const
+    {
+        return int(QDir(m_dir.path()).entryList({QStringLiteral("stalled*")}, QDir::Files).size());
+    }
+
+private:
+    bool start(const QString& script, const QStringList& arguments)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral("/usr/bin/python3"), QStringList{script} + arguments);
+        if (!m_process.waitForStarted())
+            return false;
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(30000))
+                return false;
+        }
+        m_port = m_process.readLine().trimmed().toInt();
+        return m_port > 0;
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    int m_port = 0;
+};
+
 } // namespace MailPeers

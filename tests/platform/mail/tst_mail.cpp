@@ -44,6 +44,8 @@ private Q_SLOTS:
     void smtpRefused_data();
     void smtpRefused();
     void smtpRefusedMessage();
+    void smtpTestNamesTheCause_data();
+    void smtpTestNamesTheCause();
 
     void formPost();
     void formPostFailures_data();
@@ -283,6 +285,51 @@ void TestMail::smtpRefusedMessage()
     d.ConexaoA(job, QStringLiteral("SMTP"));
     QVERIFY(job.failed);
     QVERIFY(m_warned.isEmpty());
+}
+
+void TestMail::smtpTestNamesTheCause_data()
+{
+    QTest::addColumn<QString>("case_");
+    QTest::addColumn<QString>("warning");   // the cause in words, then the client's text in brackets
+    QTest::newRow("nothing listening") << "closed"
+        << "Erro na conexão e/ou autenticação: Conexão recusada pelo servidor (Failed to connect";
+    QTest::newRow("certificate of a stranger") << "stranger"
+        << "Erro na conexão e/ou autenticação: Certificado do servidor não confiável (SSL certificate";
+    QTest::newRow("wrong password") << "password"
+        << "Erro na conexão e/ou autenticação: Conta recusada pelo servidor (usuário ou senha) (535 5.7.8 "
+           "Authentication credentials invalid)";
+    QTest::newRow("silent after the message") << "silent"
+        << "Erro ao enviar a mensagem: O servidor não respondeu (";
+}
+
+// The mail settings' test is where the settings are mended: its warning names the cause before
+// the client's text. The mails of a run keep the client's text alone.
+void TestMail::smtpTestNamesTheCause()
+{
+    QFETCH(QString, case_);
+    QFETCH(QString, warning);
+    StalledPeer silent;
+    MailSettings s = smtpSettings(m_smtp.port(), m_trusted.cert);
+    if (case_ == QLatin1String("closed"))
+        s.port = freePort();
+    else if (case_ == QLatin1String("stranger"))
+        s.caFile = m_stranger.cert;
+    else if (case_ == QLatin1String("password"))
+        s.password = QStringLiteral("errada");
+    else if (case_ == QLatin1String("silent")) {
+        QVERIFY(silent.startSmtp(m_trusted, User, Password));
+        s.port = silent.port();
+        CurlTransport::setDeadlines({5, 1});
+    }
+    MailJob job;
+    job.testRecipient = QStringLiteral("teste@velmora.test");
+    MailDispatcher d = dispatcher(s);
+    d.ConexaoTeste(job, QStringLiteral("SMTP"));
+    CurlTransport::setDeadlines({});
+    QVERIFY(job.failed);
+    QCOMPARE(m_warned.size(), 1);
+    QVERIFY2(m_warned.first().startsWith(warning), qPrintable(m_warned.first()));
+    QVERIFY(!m_warned.first().contains(Password));
 }
 
 void TestMail::formPost()
