@@ -116,7 +116,7 @@ MainWindow::MainWindow(Session& session, IniFile& ini, QWidget* parent)
     // Errors no window handled reach the user in Portuguese, never with a password in them.
     Dataset::setErrorSink([this](const DatasetError& e) {
         if (Prompter* p = m_session.prompter())
-            p->error(e.kind == DatasetError::Kind::ConnectionLost ? e.message : translateError(e.message));
+            p->error(translateError(e));
     });
     // Back on the database after a loss: the contract in hand and its pages are read again, once
     // the action that reconnected has ended.
