@@ -557,10 +557,6 @@ void MainWindow::applyRestrictions()
     const auto access = VerificaRestricoes(state());
     m_deniedCommands.clear();
     for (auto it = access.begin(); it != access.end(); ++it) {
-        if (it.key() == QLatin1String("Notas de Empenho")) {
-            m_menus.value(it.key())->menuAction()->setVisible(it->visible);
-            continue;
-        }
         if (it.key() == QLatin1String("Produtos")) {
             if (QAction* a = m_actions.value(QStringLiteral("Produtos")))
                 a->setVisible(it->visible);
