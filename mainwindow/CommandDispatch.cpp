@@ -122,9 +122,19 @@ bool MainWindow::runCommand(const QString& handler)
         c.after(*this);
     // A window on the contract in hand may have changed what its totals and counters read.
     if (c.needsRow && !c.run && contract && contract->isOpen() && !contract->isEmpty()) {
-        // The contract's figures are worked out when its row is read.
+        // The contract's figures are worked out when its row is read: a row the lock left in
+        // edit with nothing changed is read again too, and goes back into edit.
+        const bool reEdit = contract->state() == Dataset::State::Edit && !contract->isModified();
+        if (reEdit)
+            contract->cancel();
+        // It is read by its key as it now stands: a contract created since the list was opened
+        // is not the one the statement was opened for.
+        for (const QString& k : {QStringLiteral("ANO"), QStringLiteral("CONTRATO"), QStringLiteral("ENTIDADE")})
+            contract->setParam(k, contract->value(k));
         if (!contract->isEditing())
             contract->refresh();
+        if (reEdit)
+            contract->edit();
         refreshDisplay();
     }
     return true;

@@ -280,7 +280,14 @@ void addMainCommands(WindowRegistry& r)
     child("sBitBtn9Click", "TForm14", ContractValue::None);
     child("sBitBtn10Click", "TForm15", ContractValue::TotalCt);
     child("sBitBtn11Click", "TForm16", ContractValue::None);
-    child("sBitBtn12Click", "TForm32", ContractValue::VlInicial)->after = [](MainWindow& w) {
+    Command* payments = child("sBitBtn12Click", "TForm32", ContractValue::VlInicial);
+    payments->before = [](MainWindow& w) {
+        // The window edits the payments and shows the totals the main window read: they are read
+        // for the contract in hand, which may have been created since they were last read.
+        w.reopenDetails();
+        return true;
+    };
+    payments->after = [](MainWindow& w) {
         senaforo(w);
         w.SomenteLeitura();
     };

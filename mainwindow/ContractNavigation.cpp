@@ -41,7 +41,7 @@ bool reopenContract(MainWindow& w, Reopen how)
     }
     if (!reg->open(Dataset::ErrorPolicy::Quiet)) {
         if (Prompter* p = Prompter::instance())
-            p->error(translateError(reg->lastError().message));
+            p->error(translateError(reg->lastError()));
         return false;
     }
     return true;

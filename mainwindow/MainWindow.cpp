@@ -116,7 +116,7 @@ MainWindow::MainWindow(Session& session, IniFile& ini, QWidget* parent)
     // Errors no window handled reach the user in Portuguese, never with a password in them.
     Dataset::setErrorSink([this](const DatasetError& e) {
         if (Prompter* p = m_session.prompter())
-            p->error(e.kind == DatasetError::Kind::ConnectionLost ? e.message : translateError(e.message));
+            p->error(translateError(e));
     });
     // Back on the database after a loss: the contract in hand and its pages are read again, once
     // the action that reconnected has ended.
@@ -557,10 +557,6 @@ void MainWindow::applyRestrictions()
     const auto access = VerificaRestricoes(state());
     m_deniedCommands.clear();
     for (auto it = access.begin(); it != access.end(); ++it) {
-        if (it.key() == QLatin1String("Notas de Empenho")) {
-            m_menus.value(it.key())->menuAction()->setVisible(it->visible);
-            continue;
-        }
         if (it.key() == QLatin1String("Produtos")) {
             if (QAction* a = m_actions.value(QStringLiteral("Produtos")))
                 a->setVisible(it->visible);

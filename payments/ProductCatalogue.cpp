@@ -85,6 +85,7 @@ RegisterDeclaration productCatalogueDeclaration()
     d.guardSql = QStringLiteral("Select count(CODIGO) as Total From PRODCONTRATO where CODIGO = ?");
     d.guardRefusal = QStringLiteral("Restrição para exclusão! Existem contratos com este produto!");
     d.deleteQuestion = QStringLiteral("Deseja realmente excluir este produto ?");
+    d.takenKeyRefusal = QStringLiteral("Produto já cadastrado com este código!");
     d.gridShown = false;
     d.formTitle = QStringLiteral("INCLUSÃO E ALTERAÇÃO DE PRODUTO");
     d.onBuild = [](CadastroPadrao& w) { buildPanels(w); };

@@ -13,6 +13,7 @@
 #include "lookup/LookupDialog.h"
 #include "numedit/DBNumEdit.h"
 #include "richedit/RichTextEdit.h"
+#include "startup/ErrorTranslation.h"
 #include "startup/Session.h"
 #include "startup/SharedState.h"
 #include "tenders/TenderRules.h"
@@ -32,6 +33,7 @@
 #include <QTableView>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using TenderRules::Command;
 
@@ -39,6 +41,9 @@ namespace {
 
 const QString kNumero = QStringLiteral("NUMERO");
 const QString kLote = QStringLiteral("LOTE");
+// What the user types into a lot.
+const QString kLotEntries[] = {QStringLiteral("LOTE"), QStringLiteral("DATA"), QStringLiteral("HORA"),
+                               QStringLiteral("OBSERVACAO")};
 const QString kEntidade = QStringLiteral("ENTIDADE");
 const QString kVinculo = QStringLiteral("VINCULO");
 const QString kProduto = QStringLiteral("PRODUTO");
@@ -195,6 +200,10 @@ TenderRegisterWindow::~TenderRegisterWindow() = default;
 
 void TenderRegisterWindow::reopen(Dataset& rows, const QList<QPair<QString, QVariant>>& params)
 {
+    // A lot typed and not stored is never read away: it is stored first, or it stays as typed
+    // (the reason told) and the lots are not read again.
+    if (&rows == m_lots && !storeLot())
+        return;
     // The reopening moves the rows, whose handlers would otherwise start the next step halfway.
     m_loading = true;
     rows.close();
@@ -673,6 +682,8 @@ void TenderRegisterWindow::newLot()
         return;
     postQuietly(m_tenders);
     m_pages->setCurrentIndex(1);
+    if (!storeLot())
+        return;
     if (m_lots->append()) {
         m_lots->setValue(kNumero, numero());
         if (QWidget* w = m_pages->widget(1)->findChild<QLineEdit*>(kLote))
@@ -682,7 +693,34 @@ void TenderRegisterWindow::newLot()
 
 void TenderRegisterWindow::saveLot()
 {
-    postQuietly(m_lots);
+    storeLot();
+}
+
+bool TenderRegisterWindow::storeLot()
+{
+    if (!m_lots->isEditing())
+        return true;
+    // A new lot with nothing typed in it is not a lot the user entered.
+    if (m_lots->state() == Dataset::State::Insert
+        && std::all_of(std::begin(kLotEntries), std::end(kLotEntries),
+                       [this](const QString& f) { return m_lots->asString(f).trimmed().isEmpty(); })) {
+        m_lots->cancel();
+        return true;
+    }
+    const QString stored = m_lots->state() == Dataset::State::Edit ? m_lots->oldValue(kLote).toString() : QString();
+    const QString refusal =
+        TenderRules::lotNumberRefusal(m_dm->database(), m_lots->asString(kNumero), stored, m_lots->asString(kLote));
+    if (!refusal.isEmpty()) {
+        m_session.prompter()->information(refusal);
+        // A renumbered lot gets its number back, with its products; an empty number is typed anew.
+        if (stored.isEmpty() || !m_lots->setValue(kLote, stored))
+            return false;
+    }
+    if (m_lots->post(Dataset::ErrorPolicy::Quiet))
+        return true;
+    if (m_lots->lastError().isError())
+        m_session.prompter()->error(translateError(m_lots->lastError()));
+    return false;
 }
 
 void TenderRegisterWindow::deleteLot()
@@ -709,7 +747,8 @@ void TenderRegisterWindow::lotProducts()
 {
     if (!tenderChecked() || guardRefuses(int(Command::LotProducts)))
         return;
-    postQuietly(m_lots);
+    if (!storeLot())
+        return;
     if (lote().isEmpty()) {
         m_session.prompter()->information(QStringLiteral("Cadastre primeiro o lote relacionado ao produto"));
         return;
@@ -954,7 +993,18 @@ void TenderRegisterWindow::keyPressEvent(QKeyEvent* event)
 
 void TenderRegisterWindow::done(int result)
 {
-    // What is still typed is stored; a refused row is dropped without a word, as before.
+    // What is still typed is stored. Storing the tender must not read its lots again (that would
+    // drop a lot not yet stored); a lot that cannot be stored keeps the window open, its reason
+    // told. Other refused rows are dropped, as before.
+    m_loading = true;
+    postQuietly(m_tenders);
+    postQuietly(m_products);
+    const bool lotStored = storeLot();
+    m_loading = false;
+    if (!lotStored) {
+        m_pages->setCurrentIndex(1);
+        return;
+    }
     for (Dataset* d : {m_tenders, m_products, m_lots, m_bids, m_participants, m_tieBreak}) {
         if (d == m_participants && d->isEditing())
             saveParticipant();

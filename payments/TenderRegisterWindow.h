@@ -98,6 +98,8 @@ private:
     QString lote() const;
     void showFailure(const QString& error);
     void postQuietly(Dataset* dataset);
+    // Stores the lot in hand, or tells why it cannot be stored and keeps it as typed.
+    bool storeLot();
 
     Session& m_session;
     SharedState& m_state;

@@ -7,6 +7,7 @@
 #include "data/DM.h"
 #include "data/DM2.h"
 #include "startup/Session.h"
+#include "startup/StartupRules.h"
 #include "values/Clock.h"
 
 #include <QSqlQuery>
@@ -248,7 +249,7 @@ DisplayStatus ContractDisplay::senaforo()
     s.embarque = isS(st.ConfigUtilizaEmbarque);
     s.licitacao = isS(st.ConfigVerLicitacao);
     s.apostilamento = isS(st.ConfigGeraApostilamento);
-    s.notaEmpenho = isS(st.ConfigVerNotaEmpenho);
+    s.notaEmpenho = isS(st.ConfigVerNotaEmpenho) && mayUseCommitmentNotes(st);
     s.infAdicionais = isS(st.ConfigVerAbaAdicionais);
     s.phaseBackground = m_status.phaseBackground;
 

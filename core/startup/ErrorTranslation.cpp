@@ -1,5 +1,7 @@
 #include "ErrorTranslation.h"
 
+#include "db/Dataset.h"
+
 namespace {
 
 // The text between the first two single quotes, or "" when there are not two.
@@ -57,4 +59,11 @@ QString translateError(const QString& e)
     if (e.contains(QLatin1String("INVALID INPUT VALUE"), Qt::CaseInsensitive))
         return QStringLiteral("Valor digitado não é valido conforme a máscara.");
     return QStringLiteral("Ocorreu o seguinte erro: \r") + e;
+}
+
+QString translateError(const DatasetError& error)
+{
+    if (error.isRefusal() || error.kind == DatasetError::Kind::ConnectionLost)
+        return error.message;
+    return translateError(error.message);
 }

@@ -17,6 +17,11 @@ void EncerraVencidos(const QSqlDatabase& db, const QDate& today)
     Database::exec(q);
 }
 
+bool mayUseCommitmentNotes(const SharedState& s)
+{
+    return s.PermissaoANE == QLatin1String("S");
+}
+
 QHash<QString, ControlAccess> VerificaRestricoes(const SharedState& s)
 {
     QHash<QString, ControlAccess> a;
@@ -30,7 +35,9 @@ QHash<QString, ControlAccess> VerificaRestricoes(const SharedState& s)
                              "Produtos", "Brindes", "Consulta emails enviados para gestores e contatos",
                              "Relatórios/consultas gerenciais", "Substituição de Gestores de Contratos", "Licitação"})
         a.insert(QString::fromUtf8(name), {});
-    a.insert(QStringLiteral("Notas de Empenho"), {true, s.PermissaoANE == QLatin1String("S")});
+    const bool notes = mayUseCommitmentNotes(s);
+    a.insert(QStringLiteral("Notas de Empenho"), {notes, notes});
+    a.insert(QStringLiteral("sBitBtn19"), {notes, notes});
 
     auto disableWhenN = [&](const QString& flag, std::initializer_list<const char*> names) {
         if (flag != QLatin1String("N"))

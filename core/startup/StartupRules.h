@@ -19,3 +19,8 @@ struct ControlAccess {
     bool visible = true;
 };
 QHash<QString, ControlAccess> VerificaRestricoes(const SharedState& state);
+
+// The commitment notes (the contract's "Nota de Empenho" button and panel, the menu "Notas de
+// Empenho") are the user's only with the notes right, whatever his type; the display settings
+// may hide them further, never show them without it.
+bool mayUseCommitmentNotes(const SharedState& state);

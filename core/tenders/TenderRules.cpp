@@ -71,6 +71,10 @@ bool inTransaction(QSqlDatabase& db, QString* error, Work work)
     return true;
 }
 
+// A withdrawn award is left with the empty text as its entity, not null: a bound null QString
+// would store null.
+const QString kNoEntity = QStringLiteral("");
+
 // The withdrawal of an award, kept while something of the product was supplied.
 const QString kWithdraw = QStringLiteral(
     "Update LoteLicita Set Valor=0, Indice=0, Vinculo=0, Entidade= ? where (Lote = ?) and (Numero = ?) "
@@ -175,6 +179,29 @@ qint64 freeVinculo(const QSqlDatabase& db, qint64 wanted)
     return std::max(wanted, nextVinculo(db));
 }
 
+// ---- lots ------------------------------------------------------------------------------------------
+
+QString lotNumberRefusal(const QSqlDatabase& db, const QString& numero, const QString& storedLote, const QString& lote)
+{
+    if (lote.trimmed().isEmpty())
+        return QStringLiteral("Informe o número do lote.");
+    if (storedLote.isEmpty() || storedLote == lote)
+        return {};
+    // The products and bids name their lot by its number: under a new number they would be left
+    // behind, belonging to no lot.
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("select (select count(*) from LOTELICITA where (NUMERO = ?) and (LOTE = ?)) + "
+                             "(select count(*) from LOTEENTIDADE where (NUMERO = ?) and (LOTE = ?)) from RDB$DATABASE"));
+    for (const QString& v : {numero, storedLote, numero, storedLote})
+        q.addBindValue(v);
+    const bool counted = Database::exec(q) && q.next();
+    if (counted && q.value(0).toLongLong() == 0)
+        return {};
+    return QStringLiteral("O lote %1 tem produtos ou propostas cadastrados: o número do lote não pode ser alterado.")
+        .arg(storedLote);
+}
+
 // ---- deletions -----------------------------------------------------------------------------------
 
 bool deleteTender(QSqlDatabase db, const QString& numero, QString* error)
@@ -205,7 +232,7 @@ bool zeroBid(QSqlDatabase db, const BidKey& bid, QString* error)
                     QStringLiteral("Update LoteLicita Set Valor=0, Indice=0, Vinculo=0, Entidade= ? where (Lote = ?) "
                                    "and (Numero = ?) and (Produto = ?) and (Entidade = ?) "
                                    "and ((Fornecido=0) or (Fornecido is null))"),
-                    {QString(), bid.lote, bid.numero, bid.produto, bid.entidade}, error)
+                    {kNoEntity, bid.lote, bid.numero, bid.produto, bid.entidade}, error)
                && exec(db,
                        QStringLiteral("DELETE FROM LOTEENTIDADE where (VINCULO = ?) and (ENTIDADE = ?) and (NUMERO = ?) "
                                       "and (LOTE = ?) and (PRODUTO = ?)"),
@@ -217,7 +244,7 @@ bool deleteParticipant(QSqlDatabase db, const QString& numero, const QString& lo
                        QString* error)
 {
     return inTransaction(db, error, [&] {
-        return exec(db, kWithdraw, {QString(), lote, numero, entidade}, error)
+        return exec(db, kWithdraw, {kNoEntity, lote, numero, entidade}, error)
                && exec(db, QStringLiteral("DELETE FROM LOTEENTIDADE where (NUMERO = ?) and (LOTE = ?) and (ENTIDADE = ?)"),
                        {numero, lote, entidade}, error)
                && exec(db, QStringLiteral("DELETE FROM ENTIDADELICITA where (NUMERO = ?) and (ENTIDADE = ?)"),

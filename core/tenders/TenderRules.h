@@ -69,6 +69,11 @@ qint64 nextVinculo(const QSqlDatabase& db);
 // user took between the new row and its save is not given twice.
 qint64 freeVinculo(const QSqlDatabase& db, qint64 wanted);
 
+// Why a lot cannot be stored under `lote`: an empty number, or a stored lot (read as `storedLote`)
+// whose number changes while products or bids of the tender hang on its old number. Empty when
+// it may be stored.
+QString lotNumberRefusal(const QSqlDatabase& db, const QString& numero, const QString& storedLote, const QString& lote);
+
 // Each of these runs in one transaction of its own: all or nothing; false and *error on failure.
 
 // The tender's lots, lot products and bids, and the tender row; its participants stay.

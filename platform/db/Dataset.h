@@ -29,6 +29,7 @@ struct Field {
     FieldType type = FieldType::String;
     int size = 0;             // characters, for String
     int scale = 0;            // decimals, for Money
+    int storageBytes = 0;     // the whole-number storage of an INTEGER or NUMERIC column (2, 4, 8)
     bool required = false;    // refused empty on post
     bool key = false;         // part of the key that update and delete look rows up by
     bool calculated = false;  // computed when a row is read, never stored
@@ -73,16 +74,24 @@ struct Field {
 };
 
 struct DatasetError {
+    // DuplicateKey, TooLarge, MissingReference and StillReferenced are the database's refusals of
+    // a row; their message is already in the window's words.
     enum class Kind { None, DuplicateKey, RequiredField, RowNotFound, Database, Encoding, Conversion, State, Validation,
-                      ConnectionLost };
+                      ConnectionLost, TooLarge, MissingReference, StillReferenced };
     Kind kind = Kind::None;
     QString message;     // for the user; never holds a password
     QString nativeCode;  // the database's error code, when it came from the database
+    QString databaseText;  // the database's own text of a refusal, for a log; not for the user
     QString field;       // the field concerned, when one is
     QString dataset;     // objectName() of the dataset
     QString connection;  // the connection that was lost, for ConnectionLost
 
     bool isError() const { return kind != Kind::None; }
+    bool isRefusal() const
+    {
+        return kind == Kind::DuplicateKey || kind == Kind::TooLarge || kind == Kind::MissingReference
+            || kind == Kind::StillReferenced;
+    }
 };
 
 // A place in a dataset to come back to: the key values when the dataset has key fields (found

@@ -53,15 +53,53 @@ QVariant paramValue(const QVariant& v)
     return v;
 }
 
+const QString kTooLarge = QStringLiteral("O valor digitado é grande demais para o campo.");
+
+// The database refusing a row, told in the words of the window that saves it: what is wrong with
+// the row, never the constraint or table that refused it (those stay in databaseText).
+void describeRefusal(DatasetError& e, const QSqlError& se)
+{
+    bool numeric = false;
+    const int code = se.nativeErrorCode().toInt(&numeric);
+    const QString text = e.message;
+    using Kind = DatasetError::Kind;
+    Kind kind = Kind::Database;
+    QString message;
+    if (Database::isDuplicateKey(se)) {
+        kind = Kind::DuplicateKey;
+        message = QStringLiteral("Houve violação de Chave. Registro já incluído.");
+    } else if (numeric && code == -530) {
+        // A delete of a row that others still name, or a row naming one that does not exist.
+        if (text.contains(QLatin1String("references are present"), Qt::CaseInsensitive)) {
+            kind = Kind::StillReferenced;
+            message = QStringLiteral("Operação não permitida, existem registros vinculados a este em outra tabela.");
+        } else {
+            kind = Kind::MissingReference;
+            message = QStringLiteral("Operação não permitida, registro vinculado em outra tabela está faltando.");
+        }
+    } else if (numeric && code == -802 && !text.contains(QLatin1String("divide by zero"), Qt::CaseInsensitive)) {
+        kind = Kind::TooLarge;
+        message = text.contains(QLatin1String("string"), Qt::CaseInsensitive)
+                      ? QStringLiteral("O texto digitado é maior do que o campo aceita.")
+                      : kTooLarge;
+    }
+    if (kind == Kind::Database)
+        return;
+    e.kind = kind;
+    e.databaseText = text;
+    e.message = message;
+}
+
 // Every failed statement of the datasets comes here: a failure because the attachment is gone
 // becomes ConnectionLost, and connectionFor() opens the connection again on the next action.
 DatasetError sqlError(const QSqlQuery& q)
 {
     DatasetError e;
     const QSqlError se = q.lastError();
-    e.kind = Database::isDuplicateKey(se) ? DatasetError::Kind::DuplicateKey : DatasetError::Kind::Database;
+    e.kind = DatasetError::Kind::Database;
     e.message = se.databaseText().isEmpty() ? se.text() : se.databaseText();
     e.nativeCode = se.nativeErrorCode();
+    describeRefusal(e, se);
     if (e.kind == DatasetError::Kind::Database && Database::noteFailure(q.driver(), &e.connection)) {
         e.kind = DatasetError::Kind::ConnectionLost;
         e.message = Database::connectionLostText();
@@ -162,6 +200,7 @@ Field fieldFromColumn(const ColumnInfo& c)
     case 7:   // SMALLINT
     case 8:   // INTEGER
     case 16:  // BIGINT / NUMERIC
+        f.storageBytes = c.type == 7 ? 2 : c.type == 8 ? 4 : 8;
         if (c.scale < 0) {
             f.type = FieldType::Money;
             f.scale = -c.scale;
@@ -315,6 +354,34 @@ QVariant toSqlValue(const Field& field, const QVariant& v, bool* ok)
 
 namespace {
 
+// Whether a number fits the whole-number storage of its column. The driver narrows a value that
+// does not into a wrong one without a word, so it never reaches the database.
+bool fitsColumn(const Field& f, const QVariant& v)
+{
+    if (f.storageBytes == 0 || f.storageBytes >= 8 || !v.isValid() || v.isNull())
+        return true;
+    const qint64 limit = f.storageBytes == 2 ? 32767 : 2147483647;
+    if (f.type == FieldType::Integer)
+        return qAbs(v.toLongLong()) <= limit;
+    if (f.type != FieldType::Money || v.typeId() != qMetaTypeId<Money>())
+        return true;
+    // The column holds the amount times 10^scale; Money holds it times Money::Scale.
+    qint64 perUnit = Money::Scale;
+    for (int i = 0; i < f.scale && perUnit > 1; ++i)
+        perUnit /= 10;
+    return qAbs(v.value<Money>().raw()) / perUnit <= limit;
+}
+
+DatasetError tooLargeError(const Field& f, const QVariant& v)
+{
+    DatasetError e;
+    e.kind = DatasetError::Kind::TooLarge;
+    e.field = f.name;
+    e.message = kTooLarge;
+    e.databaseText = QStringLiteral("%1 = %2 exceeds its column").arg(f.name, v.toString());
+    return e;
+}
+
 DatasetError encodingError(const Field& f, const QVariant& v)
 {
     DatasetError e;
@@ -436,6 +503,10 @@ bool TableDataset::storeInsert(Row& row, DatasetError& error)
             continue;
         // A shadowed column is stored empty on insert: its visible value is calculated.
         const QVariant v = f.shadowsColumn ? QVariant() : row[i];
+        if (!fitsColumn(f, v)) {
+            error = tooLargeError(f, v);
+            return false;
+        }
         bool ok = true;
         const QVariant sqlValue = toSqlValue(f, v, &ok);
         if (!ok) {
@@ -487,6 +558,10 @@ bool TableDataset::storeUpdate(const Row& old, Row& row, DatasetError& error)
         const QVariant read = storedValue(old, i);
         if (v.typeId() == qMetaTypeId<DeferredValue>() || sameValue(read, v))
             continue;
+        if (!fitsColumn(storedField(f), v)) {
+            error = tooLargeError(f, v);
+            return false;
+        }
         bool ok = true;
         const QVariant sqlValue = toSqlValue(storedField(f), v, &ok);
         if (!ok) {

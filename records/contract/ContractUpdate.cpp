@@ -27,7 +27,7 @@ ContractUpdateResult updateContractFromAmendment(TDM& dm, const ContractUpdateCh
 
     if (!contract->edit()) {
         result.ok = false;
-        result.error = translateError(contract->lastError().message);
+        result.error = translateError(contract->lastError());
         return result;
     }
     bool setPhase = false;
@@ -49,7 +49,7 @@ ContractUpdateResult updateContractFromAmendment(TDM& dm, const ContractUpdateCh
     }
     if (!contract->post(Dataset::ErrorPolicy::Quiet)) {
         result.ok = false;
-        result.error = translateError(contract->lastError().message);
+        result.error = translateError(contract->lastError());
         // The contract stays as it is stored; nothing half-done is left to a later save.
         contract->cancel();
         return result;

@@ -65,7 +65,7 @@ private:
                 m_window.prompter()->information(QStringLiteral("Indicador para o contrato já cadastrado"));
             } else if (error.isError()) {
                 // Anything else is not a repeated indicator: say what it was.
-                m_window.prompter()->error(translateError(error.message));
+                m_window.prompter()->error(translateError(error));
             }
             d->cancel();
             d->locate(kIndicador, before);

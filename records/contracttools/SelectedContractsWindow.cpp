@@ -164,7 +164,7 @@ bool SelectedContractsWindow::Inserir()
         m_selected->locate(kKey, key);
     if (error.kind != DatasetError::Kind::DuplicateKey) {
         if (Prompter* p = m_session.prompter())
-            p->error(translateError(error.message));
+            p->error(translateError(error));
     }
     return false;
 }

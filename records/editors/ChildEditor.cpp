@@ -558,7 +558,7 @@ bool ChildEditor::removeCurrent()
         } else {
             removed = m_dataset->remove(Dataset::ErrorPolicy::Quiet);
             if (!removed && m_dataset->lastError().isError())
-                prompter()->error(translateError(m_dataset->lastError().message));
+                prompter()->error(translateError(m_dataset->lastError()));
         }
     }
     if (m_decl.afterDelete)
@@ -577,7 +577,7 @@ bool ChildEditor::storePending()
     if (m_dataset->post(Dataset::ErrorPolicy::Quiet))
         return true;
     if (m_dataset->lastError().isError())
-        prompter()->error(translateError(m_dataset->lastError().message));
+        prompter()->error(translateError(m_dataset->lastError()));
     return false;
 }
 

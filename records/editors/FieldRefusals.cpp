@@ -43,7 +43,7 @@ void FieldRefusals::refused(FieldDataLink* link)
     const DatasetError e = d ? d->lastError() : DatasetError();
     const bool fieldError = (e.kind == DatasetError::Kind::Conversion || e.kind == DatasetError::Kind::Validation)
                          && e.field.compare(link->fieldName(), Qt::CaseInsensitive) == 0;
-    const QString message = fieldError ? translateError(e.message) : QString();
+    const QString message = fieldError ? translateError(e) : QString();
     const bool toldAlready = m_lastRefused == link && m_lastMessage == message;
     m_lastRefused = link;
     m_lastMessage = message;

@@ -73,6 +73,8 @@ struct RegisterDeclaration {
     QVariantList reservedKeys;
     QString reservedRenameRefusal;
     QString reservedDeleteRefusal;
+    // Said when the typed key is one another row holds; empty: the general text naming the key.
+    QString takenKeyRefusal;
     QString deleteQuestion;
     // Rows of other tables removed together with the register row ("?" takes the key).
     QStringList deleteAlso;

@@ -119,7 +119,8 @@ RegisterEngine::KeyOutcome RegisterEngine::handleKeyLeft()
         return KeyOutcome::Failed;
     }
     if (taken > 0) {
-        prompter()->information(KeyRenameService::takenValueMessage(newKey));
+        prompter()->information(m_decl.takenKeyRefusal.isEmpty() ? KeyRenameService::takenValueMessage(newKey)
+                                                                 : m_decl.takenKeyRefusal);
         if (stored) {
             // Nothing moves; the row gets its own key back and keeps its other edits.
             m_table->setValue(m_decl.key, oldKey);

@@ -162,7 +162,7 @@ public:
             return;
         if (!o->post(Dataset::ErrorPolicy::Quiet)) {
             if (o->lastError().isError())
-                m_window.prompter()->error(translateError(o->lastError().message));
+                m_window.prompter()->error(translateError(o->lastError()));
             o->cancel();
         }
         recompute();

@@ -54,6 +54,7 @@ struct Fixture {
         session.state.CaminhoBase = db.path();
         session.state.UsuarioNome = QStringLiteral("gestor");
         session.state.UsuarioTipo = QStringLiteral("A");
+        session.state.PermissaoANE = QStringLiteral("S");
         return session.ConectaBases();
     }
     bool contract(const QVariantMap& more = {})
@@ -463,6 +464,7 @@ void TestContractDisplay::displayOfAContract()
     QCOMPARE(s.documentPaths, (QStringList{QStringLiteral("Edital"), QStringLiteral("Pasta do contrato")}));
     QCOMPARE(s.noteLines, (QStringList{QStringLiteral("05/02/2026 - Nº N2"), QStringLiteral("05/01/2026 - Nº N1")}));
     QCOMPARE(s.noteText, s.noteLines.first());
+    QVERIFY(s.notaEmpenho);
     QVERIFY(display.qLicita()->isOpen());
     // Every child dataset is open on the contract, with the order in force while it is shown.
     for (const ContractChild& c : contractChildren()) {
@@ -486,6 +488,12 @@ void TestContractDisplay::displayOfAContract()
     QCOMPARE(display.status().phaseBackground, (Rgb{166, 202, 240}));
     QVERIFY(!f.session.DM()->tblRegistros->isEditing());
     QVERIFY(f.session.DM()->tblRegistros->isNull(QStringLiteral("PREVULTEMBARQ")));
+
+    // Without the notes right the settings show no notes.
+    f.session.state.PermissaoANE = QStringLiteral("N");
+    display.senaforo();
+    QVERIFY(!display.status().notaEmpenho);
+    QVERIFY(display.status().noteLines.isEmpty());
 }
 
 void TestContractDisplay::lastContractOfTheUser()

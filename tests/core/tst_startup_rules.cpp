@@ -23,6 +23,8 @@ class TestStartupRules : public QObject {
 private Q_SLOTS:
     void errorTranslation_data();
     void errorTranslation();
+    void datasetErrorTranslation_data();
+    void datasetErrorTranslation();
     void restrictions_data();
     void restrictions();
     void databaseList_data();
@@ -73,6 +75,37 @@ void TestStartupRules::errorTranslation()
     QCOMPARE(translateError(raw), shown);
 }
 
+void TestStartupRules::datasetErrorTranslation_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    using Kind = DatasetError::Kind;
+    const QString duplicate = QStringLiteral("Houve violação de Chave. Registro já incluído.");
+    // The dataset layer's refusals are already the window's words: shown as they are.
+    QTest::newRow("duplicate") << int(Kind::DuplicateKey) << duplicate << duplicate;
+    QTest::newRow("too large") << int(Kind::TooLarge) << "O valor digitado é grande demais para o campo."
+                               << "O valor digitado é grande demais para o campo.";
+    QTest::newRow("still referenced") << int(Kind::StillReferenced) << "x" << "x";
+    QTest::newRow("connection lost") << int(Kind::ConnectionLost) << "Conexão perdida" << "Conexão perdida";
+    // Anything else goes through the translation of the error text.
+    QTest::newRow("required") << int(Kind::RequiredField) << "Field 'Número' must have a value"
+                              << "É obrigatório o preenchimento do campo Número.";
+    QTest::newRow("other database error") << int(Kind::Database) << "lock conflict"
+                                          << "Ocorreu o seguinte erro: \rlock conflict";
+}
+
+void TestStartupRules::datasetErrorTranslation()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    DatasetError e;
+    e.kind = DatasetError::Kind(kind);
+    e.message = message;
+    QCOMPARE(translateError(e), shown);
+}
+
 void TestStartupRules::restrictions_data()
 {
     QTest::addColumn<QString>("type");
@@ -80,7 +113,11 @@ void TestStartupRules::restrictions_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<bool>("visible");
-    QTest::newRow("admin ANE N hides notes") << "A" << "N" << "Notas de Empenho" << true << false;
+    QTest::newRow("admin ANE N hides and denies notes") << "A" << "N" << "Notas de Empenho" << false << false;
+    QTest::newRow("admin ANE N hides the notes button") << "A" << "N" << "sBitBtn19" << false << false;
+    QTest::newRow("operator ANE N hides the notes button") << "O" << "N" << "sBitBtn19" << false << false;
+    QTest::newRow("operator empty ANE is no right") << "O" << "" << "Notas de Empenho" << false << false;
+    QTest::newRow("operator ANE S keeps the notes button") << "O" << "S" << "sBitBtn19" << true << true;
     QTest::newRow("admin flags N not applied") << "A" << "N" << "Aditivos (F3)" << true << true;
     QTest::newRow("admin products menu shown") << "A" << "N" << "Produtos" << true << true;
     QTest::newRow("operator flag N disables") << "O" << "N" << "Pagamentos (F7)" << false << true;

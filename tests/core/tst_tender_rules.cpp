@@ -104,6 +104,8 @@ private Q_SLOTS:
     void awardOfBids_data();
     void awardOfBids();
     void awardRunOnTheDatabase();
+    void lotNumberRefusal_data();
+    void lotNumberRefusal();
     void closedGuard_data();
     void closedGuard();
     void tenderCheck();
@@ -182,6 +184,40 @@ void TestTenderRules::awardRunOnTheDatabase()
     QCOMPARE(t.product(QStringLiteral("1"), QStringLiteral("D")), (QVariantList{QString(), QString(), -1, -1}));
     QCOMPARE(t.product(QStringLiteral("2"), QStringLiteral("C")), (QVariantList{QStringLiteral("99.00"), QStringLiteral("X"), 7, -1}));
     QCOMPARE(t.count(QStringLiteral("select FORNECIDO from LOTELICITA where PRODUTO = 'A'")), 4);
+}
+
+void TestTenderRules::lotNumberRefusal_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");
+    const QString empty = QStringLiteral("Informe o número do lote.");
+    const QString held = QStringLiteral(" tem produtos ou propostas cadastrados: o número do lote não pode ser alterado.");
+    QTest::newRow("new lot") << QString() << "7" << QString();
+    QTest::newRow("new lot without number") << QString() << "" << empty;
+    QTest::newRow("new lot of blanks") << QString() << "  " << empty;
+    QTest::newRow("stored lot emptied") << "1" << "" << empty;
+    QTest::newRow("lot with products and bids renumbered") << "1" << "9" << QStringLiteral("O lote 1") + held;
+    QTest::newRow("lot with a product renumbered") << "2" << "9" << QStringLiteral("O lote 2") + held;
+    QTest::newRow("lot with a bid only renumbered") << "4" << "9" << QStringLiteral("O lote 4") + held;
+    QTest::newRow("lot with products keeps its number") << "1" << "1" << QString();
+    QTest::newRow("empty lot renumbered") << "3" << "9" << QString();
+}
+
+void TestTenderRules::lotNumberRefusal()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    Tender t;
+    t.standard();
+    t.addLot(kTender, QStringLiteral("3"));
+    t.addLot(kTender, QStringLiteral("4"));
+    t.addBid(kTender, QStringLiteral("4"), QStringLiteral("D"), QStringLiteral("BETA"), 2, QStringLiteral("1"));
+    // A lot of the same number in another tender holds nothing of this one.
+    t.addLot(QStringLiteral("OUTRA"), QStringLiteral("3"));
+    t.addProduct(QStringLiteral("OUTRA"), QStringLiteral("3"), QStringLiteral("X"));
+    QCOMPARE(TenderRules::lotNumberRefusal(t.conn, kTender, stored, typed), refusal);
 }
 
 void TestTenderRules::closedGuard_data()
@@ -305,11 +341,12 @@ void TestTenderRules::zeroAndParticipantDeletion_data()
     QTest::addColumn<bool>("wholeParticipant");
     QTest::addColumn<QVariant>("fornecido");
     QTest::addColumn<bool>("awardKept");
-    QTest::newRow("zero, nothing supplied") << false << QVariant() << false;
-    QTest::newRow("zero, supplied 0") << false << QVariant(QStringLiteral("0")) << false;
-    QTest::newRow("zero, supplied") << false << QVariant(QStringLiteral("2")) << true;
-    QTest::newRow("participant, nothing supplied") << true << QVariant() << false;
-    QTest::newRow("participant, supplied") << true << QVariant(QStringLiteral("2")) << true;
+    QTest::addColumn<int>("withdrawnCount");   // products left with the empty text as entity
+    QTest::newRow("zero, nothing supplied") << false << QVariant() << false << 1;
+    QTest::newRow("zero, supplied 0") << false << QVariant(QStringLiteral("0")) << false << 1;
+    QTest::newRow("zero, supplied") << false << QVariant(QStringLiteral("2")) << true << 0;
+    QTest::newRow("participant, nothing supplied") << true << QVariant() << false << 2;
+    QTest::newRow("participant, supplied") << true << QVariant(QStringLiteral("2")) << true << 1;
 }
 
 void TestTenderRules::zeroAndParticipantDeletion()
@@ -317,6 +354,7 @@ void TestTenderRules::zeroAndParticipantDeletion()
     QFETCH(bool, wholeParticipant);
     QFETCH(QVariant, fornecido);
     QFETCH(bool, awardKept);
+    QFETCH(int, withdrawnCount);
     Tender t;
     t.standard();
     QVERIFY(runAward(t.conn, kTender, QStringLiteral("1")) == 2);
@@ -334,6 +372,9 @@ void TestTenderRules::zeroAndParticipantDeletion()
     const QVariantList chairKept{QStringLiteral("5.00"), QStringLiteral("ALFA"), 1, 0};
     const QVariantList tableKept{QStringLiteral("7.00"), QStringLiteral("ALFA"), 1, 0};
     QCOMPARE(t.product(QStringLiteral("1"), QStringLiteral("A")), awardKept ? chairKept : withdrawn);
+    // The withdrawn award's entity is the empty text, not null.
+    QCOMPARE(t.count(QStringLiteral("select count(*) from LOTELICITA where ENTIDADE = ''")), withdrawnCount);
+    QCOMPARE(t.count(QStringLiteral("select count(*) from LOTELICITA where ENTIDADE is null")), 0);
     // The lot's products stay in every case; another participant's bid stays.
     QCOMPARE(t.count(QStringLiteral("select count(*) from LOTELICITA")), 3);
     QCOMPARE(t.count(QStringLiteral("select count(*) from LOTEENTIDADE where ENTIDADE = 'BETA'")), 1);

@@ -1,10 +1,13 @@
+#include "ContractEditing.h"
 #include "ContractPage.h"
 #include "LoginFixture.h"
 #include "MainWindow.h"
 #include "ScriptedPrompter.h"
 #include "Screenshot.h"
+#include "WindowDriver.h"
 #include "WindowRegistry.h"
 #include "data/DM.h"
+#include "display/ContractStatus.h"
 #include "db/DatasetModel.h"
 #include "lookup/LookupDialog.h"
 #include "startup/Session.h"
@@ -87,6 +90,7 @@ private Q_SLOTS:
     void handOverToTheChildEditors_data();
     void handOverToTheChildEditors();
     void paymentEntryOpensWithItsChildWindows();
+    void paymentOnAContractJustCreated();
     void budgetForecastOpensFromItsMenuItem();
     void consultationUsersAreRefused();
     void everyWindowFitsTheSmallestScreen();
@@ -94,6 +98,8 @@ private Q_SLOTS:
     void pageShowsWhatAnEditorChanged();
     void rightsDisableButtonsAndTheirKeys();
     void consultationUsersAreToldOnTheirKeys();
+    void commitmentNotesFollowTheRightOnEveryRoute_data();
+    void commitmentNotesFollowTheRightOnEveryRoute();
     void nothingOpensWithoutAContract();
     void functionKeysWorkWhileAFieldHasTheFocus();
     void gridDoubleClicksOpenTheirEditors();
@@ -214,6 +220,75 @@ void TestCommands::paymentEntryOpensWithItsChildWindows()
     QVERIFY(w.runCommand(QStringLiteral("sBitBtn12Click")));
     QCOMPARE(seen, (QStringList{QStringLiteral("TForm32"), QStringLiteral("TForm40")}));
     QCOMPARE(w.state().NotaFiscalPagamento, QStringLiteral("-"));
+}
+
+// A contract created and saved in this session, then given payments through "Pagamentos (F7)":
+// the window works on that contract, what is typed is stored, and every total follows.
+void TestCommands::paymentOnAContractJustCreated()
+{
+    MainWindowRun app(QStringLiteral("A"), [](TestDatabase& db) {
+        seedContract(db);
+        QVERIFY(db.insert(QStringLiteral("ENTIDADE"), {{QStringLiteral("ENTIDADE"), QStringLiteral("Limpeza Sol Ltda")}}));
+        // The contract shown first has a payment of its own, which the new one must not show.
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO PAGAMENTOS (ANO, CONTRATO, ENTIDADE, NOTAFISCAL, SEQ, NUMORDEM, DATA, "
+                                       "MODOUE, VALOR) VALUES (2026, '7/2026', 'Limpeza Sol Ltda', '10', 0, 'S/N', "
+                                       "'2026-02-01', 'U', 700)")));
+    });
+    MainWindow& w = *app.w;
+    ContractPages& pages = *w.contractPages();
+    ContractEditing& e = *pages.editing();
+    Dataset& r = *app.session->DM()->tblRegistros;
+    pages.sBitBtn4Click();
+    QCOMPARE(r.state(), Dataset::State::Insert);
+    QVERIFY(r.setValue(QStringLiteral("UNIDADENEGOCIO"), QStringLiteral("Secretaria de Obras")));
+    QVERIFY(r.setValue(QStringLiteral("CONTRATO"), QStringLiteral("8/2026")));
+    e.keyFieldEnter();
+    e.DBEdit1Exit();
+    QVERIFY(r.setValue(QStringLiteral("ENTIDADE"), QStringLiteral("Limpeza Sol Ltda")));
+    e.keyFieldEnter();
+    e.DBEdit10Exit();
+    QVERIFY(r.setValue(QStringLiteral("TOTALCT"), QStringLiteral("5000")));
+    pages.SomenteLeitura();
+    QCOMPARE(app.db.scalar(QStringLiteral("SELECT COUNT(*) FROM REGISTRO WHERE CONTRATO = '8/2026'")).toInt(), 1);
+    QVERIFY2(m_prompter.texts().isEmpty(), qPrintable(m_prompter.texts().join(QLatin1Char('|'))));
+
+    for (int visit = 1; visit <= 2; ++visit) {
+        QString contratual, registered;
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* pay = QApplication::activeModalWidget();
+            if (!pay || pay->objectName() != QLatin1String("TForm32"))
+                return;
+            opened = true;
+            auto text = [pay](const char* name) {
+                auto* l = pay->findChild<QLabel*>(QLatin1String(name));
+                return l ? l->text() : QString();
+            };
+            contratual = text("DispContratual");
+            pay->findChild<QAbstractButton*>(QStringLiteral("BitBtn1"))->click();
+            typeInto(pay->findChild<QWidget*>(QStringLiteral("NOTAFISCAL")), QStringLiteral("NF-%1").arg(visit));
+            typeInto(pay->findChild<QWidget*>(QStringLiteral("VALOR")), QStringLiteral("250"));
+            pay->findChild<QAbstractButton*>(QStringLiteral("BitBtn4"))->click();
+            registered = text("DispRegistradosT");
+            if (visit == 2)
+                saveScreenshot(*pay, QStringLiteral("TForm32-new-contract.png"));
+            pay->close();
+        });
+        QVERIFY(w.runCommand(QStringLiteral("sBitBtn12Click")));
+        QVERIFY(opened);
+        // The panel is the new contract's from the start, and follows each save.
+        QCOMPARE(contratual, QStringLiteral("5,000.00"));
+        QCOMPARE(registered, visit == 1 ? QStringLiteral("250.00") : QStringLiteral("500.00"));
+        QCOMPARE(app.db.scalar(QStringLiteral("SELECT VALOR FROM PAGAMENTOS WHERE CONTRATO = '8/2026' AND NOTAFISCAL = ?"),
+                               {QStringLiteral("NF-%1").arg(visit)})
+                     .toDouble(),
+                 250.0);
+        // The main window's totals are current as soon as the window closes.
+        QCOMPARE(w.findChild<QLabel*>(QStringLiteral("lblRegistradosT"))->text(), registered);
+        QCOMPARE(w.findChild<QLineEdit*>(TotalEdits::Registrados)->text(), registered);
+    }
+    QCOMPARE(app.db.scalar(QStringLiteral("SELECT COUNT(*) FROM PAGAMENTOS WHERE CONTRATO = '7/2026'")).toInt(), 1);
+    QVERIFY2(m_prompter.texts().isEmpty(), qPrintable(m_prompter.texts().join(QLatin1Char('|'))));
 }
 
 void TestCommands::budgetForecastOpensFromItsMenuItem()
@@ -446,6 +521,73 @@ void TestCommands::rightsDisableButtonsAndTheirKeys()
     QCOMPARE(m_prompter.texts(), QStringList(6, kNoPermission));
     Q_EMIT child<QTableView>(*w.Notebook1()->widget(1), QStringLiteral("DBGrid1"))->doubleClicked(QModelIndex());
     QCOMPARE(log->size(), 2);
+}
+
+void TestCommands::commitmentNotesFollowTheRightOnEveryRoute_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("ane");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("user with the notes right") << "U" << "S" << true;
+    QTest::newRow("user without it") << "U" << "N" << false;
+    QTest::newRow("administrator without it") << "A" << "N" << false;
+}
+
+void TestCommands::commitmentNotesFollowTheRightOnEveryRoute()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, ane);
+    QFETCH(bool, allowed);
+    MainWindowRun app(type, [ane](TestDatabase& db) {
+        seedContract(db);
+        // The settings show the notes; only the right decides.
+        QVERIFY(db.exec(QStringLiteral("UPDATE CONFIGURA SET VERNOTAEMPENHO = 'S'")));
+        QVERIFY(db.exec(QStringLiteral("UPDATE USUARIOS SET ANE = ? WHERE NOME = 'gestor'"), {ane}));
+    });
+    MainWindow& w = *app.w;
+    std::unique_ptr<QList<Opened>> log(record(w, {QStringLiteral("TForm85"), QStringLiteral("TForm112"), QStringLiteral("TForm113")}));
+    QMenu* notesMenu = nullptr;
+    for (QMenu* m : w.findChildren<QMenu*>())
+        if (m->title() == QLatin1String("Notas de Empenho"))
+            notesMenu = m;
+    QVERIFY(notesMenu);
+    QCOMPARE(notesMenu->menuAction()->isVisible(), allowed);
+    // Showing a contract applies the display settings again: they never bring back what the
+    // right hides.
+    QVERIFY(w.MostraContrato());
+    QWidget* page = w.Notebook1()->widget(1);
+    auto* button = child<QPushButton>(*page, QStringLiteral("sBitBtn19"));
+    QVERIFY(button);
+    QCOMPARE(button->isVisibleTo(page), allowed);
+    QCOMPARE(child<QWidget>(*page, QStringLiteral("Panel12"))->isVisibleTo(page), allowed);
+    QCOMPARE(notesMenu->menuAction()->isVisible(), allowed);
+    saveScreenshot(w, QStringLiteral("main-notes-%1-%2.png").arg(type, ane));
+
+    // Every route: the button, the command a key or double click runs, and the two menu items.
+    m_prompter.clear();
+    if (allowed)
+        QTest::mouseClick(button, Qt::LeftButton);
+    else
+        QVERIFY(!w.runCommand(QStringLiteral("sBitBtn19Click")));
+    const QStringList menuItems{QStringLiteral("Relaodenotasdeempenhoporperodo1"), QStringLiteral("Relaodecontratosativosxnotasdeempenho1")};
+    for (const QString& item : menuItems) {
+        QAction* action = nullptr;
+        for (QAction* a : notesMenu->actions())
+            if (a->objectName() == item)
+                action = a;
+        QVERIFY2(action, qPrintable(item));
+        QCOMPARE(notesMenu->menuAction()->isEnabled(), allowed);
+        QCOMPARE(w.runCommand(item + QStringLiteral("Click")), allowed);
+    }
+    if (allowed) {
+        QCOMPARE(log->size(), 3);
+        QCOMPARE(log->first().id, QStringLiteral("TForm85"));
+        QCOMPARE(log->first().contrato, QStringLiteral("7/2026"));
+        QVERIFY(m_prompter.texts().isEmpty());
+    } else {
+        QVERIFY(log->isEmpty());
+        QCOMPARE(m_prompter.texts(), QStringList(3, kNoPermission));
+    }
 }
 
 void TestCommands::consultationUsersAreToldOnTheirKeys()

@@ -166,15 +166,19 @@ void ProductWindowsTest::catalogueDeleteGuard()
 
 void ProductWindowsTest::catalogueCodeChange_data()
 {
+    QTest::addColumn<bool>("newProduct");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("codeAfter");
     QTest::addColumn<QString>("message");
-    QTest::newRow("a new code moves the lines") << "P3-NOVO" << "P3-NOVO" << QString();
-    QTest::newRow("another product's code is refused") << "CX-9" << "P3" << "CX-9";
+    const QString taken = QStringLiteral("Produto já cadastrado com este código!");
+    QTest::newRow("a new code moves the lines") << false << "P3-NOVO" << "P3-NOVO" << QString();
+    QTest::newRow("another product's code is refused") << false << "CX-9" << "P3" << taken;
+    QTest::newRow("a new product with a code in the catalogue") << true << "CX-9" << "P3" << taken;
 }
 
 void ProductWindowsTest::catalogueCodeChange()
 {
+    QFETCH(bool, newProduct);
     QFETCH(QString, typed);
     QFETCH(QString, codeAfter);
     QFETCH(QString, message);
@@ -183,15 +187,19 @@ void ProductWindowsTest::catalogueCodeChange()
     const std::unique_ptr<CadastroPadrao> w(createProductCatalogue(run.session->DM2(), &run.state()));
     showWindow(*w);
     QCOMPARE(w->engine().table()->value("CODIGO").toString(), QStringLiteral("P3"));
+    if (newProduct) {
+        QTest::mouseClick(button(*w, "Nova"), Qt::LeftButton);
+        QCOMPARE(w->engine().table()->state(), Dataset::State::Insert);
+    }
     typeInto(w->keyEdit(), typed);
     QCOMPARE(run.codeOfLines(), codeAfter);
     QCOMPARE(run.codeOfRequests(), codeAfter);
     QCOMPARE(run.count("select count(*) from PRODUTOS where CODIGO = ?", {codeAfter}), 1);
     QCOMPARE(run.count("select count(*) from PRODUTOS"), 2);
-    if (!message.isEmpty()) {
-        QCOMPARE(run.prompter.texts().size(), 1);
-        QVERIFY(run.prompter.texts().first().contains(message));
-    }
+    if (!message.isEmpty())
+        QCOMPARE(run.prompter.texts(), QStringList{message});
+    else
+        QVERIFY(run.prompter.texts().isEmpty());
 }
 
 void ProductWindowsTest::catalogueCloseStoresPending()

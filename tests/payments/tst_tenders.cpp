@@ -2,6 +2,7 @@
 #include "Screenshot.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
+#include "WindowDriver.h"
 
 #include "LotProductsEditor.h"
 #include "ReportPreview.h"
@@ -144,6 +145,9 @@ private Q_SLOTS:
     void fromNoticeToAward();
     void closedTenderRefuses();
     void deletionsThroughTheWindow();
+    void lotsKeptAcrossReopen_data();
+    void lotsKeptAcrossReopen();
+    void lotNumberRules();
     void participantNumberTakenMeanwhile();
     void tieBreakPanelShowsTheFirstBid();
     void lotProductsDefaultsAndRefusedDuplicate();
@@ -253,8 +257,10 @@ void TestTenders::deletionsThroughTheWindow()
 {
     Run r;
     QVERIFY(r.tender());
+    QVERIFY(r.db.exec(QStringLiteral("update LOTELICITA set VALOR = 50, ENTIDADE = 'ALFA LTDA', VINCULO = 1 where PRODUTO = 'Cadeira'")));
     auto w = r.registerWindow();
-    // A participant leaves: its bids of the lot go, the lot's products stay.
+    // A participant leaves: its bids of the lot go, the lot's products stay, its award is
+    // withdrawn to the empty text.
     r.prompter.answer(true);
     click(w.get(), QStringLiteral("btnExcluiParticipante"));
     QCOMPARE(r.prompter.shown().last().text, QStringLiteral("Deseja excluir este participante e os produtos relacionados ?"));
@@ -262,6 +268,7 @@ void TestTenders::deletionsThroughTheWindow()
     QCOMPARE(r.count(QStringLiteral("select count(*) from ENTIDADELICITA")), 1);
     QCOMPARE(r.count(QStringLiteral("select count(*) from LOTEENTIDADE")), 2);
     QCOMPARE(r.count(QStringLiteral("select count(*) from LOTELICITA")), 3);
+    QCOMPARE(r.count(QStringLiteral("select count(*) from LOTELICITA where PRODUTO = 'Cadeira' and ENTIDADE = '' and VALOR = 0")), 1);
     // The lot: its products and bids go.
     r.prompter.answer(true);
     click(w.get(), QStringLiteral("btnExcluiLote"));
@@ -283,6 +290,94 @@ void TestTenders::deletionsThroughTheWindow()
     click(w.get(), QStringLiteral("btnNovoLote"));
     QCOMPARE(r.prompter.texts(), QStringList{QStringLiteral("Primeiro cadastre uma licitação!")});
     QCOMPARE(w->pages()->currentIndex(), 0);
+}
+
+void TestTenders::lotsKeptAcrossReopen_data()
+{
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("open tender") << false;
+    QTest::newRow("tender closed while its lots are typed") << true;
+}
+
+void TestTenders::lotsKeptAcrossReopen()
+{
+    QFETCH(bool, closed);
+    Run r;
+    {
+        auto w = r.registerWindow();
+        showWindow(*w);
+        click(w.get(), QStringLiteral("btnNovaLicitacao"));
+        typeInto(w->pages()->widget(0)->findChild<QLineEdit*>(QStringLiteral("NUMERO")), QStringLiteral("PP-2"));
+        click(w.get(), QStringLiteral("btnNovoLote"));
+        QCOMPARE(w->pages()->currentIndex(), 1);
+        auto* lote = w->pages()->widget(1)->findChild<QLineEdit*>(QStringLiteral("LOTE"));
+        QVERIFY(lote);
+        typeInto(lote, QStringLiteral("1"));
+        click(w.get(), QStringLiteral("btnNovoLote"));
+        typeInto(lote, QStringLiteral("2"));
+        // The closing date is typed on the first page while the second lot is still in hand;
+        // both are stored by the close.
+        if (closed) {
+            QVERIFY(w->tenders()->isEditing() || w->tenders()->edit());
+            QVERIFY(w->tenders()->setValue(QStringLiteral("DTFINALIZA"), QDate(2026, 6, 1)));
+        }
+        QVERIFY(w->close());
+        QVERIFY(!w->isVisible());
+    }
+    QCOMPARE(r.db.scalar(QStringLiteral("select list(LOTE, ',') from (select LOTE from DATALICITA where NUMERO = 'PP-2' "
+                                        "order by LOTE)")).toString(),
+             QStringLiteral("1,2"));
+    QCOMPARE(r.db.scalar(QStringLiteral("select DTFINALIZA from LICITACAO where NUMERO = 'PP-2'")).toDate(),
+             closed ? QDate(2026, 6, 1) : QDate());
+    // Opened again, the lots are there.
+    auto again = r.registerWindow();
+    QVERIFY(again->tenders()->locate(QStringLiteral("NUMERO"), QStringLiteral("PP-2")));
+    QCOMPARE(again->lots()->recordCount(), 2);
+    QVERIFY2(r.prompter.texts().isEmpty(), qPrintable(r.prompter.texts().join(QLatin1Char('|'))));
+}
+
+void TestTenders::lotNumberRules()
+{
+    Run r;
+    QVERIFY(r.tender());
+    auto w = r.registerWindow();
+    showWindow(*w);
+    w->pages()->setCurrentIndex(1);
+    auto* lote = w->pages()->widget(1)->findChild<QLineEdit*>(QStringLiteral("LOTE"));
+    QVERIFY(lote);
+    QCOMPARE(w->lots()->asString(QStringLiteral("LOTE")), QStringLiteral("1"));
+    QCOMPARE(w->products()->recordCount(), 2);
+
+    // Another number typed over a lot with products and bids: refused, the lot keeps its number.
+    typeInto(lote, QStringLiteral("9"));
+    click(w.get(), QStringLiteral("btnRegistraLote"));
+    QCOMPARE(r.prompter.texts(),
+             QStringList{QStringLiteral("O lote 1 tem produtos ou propostas cadastrados: o número do lote não pode ser alterado.")});
+    QCOMPARE(r.db.scalar(QStringLiteral("select list(LOTE, ',') from (select LOTE from DATALICITA order by LOTE)")).toString(),
+             QStringLiteral("1,2"));
+    QCOMPARE(r.count(QStringLiteral("select count(*) from LOTELICITA where LOTE = '1'")), 2);
+    QCOMPARE(r.count(QStringLiteral("select count(*) from LOTEENTIDADE where LOTE = '1'")), 4);
+    QCOMPARE(lote->text(), QStringLiteral("1"));
+    QCOMPARE(w->products()->recordCount(), 2);
+
+    // An empty number is refused and the new lot stays as typed; the window does not close on it.
+    r.prompter.clear();
+    click(w.get(), QStringLiteral("btnNovoLote"));
+    QCOMPARE(w->lots()->state(), Dataset::State::Insert);
+    QVERIFY(w->lots()->setValue(QStringLiteral("HORA"), QTime(8, 30)));
+    click(w.get(), QStringLiteral("btnRegistraLote"));
+    QCOMPARE(r.prompter.texts(), QStringList{QStringLiteral("Informe o número do lote.")});
+    QCOMPARE(w->lots()->state(), Dataset::State::Insert);
+    w->close();
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->pages()->currentIndex(), 1);
+    QCOMPARE(r.prompter.texts().size(), 2);
+    QCOMPARE(r.prompter.texts().last(), QStringLiteral("Informe o número do lote."));
+    typeInto(lote, QStringLiteral("3"));
+    r.prompter.clear();
+    QVERIFY(w->close());
+    QVERIFY(r.prompter.texts().isEmpty());
+    QCOMPARE(r.count(QStringLiteral("select count(*) from DATALICITA where LOTE = '3' and HORA = '08:30'")), 1);
 }
 
 void TestTenders::participantNumberTakenMeanwhile()

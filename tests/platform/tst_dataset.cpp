@@ -29,6 +29,8 @@ private Q_SLOTS:
     void insertEditDeleteAreStoredAtOnce();
     void keyChangeMovesTheRow();
     void duplicateKeyKeepsTheRowAndReports();
+    void databaseRefusalsInTheWindowsWords_data();
+    void databaseRefusalsInTheWindowsWords();
     void requiredFieldAndAbandon();
     void updateOfVanishedRowIsAnError();
     void shadowedColumnIsWrittenBackAsRead();
@@ -157,6 +159,91 @@ void TestDataset::duplicateKeyKeepsTheRowAndReports()
     t->setValue(QStringLiteral("CONTRATO"), QStringLiteral("2"));
     QVERIFY(t->post(Dataset::ErrorPolicy::Quiet));
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM REGISTRO")).toInt(), 2);
+}
+
+void TestDataset::databaseRefusalsInTheWindowsWords_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("action");   // insert, update or delete
+    QTest::addColumn<QVariantMap>("values");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("message");
+    using Kind = DatasetError::Kind;
+    const QString duplicate = QStringLiteral("Houve violação de Chave. Registro já incluído.");
+    const QString tooLong = QStringLiteral("O texto digitado é maior do que o campo aceita.");
+    const QString tooLarge = QStringLiteral("O valor digitado é grande demais para o campo.");
+    const QString missing = QStringLiteral("Operação não permitida, registro vinculado em outra tabela está faltando.");
+    const QString referenced = QStringLiteral("Operação não permitida, existem registros vinculados a este em outra tabela.");
+    QTest::newRow("duplicate key") << "TPAI" << "insert" << QVariantMap{{"ID", 1}} << int(Kind::DuplicateKey) << duplicate;
+    QTest::newRow("key changed to another row's") << "TPAI" << "update" << QVariantMap{{"ID", 1}}
+                                                  << int(Kind::DuplicateKey) << duplicate;
+    // The table's own rule lengthens the text beyond its column.
+    QTest::newRow("text too long") << "TPAI" << "insert" << QVariantMap{{"ID", 5}, {"NOME", "LONGO"}}
+                                   << int(Kind::TooLarge) << tooLong;
+    // Beyond what the column's storage holds: the driver would store another number.
+    QTest::newRow("amount too large") << "TPAI" << "update" << QVariantMap{{"VALOR", "99999999.99"}}
+                                      << int(Kind::TooLarge) << tooLarge;
+    QTest::newRow("negative amount too large") << "TPAI" << "insert" << QVariantMap{{"ID", 6}, {"VALOR", "-99999999.99"}}
+                                               << int(Kind::TooLarge) << tooLarge;
+    QTest::newRow("whole number too large") << "TFILHO" << "insert" << QVariantMap{{"ID", qint64(3000000000)}}
+                                            << int(Kind::TooLarge) << tooLarge;
+    QTest::newRow("missing reference") << "TFILHO" << "insert" << QVariantMap{{"ID", 9}, {"PAI", 77}}
+                                       << int(Kind::MissingReference) << missing;
+    QTest::newRow("row still referenced") << "TPAI" << "delete" << QVariantMap{} << int(Kind::StillReferenced) << referenced;
+}
+
+void TestDataset::databaseRefusalsInTheWindowsWords()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, action);
+    QFETCH(QVariantMap, values);
+    QFETCH(int, kind);
+    QFETCH(QString, message);
+    TestDatabase db;
+    for (const char* sql : {"CREATE TABLE TPAI (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(5), VALOR NUMERIC(9,2))",
+                            "CREATE TABLE TFILHO (ID INTEGER NOT NULL PRIMARY KEY, PAI INTEGER, "
+                            "CONSTRAINT FK_TFILHO_PAI FOREIGN KEY (PAI) REFERENCES TPAI (ID))",
+                            "CREATE TRIGGER TPAI_NOME FOR TPAI BEFORE INSERT AS BEGIN "
+                            "IF (NEW.NOME = 'LONGO') THEN NEW.NOME = NEW.NOME || ' DEMAIS'; END",
+                            "INSERT INTO TPAI (ID, NOME, VALOR) VALUES (1, 'A', 10)",
+                            "INSERT INTO TPAI (ID, NOME, VALOR) VALUES (2, 'B', 20)",
+                            "INSERT INTO TFILHO (ID, PAI) VALUES (1, 1)"})
+        QVERIFY2(db.exec(QString::fromLatin1(sql)), sql);
+    QSqlDatabase a = db.connect();
+    auto* t = new TableDataset(table, {QStringLiteral("ID")}, this);
+    t->setObjectName(QStringLiteral("tbl") + table);
+    t->setConnectionName(a.connectionName());
+    t->setOrderBy(QStringLiteral("ID"));
+    QVERIFY(t->open());
+    QList<DatasetError> reported;
+    Dataset::setErrorSink([&](const DatasetError& e) { reported << e; });
+    bool done = false;
+    if (action == QLatin1String("delete")) {
+        done = t->remove();
+    } else {
+        // Updates change the last row (2), which no other row names.
+        if (action == QLatin1String("update"))
+            t->last();
+        QVERIFY(action == QLatin1String("insert") ? t->append() : t->edit());
+        for (auto it = values.begin(); it != values.end(); ++it)
+            QVERIFY2(t->setValue(it.key(), it.value()), qPrintable(t->lastError().message));
+        done = t->post();
+    }
+    Dataset::setErrorSink({});
+    QVERIFY(!done);
+    QCOMPARE(int(t->lastError().kind), kind);
+    QCOMPARE(t->lastError().message, message);
+    QVERIFY(t->lastError().isRefusal());
+    // The database's own words are kept for a log, never shown.
+    QVERIFY(!t->lastError().databaseText.isEmpty());
+    QVERIFY(!message.contains(QLatin1String("TPAI")) && !message.contains(QLatin1String("FK_")));
+    QCOMPARE(reported.size(), 1);
+    QCOMPARE(reported[0].message, message);
+    QCOMPARE(reported[0].dataset, QStringLiteral("tbl") + table);
+    // Nothing was half stored: the rows are as they were.
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TPAI")).toInt(), 2);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TFILHO")).toInt(), 1);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT SUM(VALOR) FROM TPAI")).toDouble(), 30.0);
 }
 
 void TestDataset::requiredFieldAndAbandon()

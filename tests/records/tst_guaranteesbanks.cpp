@@ -314,7 +314,8 @@ private slots:
         button(*w, "Fecha")->click();
         QVERIFY(w->isVisible());
         QCOMPARE(errors(run.prompter).size(), 1);
-        QVERIFY2(errors(run.prompter).first().startsWith("Registro Duplicado"), qPrintable(errors(run.prompter).first()));
+        // In the window's words, without the constraint or the table.
+        QCOMPARE(errors(run.prompter).first(), QStringLiteral("Houve violação de Chave. Registro já incluído."));
         QCOMPARE(run.dm()->tblBanco->asString("NOME"), QStringLiteral("SEGUNDA"));
 
         typeInto(w->editor("CONTA"), "556");
