@@ -1,8 +1,10 @@
 #include "ClosingTermIndex.h"
 
 #include "db/SqlExec.h"
+#include "files/SafeSave.h"
 #include "values/Formats.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImageWriter>
 #include <QSqlError>
@@ -79,12 +81,18 @@ std::optional<QString> chartFile(const QString& folder, const QString& name)
 
 bool saveChart(const QImage& chart, const QString& path, QString* error)
 {
-    QImageWriter writer(path, "bmp");
-    if (writer.write(chart))
-        return true;
-    if (error)
-        *error = writer.errorString();
-    return false;
+    // The picture is made whole in memory first: the file then goes out in one safe save, so
+    // a failure never leaves a cut picture over the earlier chart.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "bmp");
+    if (!writer.write(chart)) {
+        if (error)
+            *error = QStringLiteral("não foi possível gerar a imagem do gráfico");
+        return false;
+    }
+    return SafeSave::write(path, bytes, error);
 }
 
 } // namespace ClosingTermIndex

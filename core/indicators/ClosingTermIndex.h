@@ -33,7 +33,8 @@ QString chartTitle(const QString& from, const QString& to);
 // The chart file "<name>.bmp" in `folder` for a typed name; nothing when the name is not a plain
 // file name (empty, blank, a path separator, "." or "..").
 std::optional<QString> chartFile(const QString& folder, const QString& name);
-// Writes the picture as a BMP, replacing a file of that name; false (and *error) on failure.
+// Writes the picture as a BMP, replacing a file of that name only once the whole picture is on
+// disk; false, with *error the reason in Portuguese, on failure (the earlier file stays whole).
 bool saveChart(const QImage& chart, const QString& path, QString* error = nullptr);
 
 } // namespace ClosingTermIndex

@@ -1,5 +1,6 @@
 #include "PaymentPrintouts.h"
 
+#include "data/ContractFields.h"
 #include "data/Counters.h"
 #include "data/RegisterFields.h"
 #include "db/Dataset.h"
@@ -167,31 +168,57 @@ std::unique_ptr<MemoryTable> currentPayment(const Dataset& payments)
     return copyRows(payments, {payments.recNo()}, {});
 }
 
-std::unique_ptr<QueryDataset> paymentTaxes(const QString& connectionName, const PaymentKey& payment, QString* error)
+namespace {
+
+// TRIBCONTRATO rows whose VALOR is the tax calculated from PERCENTUAL and BASECALCULO, as the
+// data module's taxes show it: the stored column is never written, so it holds nothing to print.
+std::unique_ptr<QueryDataset> openTaxes(const QString& sql, const QString& connectionName,
+                                        const QVector<QPair<QString, QVariant>>& params, QString* error)
 {
-    auto taxes = std::make_unique<QueryDataset>(QStringLiteral(
-        "SELECT TRIBUTO, VALOR, PERCENTUAL, NOTAFISCAL, SEQ FROM TRIBCONTRATO WHERE ANO = :ANO AND CONTRATO = :CONTRATO "
-        "AND ENTIDADE = :ENTIDADE AND NOTAFISCAL = :NOTAFISCAL AND SEQ = :SEQ ORDER BY TRIBUTO"));
+    auto taxes = std::make_unique<QueryDataset>(sql);
     taxes->setConnectionName(connectionName);
     taxes->setObjectName(QStringLiteral("TblTributos"));
-    Field valor = Field::make(QStringLiteral("VALOR"), FieldType::Float);
-    valor.displayFormat = QStringLiteral("#,0.00;-#,0.00");
-    taxes->declareField(valor);
+    ContractFields::declareInvoiceTaxFields(*taxes);
+    taxes->onCalcFields = [](Dataset& d) { ContractFields::calcInvoiceTax(d); };
+    taxes->setDisplayFormat(QStringLiteral("VALOR"), QStringLiteral("#,0.00;-#,0.00"));
     Field percentual = Field::make(QStringLiteral("PERCENTUAL"), FieldType::Money);
     percentual.scale = 3;
     percentual.displayFormat = QStringLiteral("0.00 %");
     taxes->declareField(percentual);
-    taxes->setParam(QStringLiteral("ANO"), payment.ano);
-    taxes->setParam(QStringLiteral("CONTRATO"), payment.contrato);
-    taxes->setParam(QStringLiteral("ENTIDADE"), payment.entidade);
-    taxes->setParam(QStringLiteral("NOTAFISCAL"), payment.notaFiscal);
-    taxes->setParam(QStringLiteral("SEQ"), payment.seq);
+    for (const auto& [name, value] : params)
+        taxes->setParam(name, value);
     if (!taxes->open(Dataset::ErrorPolicy::Quiet)) {
         if (error)
             *error = taxes->lastError().message;
         return nullptr;
     }
     return taxes;
+}
+
+} // namespace
+
+std::unique_ptr<QueryDataset> paymentTaxes(const QString& connectionName, const PaymentKey& payment, QString* error)
+{
+    return openTaxes(QStringLiteral("SELECT TRIBUTO, VALOR, PERCENTUAL, BASECALCULO, NOTAFISCAL, SEQ FROM TRIBCONTRATO "
+                                    "WHERE ANO = :ANO AND CONTRATO = :CONTRATO AND ENTIDADE = :ENTIDADE "
+                                    "AND NOTAFISCAL = :NOTAFISCAL AND SEQ = :SEQ ORDER BY TRIBUTO"),
+                     connectionName,
+                     {{QStringLiteral("ANO"), payment.ano},
+                      {QStringLiteral("CONTRATO"), payment.contrato},
+                      {QStringLiteral("ENTIDADE"), payment.entidade},
+                      {QStringLiteral("NOTAFISCAL"), payment.notaFiscal},
+                      {QStringLiteral("SEQ"), payment.seq}},
+                     error);
+}
+
+std::unique_ptr<QueryDataset> contractTaxes(const QString& connectionName, const QVariant& ano, const QVariant& contrato,
+                                            const QVariant& entidade, QString* error)
+{
+    return openTaxes(QStringLiteral("SELECT * FROM TRIBCONTRATO WHERE ANO = :ANO AND CONTRATO = :CONTRATO "
+                                    "AND ENTIDADE = :ENTIDADE ORDER BY NOTAFISCAL, SEQ, TRIBUTO"),
+                     connectionName,
+                     {{QStringLiteral("ANO"), ano}, {QStringLiteral("CONTRATO"), contrato}, {QStringLiteral("ENTIDADE"), entidade}},
+                     error);
 }
 
 std::unique_ptr<QueryDataset> entityData(const QString& connectionName, const QString& entidade)

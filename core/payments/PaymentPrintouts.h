@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 #include <memory>
 
@@ -51,9 +52,14 @@ std::unique_ptr<MemoryTable> paymentList(const Dataset& payments);
 std::unique_ptr<MemoryTable> currentPayment(const Dataset& payments);
 
 // The taxes of one payment (TRIBCONTRATO of its contract, NOTAFISCAL and SEQ) ordered by
-// TRIBUTO: TRIBUTO, VALOR, PERCENTUAL. Null (and `error`) when the read fails.
+// TRIBUTO: TRIBUTO, VALOR, PERCENTUAL, BASECALCULO. VALOR is the tax calculated from PERCENTUAL
+// and BASECALCULO. Null (and `error`) when the read fails.
 std::unique_ptr<QueryDataset> paymentTaxes(const QString& connectionName, const PaymentKey& payment,
                                            QString* error = nullptr);
+// The taxes of every payment of a contract, ordered by NOTAFISCAL, SEQ and TRIBUTO, every column,
+// VALOR calculated as above. Null (and `error`) when the read fails.
+std::unique_ptr<QueryDataset> contractTaxes(const QString& connectionName, const QVariant& ano, const QVariant& contrato,
+                                            const QVariant& entidade, QString* error = nullptr);
 // The DADOSENTIDADE row of an entity (none when it has no row or the read fails).
 std::unique_ptr<QueryDataset> entityData(const QString& connectionName, const QString& entidade);
 

@@ -1,5 +1,6 @@
 #include "PaymentRules.h"
 
+#include "data/ContractFields.h"
 #include "data/RegisterFields.h"
 #include "db/Dataset.h"
 #include "db/SqlExec.h"
@@ -179,16 +180,11 @@ std::optional<Money> SomaTributos(const QSqlDatabase& db, const PaymentKey& p)
         q.addBindValue(v);
     if (!Database::exec(q))
         return std::nullopt;
-    const Money hundred = Money::fromInt(100);
-    Money total;
-    while (q.next()) {
-        const std::optional<Money> percentual = moneyFromValue(q.value(0));
-        const std::optional<Money> base = moneyFromValue(q.value(1));
-        if (!percentual || !base)
-            continue;
-        total += ((*percentual) * (*base)).dividedBy(hundred).value_or(Money());
-    }
-    return total;
+    // Each tax as the taxes window and the print-outs show it; the sum is rounded once.
+    double total = 0;
+    while (q.next())
+        total += ContractFields::invoiceTaxValue(q.value(0), q.value(1));
+    return Money::fromDouble(total).value_or(Money());
 }
 
 QString finesRefusal(const QDate& prazo, const QDate& pagto)

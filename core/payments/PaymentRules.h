@@ -73,8 +73,8 @@ KeyChangeResult AtualizaProgramacao(const QSqlDatabase& db, const PaymentKey& co
 
 // ---- taxes and fines ------------------------------------------------------------------------
 
-// The sum of the invoice's taxes (PERCENTUAL x BASECALCULO / 100 of each TRIBCONTRATO row of its
-// NOTAFISCAL and SEQ); 0 without taxes; nothing when the read fails.
+// The sum of the invoice's taxes (ContractFields::invoiceTaxValue of each TRIBCONTRATO row of its
+// NOTAFISCAL and SEQ) rounded to four decimals; 0 without taxes; nothing when the read fails.
 std::optional<Money> SomaTributos(const QSqlDatabase& db, const PaymentKey& payment);
 
 // Why the open fines cannot go to this payment (the lines of the message), or nothing.

@@ -141,7 +141,8 @@ bool ClosingTermIndexWindow::GravarGrafico()
     m_session.state.CaminhoArquivo = *path;
     QString error;
     if (!ClosingTermIndex::saveChart(m_chart->picture(), *path, &error)) {
-        p->error(QStringLiteral("Não foi possível gravar o gráfico em ") + *path + QStringLiteral(": ") + error);
+        p->error(QStringLiteral("Não foi possível gravar o gráfico em ") + *path + QStringLiteral(": ") + error
+                 + QLatin1Char('.'));
         return false;
     }
     p->information(QStringLiteral("O gráfico foi salvo com o nome de ") + name + QStringLiteral(".bmp,") + QLatin1Char('\n')

@@ -9,6 +9,7 @@
 #include "data/DM2.h"
 #include "db/Dataset.h"
 #include "display/ContractDisplay.h"
+#include "payments/PaymentPrintouts.h"
 #include "startup/Session.h"
 
 #include <QCheckBox>
@@ -162,17 +163,16 @@ bool ContractDossierWindow::Imprimir()
     std::unique_ptr<MemoryTable> row(ContractDossier::contractRow(*contract, dm2->dataset(QStringLiteral("TblDadosEntidade")),
                                                                   dm2->dataset(QStringLiteral("TblFases")), nullptr));
     // The taxes of every payment of the contract, nested under their payment.
-    QueryDataset taxes(QStringLiteral("select * from TRIBCONTRATO where ANO = :ANO and CONTRATO = :CONTRATO and "
-                                      "ENTIDADE = :ENTIDADE order by NOTAFISCAL, SEQ, TRIBUTO"));
-    taxes.setConnectionName(m_session.DM()->connectionName());
-    for (const char* key : {"ANO", "CONTRATO", "ENTIDADE"})
-        taxes.setParam(QLatin1String(key), contract->value(QLatin1String(key)));
-    taxes.open(Dataset::ErrorPolicy::Quiet);
+    // A failed read prints the dossier without them, as an empty list would.
+    const std::unique_ptr<QueryDataset> taxes =
+        PaymentPrintouts::contractTaxes(m_session.DM()->connectionName(), contract->value(QStringLiteral("ANO")),
+                                        contract->value(QStringLiteral("CONTRATO")), contract->value(QStringLiteral("ENTIDADE")));
 
     ReportSources sources;
     sources.options = chosen();
     sources.datasets.insert(ContractDossier::kContract, row.get());
-    sources.datasets.insert(ContractDossier::kPaymentTaxes, &taxes);
+    if (taxes)
+        sources.datasets.insert(ContractDossier::kPaymentTaxes, taxes.get());
     for (const QString& name : contractSources().keys() + entitySources().keys())
         if (Dataset* d = sourceDataset(m_session, name); d && d->isOpen())
             sources.datasets.insert(name, d);

@@ -30,6 +30,10 @@ double mmOf(int pixels)
     return pixels * 25.4 / 96.0;
 }
 
+// Each column leaves this much of its width blank on its right: a right-aligned value would
+// otherwise end where the next column's text begins and read as one number with it.
+constexpr double kColumnGapMm = 2.0;
+
 QToolButton* arrow(Qt::ArrowType type, const QString& name, QWidget* parent)
 {
     auto* b = new QToolButton(parent);
@@ -52,7 +56,7 @@ ReportLayout composedReport(const ReportComposition& composition)
     for (int i = 0; i < columns.size(); ++i) {
         const ComposerColumn& c = columns[i];
         const double left = mmOf(lefts[i]);
-        const double width = mmOf(c.width * 5);
+        const double width = mmOf(c.width * 5) - kColumnGapMm;
         headings.items << ReportItem::label(c.label, left, width).bolded();
         ReportItem value = ReportItem::value(c.field, left, width);
         if (c.money)

@@ -13,7 +13,8 @@ class Prompter;
 
 // The report page of a composition ("Gerador de relatório"): the company, page and date in the
 // header, the title, the chosen columns' headings and one line per contract, the columns placed
-// at their pixel places (96 dpi), landscape past the portrait width.
+// at their pixel places (96 dpi), each keeping a small blank before the next, landscape past
+// the portrait width.
 ReportLayout composedReport(const ReportComposition& composition);
 
 // "Monta relatório": the user picks columns within the page's width, their order, the sort and

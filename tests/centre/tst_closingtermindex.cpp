@@ -1,4 +1,5 @@
 #include "ClosingTermIndexWindow.h"
+#include "FullDisk.h"
 #include "PieChart.h"
 #include "Screenshot.h"
 #include "ScriptedPrompter.h"
@@ -87,6 +88,7 @@ private Q_SLOTS:
     void counting_data();
     void counting();
     void windowShowsCountsAndSavesChart();
+    void failedSaveKeepsTheEarlierChart();
     void chartNameMustBePlain_data();
     void chartNameMustBePlain();
 };
@@ -204,6 +206,46 @@ void TestClosingTermIndex::windowShowsCountsAndSavesChart()
     f.prompter.type(std::nullopt);
     QVERIFY(!w.GravarGrafico());
     QCOMPARE(QDir(f.dataFolder()).entryList(QDir::Files).size(), 1);
+}
+
+// The data folder's disk fills up between two saves under one name: the earlier chart stays as
+// it was, no cut or temporary file is left, and the user reads why in Portuguese.
+void TestClosingTermIndex::failedSaveKeepsTheEarlierChart()
+{
+    Fixture f;   // not connected: saving the chart reads no table
+    FullDisk disk(QStringLiteral("8m"));   // room for a chart until it is filled
+    qputenv("VELMORA_HOME", QFile::encodeName(disk.path()));
+    ClosingTermIndexWindow w(f.session);
+    showWindow(w);
+    const QString path = disk.filePath(QStringLiteral("indice.bmp"));
+    auto save = [&] {
+        f.prompter.clear();
+        f.prompter.answer(true);
+        f.prompter.type(QStringLiteral("indice"));
+        return w.GravarGrafico();
+    };
+    QVERIFY(save());
+    QFile earlierFile(path);
+    QVERIFY(earlierFile.open(QIODevice::ReadOnly));
+    const QByteArray earlier = earlierFile.readAll();
+    earlierFile.close();
+    QVERIFY(earlier.startsWith("BM"));
+
+    w.chart()->addSlice(QStringLiteral("Ativos"), 3, Qt::green);
+    disk.fill();
+    const bool saved = save();
+    disk.release();
+    QVERIFY2(!saved, disk.isTmpfs() ? "tmpfs" : "file-size limit");
+    QVERIFY(earlierFile.open(QIODevice::ReadOnly));
+    QCOMPARE(earlierFile.readAll(), earlier);
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList{QStringLiteral("indice.bmp")});
+    // A limit on the file size stands in for the full disk where no disk can be mounted.
+    const QString cause = disk.isTmpfs() ? QStringLiteral("não há espaço livre no disco")
+                                         : QStringLiteral("o arquivo ultrapassa o tamanho máximo permitido");
+    QCOMPARE(f.prompter.shown().last().kind, QStringLiteral("error"));
+    QCOMPARE(f.prompter.shown().last().text,
+             QStringLiteral("Não foi possível gravar o gráfico em ") + path + QStringLiteral(": ") + cause + QLatin1Char('.'));
+    QCOMPARE(f.session.state.CaminhoArquivo, path);
 }
 
 void TestClosingTermIndex::chartNameMustBePlain_data()

@@ -280,13 +280,14 @@ private slots:
         QVERIFY(run.payment(QStringLiteral("NF-7"), 2, QDate(2024, 3, 5),
                             {{"VALOR", 1250}, {"ACRESCE1A", "Reajuste anual"}, {"ACRESCE1V", 50}, {"DEDUZ2V", 100},
                              {"MULTAS", 0}, {"PLANOPAG", "3.3.90.39"}, {"OBSERVA", storedText(QStringLiteral("Medição de março"))}}));
+        // Stored as the taxes window stores them: the amount is calculated, the column stays empty.
         QVERIFY(run.db.insert(QStringLiteral("TRIBCONTRATO"), run.key({{"NOTAFISCAL", "NF-7"}, {"SEQ", 2}, {"TRIBUTO", "ISS"},
-                                                                        {"VALOR", 62.5}, {"PERCENTUAL", 5}})));
+                                                                        {"PERCENTUAL", 5}, {"BASECALCULO", 1250}})));
         QVERIFY(run.db.insert(QStringLiteral("TRIBCONTRATO"), run.key({{"NOTAFISCAL", "NF-7"}, {"SEQ", 2}, {"TRIBUTO", "IRRF"},
-                                                                        {"VALOR", 37.5}, {"PERCENTUAL", 3}})));
+                                                                        {"PERCENTUAL", 3}, {"BASECALCULO", 1250}})));
         // Another invoice's tax never shows on this mirror.
         QVERIFY(run.db.insert(QStringLiteral("TRIBCONTRATO"), run.key({{"NOTAFISCAL", "NF-8"}, {"SEQ", 2}, {"TRIBUTO", "PIS"},
-                                                                        {"VALOR", 9.99}, {"PERCENTUAL", 1}})));
+                                                                        {"PERCENTUAL", 1}, {"BASECALCULO", 999}})));
         QVERIFY(run.open());
         const QString text = squeezed(run.print("BitBtnEspelho"));
         QVERIFY2(!text.isEmpty(), "no mirror was printed");

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -32,6 +33,8 @@ private slots:
     void orientationAndPlaces();
     void composedReportPrinted_data();
     void composedReportPrinted();
+    void valuesStandApartFromTheNextColumn_data();
+    void valuesStandApartFromTheNextColumn();
     void windowDrivesTheComposition();
 
 private:
@@ -267,6 +270,42 @@ void TestReportComposer::composedReportPrinted()
         QVERIFY(text.contains(QStringLiteral("1,234.50")));
     QVERIFY(!text.contains(QStringLiteral("K-SEMFASE")));
     QCOMPARE(m_prompter.shown().size(), 0);
+}
+
+void TestReportComposer::valuesStandApartFromTheNextColumn_data()
+{
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QString>("value");   // what K-ATIVO prints in the first column
+    QTest::addColumn<QString>("next");    // and in the second
+    QTest::newRow("money, then the year") << QStringList{"Vl Contratual", "Ano"} << "1,234.50" << "2025";
+    QTest::newRow("money, then the contract") << QStringList{"Vl Contratual", "Contrato"} << "1,234.50" << "K-ATIVO";
+    QTest::newRow("contract, then money") << QStringList{"Contrato", "Vl Contratual"} << "K-ATIVO" << "1,234.50";
+}
+
+// A right-aligned value ends short of the next column: read back with the page's layout, the
+// two are separated by blanks.
+void TestReportComposer::valuesStandApartFromTheNextColumn()
+{
+    QFETCH(QStringList, labels);
+    QFETCH(QString, value);
+    QFETCH(QString, next);
+    ReportComposerWindow w(m_state, m_conn.connectionName());
+    auto* available = w.findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    for (const QString& label : labels) {
+        available->setCurrentItem(available->findItems(label, Qt::MatchExactly).value(0));
+        w.findChild<QToolButton*>(QStringLiteral("IncluirCampo"))->click();
+    }
+    QCOMPARE(w.composition().chosen(), labels);
+
+    const QString path = m_dir.filePath(QStringLiteral("colunas.pdf"));
+    QFile::remove(path);
+    setReportPreviewHandler([path](ReportRenderer& r, QWidget*) { return r.writePdf(path); });
+    QVERIFY(w.GerarClick());
+    const QString text = ReadBack::pdfText(path);
+    const QRegularExpression apart(QRegularExpression::escape(value) + QStringLiteral("[ ]+")
+                                   + QRegularExpression::escape(next));
+    QVERIFY2(text.contains(apart), qPrintable(text));
+    QVERIFY2(!text.contains(value + next), qPrintable(text));
 }
 
 void TestReportComposer::windowDrivesTheComposition()

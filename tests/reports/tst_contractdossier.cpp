@@ -70,11 +70,13 @@ struct Fixture {
                                     {QStringLiteral("DEDUZ1V"), QLatin1String(deduz1)},
                                     {QStringLiteral("DEDUZ2V"), QLatin1String(deduz2)}, {QStringLiteral("MULTAS"), QStringLiteral("0")}}));
         };
-        auto tax = [&](const char* nota, const char* tributo, const char* valor) {
+        // The amount of a tax is calculated from these two; its stored column stays empty.
+        auto tax = [&](const char* nota, const char* tributo, const char* percentual, const char* base) {
             return db.insert(QStringLiteral("TRIBCONTRATO"),
                              keyed({{QStringLiteral("NOTAFISCAL"), QLatin1String(nota)}, {QStringLiteral("SEQ"), 1},
-                                    {QStringLiteral("TRIBUTO"), QLatin1String(tributo)}, {QStringLiteral("VALOR"), QLatin1String(valor)},
-                                    {QStringLiteral("BASECALCULO"), QStringLiteral("1000")}}));
+                                    {QStringLiteral("TRIBUTO"), QLatin1String(tributo)},
+                                    {QStringLiteral("PERCENTUAL"), QLatin1String(percentual)},
+                                    {QStringLiteral("BASECALCULO"), QLatin1String(base)}}));
         };
         return db.insert(QStringLiteral("REGISTRO"),
                          keyed({{QStringLiteral("ATIVO"), ativo}, {QStringLiteral("UNIDADENEGOCIO"), QStringLiteral("Obras")},
@@ -90,7 +92,7 @@ struct Fixture {
             && db.insert(QStringLiteral("TRIBENTIDADE"), {{QStringLiteral("ENTIDADE"), QStringLiteral("Beta Obras")},
                                                           {QStringLiteral("TRIBUTO"), QStringLiteral("ISSQN")}})
             && payment("NF-1", "1000", "10", "20", "30") && payment("NF-2", "500", "0", "5", "15")
-            && tax("NF-1", "INSS", "11") && tax("NF-1", "IRRF", "15")
+            && tax("NF-1", "INSS", "1.1", "1000") && tax("NF-1", "IRRF", "2.5", "600")
             && db.insert(QStringLiteral("GARANTIAS2"), keyed({{QStringLiteral("SEQUENCIA"), 1}, {QStringLiteral("VALOR"), QStringLiteral("2500")},
                                                               {QStringLiteral("MODALIDADE"), QStringLiteral("Caução")},
                                                               {QStringLiteral("DTINICIO"), QDate(2026, 1, 5)}}));
@@ -200,6 +202,8 @@ void TestContractDossier::printedDossier()
     QVERIFY(text.contains(QStringLiteral("Rua das Acácias, 100")));
     // Taxes of NF-1 only; the payments' sums under their columns; the guarantee's sum.
     QCOMPARE(text.count(QStringLiteral("TRIBUTOS DO PAGAMENTO")), 1);
+    QVERIFY2(printed.contains(QStringLiteral("INSS 1,000.00 1.10 11.00")), qPrintable(text));
+    QVERIFY2(printed.contains(QStringLiteral("IRRF 600.00 2.50 15.00")), qPrintable(text));
     QVERIFY2(printed.contains(QStringLiteral("Total de tributos............ 26.00")), qPrintable(text));
     QVERIFY2(printed.contains(QStringLiteral("Total de registrados........... 1,500.00 10.00 25.00 45.00 1,440.00")), qPrintable(text));
     QVERIFY2(printed.contains(QStringLiteral("Total de garantias........... 2,500.00")), qPrintable(text));

@@ -14,10 +14,11 @@
 // kernel just as on a full disk (EFBIG instead of ENOSPC; the signal it raises is ignored).
 class FullDisk {
 public:
-    FullDisk()
+    // `size`: the room of the disk before fill(), for files written while there is room.
+    explicit FullDisk(const QString& size = QStringLiteral("64k"))
     {
         m_mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                                                QStringLiteral("size=64k"), QStringLiteral("tmpfs"), m_dir.path()})
+                                                                QStringLiteral("size=") + size, QStringLiteral("tmpfs"), m_dir.path()})
                     == 0;
     }
     ~FullDisk()
