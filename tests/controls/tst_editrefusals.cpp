@@ -9,6 +9,7 @@
 
 #include <QClipboard>
 #include <QMainWindow>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -251,6 +252,18 @@ void TestEditRefusals::reasonOnTheStatusLine()
     QVERIFY(edit->hasFocus());
     QCOMPARE(main.statusBar()->currentMessage(), DateEditBase::kInvalidDate);
     QCOMPARE(EditFeedback::shownReason(), DateEditBase::kInvalidDate);
+    // For a developer to look at: the window with the tip over it.
+    const QString dir = qEnvironmentVariable("VELMORA_GRAB_DIR");
+    if (!dir.isEmpty()) {
+        QPixmap shot = main.grab();
+        QPainter painter(&shot);
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QLatin1String("EditRefusalTip") && top->isVisible())
+                painter.drawPixmap(main.mapFromGlobal(top->pos()), top->grab());
+        }
+        painter.end();
+        shot.save(dir + QStringLiteral("/edit-refusal.png"));
+    }
 }
 
 // The tip goes once the field takes a change, and when the focus leaves the field.

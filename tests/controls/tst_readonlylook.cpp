@@ -1,6 +1,7 @@
 #include "EditFixtures.h"
 #include "binders/FieldBinders.h"
 #include "dateedit/DBDateEdit.h"
+#include "dateedit/FieldDataLink.h"
 #include "db/Dataset.h"
 #include "numedit/DBNumEdit.h"
 #include "readonly/ReadOnlyLook.h"
@@ -96,9 +97,15 @@ void TestReadOnlyLook::dataAwareEditsReadOnlyForGood()
     w.edit->setDataReadOnly(false);
     QVERIFY(!ReadOnlyLook::isShown(w.edit));
 
-    // A date edit without a row to show ignores typing too.
-    TXDBDateEdit unbound;
-    QVERIFY(ReadOnlyLook::isShown(&unbound));
+    // A date edit bound to a closed table ignores typing too, until the table opens.
+    MemoryTable closed({Field::make(QStringLiteral("ID"), FieldType::Integer), Field::make(QStringLiteral("DATA"), FieldType::Date)},
+                       {QStringLiteral("ID")});
+    TXDBDateEdit date;
+    date.setDataSource(&closed);
+    date.setDataField(QStringLiteral("DATA"));
+    QVERIFY(ReadOnlyLook::isShown(&date));
+    closed.open();
+    QVERIFY(!ReadOnlyLook::isShown(&date));
 }
 
 QTEST_MAIN(TestReadOnlyLook)

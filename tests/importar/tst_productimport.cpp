@@ -7,6 +7,7 @@
 #include "WindowDriver.h"
 #include "Workbooks.h"
 #include "products/ProductImport.h"
+#include "readonly/ReadOnlyLook.h"
 #include "sheet/LegacyWorkbook.h"
 #include "values/Money.h"
 #include "values/Win1252.h"
@@ -304,6 +305,7 @@ void ProductImportTest::windowImport()
     auto* fields = w.findChild<QListWidget*>(QStringLiteral("Campos"));
     QVERIFY(path && fields);
     QVERIFY(path->isReadOnly());
+    QVERIFY(ReadOnlyLook::isShown(path));
     QCOMPARE(fields->count(), 6);
     QCOMPARE(fields->item(5)->text(), QStringLiteral("Valor"));
     QVERIFY(button(w, "Importar")->isEnabled());
