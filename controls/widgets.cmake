@@ -35,3 +35,8 @@ foreach(_image IN LISTS _widget_images)
   set_source_files_properties(${_image} PROPERTIES QT_RESOURCE_ALIAS ${_alias})
 endforeach()
 qt_add_resources(velmora_controls "widgets" PREFIX "/" FILES ${_widget_images})
+
+# The look of fields that ignore typing.
+target_sources(velmora_controls PRIVATE
+  ${_widgets}/readonly/ReadOnlyLook.cpp ${_widgets}/readonly/ReadOnlyLook.h
+)

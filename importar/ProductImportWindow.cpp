@@ -1,4 +1,5 @@
 #include "ProductImportWindow.h"
+#include "readonly/ReadOnlyLook.h"
 
 #include "Prompter.h"
 #include "db/Database.h"
@@ -65,7 +66,7 @@ void ProductImportWindow::build()
     m_path = new QLineEdit(this);
     m_path->setObjectName(QStringLiteral("Caminho"));
     // What the box shows is what "Importar" reads: it changes only through the browse button.
-    m_path->setReadOnly(true);
+    ReadOnlyLook::apply(m_path);
     m_path->setMinimumWidth(420);
     m_browse = new QToolButton(this);
     m_browse->setObjectName(QStringLiteral("Procura"));

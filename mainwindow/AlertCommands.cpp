@@ -1,4 +1,5 @@
 #include "AlertCommands.h"
+#include "readonly/ReadOnlyLook.h"
 
 #include "cursor/WaitCursor.h"
 #include "Prompter.h"
@@ -321,7 +322,7 @@ RenewalNoticeWindow::RenewalNoticeWindow(Dataset& renewals, QWidget* owner)
     }
     m_descricao = new QPlainTextEdit(this);
     m_descricao->setObjectName(QStringLiteral("DESCRICAO"));
-    m_descricao->setReadOnly(true);
+    ReadOnlyLook::apply(m_descricao);
     m_descricao->setFixedHeight(90);
     form->addRow(QStringLiteral("Descrição"), m_descricao);
     layout->addLayout(form);

@@ -1,4 +1,5 @@
 #include "ContractPage.h"
+#include "readonly/ReadOnlyLook.h"
 #include "AdjustmentsWindow.h"
 #include "AmendmentsWindow.h"
 #include "ApostilleWindows.h"
@@ -797,7 +798,7 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
         l->addWidget(caption(QStringLiteral("Saldo à pagar")), 3, 0);
         m_saldo = new TXNumEdit;
         m_saldo->setObjectName(QStringLiteral("XNumEdit1"));
-        m_saldo->setReadOnly(true);
+        ReadOnlyLook::apply(m_saldo);
         l->addWidget(m_saldo, 3, 1);
     }
     m_notesPanel->hide();

@@ -2,6 +2,7 @@
 // with its totals and their export, the document and tender-notice buttons, the tenders tab and
 // the completion of names in the entity and business-unit fields.
 #include "ContractPage.h"
+#include "readonly/ReadOnlyLook.h"
 
 #include "binders/FieldBinding.h"
 #include "Prompter.h"
@@ -259,7 +260,7 @@ void ContractPages::buildTendersTab(QWidget* tab)
     auto* objeto = new QPlainTextEdit;
     objeto->setObjectName(QStringLiteral("DBMemo4"));
     (new MemoBinder(objeto, m_qMostraLicita, QStringLiteral("OBJETO")))->setReadOnly(true);
-    objeto->setReadOnly(true);
+    ReadOnlyLook::apply(objeto);
     detail->addWidget(objeto, 2, 1, 1, 5);
     auto* buttons = new QHBoxLayout;
     auto* lotes = new QPushButton(QStringLiteral("Lotes/Produtos"));

@@ -1,4 +1,5 @@
 #include "LotProductsEditor.h"
+#include "readonly/ReadOnlyLook.h"
 
 #include "data/DM3.h"
 #include "db/Dataset.h"
@@ -78,10 +79,10 @@ ChildEditorDeclaration lotProductsDeclaration()
         auto* head = new QHBoxLayout;
         auto* numero = new QLineEdit(tender(s), &e);
         numero->setObjectName(QStringLiteral("Numero"));
-        numero->setReadOnly(true);
+        ReadOnlyLook::apply(numero);
         auto* lote = new QLineEdit(lot(s), &e);
         lote->setObjectName(QStringLiteral("Lote"));
-        lote->setReadOnly(true);
+        ReadOnlyLook::apply(lote);
         head->addWidget(new QLabel(QStringLiteral("Número"), &e));
         head->addWidget(numero, 2);
         head->addWidget(new QLabel(QStringLiteral("Lote"), &e));

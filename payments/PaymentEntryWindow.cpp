@@ -1,4 +1,5 @@
 #include "PaymentEntryWindow.h"
+#include "readonly/ReadOnlyLook.h"
 
 #include "Prompter.h"
 #include "binders/FieldBinders.h"
@@ -78,7 +79,7 @@ QLineEdit* readOnlyBox(const char* name, QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
-    e->setReadOnly(true);
+    ReadOnlyLook::apply(e);
     e->setFocusPolicy(Qt::NoFocus);
     e->setAlignment(Qt::AlignRight);
     return e;

@@ -25,6 +25,9 @@ constexpr double kLogoWidth = 30;        // mm
 constexpr double kLogoHeight = 15;
 constexpr double kCompanyPoints = 10;
 constexpr double kSmallPoints = 8;
+// A one-line text a little wider than its frame is set smaller, down to this share of its size,
+// before it is cut: a heading or a date keeps all its characters.
+constexpr double kNarrowestShare = 0.8;
 constexpr int kMaxDepth = 8;             // sub-lists nested deeper than this see no further parent
 
 double mm(double millimetres)
@@ -209,6 +212,51 @@ QString ReportRenderer::itemText(const ReportItem& item, int row, int first, int
     c.last = last;
     return text(item, c);
 }
+
+namespace ReportFit {
+
+double itemPoints(const ReportItem& item, const ReportBand& band)
+{
+    return item.pointSize > 0 ? item.pointSize : band.pointSize;
+}
+
+double captionPoints(const ReportBand& band)
+{
+    return qMax(5.0, band.pointSize * kCaptionRatio);
+}
+
+QString printed(const ReportItem& item, const QString& value)
+{
+    return joined(item.text, value);
+}
+
+double fittingPoints(const QString& text, double width, double points, bool bold)
+{
+    const double needed = ReportTextMetrics::width(text, points, bold);
+    if (needed <= width || needed <= 0)
+        return points;
+    return qMax(points * kNarrowestShare, points * width / needed);
+}
+
+bool fits(const ReportItem& item, const ReportBand& band, const QString& value)
+{
+    const QString t = printed(item, value);
+    double points = itemPoints(item, band);
+    double room = mm(item.width);
+    if (item.kind == ReportItemKind::TickBox)
+        room -= ReportTextMetrics::lineHeight(points, item.bold) * 0.75 + mm(1.5);
+    else if (item.kind == ReportItemKind::Text && !item.grows)
+        points = fittingPoints(t, room, points, item.bold);
+    return ReportTextMetrics::fitted(t, room, points, item.bold) == t;
+}
+
+bool captionFits(const ReportItem& item, const ReportBand& band)
+{
+    return item.caption.isEmpty()
+        || ReportTextMetrics::fitted(item.caption, mm(item.width), captionPoints(band), false) == item.caption;
+}
+
+} // namespace ReportFit
 
 QString ReportRenderer::text(const ReportItem& item, const Context& c) const
 {
@@ -628,7 +676,9 @@ void ReportRenderer::drawItem(ReportCanvas& canvas, const ReportItem& item, doub
         }
         return;
     }
-    place(ReportTextMetrics::fitted(t, width, points, item.bold), top, left, width);
+    const double fitting = ReportFit::fittingPoints(t, width, points, item.bold);
+    placeLine(canvas, ReportTextMetrics::fitted(t, width, fitting, item.bold), item.align, left, top, width, fitting,
+              item.bold);
 }
 
 void ReportRenderer::drawBand(ReportCanvas& canvas, const ReportBand& band, double y, double height, const Context& c,

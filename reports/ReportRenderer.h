@@ -13,6 +13,24 @@ class QPagedPaintDevice;
 class QWidget;
 class ReportCanvas;
 
+// Whether a text fits the frame of an item as the renderer draws it (a text wider than its frame
+// is cut): the item's width against the text's width in the report font at the item's size.
+namespace ReportFit {
+// The size an item's text is set in, within a band.
+double itemPoints(const ReportItem& item, const ReportBand& band);
+// The size of the small captions above captioned values, within a band.
+double captionPoints(const ReportBand& band);
+// The size a one-line text is set in to fit `width` points: its own size, or smaller down to a
+// fifth less when it is a little too wide (it is cut only beyond that).
+double fittingPoints(const QString& text, double width, double points, bool bold);
+// Whether `text` drawn for `item` (its fixed text before it, as printed) fits its width.
+bool fits(const ReportItem& item, const ReportBand& band, const QString& value);
+// Whether the item's caption fits over it.
+bool captionFits(const ReportItem& item, const ReportBand& band);
+// The text printed for an item holding `value` (the item's fixed text, then the value).
+QString printed(const ReportItem& item, const QString& value);
+} // namespace ReportFit
+
 // Lays a described report (or a document of several sections) out over the rows of open datasets
 // and draws it on a ReportCanvas: the screen preview and printers through QPainter, PDF files
 // through libharu. The rows are walked once to measure the bands (kept as one height per band,

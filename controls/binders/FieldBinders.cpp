@@ -1,6 +1,7 @@
 #include "binders/FieldBinders.h"
 
 #include "db/Dataset.h"
+#include "readonly/ReadOnlyLook.h"
 #include "rtf/RichText.h"
 #include "values/Win1252.h"
 
@@ -79,7 +80,7 @@ QVariant LineEditBinder::widgetValue() const
 
 void LineEditBinder::setWritable(bool writable)
 {
-    m_edit->setReadOnly(!writable);
+    ReadOnlyLook::apply(m_edit, !writable);
 }
 
 // ---- check box ---------------------------------------------------------------------------------
@@ -244,7 +245,7 @@ QVariant MemoBinder::widgetValue() const
 
 void MemoBinder::setWritable(bool writable)
 {
-    m_memo->setReadOnly(!writable);
+    ReadOnlyLook::apply(m_memo, !writable);
 }
 
 bool MemoBinder::eventFilter(QObject* watched, QEvent* event)

@@ -1,4 +1,5 @@
 #include "binders/RichTextBinder.h"
+#include "readonly/ReadOnlyLook.h"
 
 #include "db/Dataset.h"
 #include "richedit/RichTextEdit.h"
@@ -37,7 +38,7 @@ QVariant RichTextBinder::widgetValue() const
 
 void RichTextBinder::setWritable(bool writable)
 {
-    m_editor->setReadOnly(!writable);
+    ReadOnlyLook::apply(m_editor, !writable);
 }
 
 bool RichTextBinder::eventFilter(QObject* watched, QEvent* event)

@@ -95,6 +95,8 @@ ButtonEdit::ButtonEdit(EditButton* button, const QString& glyphResource, QWidget
     m_button->setObjectName(QStringLiteral("EmbeddedButton"));
     m_button->setGlyph(QPixmap(m_glyphResource));
     connect(m_button, &QAbstractButton::clicked, this, [this] { EmbeddedButtonClick(); });
+    // A reason shown at the field goes once the field takes a change.
+    connect(this, &QLineEdit::textChanged, this, [this] { EditFeedback::hideReason(this); });
     // Typed and pasted text goes through each edit's own rules; a drop would bypass them.
     setAcceptDrops(false);
     layoutButton();
@@ -182,6 +184,14 @@ void ButtonEdit::keepFocus()
 {
     selectAll();
     setFocus(Qt::OtherFocusReason);
+}
+
+void ButtonEdit::refuse(const QString& reason, EditFeedback::Sound sound, bool told)
+{
+    m_lastRefusal = reason;
+    Q_EMIT refused(reason);
+    if (!told)
+        EditFeedback::refuse(this, reason, sound);
 }
 
 void ButtonEdit::takeFocusFromPopup()

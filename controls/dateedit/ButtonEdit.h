@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dateedit/EditFeedback.h"
+
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -67,6 +69,10 @@ public:
     // True between entering the control and a completed exit.
     bool isEntered() const { return m_entered; }
 
+    // Why the edit refused something last (a key, a paste, the value on leaving); empty when it
+    // never refused anything.
+    QString lastRefusal() const { return m_lastRefusal; }
+
     // A pop-up gives the focus back to its edit: the enter handling runs now, before the pop-up
     // writes into the edit, even while the edit's window is still inactive.
     void takeFocusFromPopup();
@@ -80,6 +86,8 @@ Q_SIGNALS:
     void OnBtnClick();
     // The control was left and its value accepted.
     void OnExit();
+    // The edit refused something; the reason is also shown to the user (EditFeedback).
+    void refused(const QString& reason);
 
 protected:
     ButtonEdit(EditButton* button, const QString& glyphResource, QWidget* parent);
@@ -94,6 +102,9 @@ protected:
     virtual bool exitControl() { return true; }
     // Keeps the focus in the edit after a refused exit, with all text selected.
     void keepFocus();
+    // Something was refused: the reason is kept, signalled and shown to the user. `told` is false
+    // when the window's own handler (OnDateError, OnOutOfRange) already told the user.
+    void refuse(const QString& reason, EditFeedback::Sound sound = EditFeedback::Sound::Beep, bool told = false);
 
     // Whether the edit paints as focused (the data-aware edits follow their focused flag).
     virtual bool paintsAsFocused() const { return hasFocus(); }
@@ -130,4 +141,5 @@ private:
     bool m_showButton = false;
     bool m_entered = false;
     bool m_selectOnClick = false;
+    QString m_lastRefusal;
 };

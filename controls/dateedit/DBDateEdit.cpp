@@ -100,6 +100,8 @@ void TXDBDateEdit::keyPressEvent(QKeyEvent* event)
     }
     if (handleButtonLetter(event))
         return;
+    if (refusesCharacter(typed))
+        return;
     const bool asSeparator = typed == DateText::TypedSeparator;
     typed = DateText::TypedChar(typed);
     const char16_t u = typed.unicode();

@@ -3,6 +3,7 @@
 #include "dateedit/ButtonEdit.h"
 #include "dateedit/FieldDataLink.h"
 #include "db/Dataset.h"
+#include "readonly/ReadOnlyLook.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -24,12 +25,14 @@ public:
     {
         m_link->setFieldName(field);
         refreshButton();
+        refreshLook();
     }
     Dataset* dataSource() const { return m_link->dataset(); }
     void setDataSource(Dataset* dataset)
     {
         m_link->setDataset(dataset);
         refreshButton();
+        refreshLook();
     }
     // The data source's auto-edit (default on).
     bool autoEdit() const { return m_link->autoEdit(); }
@@ -44,7 +47,11 @@ public:
     }
     // The read-only state of the data link (not of the window).
     bool isDataReadOnly() const { return m_link->isReadOnly(); }
-    void setDataReadOnly(bool readOnly) { m_link->setReadOnly(readOnly); }
+    void setDataReadOnly(bool readOnly)
+    {
+        m_link->setReadOnly(readOnly);
+        refreshLook();
+    }
 
     FieldDataLink* dataLink() const { return m_link; }
 
@@ -65,9 +72,14 @@ protected:
         , m_searchGlyph(searchGlyph)
     {
         this->setReadOnly(true);
-        QObject::connect(m_link, &FieldDataLink::dataChange, this, [this] { dataChange(); });
-        QObject::connect(m_link, &FieldDataLink::editingChange, this,
-                         [this] { this->setReadOnly(!m_link->isEditing()); });
+        QObject::connect(m_link, &FieldDataLink::dataChange, this, [this] {
+            dataChange();
+            refreshLook();
+        });
+        QObject::connect(m_link, &FieldDataLink::editingChange, this, [this] {
+            this->setReadOnly(!m_link->isEditing());
+            refreshLook();
+        });
         m_link->onUpdateData = [this] { return updateData(); };
         QObject::connect(this, &QLineEdit::textChanged, this, [this] {
             if (!m_loading)
@@ -94,6 +106,9 @@ protected:
         Edit::paintEvent(event);
     }
     void refreshButton() { this->embeddedButton()->setEnabled(buttonAllowed() && m_link->field() != nullptr); }
+    // The window is read-only whenever the row is not being edited, but a key starts the edit:
+    // the read-only look is for an edit that no key can change.
+    void refreshLook() { ReadOnlyLook::show(this, !m_link->canModify()); }
 
     void enterControl() override
     {

@@ -132,6 +132,8 @@ void TXDateEdit::keyPressEvent(QKeyEvent* event)
     }
     if (handleButtonLetter(event))
         return;
+    if (refusesCharacter(typed))
+        return;
     if (typed == DateText::TypedSeparator) {
         const QString sep = Formats::DateSeparator;
         QKeyEvent asSeparator(event->type(), Qt::Key_Slash, event->modifiers(), sep);

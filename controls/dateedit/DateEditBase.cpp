@@ -49,16 +49,28 @@ QString DateEditBase::completed(const QString& text) const
     return DateText::CompleteDateText(text, m_overCentury, QDate::currentDate().year());
 }
 
-const QString DateEditBase::kInvalidDate = QStringLiteral("Data inválida, proceda a correção.");
+const QString DateEditBase::kInvalidDate = QStringLiteral("Data inválida");
+const QString DateEditBase::kDateCharacters = QStringLiteral("Digite a data só com números e barras (dd/mm/aaaa)");
 
 void DateEditBase::DateError()
 {
-    if (isSignalAssigned("OnDateError()"))
+    const bool ownHandler = isSignalAssigned("OnDateError()");
+    if (ownHandler)
         Q_EMIT OnDateError();
-    else
-        EditFeedback::refuse(this, kInvalidDate);
+    refuse(kInvalidDate, EditFeedback::Sound::Beep, ownHandler);
     selectAll();
     setFocus();
+}
+
+bool DateEditBase::refusesCharacter(QChar typed)
+{
+    // Letters and signs would be dropped silently when the date is completed on leaving: the
+    // date kept would be a part of what was typed.
+    if (typed.isNull() || !typed.isPrint() || typed.isDigit() || typed == Formats::DateSeparator
+        || typed == DateText::TypedSeparator || typed == QLatin1Char(' '))
+        return false;
+    refuse(kDateCharacters);
+    return true;
 }
 
 bool DateEditBase::isNonexistent(const QString& completedText) const

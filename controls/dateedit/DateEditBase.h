@@ -35,6 +35,8 @@ public:
 
     // What a refused date says when the window gives no OnDateError of its own.
     static const QString kInvalidDate;
+    // What a character that a date cannot hold says.
+    static const QString kDateCharacters;
 
 Q_SIGNALS:
     // Replaces the message when a date is refused.
@@ -52,6 +54,9 @@ protected:
     // A completed text naming a day or month that does not exist (31/02, 10/13): refused, never
     // repaired into another date.
     bool isNonexistent(const QString& completedText) const;
+    // A printable character that no date holds (a letter, a sign) is refused with its reason;
+    // true when it was.
+    bool refusesCharacter(QChar typed);
     // A typed digit or separator put in place as a masked edit does; false when the key is
     // left to the plain edit.
     bool typeInPlace(QKeyEvent* event, QChar typed);

@@ -96,7 +96,7 @@ bool TXDBNumEdit::updateData()
         const std::optional<Money> m = Money::parse(number);
         if (!m) {
             // Beyond what an amount can hold: refused like a value out of range.
-            EditFeedback::beep();
+            refuse(kAboveLimit);
             selectAll();
             return false;
         }

@@ -66,14 +66,21 @@ QString NumberEdit::displayText(const QString& number) const
                            : NumberText::FixedText(number, m_decimals);
 }
 
+const QString NumberEdit::kAboveLimit = QStringLiteral("Valor acima do limite");
+const QString NumberEdit::kBelowLimit = QStringLiteral("Valor abaixo do limite");
+const QString NumberEdit::kNoUndo = QStringLiteral("Desfazer não está disponível neste campo");
+
 bool NumberEdit::CheckValueRange()
 {
-    if (!rangeFails(ValorTexto()))
+    const double value = ValorTexto();
+    if (!rangeFails(value))
         return true;
-    if (isSignalAssigned("OnOutOfRange()"))
+    const bool ownHandler = isSignalAssigned("OnOutOfRange()");
+    if (ownHandler)
         Q_EMIT OnOutOfRange();
-    else
-        EditFeedback::beep();
+    // Above the top bound, or below the bottom one (a lone bottom bound refuses everything else).
+    const bool above = maxValue() != 0.0 ? value > maxValue() : value >= minValue();
+    refuse(above ? kAboveLimit : kBelowLimit, EditFeedback::Sound::Beep, ownHandler);
     selectAll();
     if (!hasFocus())
         setFocus(Qt::OtherFocusReason);
@@ -130,13 +137,16 @@ NumberKeys::Options NumberEdit::chainOptions()
 
 void NumberEdit::keyPressEvent(QKeyEvent* event)
 {
-    const QChar typed = typedCharacter(event);
+    QChar typed = typedCharacter(event);
+    // The keypad's decimal key gives "," on Brazilian layouts; it always means the separator.
+    if ((event->modifiers() & Qt::KeypadModifier) && typed == QLatin1Char(','))
+        typed = QLatin1Char('.');
     if (typed.isNull()) {
         if (keyDown(event))
             return;
         // Undo and redo would bring back texts the filter never saw: refused like any other key.
         if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
-            EditFeedback::beep();
+            refuse(kNoUndo);
             return;
         }
         QLineEdit::keyPressEvent(event);
@@ -156,7 +166,9 @@ void NumberEdit::keyPressEvent(QKeyEvent* event)
         EmbeddedButtonClick();
         return;
     }
-    if (r.beep)
+    if (!r.reason.isEmpty())
+        refuse(r.reason, r.beep ? EditFeedback::Sound::Beep : EditFeedback::Sound::Silent);
+    else if (r.beep)
         EditFeedback::beep();
     if (r.changed)
         applyState(s);
@@ -183,10 +195,13 @@ void NumberEdit::pasteNumber()
     const QString pasted = clipboard ? clipboard->text() : QString();
     if (pasted.isEmpty())
         return;
-    NumberKeys::EditState s;
+    NumberKeys::EditState s = editState();
     const NumberKeys::Result r = NumberKeys::PasteNumber(s, pasted, chainOptions());
-    if (r.beep)
-        EditFeedback::beep();
+    if (!r.reason.isEmpty()) {
+        // Nothing of a paste that cannot go in whole: the text stays as it was.
+        refuse(r.reason, r.beep ? EditFeedback::Sound::Beep : EditFeedback::Sound::Silent);
+        return;
+    }
     applyState(s);
 }
 
@@ -206,7 +221,7 @@ void NumberEdit::menuAction(MenuAction action)
         break;
     case MenuAction::Undo:
     case MenuAction::Redo:
-        EditFeedback::beep();
+        refuse(kNoUndo);
         break;
     }
 }

@@ -36,9 +36,14 @@ public:
     // The same as an exact amount (rounded half-even past the fourth decimal).
     Money moneyText() const;
 
-    // The range check: the edit's range handler (else a beep), all text selected and the focus
-    // kept when the number is out of range.
+    // The range check: the edit's range handler (else the reason shown with a beep), all text
+    // selected and the focus kept when the number is out of range.
     bool CheckValueRange();
+
+    // What the range check and the other refusals of the edit say.
+    static const QString kAboveLimit;
+    static const QString kBelowLimit;
+    static const QString kNoUndo;
 
     virtual void ShowCalculator() = 0;
     // The calculator's OK with the text of its display.

@@ -7,6 +7,12 @@
 
 namespace NumberKeys {
 
+QString Reasons::TooManyDecimals(int decimals)
+{
+    return decimals == 1 ? QStringLiteral("No máximo 1 casa decimal")
+                         : QStringLiteral("No máximo %1 casas decimais").arg(decimals);
+}
+
 namespace {
 
 bool isAsciiDigit(QChar c)
@@ -60,8 +66,10 @@ void typeKey(EditState& s, QChar key, const Options& o, Result& r)
     }
     QString next = s.text;
     next.replace(s.cursor, s.selectionLength, key);
-    if (o.maxLength > 0 && next.size() > o.maxLength)
+    if (o.maxLength > 0 && next.size() > o.maxLength) {
+        r.reason = Reasons::DoesNotFit;
         return;
+    }
     s.text = next;
     ++s.cursor;
     s.selectionLength = 0;
@@ -92,9 +100,18 @@ Result Press(EditState& s, QChar key, const Options& o)
         || key == QLatin1Char('-');
     if (numberKey && s.selectionLength == 0 && !(valueIsNegative(s) && key == QLatin1Char('-'))
         && o.fits && !o.fits(s, key)) {
-        return r;   // no room: dropped without a sound
+        r.reason = Reasons::DoesNotFit;
+        return r;   // no room: dropped without a sound, but said
     }
 
+    const bool comma = key == QLatin1Char(',') && separator != QLatin1Char(',');
+    if (comma && s.text.contains(separator) && !allSelected(s)) {
+        // A second separator typed as a comma is the decimal comma of 1.234,56: the point
+        // before it was taken as the decimal one, so the comma cannot go in.
+        r.beep = true;
+        r.reason = Reasons::CommaSeparator;
+        return r;
+    }
     if (key == QLatin1Char(',') || key == QLatin1Char('.'))
         key = separator;
     const bool allowed = numberKey || key == separator || key == CopyKey || key == BackspaceKey
@@ -103,6 +120,7 @@ Result Press(EditState& s, QChar key, const Options& o)
         && key != QLatin1Char('-');
     if (!allowed || beforeSign || (key == separator && o.decimals == 0)) {
         r.beep = true;
+        r.reason = !allowed ? Reasons::NotANumber : beforeSign ? Reasons::BeforeSign : Reasons::NoDecimals;
         return r;
     }
     if (key == EscapeKey) {
@@ -157,6 +175,7 @@ Result Press(EditState& s, QChar key, const Options& o)
             r.changed = true;
         } else if (key != BackspaceKey) {
             r.beep = true;
+            r.reason = Reasons::TooManyDecimals(o.decimals);
             return r;
         }
     }
@@ -165,24 +184,58 @@ Result Press(EditState& s, QChar key, const Options& o)
     return r;
 }
 
+namespace {
+
+// Whether a "," of a pasted text is a decimal comma rather than a thousands separator: one after
+// a point, or one not followed by exactly three digits.
+bool hasDecimalComma(const QString& text)
+{
+    const QChar separator = Formats::DecimalSeparator;
+    if (separator == QLatin1Char(','))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char(','))
+            continue;
+        if (text.left(i).contains(separator))
+            return true;
+        qsizetype digits = 0;
+        while (i + 1 + digits < text.size() && isAsciiDigit(text.at(i + 1 + digits)))
+            ++digits;
+        if (digits != 3)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 Result PasteNumber(EditState& state, const QString& clipboardText, const Options& options)
 {
     Result total;
-    QString plain = NumberText::CollectNumberText(clipboardText);
-    // Decimals the edit cannot hold are dropped here: typed one by one after a refused
-    // separator they would join the whole part (12.75 would become 1275).
-    const qsizetype point = plain.indexOf(QLatin1Char('.'));
-    if (point >= 0)
-        plain.truncate(options.decimals > 0 ? point + 1 + options.decimals : point);
-    state.text.clear();
-    state.cursor = 0;
-    state.selectionLength = 0;
-    for (const QChar c : plain) {
-        state.cursor = int(state.text.size());
-        state.selectionLength = 0;
-        const Result r = Press(state, c, options);
-        total.beep = total.beep || r.beep;
+    if (hasDecimalComma(clipboardText)) {
+        total.beep = true;
+        total.reason = Reasons::CommaSeparator;
+        return total;
     }
+    const QString plain = NumberText::CollectNumberText(clipboardText);
+    const qsizetype point = plain.indexOf(QLatin1Char('.'));
+    if (point >= 0 && plain.size() - point - 1 > options.decimals) {
+        total.beep = true;
+        total.reason = options.decimals == 0 ? Reasons::NoDecimals : Reasons::TooManyDecimals(options.decimals);
+        return total;
+    }
+    EditState typed;
+    for (const QChar c : plain) {
+        typed.cursor = int(typed.text.size());
+        typed.selectionLength = 0;
+        const Result r = Press(typed, c, options);
+        if (!r.reason.isEmpty()) {
+            total.beep = r.beep;
+            total.reason = r.reason;
+            return total;
+        }
+    }
+    state = typed;
     state.cursor = int(state.text.size());
     state.selectionLength = 0;
     total.changed = true;

@@ -35,10 +35,22 @@ struct Options {
     std::function<bool()> beginEdit;
 };
 
+// Why a key or a paste was refused, in the user's words.
+namespace Reasons {
+inline const QString CommaSeparator = QStringLiteral("Use o ponto como separador decimal");
+inline const QString NotANumber = QStringLiteral("Digite somente números");
+inline const QString BeforeSign = QStringLiteral("Nada pode ser digitado antes do sinal de menos");
+inline const QString NoDecimals = QStringLiteral("Este valor não tem casas decimais");
+inline const QString DoesNotFit = QStringLiteral("O valor não cabe no campo");
+// "No máximo 2 casas decimais"
+QString TooManyDecimals(int decimals);
+} // namespace Reasons
+
 struct Result {
     enum class Clipboard { None, Copy, Cut, Paste };
     bool changed = false;       // the text, caret or selection changed
     bool beep = false;          // refused key
+    QString reason;             // why the key was refused or dropped; empty when it was not
     bool clickButton = false;   // "C": the embedded button's click
     bool forwardToForm = false; // Enter or Esc: the window's own key handling gets it
     bool restoreField = false;  // Esc in the data-aware edit: the field's value comes back
@@ -48,7 +60,9 @@ struct Result {
 Result Press(EditState& state, QChar key, const Options& options);
 
 // Pasted text: its number's plain text typed character by character into an empty edit,
-// each through Press; the caret ends at the end.
+// each through Press; the caret ends at the end. A paste goes in whole or not at all: one that
+// would lose decimals or digits, or whose "," is a decimal comma (1.234,56 or 25,5), leaves the
+// state as it was and gives the reason.
 Result PasteNumber(EditState& state, const QString& clipboardText, const Options& options);
 
 } // namespace NumberKeys

@@ -1,4 +1,5 @@
 #include "SettingsWindow.h"
+#include "readonly/ReadOnlyLook.h"
 #include "SettingWrite.h"
 
 #include "Prompter.h"
@@ -168,7 +169,7 @@ QWidget* SettingsWindow::companyPage()
     auto* page = new QWidget(this);
     auto* form = new QFormLayout;
     QLineEdit* razao = edit(QStringLiteral("RAZAO"));
-    razao->setReadOnly(true);
+    ReadOnlyLook::apply(razao);
     form->addRow(QStringLiteral("Razão Social"), razao);
     form->addRow(QStringLiteral("Endereço (logradouro)"), edit(QStringLiteral("ENDERECO")));
     form->addRow(QStringLiteral("Bairro"), edit(QStringLiteral("BAIRRO")));
@@ -356,7 +357,7 @@ QWidget* SettingsWindow::generalPage()
     auto* sl = new QHBoxLayout(screen);
     m_skin = new QLineEdit(screen);
     m_skin->setObjectName(QStringLiteral("Edit1"));
-    m_skin->setReadOnly(true);
+    ReadOnlyLook::apply(m_skin);
     QPushButton* choose = pushButton(QStringLiteral("SpeedButton5"), QStringLiteral("..."));
     choose->setToolTip(QStringLiteral("Escolhe o arquivo de aparência"));
     connect(choose, &QPushButton::clicked, this, &SettingsWindow::chooseSkin);

@@ -1,4 +1,5 @@
 #include "AboutBox.h"
+#include "readonly/ReadOnlyLook.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -19,7 +20,7 @@ AboutBox::AboutBox(QWidget* parent)
     layout->addWidget(name);
     auto* text = new QPlainTextEdit(this);
     text->setObjectName(QStringLiteral("Memo1"));
-    text->setReadOnly(true);
+    ReadOnlyLook::apply(text);
     text->setPlainText(QStringLiteral("Tem como finalidade  controlar os contratos ativos e inativos celebrados entre contratantes\n"
                                       "e contratados pela empresa.\n\n"
                                       "Velmora: programa de gestão de contratos, desenvolvido pelo projeto Velmora."));

@@ -1,4 +1,5 @@
 #include "ContactSwitchesWindow.h"
+#include "readonly/ReadOnlyLook.h"
 
 #include "WindowRegistry.h"
 #include "binders/FieldBinders.h"
@@ -65,7 +66,7 @@ ContactSwitchesWindow::ContactSwitchesWindow(Session& session, QWidget* parent)
         Bind::check(box, m_row, QLatin1String(row.column));
         auto* date = new QLineEdit(this);
         date->setObjectName(QLatin1String(row.dateColumn));
-        date->setReadOnly(true);
+        ReadOnlyLook::apply(date);
         date->setFocusPolicy(Qt::NoFocus);
         date->setMaximumWidth(110);
         Bind::edit(date, m_row, QLatin1String(row.dateColumn))->setReadOnly(true);

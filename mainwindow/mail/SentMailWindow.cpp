@@ -1,4 +1,5 @@
 #include "SentMailWindow.h"
+#include "readonly/ReadOnlyLook.h"
 
 #include "ListingReport.h"
 #include "Prompter.h"
@@ -137,7 +138,7 @@ SentMailWindow::SentMailWindow(Session& session, QWidget* parent)
     pl->setContentsMargins(0, 0, 0, 0);
     m_detail = new QPlainTextEdit(m_panel);
     m_detail->setObjectName(QStringLiteral("Memo1"));
-    m_detail->setReadOnly(true);
+    ReadOnlyLook::apply(m_detail);
     m_detail->setLineWrapMode(QPlainTextEdit::NoWrap);
     QFont mono(QStringLiteral("DejaVu Sans Mono"));
     mono.setStyleHint(QFont::Monospace);

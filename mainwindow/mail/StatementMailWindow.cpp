@@ -1,4 +1,5 @@
 #include "StatementMailWindow.h"
+#include "readonly/ReadOnlyLook.h"
 
 #include "cursor/WaitCursor.h"
 #include "Prompter.h"
@@ -87,7 +88,7 @@ StatementMailWindow::StatementMailWindow(Session& session, QWidget* parent)
         e->setFocusPolicy(Qt::NoFocus);
         if (contract)
             Bind::edit(e, contract, QLatin1String(h.column))->setReadOnly(true);
-        e->setReadOnly(true);
+        ReadOnlyLook::apply(e);
         header->addWidget(new QLabel(QString::fromUtf8(h.label), this), 0, h.column0);
         header->addWidget(e, 0, h.column0 + 1);
     }

@@ -1,4 +1,5 @@
 #include "OrderBalanceWindow.h"
+#include "readonly/ReadOnlyLook.h"
 
 #include "databinding/DatasetGridBinding.h"
 #include "db/Dataset.h"
@@ -33,7 +34,7 @@ OrderBalanceWindow::OrderBalanceWindow(SharedState& state, const QString& connec
     head->addWidget(new QLabel(QStringLiteral("Ordem de fornecimento/serviço"), this));
     auto* order = new QLineEdit(state.OrdemEscolhida, this);
     order->setObjectName(QStringLiteral("NUMORDEM"));
-    order->setReadOnly(true);
+    ReadOnlyLook::apply(order);
     head->addWidget(order);
     head->addStretch();
     layout->addLayout(head);

@@ -1,4 +1,5 @@
 #include "EntityRegisterWindow.h"
+#include "readonly/ReadOnlyLook.h"
 
 #include "CadastroPadrao.h"
 #include "EntityContactsWindow.h"
@@ -181,7 +182,7 @@ QWidget* EntityRegisterWindow::buildInformationPage()
     auto display = [&](const QString& field, const QString& label, int row, int col, int span) {
         auto* e = new QLineEdit(page);
         e->setObjectName(field);
-        e->setReadOnly(true);
+        ReadOnlyLook::apply(e);
         e->setFocusPolicy(Qt::ClickFocus);
         if (data)
             Bind::edit(e, data, field)->setReadOnly(true);
@@ -199,7 +200,7 @@ QWidget* EntityRegisterWindow::buildInformationPage()
     display(QStringLiteral("TELEFONE"), QStringLiteral("TELEFONE"), 6, 3, 2);
     auto* notes = new RichTextEdit(page);
     notes->setObjectName(QStringLiteral("OBSERVACOES"));
-    notes->setReadOnly(true);
+    ReadOnlyLook::apply(notes);
     if (data)
         (new RichTextBinder(notes, data, QStringLiteral("OBSERVACOES")))->setReadOnly(true);
     form->addWidget(new QLabel(QStringLiteral("OBSERVAÇÕES"), page), 7, 0, Qt::AlignTop);

@@ -1,4 +1,5 @@
 #include "InvoiceWindows.h"
+#include "readonly/ReadOnlyLook.h"
 
 #include "ChildEditor.h"
 #include "Prompter.h"
@@ -64,7 +65,7 @@ QLineEdit* readOnlyEdit(QWidget* parent, const QString& name)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
-    e->setReadOnly(true);
+    ReadOnlyLook::apply(e);
     e->setFocusPolicy(Qt::NoFocus);
     return e;
 }

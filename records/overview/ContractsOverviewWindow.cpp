@@ -1,4 +1,5 @@
 #include "ContractsOverviewWindow.h"
+#include "readonly/ReadOnlyLook.h"
 
 #include "cursor/WaitCursor.h"
 #include "FramedGridPdf.h"
@@ -226,17 +227,17 @@ QWidget* ContractsOverviewWindow::buildMainPage()
     auto readOnlyEdit = [&](const QString& name, const QString& field) {
         auto* e = new QLineEdit(searchBox);
         e->setObjectName(name);
-        e->setReadOnly(true);
+        ReadOnlyLook::apply(e);
         Bind::edit(e, m_searchRows, field);
         return e;
     };
     auto* objeto = new RichTextEdit(searchBox);
     objeto->setObjectName(QStringLiteral("DBRichEdit1"));
-    objeto->setReadOnly(true);
+    ReadOnlyLook::apply(objeto);
     Bind::richText(objeto, m_searchRows, QStringLiteral("OBJETO"));
     auto* observacoes = new RichTextEdit(searchBox);
     observacoes->setObjectName(QStringLiteral("DBRichEdit2"));
-    observacoes->setReadOnly(true);
+    ReadOnlyLook::apply(observacoes);
     Bind::richText(observacoes, m_searchRows, QStringLiteral("OBSERVACAO"));
     m_phaseName = new QLabel(searchBox);
     m_phaseName->setObjectName(QStringLiteral("FaseContrato"));

@@ -1,4 +1,5 @@
 #include "PairListWindow.h"
+#include "readonly/ReadOnlyLook.h"
 
 #include "binders/FieldBinders.h"
 #include "dateedit/DBDateEdit.h"
@@ -32,7 +33,7 @@ namespace {
 QLineEdit* readOnlyLine(QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
-    e->setReadOnly(true);
+    ReadOnlyLook::apply(e);
     return e;
 }
 
@@ -224,7 +225,7 @@ QGridLayout* contractHeaderLayout(QWidget* owner, const SharedState& state, cons
     header->addWidget(new QLabel(QStringLiteral("Objeto"), owner), 2, 0, Qt::AlignTop);
     auto* obj = new QPlainTextEdit(objeto, owner);
     obj->setObjectName(QStringLiteral("OBJETO"));
-    obj->setReadOnly(true);
+    ReadOnlyLook::apply(obj);
     obj->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     obj->setMaximumHeight(64);
     header->addWidget(obj, 2, 1, 1, 7);

@@ -1,4 +1,5 @@
 #include "CadastroPadrao.h"
+#include "readonly/ReadOnlyLook.h"
 
 #include "FieldRefusals.h"
 
@@ -118,7 +119,7 @@ QWidget* CadastroPadrao::buildEditor(const RegisterField& rf, Dataset* table)
         if (rf.kind == RegisterField::Kind::Number)
             edit->setAlignment(Qt::AlignRight);
         if (rf.kind == RegisterField::Kind::ReadOnly) {
-            edit->setReadOnly(true);
+            ReadOnlyLook::apply(edit);
             edit->setFocusPolicy(Qt::NoFocus);
         }
         w = edit;

@@ -1,4 +1,5 @@
 #include "ScheduleFigures.h"
+#include "readonly/ReadOnlyLook.h"
 
 #include "binders/FieldBinders.h"
 #include "db/Dataset.h"
@@ -35,7 +36,7 @@ QLineEdit* contractValue(Dataset* contract, const QString& field, QWidget* paren
     if (money)
         e->setAlignment(Qt::AlignRight);
     e->setMaximumWidth(150);
-    e->setReadOnly(true);
+    ReadOnlyLook::apply(e);
     if (!money) {
         (new LineEditBinder(e, contract, field))->setReadOnly(true);
         return e;

@@ -1,4 +1,5 @@
 #include "BudgetForecastWindow.h"
+#include "readonly/ReadOnlyLook.h"
 
 #include "db/SqlExec.h"
 #include "Prompter.h"
@@ -316,7 +317,7 @@ QWidget* BudgetForecastWindow::buildDetails()
     auto field = [&](const QString& name, const QString& objectName) {
         auto* e = new QLineEdit(panel);
         e->setObjectName(objectName);
-        e->setReadOnly(true);
+        ReadOnlyLook::apply(e);
         binding->addField(e, name);
         return e;
     };

@@ -1,4 +1,5 @@
 #include "TemplatesWindow.h"
+#include "readonly/ReadOnlyLook.h"
 
 #include "ContractTemplates.h"
 #include "Prompter.h"
@@ -235,7 +236,7 @@ QWidget* TemplatesWindow::buildDocumentPage()
     if (m_templates)
         Bind::richText(m_document, m_templates, kModelo)->setReadOnly(true);
     else
-        m_document->setReadOnly(true);
+        ReadOnlyLook::apply(m_document);
     layout->addWidget(m_document, 1);
     return page;
 }

@@ -9,3 +9,4 @@ velmora_add_test(tst_numedits SOURCES ${_edit_tests}/tst_numedits.cpp LIBS velmo
 velmora_add_test(tst_calendarpopup SOURCES ${_edit_tests}/tst_calendarpopup.cpp LIBS velmora_controls)
 velmora_add_test(tst_calculatorpopup SOURCES ${_edit_tests}/tst_calculatorpopup.cpp LIBS velmora_controls)
 velmora_add_test(tst_editsdatabase SOURCES ${_edit_tests}/tst_editsdatabase.cpp LIBS velmora_controls)
+velmora_add_test(tst_editrefusals SOURCES ${_edit_tests}/tst_editrefusals.cpp LIBS velmora_controls)

@@ -123,7 +123,10 @@ void TestDateEdits::plainTypingCompletesOnExit()
     w.tabOut();
     QVERIFY(w.other->hasFocus());
     QCOMPARE(w.edit->dateText(), dateText);
-    QCOMPARE(m_beeps, 0);
+    // Only the letters are refused, each with its reason (and the beep).
+    const auto letters = std::count_if(typed.cbegin(), typed.cend(), [](QChar c) { return c.isLetter(); });
+    QCOMPARE(m_beeps, int(letters));
+    QCOMPARE(w.edit->lastRefusal(), letters ? DateEditBase::kDateCharacters : QString());
 }
 
 void TestDateEdits::plainValueAndText()

@@ -181,7 +181,9 @@ void TestNumEditCore::keyAtCaret_data()
     QTest::newRow("separator cuts to the decimals") << "12345" << 2 << 0 << 2 << "." << "12.34" << 3 << false;
     QTest::newRow("comma types the separator") << "12" << 2 << 0 << 2 << "," << "12." << 3 << false;
     QTest::newRow("separator jumps to the existing one") << "12.34" << 0 << 0 << 2 << "." << "12.34" << 3 << false;
-    QTest::newRow("comma jumps as well") << "12.34" << 5 << 0 << 2 << "," << "12.34" << 3 << false;
+    // A comma after the decimal point is the decimal comma of 1.234,56: refused, not a jump.
+    QTest::newRow("comma after the separator refused") << "12.34" << 5 << 0 << 2 << "," << "12.34" << 5 << true;
+    QTest::newRow("comma over the whole text") << "12.34" << 0 << 5 << 2 << "," << "." << 1 << false;
     QTest::newRow("separator over the whole text") << "12.34" << 0 << 5 << 2 << "." << "." << 1 << false;
     QTest::newRow("separator with no decimals beeps") << "12" << 2 << 0 << 0 << "." << "12" << 2 << true;
     QTest::newRow("separator with three decimals") << "123456" << 1 << 0 << 3 << "." << "1.234" << 2 << false;
@@ -226,6 +228,7 @@ void TestNumEditCore::keyAtCaret()
     QCOMPARE(s.text, result);
     QCOMPARE(s.cursor, resultCursor);
     QCOMPARE(r.beep, beep);
+    QCOMPARE(!r.reason.isEmpty(), beep);   // every refused key says why
     QVERIFY(!r.clickButton);
 }
 
@@ -336,7 +339,8 @@ void TestNumEditCore::widthLimit()
     o.fits = [](const EditState&, QChar) { return false; };
     const Result r = Press(s, keyOf(key), o);
     QCOMPARE(s.text, result);
-    QVERIFY(!r.beep);   // keys dropped for width make no sound
+    QVERIFY(!r.beep);   // keys dropped for width make no sound, but say why
+    QCOMPARE(r.reason, result == text ? Reasons::DoesNotFit : QString());
 }
 
 void TestNumEditCore::writableOnly_data()
@@ -374,13 +378,22 @@ void TestNumEditCore::paste_data()
 {
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<int>("decimals");
-    QTest::addColumn<QString>("result");
-    QTest::newRow("grouped amount") << "1,234.56" << 2 << "1234.56";
-    QTest::newRow("negative") << "-42" << 2 << "-42";
-    QTest::newRow("too many decimals") << "12.3456" << 2 << "12.34";
-    QTest::newRow("decimals with none allowed stay out of the whole part") << "12.75" << 0 << "12";
-    QTest::newRow("text around") << "R$ 10.5 reais" << 2 << "10.5";
-    QTest::newRow("nothing numeric") << "abc" << 2 << "0";
+    QTest::addColumn<QString>("result");   // empty: refused, the text stays
+    QTest::addColumn<QString>("reason");
+    const QString none;
+    QTest::newRow("grouped amount") << "1,234.56" << 2 << "1234.56" << none;
+    QTest::newRow("grouped without decimals") << "12,345,678" << 2 << "12345678" << none;
+    QTest::newRow("negative") << "-42" << 2 << "-42" << none;
+    QTest::newRow("trailing zeros are no decimals") << "12.500" << 2 << "12.5" << none;
+    QTest::newRow("text around") << "R$ 10.5 reais" << 2 << "10.5" << none;
+    QTest::newRow("nothing numeric") << "abc" << 2 << "0" << none;
+    // Never a part of the number: a paste goes in whole or is refused with its reason.
+    QTest::newRow("too many decimals") << "12.3456" << 2 << "" << Reasons::TooManyDecimals(2);
+    QTest::newRow("decimals with none allowed") << "12.75" << 0 << "" << Reasons::NoDecimals;
+    QTest::newRow("decimal comma after points") << "25.000,00" << 2 << "" << Reasons::CommaSeparator;
+    QTest::newRow("decimal comma alone") << "25,5" << 2 << "" << Reasons::CommaSeparator;
+    QTest::newRow("comma before four digits") << "1,2345" << 2 << "" << Reasons::CommaSeparator;
+    QTest::newRow("too long for the edit") << "12345678901" << 2 << "" << Reasons::DoesNotFit;
 }
 
 void TestNumEditCore::paste()
@@ -388,12 +401,22 @@ void TestNumEditCore::paste()
     QFETCH(QString, clipboard);
     QFETCH(int, decimals);
     QFETCH(QString, result);
+    QFETCH(QString, reason);
     EditState s{QStringLiteral("999"), 1, 1};
     Options o;
     o.decimals = decimals;
-    PasteNumber(s, clipboard, o);
-    QCOMPARE(s.text, result);
-    QCOMPARE(s.cursor, int(result.size()));
+    o.maxLength = 10;
+    const Result r = PasteNumber(s, clipboard, o);
+    QCOMPARE(r.reason, reason);
+    QCOMPARE(r.beep, !reason.isEmpty() && reason != Reasons::DoesNotFit);
+    if (result.isEmpty()) {
+        QCOMPARE(s.text, QStringLiteral("999"));
+        QCOMPARE(s.cursor, 1);
+        QCOMPARE(s.selectionLength, 1);
+    } else {
+        QCOMPARE(s.text, result);
+        QCOMPARE(s.cursor, int(result.size()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestNumEditCore)

@@ -231,10 +231,15 @@ void TestNumEdits::pasteGoesThroughTheFilter()
     Window<TXNumEdit> w;
     QVERIFY(w.ready());
     w.enter();
-    clipboard->setText(QStringLiteral("R$ 1,234.567"));
+    clipboard->setText(QStringLiteral("R$ 1,234.56"));
     QTest::keyClick(w.edit, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(w.edit->text(), QStringLiteral("1234.56"));
     QCOMPARE(w.edit->cursorPosition(), 7);
+    // A third decimal would be lost: the paste is refused whole, with its reason.
+    clipboard->setText(QStringLiteral("R$ 1,234.567"));
+    QTest::keyClick(w.edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w.edit->text(), QStringLiteral("1234.56"));
+    QCOMPARE(w.edit->lastRefusal(), NumberKeys::Reasons::TooManyDecimals(2));
     clipboard->setText(QStringLiteral("-7"));
     QTest::keyClick(w.edit, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(w.edit->text(), QStringLiteral("-7"));

@@ -6,3 +6,4 @@ velmora_add_test(tst_banner SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_banner.cpp LIB
 velmora_add_test(tst_trafficlight SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_trafficlight.cpp LIBS velmora_controls)
 velmora_add_test(tst_excelexport SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_excelexport.cpp LIBS velmora_controls)
 velmora_add_test(tst_lookupcombo SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_lookupcombo.cpp LIBS velmora_controls)
+velmora_add_test(tst_readonlylook SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_readonlylook.cpp LIBS velmora_controls)

@@ -1,4 +1,6 @@
 #include "ScriptedPrompter.h"
+#include "Screenshot.h"
+#include "readonly/ReadOnlyLook.h"
 #include "TestDatabase.h"
 #include "data/DM.h"
 #include "data/DM2.h"
@@ -122,7 +124,13 @@ void TestSettingsWindows::settingsRowSavedWithClosingDefaults()
     inst.login(QStringLiteral("adm"), QStringLiteral("A"));
     SettingsWindow w(*inst.session, *inst.ini);
     w.show();
+    saveScreenshot(w, QStringLiteral("settings.png"));
     QCOMPARE(w.objectName(), QStringLiteral("TForm13"));
+    // The company's name is kept elsewhere: its box ignores typing and looks it.
+    QLineEdit* razao = w.findChild<QLineEdit*>(QStringLiteral("DBEdit_RAZAO"));
+    QVERIFY(razao && razao->isReadOnly());
+    QVERIFY(ReadOnlyLook::isShown(razao));
+    QVERIFY(!ReadOnlyLook::isShown(w.findChild<QLineEdit*>(QStringLiteral("DBEdit_CIDADE"))));
     QCOMPARE(w.windowTitle(), QStringLiteral("Configurações do aplicativo"));
     QCOMPARE(w.pages()->count(), 5);
     QCOMPARE(w.pages()->currentIndex(), 0);

@@ -8,6 +8,7 @@
 #include "HostileWorkbooks.h"
 #include "Workbooks.h"
 #include "products/ProductImport.h"
+#include "readonly/ReadOnlyLook.h"
 #include "sheet/LegacyWorkbook.h"
 #include "values/Money.h"
 #include "values/Win1252.h"
@@ -499,6 +500,7 @@ void ProductImportTest::windowImport()
     auto* fields = w.findChild<QListWidget*>(QStringLiteral("Campos"));
     QVERIFY(path && fields);
     QVERIFY(path->isReadOnly());
+    QVERIFY(ReadOnlyLook::isShown(path));
     QCOMPARE(fields->count(), 6);
     QCOMPARE(fields->item(5)->text(), QStringLiteral("Valor"));
     QVERIFY(button(w, "Importar")->isEnabled());
