@@ -150,7 +150,6 @@ IniFile::Contents IniFile::readFile() const
     QFile f(m_path);
     if (!f.exists())
         return c;
-    c.exists = true;
     if (!f.open(QIODevice::ReadOnly)) {
         c.unreadable = f.errorString();
         return c;

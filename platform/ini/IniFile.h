@@ -78,7 +78,6 @@ private:
         Encoding encoding = Encoding::Utf8;
         QString newline = QStringLiteral("\r\n");
         QString unreadable;  // why it was refused
-        bool exists = false;
     };
     // One change made here and not yet saved, replayed over the file's current contents.
     struct Change {
