@@ -13,3 +13,6 @@ velmora_add_test(tst_programmailrun SOURCES tst_programmailrun.cpp LIBS velmora_
 target_include_directories(tst_programmailrun PRIVATE ${CMAKE_SOURCE_DIR}/tests/platform/mail)
 target_compile_definitions(tst_programmailrun PRIVATE VELMORA_MAIL_PEERS="${CMAKE_SOURCE_DIR}/tests/platform/mail/peers")
 velmora_add_test(tst_alertselectionworker SOURCES tst_alertselectionworker.cpp LIBS velmora_core)
+velmora_add_test(tst_programcontactmail SOURCES tst_programcontactmail.cpp LIBS velmora_mainwindow)
+target_include_directories(tst_programcontactmail PRIVATE ${CMAKE_SOURCE_DIR}/tests/platform/mail)
+target_compile_definitions(tst_programcontactmail PRIVATE VELMORA_MAIL_PEERS="${CMAKE_SOURCE_DIR}/tests/platform/mail/peers")
