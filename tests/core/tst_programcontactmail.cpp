@@ -9,6 +9,7 @@
 #include "startup/SharedState.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -25,7 +26,14 @@ QStringList bodyLines(const QJsonObject& message)
     const QJsonObject body = message.value(QStringLiteral("parts")).toArray().at(0).toObject();
     const QByteArray bytes = QByteArray::fromBase64(body.value(QStringLiteral("payload")).toString().toLatin1());
     const bool utf8 = body.value(QStringLiteral("charset")).toString().compare(QStringLiteral("utf-8"), Qt::CaseInsensitive) == 0;
-    return (utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes)).split(QStringLiteral("\r\n"));
+    QString text = utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+    // The main program's mails are HTML, a line of text to a "<br>".
+    text.remove(QStringLiteral("<html><head></head><body>")).remove(QStringLiteral("</body></html>"));
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r?\n")));
+    for (QString& line : lines)
+        if (line.endsWith(QStringLiteral("<br>")))
+            line.chop(4);
+    return lines;
 }
 
 bool holds(const QStringList& lines, const QStringList& block)
