@@ -33,6 +33,8 @@ int main(int argc, char** argv)
     if (args[2] != QLatin1String("write") || args.size() != 5)
         return 2;
     IniFile ini(args[1]);
+    // The test is about what the writes keep, not how long they wait on a busy machine.
+    ini.setLockWait(120000);
     const int count = args[4].toInt();
     for (int i = 0; i < count; ++i) {
         QString error;

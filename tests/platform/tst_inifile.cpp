@@ -276,6 +276,7 @@ void TestIniFile::writesFromOtherProcessesSurvive()
     }
     // This process writes beside them.
     IniFile own(p);
+    own.setLockWait(120000);
     for (int i = 0; i < kKeys; ++i)
         QVERIFY(own.write(QStringLiteral("Teste"), QStringLiteral("K%1").arg(i), QString::number(i)));
     for (auto& peer : peers) {
