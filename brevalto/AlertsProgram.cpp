@@ -10,6 +10,7 @@
 #include "ini/IniFile.h"
 #include "paths/DataFolder.h"
 #include "startup/DatabaseList.h"
+#include "values/Clock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -77,8 +78,13 @@ void AlertsProgram::FormShow()
 
 void AlertsProgram::verbases()
 {
-    m_ini.reload();
     m_bases = QStringList(100, QString());
+    if (!m_ini.reload()) {
+        // Walked with nothing rather than with the default database; the file stays as it is.
+        appendLog(AlertLog::line(Clock::now(), m_ini.refusalText()));
+        m_window->addErrorLine(m_ini.refusalText());
+        return;
+    }
     for (const DatabaseEntry& entry : ::verbases(m_ini))
         m_bases[entry.number] = entry.path;
     m_tempoalerta = AlertInterval::read(m_ini);

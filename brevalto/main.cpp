@@ -55,6 +55,16 @@ int main(int argc, char** argv)
     }
 
     IniFile ini(DataFolder::iniPath());
+    // Unread, the file would leave the walk on the default database instead of the listed ones.
+    if (!ini.unreadable().isEmpty()) {
+        const QString text = ini.refusalText();
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        const QString platform = QGuiApplication::platformName();
+        if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+            prompter.error(text);
+        Prompter::setInstance(nullptr);
+        return 1;
+    }
     AlertsProgram alerts(ini, DatabaseCredentials::fromSettings(&ini));
     program = &alerts;
     prompter.setParent(&alerts.window());

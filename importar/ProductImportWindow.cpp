@@ -152,6 +152,11 @@ bool ProductImportWindow::AbreDatabase()
 {
     // Only read: the importer never writes Pele.ini.
     const IniFile ini(DataFolder::iniPath());
+    if (!ini.unreadable().isEmpty()) {
+        tell(ini.refusalText());
+        end(1);
+        return false;
+    }
     const QString location = ini.value(QStringLiteral("Base Dados"), QStringLiteral("Caminho00")).trimmed();
     if (location.isEmpty()) {
         tell(QStringLiteral("Caminho da base não definido!"));

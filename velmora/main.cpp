@@ -43,6 +43,13 @@ int main(int argc, char** argv)
     MessageBoxPrompter prompter;
     Prompter::setInstance(&prompter);
     IniFile ini(DataFolder::iniPath());
+    // A Pele.ini that cannot be read would leave the program on the default database, and its
+    // writes would put the few keys they know in place of everything else.
+    if (!ini.unreadable().isEmpty()) {
+        prompter.error(ini.refusalText());
+        Prompter::setInstance(nullptr);
+        return 1;
+    }
     Session session(DatabaseCredentials::fromSettings(&ini));
     MainWindow window(session, ini);
     mainWindow = &window;

@@ -66,9 +66,14 @@ struct Block {
                 + QStringList{u("Tempo: ") + text("TEMPO")};
         case K::EventosVencidos:
         case K::EventosParaVencer:
-            return contractHead(list == K::EventosVencidos ? "EVENTO VENCIDO" : "EVENTO À VENCER", "TIPO")
-                + QStringList{u("Data limite: ") + date("DTLIMITE")} + amounts()
-                + QStringList{u("Assunto: ") + text("ASSUNTO"), u("Tempo: ") + text("TEMPO")};
+        {
+            QStringList block = contractHead(list == K::EventosVencidos ? "EVENTO VENCIDO" : "EVENTO À VENCER", "TIPO")
+                + QStringList{u("Data limite: ") + date("DTLIMITE")} + amounts();
+            // The event's subject is the managers' to read; the contacts get its date and time.
+            if (!forContact())
+                block << u("Assunto: ") + text("ASSUNTO");
+            return block << u("Tempo: ") + text("TEMPO");
+        }
         // The misspelt label is what the mails have always said.
         case K::GarantiasParaVencer:
             return contractHead("GARANTIA À VENCER", "TIPO")

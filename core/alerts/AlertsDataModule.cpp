@@ -163,11 +163,14 @@ void AlertsDataModule::createQueries()
 {
     // Declared with the columns every statement must return and their SOLUCIONADO and TEMPO; the
     // pass sets each statement before opening it.
+    // The alerts program's reminders count the days left to the contract's end.
+    AlertQueryOptions options;
+    options.renewalTempo = AlertQueryOptions::RenewalTempo::ToEndDate;
     for (const char* name : kAlertLists) {
         const AlertQuery* alert = alertQuery(QLatin1String(name));
         Q_ASSERT(alert);
         QueryDataset* q = addQuery(alert->name, alert->dataSource, QString());
-        setupAlertQuery(*q, *alert, [this] { return database(); });
+        setupAlertQuery(*q, alertQueryFor(*alert, options), [this] { return database(); });
     }
     // Set by their users before each opening.
     for (const char* name : {"qPagto", "qRegistro", "qAcao"})

@@ -197,6 +197,14 @@ const AlertQuery* alertQuery(const QString& name)
     return nullptr;
 }
 
+AlertQuery alertQueryFor(const AlertQuery& list, const AlertQueryOptions& options)
+{
+    AlertQuery q = list;
+    if (q.name == QLatin1String("qMostraRenova") && options.renewalTempo == AlertQueryOptions::RenewalTempo::ToEndDate)
+        q.tempoFrom = QStringLiteral("DTFINAL");
+    return q;
+}
+
 void declareAlertQuery(QueryDataset& query, const AlertQuery& alert)
 {
     for (const Field& f : alert.columns)

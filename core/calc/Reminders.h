@@ -31,6 +31,17 @@ struct AlertQuery {
     EmptyReference tempoWhenEmpty = EmptyReference::Blank;
 };
 
+// Where the programs' lists differ, each difference an option that a program sets.
+struct AlertQueryOptions {
+    // The renewal notices (qMostraRenova) count TEMPO from the notice date DTAVISO (the main
+    // program) or to the contract's end DTFINAL (the alerts program).
+    enum class RenewalTempo { FromNotice, ToEndDate };
+    RenewalTempo renewalTempo = RenewalTempo::FromNotice;
+};
+
+// A list as a program declares it: the module's list with the program's options applied.
+AlertQuery alertQueryFor(const AlertQuery& list, const AlertQueryOptions& options);
+
 // Every alert list of the contract module, in the order of the module.
 const QVector<AlertQuery>& alertQueries();
 // One of them by name (case as in the module); null when unknown.

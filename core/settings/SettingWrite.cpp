@@ -15,6 +15,22 @@ bool writeSetting(IniFile& ini, const QString& section, const QString& key, cons
     return false;
 }
 
+bool saveSettings(IniFile& ini)
+{
+    QString error;
+    if (ini.save(&error))
+        return true;
+    if (Prompter* p = Prompter::instance())
+        p->error(settingsNotWrittenText(ini.path(), error));
+    return false;
+}
+
+QString settingsNotWrittenText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Não foi possível gravar as configurações em %1: %2")
+        .arg(QDir::toNativeSeparators(path), reason.isEmpty() ? QStringLiteral("erro desconhecido") : reason);
+}
+
 QString settingNotWrittenText(const QString& key, const QString& path, const QString& reason)
 {
     return QStringLiteral("Não foi possível gravar a configuração \"%1\" em %2: %3")

@@ -1,6 +1,7 @@
 #include "DatabaseList.h"
 
 #include "ini/IniFile.h"
+#include "settings/SettingWrite.h"
 
 namespace {
 const QString kSection = QStringLiteral("Base Dados");
@@ -31,7 +32,7 @@ QVector<DatabaseEntry> verbases(IniFile& ini)
         changed = true;
     }
     if (changed)
-        ini.save();  // a file that cannot be written keeps the list in memory only
+        saveSettings(ini);  // a file that cannot be written keeps the list in memory only, and the user is told
     QVector<DatabaseEntry> entries;
     for (int n = 0; n <= 99; ++n) {
         const QString path = ini.value(kSection, key("Caminho", n));

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,6 +35,8 @@ class TestBrevaltoProcess : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void secondCopyIsRefusedAndSigtermWritesTheLog();
+    void utf16SettingsAreWalkedAndKept();
+    void undecodableSettingsAreRefused();
 };
 
 void TestBrevaltoProcess::secondCopyIsRefusedAndSigtermWritesTheLog()
@@ -80,6 +83,62 @@ void TestBrevaltoProcess::secondCopyIsRefusedAndSigtermWritesTheLog()
     QVERIFY(!third.waitForFinished(3000));
     ::kill(pid_t(third.processId()), SIGTERM);
     QVERIFY(third.waitForFinished(120000));
+}
+
+// A Pele.ini saved as UTF-16 by a Windows editor: the listed database is the one walked, and the
+// interval the program writes keeps the file in UTF-16 with its entries.
+void TestBrevaltoProcess::utf16SettingsAreWalkedAndKept()
+{
+    QTemporaryDir home;
+    const QString listed = QStringLiteral("[Base Dados]\r\nCaminho00=nao-existe/LISTADA.FDB\r\nNome00=Matriz São Paulo\r\n");
+    {
+        QFile ini(home.filePath(QStringLiteral("Pele.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        QStringEncoder utf16(QStringConverter::Utf16LE);
+        ini.write(QByteArray("\xFF\xFE") + QByteArray(utf16.encode(listed)));
+    }
+    QProcess program;
+    startProgram(program, home);
+    QVERIFY(program.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return startedWalking(home); }, 120000));
+    QTest::qWait(1000);
+    QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+    QVERIFY2(program.waitForFinished(120000), "still running after the signal");
+    QCOMPARE(program.exitCode(), 0);
+
+    QFile ini(home.filePath(QStringLiteral("Pele.ini")));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QStringEncoder utf16(QStringConverter::Utf16LE);
+    QCOMPARE(ini.readAll(), QByteArray("\xFF\xFE")
+                                + QByteArray(utf16.encode(listed + QStringLiteral("[TempoAlerta]\r\nTempo=120\r\n"))));
+    QFile log(home.filePath(QStringLiteral("logerros.txt")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray written = log.readAll();
+    QVERIFY2(written.contains("nao-existe/LISTADA.FDB"), written.constData());
+    QVERIFY2(!written.contains("VELMORA.FDB"), written.constData());
+}
+
+// A file that cannot be decoded: the program says which and ends, and the file stays as it was.
+void TestBrevaltoProcess::undecodableSettingsAreRefused()
+{
+    QTemporaryDir home;
+    const QByteArray broken("\xEF\xBB\xBF[Base Dados]\r\nCaminho00=C:\\A\xE7\xE3o.FDB\r\n");
+    const QString path = home.filePath(QStringLiteral("Pele.ini"));
+    {
+        QFile ini(path);
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(broken);
+    }
+    QProcess program;
+    startProgram(program, home);
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitCode(), 1);
+    const QString told = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(told.contains(QStringLiteral("O arquivo de configuração %1 não pôde ser lido").arg(path)), qPrintable(told));
+    QFile ini(path);
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QCOMPARE(ini.readAll(), broken);
+    QVERIFY(!QFile::exists(IniFile::lockPath(path)));
 }
 
 QTEST_GUILESS_MAIN(TestBrevaltoProcess)

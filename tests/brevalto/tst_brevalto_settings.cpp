@@ -12,6 +12,8 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLockFile>
+#include <QStringEncoder>
 #include <QTest>
 
 // What the alerts program takes from Pele.ini, the interval box and each database's settings row
@@ -24,6 +26,9 @@ private Q_SLOTS:
     void intervalBox_data();
     void intervalBox();
     void intervalNotWrittenIsTold();
+    void intervalBoxKeepsTheMainProgramsWrites();
+    void intervalBoxWithTheFileLockedElsewhere();
+    void undecodableFileIsNotWalkedNorWritten();
     void abrebaseChecks_data();
     void abrebaseChecks();
     void closingBlockWithRichTextSignature();
@@ -136,6 +141,107 @@ void TestBrevaltoSettings::intervalNotWrittenIsTold()
     QFile kept(path);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), stored);
+}
+
+// The main program writes Pele.ini while the alerts program runs (a new database, the update
+// choice): leaving the interval box keeps what it wrote, in the file's own encoding.
+void TestBrevaltoSettings::intervalBoxKeepsTheMainProgramsWrites()
+{
+    Installation home({});
+    QStringEncoder utf16(QStringConverter::Utf16LE);
+    const QString start = QStringLiteral("[Base Dados]\r\nCaminho00=Dados\\VELMORA.FDB\r\nNome00=Base Principal\r\n"
+                                         "[TempoAlerta]\r\nTempo=30\r\n");
+    {
+        QFile f(home.ini);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("\xFF\xFE") + QByteArray(utf16.encode(start)));
+    }
+    ScriptedPrompter prompter;
+    Prompter::setInstance(&prompter);
+    IniFile ini(home.ini);
+    {
+        AlertsProgram program(ini, DatabaseCredentials::fromSettings(nullptr));
+        program.verbases();
+        QCOMPARE(program.BasesVA().at(0), QStringLiteral("Dados\\VELMORA.FDB"));
+        IniFile mainProgram(home.ini);
+        QVERIFY(mainProgram.write(QStringLiteral("Base Dados"), QStringLiteral("Caminho01"), QStringLiteral("servidor:/bases/filial.fdb")));
+        QVERIFY(mainProgram.write(QStringLiteral("Atualizado"), QStringLiteral("AcessaFTP"), QStringLiteral("não")));
+        program.window().setIntervalText(QStringLiteral("45"));
+        program.Edit1Exit();
+    }
+    Prompter::setInstance(nullptr);
+    QCOMPARE(prompter.texts(), QStringList{});
+    QFile f(home.ini);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QStringEncoder again(QStringConverter::Utf16LE);
+    QCOMPARE(f.readAll(), QByteArray("\xFF\xFE")
+                              + QByteArray(again.encode(QStringLiteral(
+                                  "[Base Dados]\r\nCaminho00=Dados\\VELMORA.FDB\r\nNome00=Base Principal\r\n"
+                                  "Caminho01=servidor:/bases/filial.fdb\r\n[TempoAlerta]\r\nTempo=45\r\n"
+                                  "[Atualizado]\r\nAcessaFTP=não\r\n"))));
+}
+
+// Another program's write that does not end in time: the file stays whole and the user is told.
+void TestBrevaltoSettings::intervalBoxWithTheFileLockedElsewhere()
+{
+    Installation home({QStringLiteral("[TempoAlerta]"), QStringLiteral("Tempo=30")});
+    ScriptedPrompter prompter;
+    Prompter::setInstance(&prompter);
+    IniFile ini(home.ini);
+    ini.setLockWait(200);
+    QByteArray original;  // with the database list the start-up wrote
+    {
+        AlertsProgram program(ini, DatabaseCredentials::fromSettings(nullptr));
+        program.verbases();
+        QFile before(home.ini);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        original = before.readAll();
+        QVERIFY(original.contains("Caminho00="));
+        QLockFile other(IniFile::lockPath(home.ini));
+        QVERIFY(other.tryLock(0));
+        program.window().setIntervalText(QStringLiteral("45"));
+        program.Edit1Exit();
+        QCOMPARE(program.tempoalerta(), 45);
+    }
+    Prompter::setInstance(nullptr);
+    QCOMPARE(prompter.texts(),
+             QStringList{QStringLiteral("Não foi possível gravar a configuração \"Tempo\" em %1: o arquivo está sendo gravado por "
+                                        "outro programa (%2); tente novamente")
+                             .arg(home.ini, IniFile::lockPath(home.ini))});
+    QFile after(home.ini);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), original);
+}
+
+// The file turned unreadable while the program ran (saved over by an editor in the middle of a
+// character): no database is walked, the log says which file and why, and nothing is written.
+void TestBrevaltoSettings::undecodableFileIsNotWalkedNorWritten()
+{
+    Installation home({QStringLiteral("[Base Dados]"), QStringLiteral("Caminho00=nao-existe/BASE.FDB")});
+    ScriptedPrompter prompter;
+    Prompter::setInstance(&prompter);
+    IniFile ini(home.ini);
+    const QByteArray broken("\xFF\xFE[\0B\0a\0s\0e\0 \0D\0a\0d\0o\0s\0]\0\n");
+    {
+        QFile f(home.ini);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(broken);
+    }
+    {
+        AlertsProgram program(ini, DatabaseCredentials::fromSettings(nullptr));
+        program.verbases();
+        QCOMPARE(program.BasesVA().join(QString()), QString());
+        QCOMPARE(program.log().size(), 1);
+        QVERIFY2(program.log().first().endsWith(QStringLiteral(" O arquivo de configuração %1 não pôde ser lido: o texto em "
+                                                               "UTF-16 LE termina no meio de um caractere. Ele não será "
+                                                               "alterado; corrija-o ou restaure uma cópia.")
+                                                    .arg(home.ini)),
+                 qPrintable(program.log().first()));
+    }
+    Prompter::setInstance(nullptr);
+    QFile after(home.ini);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), broken);
 }
 
 void TestBrevaltoSettings::abrebaseChecks_data()

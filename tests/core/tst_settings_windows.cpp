@@ -183,11 +183,17 @@ void TestSettingsWindows::skinChoice()
     SettingsWindow w(*inst.session, *inst.ini);
     w.show();
     QCOMPARE(w.skinField()->text(), inst.home.path() + QStringLiteral("/Skins/Claro.qss"));
+    // The alerts program and another workstation write meanwhile: the skin's write keeps theirs.
+    IniFile other(inst.home.filePath(QStringLiteral("Pele.ini")));
+    QVERIFY(other.write(QStringLiteral("TempoAlerta"), QStringLiteral("Tempo"), QStringLiteral("45")));
+    QVERIFY(other.write(QStringLiteral("Atualizado"), QStringLiteral("AcessaFTP"), QStringLiteral("sim")));
     inst.prompter.chooseFile(inst.home.path() + QStringLiteral("/Skins/Escuro.qss"));
     w.chooseSkin();
     QCOMPARE(inst.session->state.NomePele, QStringLiteral("Escuro"));
-    QCOMPARE(IniFile(inst.home.filePath(QStringLiteral("Pele.ini"))).value(QStringLiteral("Skin"), QStringLiteral("Skin")),
-             QStringLiteral("Escuro"));
+    const IniFile stored(inst.home.filePath(QStringLiteral("Pele.ini")));
+    QCOMPARE(stored.value(QStringLiteral("Skin"), QStringLiteral("Skin")), QStringLiteral("Escuro"));
+    QCOMPARE(stored.value(QStringLiteral("TempoAlerta"), QStringLiteral("Tempo")), QStringLiteral("45"));
+    QCOMPARE(stored.value(QStringLiteral("Atualizado"), QStringLiteral("AcessaFTP")), QStringLiteral("sim"));
     w.chooseSkin();  // cancelled: the chosen one is stored again
     QCOMPARE(w.skinField()->text(), inst.home.path() + QStringLiteral("/Skins/Escuro.qss"));
     QCOMPARE(inst.session->state.NomePele, QStringLiteral("Escuro"));
