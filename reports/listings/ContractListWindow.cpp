@@ -560,10 +560,14 @@ QString ContractListWindow::Exporta(ContractListKind kind)
     }
     const SheetLayout layout = m_calc->isChecked() ? SheetLayout::Calc : SheetLayout::Excel;
     const SheetPlan plan = ContractListExport::cells(kind, layout, header, contracts, details ? &*details : nullptr);
-    const QString path = SheetExport::writePlan(plan, layout);
-    // The contract lists end silently when the sheet cannot be written or opened.
-    if (!path.isEmpty())
-        SheetExport::openWorkbook(path);
+    QStringList cut;
+    const QString path = SheetExport::writePlan(plan, layout, &cut);
+    if (path.isEmpty()) {
+        if (Prompter* p = prompter())
+            p->warning(SheetExport::failureMessage(layout));
+        return {};
+    }
+    SheetExport::deliver(path, cut, prompter());
     return path;
 }
 
