@@ -10,6 +10,7 @@
 #include "ini/IniFile.h"
 #include "paths/DataFolder.h"
 #include "startup/DatabaseList.h"
+#include "values/Clock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -103,6 +104,11 @@ void AlertsProgram::Timer1Timer()
         return;
     m_walking = true;
     const QStringList bases = m_bases;
+    m_walkBases.clear();
+    for (const QString& base : bases)
+        if (!base.isEmpty())
+            m_walkBases << base;
+    m_walkFailures.clear();
     const AlertBoxes boxes = m_window->boxes();
     QMetaObject::invokeMethod(m_walk.data(), [walk = m_walk.data(), bases, boxes] { walk->walk(bases, boxes); });
 }
@@ -110,6 +116,7 @@ void AlertsProgram::Timer1Timer()
 void AlertsProgram::onWalkFinished()
 {
     m_walking = false;
+    m_window->showLastPass({Clock::now(), m_walkBases, m_walk ? m_walk->mailsSent() : 0, m_walkFailures});
     emit walkFinished();
     if (m_ending) {
         finishEnding();
@@ -121,6 +128,9 @@ void AlertsProgram::onWalkFinished()
 void AlertsProgram::appendLog(const QString& line)
 {
     m_log.append(line);
+    // Whatever the walk logs is something that went wrong.
+    if (m_walking)
+        m_walkFailures.append(line);
 }
 
 void AlertsProgram::end(bool writeLog)
