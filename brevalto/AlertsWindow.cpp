@@ -87,7 +87,7 @@ AlertsWindow::AlertsWindow(QWidget* parent)
     buildForm();
     buildErrorPanel();
     buildTray();
-    resize(545, 438);
+    resize(545, 480);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -274,8 +274,13 @@ void AlertsWindow::showLastPass(const AlertsLastPass& pass)
         QStringLiteral("Bases de dados: ") + databases,
         QStringLiteral("E-mails enviados: %1").arg(pass.mailsSent),
         QStringLiteral("Falhas: %1").arg(pass.failures.size())};
-    if (!pass.failures.isEmpty())
-        lines.last() += QStringLiteral(" (a última: %1)").arg(pass.failures.last());
+    // The last one, shortened: the whole log is kept for logerros.txt.
+    if (!pass.failures.isEmpty()) {
+        QString last = pass.failures.last();
+        if (last.size() > 90)
+            last = last.left(89) + QChar(0x2026);
+        lines.last() += QStringLiteral(" (a última: %1)").arg(last);
+    }
     m_lastPass->setText(lines.join(QLatin1Char('\n')));
 }
 

@@ -147,7 +147,8 @@ void TestBrevaltoWalk::walksSlotsInOrderAndSurvivesFailures()
     const QStringList walked{first.path(), unreachable, skipped.path(), throwing.path(), last.path()};
     QCOMPARE(lastPass[1], QStringLiteral("Bases de dados: ") + walked.join(QStringLiteral(", ")));
     QCOMPARE(lastPass[2], QStringLiteral("E-mails enviados: 4"));
-    QCOMPARE(lastPass[3], QStringLiteral("Falhas: 2 (a última: %1)").arg(program.log().last()));
+    QVERIFY2(lastPass[3].startsWith(QStringLiteral("Falhas: 2 (a última: %1").arg(program.log().last().left(60))), qPrintable(lastPass[3]));
+    QTest::qWait(50);   // the window lays itself out again around the longer text
     saveScreenshot(program.window(), QStringLiteral("brevalto_lastpass.png"));
 
     // The interval box changes the next arming, not the one in hand.
