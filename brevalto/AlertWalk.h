@@ -29,6 +29,8 @@ public:
     // Slots 0 to 99 in order, empty ones skipped: open each database, check its settings, run the
     // pass. A database that fails is logged and the walk goes on; walkFinished() always follows.
     void walk(const QStringList& BasesVA, const AlertBoxes& boxes);
+    // The mails the last walk sent, read once walkFinished() came.
+    int mailsSent() const { return m_mailsSent; }
 
 Q_SIGNALS:
     void balloon(const QString& text);
@@ -46,4 +48,5 @@ private:
     // Made on the walk's thread at the first walk, so that its connection belongs to it.
     std::unique_ptr<AlertsDataModule> m_dm;
     std::atomic<bool> m_stop{false};
+    std::atomic<int> m_mailsSent{0};
 };

@@ -109,6 +109,11 @@ void AlertsProgram::Timer1Timer()
         return;
     m_walking = true;
     const QStringList bases = m_bases;
+    m_walkBases.clear();
+    for (const QString& base : bases)
+        if (!base.isEmpty())
+            m_walkBases << base;
+    m_walkFailures.clear();
     const AlertBoxes boxes = m_window->boxes();
     QMetaObject::invokeMethod(m_walk.data(), [walk = m_walk.data(), bases, boxes] { walk->walk(bases, boxes); });
 }
@@ -116,6 +121,7 @@ void AlertsProgram::Timer1Timer()
 void AlertsProgram::onWalkFinished()
 {
     m_walking = false;
+    m_window->showLastPass({Clock::now(), m_walkBases, m_walk ? m_walk->mailsSent() : 0, m_walkFailures});
     emit walkFinished();
     if (m_ending) {
         finishEnding();
@@ -127,6 +133,9 @@ void AlertsProgram::onWalkFinished()
 void AlertsProgram::appendLog(const QString& line)
 {
     m_log.append(line);
+    // Whatever the walk logs is something that went wrong.
+    if (m_walking)
+        m_walkFailures.append(line);
 }
 
 void AlertsProgram::end(bool writeLog)

@@ -72,6 +72,8 @@ private:
     QTimer m_timer;
     QStringList m_bases;
     QStringList m_log;
+    QStringList m_walkBases;      // the databases of the walk under way
+    QStringList m_walkFailures;   // and the log lines it wrote
     int m_tempoalerta = 120;
     bool m_walking = false;
     bool m_ending = false;

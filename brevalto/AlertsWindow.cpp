@@ -1,5 +1,8 @@
 #include "AlertsWindow.h"
 
+#include "Prompter.h"
+#include "values/Formats.h"
+
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -84,7 +87,7 @@ AlertsWindow::AlertsWindow(QWidget* parent)
     buildForm();
     buildErrorPanel();
     buildTray();
-    resize(545, 438);
+    resize(545, 480);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -151,6 +154,17 @@ void AlertsWindow::buildForm()
     layout->addWidget(boldLabel(QStringLiteral("Label2"), QStringLiteral("Este sistema é executado como serviço realizando consultas ")));
     layout->addWidget(boldLabel(QStringLiteral("Label4"), QStringLiteral("na base de dados para verificação de alertas e envio de e-mails. ")));
     layout->addWidget(boldLabel(QStringLiteral("Label5"), QStringLiteral("As configurações para envio devem ser defiinidas no sistema.")));
+
+    // What the program did last, so that a user who finds it running can tell it works.
+    auto* lastBox = new QGroupBox(QStringLiteral("Última verificação"));
+    lastBox->setObjectName(QStringLiteral("GroupUltima"));
+    auto* lastLayout = new QVBoxLayout(lastBox);
+    m_lastPass = new QLabel(QStringLiteral("Nenhuma verificação concluída desde o início do programa."));
+    m_lastPass->setObjectName(QStringLiteral("LabelUltima"));
+    m_lastPass->setWordWrap(true);
+    m_lastPass->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lastLayout->addWidget(m_lastPass);
+    layout->addWidget(lastBox);
     layout->addStretch();
 
     auto* buttons = new QHBoxLayout;
@@ -246,6 +260,35 @@ void AlertsWindow::addErrorLine(const QString& line)
     m_listBox5->addItem(line);
 }
 
+void AlertsWindow::showLastPass(const AlertsLastPass& pass)
+{
+    // A long list of databases names its first ones; the count says how many there are.
+    constexpr int named = 5;
+    QString databases = pass.databases.mid(0, named).join(QStringLiteral(", "));
+    if (pass.databases.isEmpty())
+        databases = QStringLiteral("nenhuma (veja [Base Dados] no Pele.ini)");
+    else if (pass.databases.size() > named)
+        databases += QStringLiteral(" e mais %1").arg(pass.databases.size() - named);
+    QStringList lines{
+        QStringLiteral("Terminada em %1 %2").arg(Formats::date(pass.finished.date()), pass.finished.time().toString(QStringLiteral("HH:mm:ss"))),
+        QStringLiteral("Bases de dados: ") + databases,
+        QStringLiteral("E-mails enviados: %1").arg(pass.mailsSent),
+        QStringLiteral("Falhas: %1").arg(pass.failures.size())};
+    // The last one, shortened: the whole log is kept for logerros.txt.
+    if (!pass.failures.isEmpty()) {
+        QString last = pass.failures.last();
+        if (last.size() > 90)
+            last = last.left(89) + QChar(0x2026);
+        lines.last() += QStringLiteral(" (a última: %1)").arg(last);
+    }
+    m_lastPass->setText(lines.join(QLatin1Char('\n')));
+}
+
+QString AlertsWindow::lastPassText() const
+{
+    return m_lastPass->text();
+}
+
 QString AlertsWindow::intervalText() const
 {
     return m_edit1->text();
@@ -258,9 +301,14 @@ void AlertsWindow::setIntervalText(const QString& text)
 
 void AlertsWindow::Esconder()
 {
-    // Without a notification area the window would be lost: it stays where it is.
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
+    // Without a notification area the window would be lost: it stays where it is, and says why.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        if (Prompter* prompter = Prompter::instance())
+            prompter->information(QStringLiteral("Esta área de trabalho não tem área de notificação: a janela do "
+                                                 "sistema de alertas continua aberta para que o programa não se perca."),
+                                  windowTitle());
         return;
+    }
     hide();
     setWindowState(windowState() | Qt::WindowMinimized);
     m_tray->show();

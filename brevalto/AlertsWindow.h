@@ -2,7 +2,9 @@
 
 #include "AlertPass.h"
 
+#include <QDateTime>
 #include <QIcon>
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
 
@@ -17,6 +19,14 @@ class QRadioButton;
 class QSystemTrayIcon;
 class QTimer;
 class QToolButton;
+
+// What the window tells of the last walk over the databases.
+struct AlertsLastPass {
+    QDateTime finished;
+    QStringList databases;   // as Pele.ini names them
+    int mailsSent = 0;
+    QStringList failures;    // the log lines the walk wrote
+};
 
 // The alerts program's window ("Sistema de Alertas - Quorvane"): the choices the mailers read, the
 // interval between walks, the error panel, and the icon in the notification area it hides to.
@@ -33,6 +43,10 @@ public:
     void setBalloon(const QString& text);
     QString balloonText() const { return m_balloon; }
     void addErrorLine(const QString& line);
+
+    // The box "Última verificação": when the last walk ended, its databases, mails and failures.
+    void showLastPass(const AlertsLastPass& pass);
+    QString lastPassText() const;
 
     QString intervalText() const;
     void setIntervalText(const QString& text);
@@ -75,6 +89,7 @@ private:
     QVector<QRadioButton*> m_priority;
     QFrame* m_panel1 = nullptr;
     QListWidget* m_listBox5 = nullptr;
+    QLabel* m_lastPass = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_menu = nullptr;
     QTimer* m_animation = nullptr;

@@ -114,5 +114,6 @@ void VerificaAlertas::run(AlertPassContext& context)
         return on;
     };
     in.tell = context.log;
-    runProgramMailRun(in);
+    const MailRunResult mailed = runProgramMailRun(in);
+    context.mailsSent += mailed.managers.sent + mailed.contacts.sent + mailed.administrator.sent + mailed.units.sent;
 }

@@ -356,7 +356,8 @@ ChildEditorDeclaration commitmentNotesDeclaration(std::function<void(const QStri
                            {QStringLiteral("S"), QStringLiteral("N")}, 2)
             .besidePrevious(),
         EditorField::richText(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição")),
-        EditorField::richText(QStringLiteral("OBSERVACAO"), QStringLiteral("Observações")),
+        // Side by side, so that the form fits a small screen's height.
+        EditorField::richText(QStringLiteral("OBSERVACAO"), QStringLiteral("Observações")).besidePrevious(),
     };
     d.columns = {{QStringLiteral("NUMERO"), QStringLiteral("Número")},
                  {kData, QStringLiteral("Data")},
@@ -374,7 +375,7 @@ ChildEditorDeclaration commitmentNotesDeclaration(std::function<void(const QStri
     d.editPage = QStringLiteral("Entrada de nota de empenho");
     d.listPage = QStringLiteral("Notas de empenho do contrato");
     d.width = 1180;
-    d.height = 700;
+    d.height = 660;
     d.newValues = {{QStringLiteral("CONVENIOSN"), QStringLiteral("N")}, {kEvento, QStringLiteral("Criação")}};
     d.todayFields = {kData};
     d.focusAfterNew = kData;

@@ -264,7 +264,7 @@ ChildEditorDeclaration contractProductsDeclaration()
                  {QStringLiteral("FORNECIDO"), QStringLiteral("Qt Fornecida")},
                  {QStringLiteral("QTRESTAC"), QStringLiteral("Qt Resta")}};
     d.width = 1180;
-    d.height = 700;
+    d.height = 660;
     d.newValues = {{kLicitacao, QStringLiteral("N/C")}};
     d.focusAfterNew = kLicitacao;
     d.deleteQuestion = QStringLiteral("Realmente deseja excluir este produto ?");

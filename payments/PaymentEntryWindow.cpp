@@ -150,7 +150,7 @@ PaymentEntryWindow::PaymentEntryWindow(Session& session, PaymentEntryHooks hooks
     m_same->setConnectionName(connection);
     m_notas = createTblNotas(this);
     build();
-    resize(1200, 690);
+    resize(1200, 660);
 }
 
 PaymentEntryWindow::~PaymentEntryWindow()

@@ -105,7 +105,7 @@ CadastroPadrao* createProductCatalogue(DataModule* dm2, SharedState* state, QWid
     RegisterContext context;
     context.state = state;
     w->setContext(context);
-    w->resize(820, 720);
+    w->resize(820, 660);
     return w;
 }
 

@@ -189,7 +189,7 @@ TenderRegisterWindow::TenderRegisterWindow(Session& session, SharedState& state,
             AbrePropostas();
     });
 
-    resize(1180, 720);
+    resize(1180, 660);
     AbreLicitacoes();
     m_pages->setCurrentIndex(0);
 }

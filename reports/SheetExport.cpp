@@ -7,13 +7,13 @@
 #include "rtf/RichText.h"
 #include "db/Dataset.h"
 #include "excelexport/ExcelExport.h"
+#include "paths/DataFolder.h"
 #include "values/Formats.h"
 #include "values/Money.h"
 
 #include <QDir>
+#include <QLocale>
 #include <algorithm>
-#include <QProcess>
-#include <QTemporaryFile>
 #include <xlsxwriter.h>
 
 namespace {
@@ -24,11 +24,13 @@ SheetExport::Opener& opener()
     return o;
 }
 
-QString& folder()
+QString& chosenFolder()
 {
     static QString f;
     return f;
 }
+
+const QString kSpreadsheetType = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
 
 QByteArray utf8(const QString& s)
 {
@@ -70,14 +72,9 @@ public:
     // its texts inline: its cells must come row by row, left to right.
     bool create(bool streamed = false)
     {
-        const QString dir = folder().isEmpty() ? QDir::tempPath() : folder();
-        {
-            QTemporaryFile file(QDir(dir).filePath(QStringLiteral("Planilha-XXXXXX.xlsx")));
-            file.setAutoRemove(false);
-            if (!file.open())
-                return false;
-            path = file.fileName();
-        }
+        path = DataFolder::newFile(SheetExport::folder(), QStringLiteral("Planilha"), QStringLiteral(".xlsx"));
+        if (path.isEmpty())
+            return false;
         lxw_workbook_options options{};
         options.constant_memory = streamed ? LXW_TRUE : LXW_FALSE;
         m_wb = workbook_new_opt(utf8(path).constData(), &options);
@@ -107,10 +104,21 @@ public:
             close();
     }
 
+    // A text longer than a cell holds would be refused whole by the writer: its beginning is
+    // written, and the cell noted so that the user hears of it.
     void text(int row, int col, const QString& s)
     {
-        if (!s.isEmpty())
-            worksheet_write_string(m_ws, lxw_row_t(row), lxw_col_t(col), utf8(s).constData(), nullptr);
+        if (s.isEmpty())
+            return;
+        QString shown = s;
+        if (shown.size() > SheetExport::kCellLimit) {
+            int keep = SheetExport::kCellLimit;
+            if (shown.at(keep - 1).isHighSurrogate())
+                --keep;   // never half a character
+            shown.truncate(keep);
+            cut << ExcelExport::ColumnLetter(col + 1) + QString::number(row + 1);
+        }
+        worksheet_write_string(m_ws, lxw_row_t(row), lxw_col_t(col), utf8(shown).constData(), nullptr);
     }
 
     // A value with its kind: text in the Calc layout, typed in the Excel one; a null value is left out.
@@ -147,6 +155,7 @@ public:
     }
 
     QString path;
+    QStringList cut;   // cells whose text was cut to the limit, "C7"
 
 private:
     lxw_workbook* m_wb = nullptr;
@@ -164,7 +173,12 @@ void SheetExport::setOpener(Opener o)
 
 void SheetExport::setFolder(const QString& f)
 {
-    folder() = f;
+    chosenFolder() = f;
+}
+
+QString SheetExport::folder()
+{
+    return chosenFolder().isEmpty() ? DataFolder::sheetFolder() : chosenFolder();
 }
 
 QString SheetExport::failureMessage(SheetLayout layout)
@@ -178,7 +192,7 @@ int SheetExport::headingRow(const SheetContent& content, SheetLayout layout)
     return 2 + int(content.lines.size()) + (layout == SheetLayout::Calc && content.blankRowInCalc ? 1 : 0);
 }
 
-QString SheetExport::writePlan(const SheetPlan& cells, SheetLayout layout)
+QString SheetExport::writePlan(const SheetPlan& cells, SheetLayout layout, QStringList* cut)
 {
     // Streamed writing needs the cells in sheet order; a plan is usually made that way already.
     auto before = [](const SheetPlanCell& a, const SheetPlanCell& b) {
@@ -198,13 +212,48 @@ QString SheetExport::writePlan(const SheetPlan& cells, SheetLayout layout)
     }
     for (const SheetPlanCell& cell : *ordered)
         wb.put(cell.row, cell.column, cell.value, cell.type, layout);
+    if (cut)
+        *cut = wb.cut;
     return wb.close() ? wb.path : QString();
 }
 
 bool SheetExport::openWorkbook(const QString& path)
 {
     const Opener& open = opener();
-    return open ? open(path) : desktopOpenProblem(path).isEmpty();
+    if (open)
+        return open(path);
+    return desktopHasProgramFor(kSpreadsheetType) && desktopOpenProblem(path).isEmpty();
+}
+
+QString SheetExport::endMessage(const QString& path, bool opened, const QStringList& cut)
+{
+    QString text = QStringLiteral("A planilha foi gravada em \"%1\".").arg(QDir::toNativeSeparators(path));
+    if (!opened)
+        text += QStringLiteral("\nNão há programa de planilhas para abri-la nesta área de trabalho: "
+                               "abra o arquivo com o programa de sua escolha.");
+    if (!cut.isEmpty()) {
+        // A long list names its first cells; the count says how many there are.
+        constexpr int named = 20;
+        QString cells = cut.mid(0, named).join(QStringLiteral(", "));
+        if (cut.size() > named)
+            cells += QStringLiteral(" e mais %1").arg(cut.size() - named);
+        const QString limit = QLocale(QLocale::Portuguese, QLocale::Brazil).toString(kCellLimit);
+        text += cut.size() == 1
+            ? QStringLiteral("\nO texto da célula %1 passava de %2 caracteres, o limite de uma célula, e foi gravado só "
+                             "até esse limite.")
+                  .arg(cells, limit)
+            : QStringLiteral("\nOs textos de %1 células passavam de %2 caracteres, o limite de uma célula, e foram "
+                             "gravados só até esse limite: %3.")
+                  .arg(QString::number(cut.size()), limit, cells);
+    }
+    return text;
+}
+
+void SheetExport::deliver(const QString& path, const QStringList& cut, Prompter* prompter)
+{
+    const bool opened = openWorkbook(path);
+    if (prompter)
+        prompter->information(endMessage(path, opened, cut));
 }
 
 QString SheetExport::ExportaPlanilha(const SheetContent& content, const Dataset* data, SheetLayout layout, Prompter* prompter)
@@ -245,14 +294,18 @@ QString SheetExport::ExportaPlanilha(const SheetContent& content, const Dataset*
                     wb.put(first + r, c, data->value(r, idx[c]), content.columns[c].type, layout);
     }
     const QString path = wb.path;
+    const QStringList cut = wb.cut;
     if (!wb.close()) {
         tell(failureMessage(layout), QString());
         return {};
     }
-    const bool opened = openWorkbook(path);
-    // The rows could not be read (the query failed) or no program took the file: what was
-    // written stays in the file, and the user is told where it is.
-    if (!ok || !opened)
+    // The rows could not be read (the query failed): what was written stays in the file, and the
+    // user is told where it is.
+    if (!ok) {
+        openWorkbook(path);
         tell(failureMessage(layout) + QStringLiteral("\nArquivo: ") + QDir::toNativeSeparators(path), QString());
+        return path;
+    }
+    deliver(path, cut, prompter);
     return path;
 }

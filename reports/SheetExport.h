@@ -50,25 +50,37 @@ struct SheetPlanCell {
 using SheetPlan = QVector<SheetPlanCell>;
 
 // ExportaPlanilha: writes the content and the rows of `data` (none when it is not open) as a new
-// .xlsx workbook and opens it with the desktop's spreadsheet program. Failures are told through
-// the prompter with the layout's own message; the path written is returned (empty on failure).
+// .xlsx workbook in the work area, opens it with the desktop's spreadsheet program when there is
+// one and tells where it is. Failures are told through the prompter with the layout's own
+// message; the path written is returned (empty on failure).
 class SheetExport {
 public:
+    // The longest text a cell of the sheet format holds; longer ones are written up to it.
+    static constexpr int kCellLimit = 32767;
+
     using Opener = std::function<bool(const QString& path)>;
-    // Tests replace the desktop hand-off; the default runs xdg-open.
+    // Tests replace the desktop hand-off; the default runs xdg-open when the desktop has a
+    // spreadsheet program.
     static void setOpener(Opener opener);
-    // Where the workbooks go (default: the temporary folder, a new file each time).
+    // Where the workbooks go (default: "Planilhas" in the data folder, a new file each time).
     static void setFolder(const QString& folder);
+    static QString folder();
 
     static QString ExportaPlanilha(const SheetContent& content, const Dataset* data, SheetLayout layout, Prompter* prompter);
 
     // Writes the cells as a new .xlsx workbook in the export folder; the path, empty when it
     // could not be written. Calc: every cell holds the value's text (integers as plain digits,
     // dates "dd/mm/yyyy", amounts and numbers "#,###,###,##0.00"); Excel: numbers stay numbers and
-    // dates are dates shown "dd/mm/yyyy". Nothing is told to the user.
-    static QString writePlan(const SheetPlan& cells, SheetLayout layout);
-    // Hands a written workbook to the desktop's spreadsheet program (or the tests' opener).
+    // dates are dates shown "dd/mm/yyyy". A text longer than a cell holds is cut to kCellLimit
+    // and its cell ("C7") added to `cut`. Nothing is told to the user.
+    static QString writePlan(const SheetPlan& cells, SheetLayout layout, QStringList* cut = nullptr);
+    // Hands a written workbook to the desktop's spreadsheet program (or the tests' opener); false
+    // when there is none or it did not take the file.
     static bool openWorkbook(const QString& path);
+    // The end of an export that wrote `path`: the workbook opened, then one message with where the
+    // file is, whether it could be opened, and the cells whose text was cut.
+    static void deliver(const QString& path, const QStringList& cut, Prompter* prompter);
+    static QString endMessage(const QString& path, bool opened, const QStringList& cut);
 
     // First row of the headings (0-based) and of the data in a layout.
     static int headingRow(const SheetContent& content, SheetLayout layout);

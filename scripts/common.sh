@@ -65,3 +65,34 @@ start_test_server() {
     fi
   fi
 }
+
+# The data folder the three programs share when started through run.sh: VELMORA_HOME, else
+# ~/.local/share/velmora. Makes the default database when it is missing (printing the first
+# administrator's password once) and gives Pele.ini the entry that names it, which the alerts
+# program and the importer need before the main program ever ran.
+prepare_data_folder() {
+  export VELMORA_HOME="${VELMORA_HOME:-$HOME/.local/share/velmora}"
+  mkdir -p "$VELMORA_HOME/Dados"
+  if [ ! -f "$VELMORA_HOME/Dados/VELMORA.FDB" ]; then
+    echo "Criando a base de dados padrão e o usuário administrador 'admin'."
+    "$BUILD_DIR/db/velmora-db" create "$VELMORA_HOME/Dados/VELMORA.FDB" --admin admin
+  fi
+  local ini="$VELMORA_HOME/Pele.ini"
+  # Section and key names are without case; an entry with a path is the user's and stays.
+  if [ -f "$ini" ] && grep -qiE '^[[:space:]]*caminho00[[:space:]]*=[[:space:]]*[^[:space:]]' "$ini"; then
+    return 0
+  fi
+  local entry='Nome00=Base Principal\nCaminho00=Dados\\VELMORA.FDB'
+  if [ -f "$ini" ] && grep -qiE '^[[:space:]]*\[base dados\]' "$ini"; then
+    local updated="$ini.novo"
+    awk -v entry="$entry" '
+      tolower($0) ~ /^[ \t]*caminho00[ \t]*=[ \t]*\r?$/ { next }
+      { print }
+      !done && tolower($0) ~ /^[ \t]*\[base dados\]/ { print entry; done = 1 }
+    ' "$ini" >"$updated"
+    mv "$updated" "$ini"
+  else
+    [ -s "$ini" ] && printf '\n' >>"$ini"
+    printf '[Base Dados]\n%b\n' "$entry" >>"$ini"
+  fi
+}

@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # Installs what the programs need, builds them, creates the default database under the data
-# folder when it is missing (printing the first administrator's password once) and starts Velmora.
+# folder when it is missing (printing the first administrator's password once) and starts one of
+# the programs on that data folder: Velmora unless another is named.
+#   bash scripts/run.sh [velmora|brevalto|importar]
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
+program="${1:-velmora}"
+case "$program" in
+  velmora | brevalto | importar) ;;
+  *)
+    echo "Uso: bash scripts/run.sh [velmora|brevalto|importar]" >&2
+    exit 2
+    ;;
+esac
+
 install_packages
 build_programs
-
-export VELMORA_HOME="${VELMORA_HOME:-$HOME/.local/share/velmora}"
-mkdir -p "$VELMORA_HOME/Dados"
-if [ ! -f "$VELMORA_HOME/Dados/VELMORA.FDB" ]; then
-  echo "Criando a base de dados padrão e o usuário administrador 'admin'."
-  "$BUILD_DIR/db/velmora-db" create "$VELMORA_HOME/Dados/VELMORA.FDB" --admin admin
-fi
-exec "$BUILD_DIR/bin/velmora"
+# The same folder for all three: started from build/bin they would each take that writable
+# folder as their data folder instead, without the database.
+prepare_data_folder
+exec "$BUILD_DIR/bin/$program"

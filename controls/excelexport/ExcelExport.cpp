@@ -1,5 +1,6 @@
 #include "excelexport/ExcelExport.h"
 
+#include "paths/DataFolder.h"
 #include "values/Formats.h"
 #include "values/Money.h"
 
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QTemporaryFile>
 #include <QVector>
 #include <cmath>
 #include <xlsxwriter.h>
@@ -202,16 +202,17 @@ bool ExcelExport::Execute()
     const QString sheet = SheetName(m_worksheetName.isEmpty() ? data->objectName() : m_worksheetName);
     QString path = m_fileName;
     if (path.isEmpty()) {
-        // A new file each time, as each export used to be a workbook of its own.
-        QTemporaryFile reserve(QDir::temp().filePath(
-            (sheet.isEmpty() ? QStringLiteral("planilha") : QString(sheet).replace(QLatin1Char(' '), QLatin1Char('_')))
-            + QStringLiteral("-XXXXXX.xlsx")));
-        reserve.setAutoRemove(false);
-        if (!reserve.open()) {
-            fail(QStringLiteral("Não foi possível criar a planilha na pasta temporária: %1").arg(reserve.errorString()));
+        // A new file each time, as each export used to be a workbook of its own, where the user
+        // finds it again: the data folder's work area.
+        QString error;
+        path = DataFolder::newFile(DataFolder::sheetFolder(),
+                                   sheet.isEmpty() ? QStringLiteral("planilha") : QString(sheet).replace(QLatin1Char(' '), QLatin1Char('_')),
+                                   QStringLiteral(".xlsx"), &error);
+        if (path.isEmpty()) {
+            fail(QStringLiteral("Não foi possível criar a planilha na pasta %1: %2")
+                     .arg(QDir::toNativeSeparators(DataFolder::sheetFolder()), error));
             return false;
         }
-        path = reserve.fileName();
     }
     const QString cannotWrite = QStringLiteral("Não foi possível gravar a planilha \"%1\": %2");
 

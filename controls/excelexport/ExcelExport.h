@@ -68,7 +68,7 @@ public:
     // Empty: the dataset's objectName.
     QString worksheetName() const { return m_worksheetName; }
     void setWorksheetName(const QString& name) { m_worksheetName = name; }
-    // Empty (the default): every Execute writes a new file in the temporary folder.
+    // Empty (the default): every Execute writes a new file in the data folder's "Planilhas".
     QString fileName() const { return m_fileName; }
     void setFileName(const QString& path) { m_fileName = path; }
     Dataset* dataset() const { return m_dataset; }

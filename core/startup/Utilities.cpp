@@ -75,6 +75,16 @@ QString desktopOpenProblem(const QString& target, const OpenRunner& runner)
     return message;
 }
 
+bool desktopHasProgramFor(const QString& mimeType)
+{
+    QProcess p;
+    p.setChildProcessModifier(&TerminationSignals::unblockInChild);
+    p.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), mimeType});
+    if (!p.waitForStarted(10000) || !p.waitForFinished(15000))
+        return false;
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && !p.readAllStandardOutput().trimmed().isEmpty();
+}
+
 qint64 tbFileSize(const QString& path)
 {
     const QFileInfo info(path);

@@ -11,6 +11,9 @@ using OpenRunner = std::function<int(const QString& program, const QStringList& 
 QString ExecFile(const QString& pathOrAddress, const OpenRunner& runner = {});
 // The same hand-off without telling: the message ExecFile would show ("" on success).
 QString desktopOpenProblem(const QString& pathOrAddress, const OpenRunner& runner = {});
+// Whether the desktop names a program for files of `mimeType` (xdg-mime's default): without one,
+// xdg-open would hand the file to whatever comes last in its list, a web browser at best.
+bool desktopHasProgramFor(const QString& mimeType);
 
 // Size of a file in bytes; -1 when there is no such file.
 qint64 tbFileSize(const QString& path);

@@ -1,7 +1,9 @@
 #include "DataFolder.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -68,6 +70,39 @@ QString resolve(const QString& iniValue)
     if (QDir::isAbsolutePath(local))
         return QDir::cleanPath(local);
     return QDir::cleanPath(path() + QLatin1Char('/') + local);
+}
+
+QString sheetFolder()
+{
+    const QString folder = path() + QStringLiteral("/Planilhas");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString newFile(const QString& folder, const QString& stem, const QString& suffix, QString* error)
+{
+    if (!QDir().mkpath(folder)) {
+        if (error)
+            *error = QStringLiteral("a pasta %1 não pôde ser criada").arg(QDir::toNativeSeparators(folder));
+        return {};
+    }
+    const QString base = stem + QDateTime::currentDateTime().toString(QStringLiteral("-yyyyMMdd-HHmmss"));
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = base + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + suffix;
+        QFile file(QDir(folder).filePath(name));
+        // NewOnly never takes over a file another export has just made; the permissions are the
+        // umask's, as for any file the user makes (a temporary file would be the owner's alone).
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return file.fileName();
+        if (file.error() != QFileDevice::OpenError || !file.exists()) {
+            if (error)
+                *error = file.errorString();
+            return {};
+        }
+    }
+    if (error)
+        *error = QStringLiteral("nomes esgotados");
+    return {};
 }
 
 } // namespace DataFolder

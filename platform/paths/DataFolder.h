@@ -21,4 +21,12 @@ bool isWindowsPath(const QString& location);
 // Whether a database location names a Firebird server ("host:path" or "host/port:path").
 bool isServerLocation(const QString& location);
 
+// The work area where the programs leave the workbooks they write for the user: "Planilhas" in
+// the data folder, made when missing.
+QString sheetFolder();
+// Creates a new, empty file in `folder` named `stem`, the moment ("-yyyyMMdd-hhmmss") and
+// `suffix` (".xlsx"), with "-2", "-3", ... when that name is taken, readable as any file the user
+// makes; the path, or empty with the reason in `error`.
+QString newFile(const QString& folder, const QString& stem, const QString& suffix, QString* error = nullptr);
+
 } // namespace DataFolder

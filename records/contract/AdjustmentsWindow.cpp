@@ -272,7 +272,7 @@ ChildEditorDeclaration adjustmentsDeclaration()
     d.keyField = kData;
     d.deleteQuestion = QStringLiteral("Vai excluir este reajuste");
     d.start = EditorStart::Last;
-    d.height = 700;
+    d.height = 660;
     d.width = 1000;
 
     d.onBuild = [](ChildEditor& w) { build(w); };

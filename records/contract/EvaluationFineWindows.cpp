@@ -107,7 +107,7 @@ ChildEditorDeclaration evaluationsDeclaration()
     d.postBeforeDelete = true;
     d.start = EditorStart::Last;
     d.width = 1000;
-    d.height = 700;
+    d.height = 660;
     d.onBuild = [](ChildEditor& w) {
         if (auto* nota = qobject_cast<TXDBNumEdit*>(w.editor(QStringLiteral("NOTA"))))
             nota->setMaxValue(100);

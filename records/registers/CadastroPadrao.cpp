@@ -58,7 +58,7 @@ CadastroPadrao::CadastroPadrao(const RegisterDeclaration& declaration, DataModul
     setWindowTitle(declaration.caption);
     setModal(true);
     buildForm();
-    resize(760, std::min(700, 460 + 28 * int(declaration.fields.size())));
+    resize(760, std::min(660, 460 + 28 * int(declaration.fields.size())));
     if (declaration.onBuild)
         declaration.onBuild(*this);
     m_refusals = new FieldRefusals(this, [this] { return m_engine.prompter(); });

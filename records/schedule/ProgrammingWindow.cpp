@@ -437,7 +437,7 @@ ChildEditorDeclaration declaration(const ProgrammingOpeners& openers)
     d.start = EditorStart::First;
     d.contractHeader = false;
     d.width = 1150;
-    d.height = 700;
+    d.height = 660;
     d.onBuild = [openers](ChildEditor& w) { build(w, openers); };
     d.onShow = [](ChildEditor& w) {
         SomaPrograma(w);

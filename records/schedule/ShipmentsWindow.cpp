@@ -236,7 +236,8 @@ ChildEditorDeclaration shipmentsDeclaration()
         EditorField::text(QStringLiteral("DI"), QStringLiteral("DI - Declaração de importação")).besidePrevious(),
         EditorField::text(QStringLiteral("OPERADOR"), QStringLiteral("Operador")).besidePrevious(),
         EditorField::richText(QStringLiteral("PRODUTO"), QStringLiteral("Produto")),
-        EditorField::richText(QStringLiteral("OBSERVACOES"), QStringLiteral("Observações")),
+        // Side by side, so that the form and the list fit a small screen's height.
+        EditorField::richText(QStringLiteral("OBSERVACOES"), QStringLiteral("Observações")).besidePrevious(),
     };
     d.columns = {{kPrevisto, QStringLiteral("Dt Program")},
                  {kFornecedor, QStringLiteral("Fornecedor")},
@@ -253,7 +254,7 @@ ChildEditorDeclaration shipmentsDeclaration()
     d.deleteNeedsRow = true;
     d.start = EditorStart::First;
     d.width = 1150;
-    d.height = 700;
+    d.height = 660;
     d.onBuild = [](ChildEditor& w) { build(w); };
     d.onShow = [](ChildEditor& w) {
         SomaEmbarque(w);

@@ -56,10 +56,10 @@ QString notAvailable()
     return QStringLiteral("Esta função ainda não está disponível nesta versão do programa.");
 }
 
-QButtonGroup* radios(QGroupBox* box, const QStringList& items, int checked)
+QButtonGroup* radios(QGroupBox* box, const QStringList& items, int checked, Qt::Orientation flow = Qt::Vertical)
 {
     auto* group = new QButtonGroup(box);
-    auto* layout = new QVBoxLayout(box);
+    QBoxLayout* layout = flow == Qt::Vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(box)) : new QHBoxLayout(box);
     for (int i = 0; i < items.size(); ++i) {
         auto* radio = new QRadioButton(items[i], box);
         group->addButton(radio, i);
@@ -143,7 +143,9 @@ ContractListWindow::ContractListWindow(SharedState& state, const QString& connec
 
     auto* originalBox = new QGroupBox(QStringLiteral("Original"), this);
     originalBox->setObjectName(QStringLiteral("RadioGroup3"));
-    m_original = radios(originalBox, {QStringLiteral("Possui"), QStringLiteral("Não possui"), QStringLiteral("Ambos")}, 2);
+    // In a row, beside the range, so that the window fits a small screen's height.
+    m_original = radios(originalBox, {QStringLiteral("Possui"), QStringLiteral("Não possui"), QStringLiteral("Ambos")}, 2,
+                        Qt::Horizontal);
 
     auto* rangeBox = new QGroupBox(QStringLiteral("Faixa (valor contratual)"), this);
     auto* rangeRow = new QHBoxLayout(rangeBox);
@@ -560,10 +562,14 @@ QString ContractListWindow::Exporta(ContractListKind kind)
     }
     const SheetLayout layout = m_calc->isChecked() ? SheetLayout::Calc : SheetLayout::Excel;
     const SheetPlan plan = ContractListExport::cells(kind, layout, header, contracts, details ? &*details : nullptr);
-    const QString path = SheetExport::writePlan(plan, layout);
-    // The contract lists end silently when the sheet cannot be written or opened.
-    if (!path.isEmpty())
-        SheetExport::openWorkbook(path);
+    QStringList cut;
+    const QString path = SheetExport::writePlan(plan, layout, &cut);
+    if (path.isEmpty()) {
+        if (Prompter* p = prompter())
+            p->warning(SheetExport::failureMessage(layout));
+        return {};
+    }
+    SheetExport::deliver(path, cut, prompter());
     return path;
 }
 

@@ -2,6 +2,7 @@
 #include "AlertsWindow.h"
 #include "BrevaltoFixture.h"
 #include "Installation.h"
+#include "Screenshot.h"
 #include "alerts/AlertListFolder.h"
 #include "alerts/AlertsDataModule.h"
 #include "db/DatabaseReach.h"
@@ -40,6 +41,7 @@ struct PassRecord {
     QStringList visited;
     QStringList admins;
     QStringList failOn;
+    int mailsEach = 0;   // the mails each database that passes "sends"
     bool hold = false;
     QSemaphore entered;
     QSemaphore release;
@@ -64,6 +66,7 @@ public:
         }
         if (m_record.failOn.contains(context.caminhoDataBase))
             throw std::runtime_error("falha simulada no envio");
+        context.mailsSent += m_record.mailsEach;
     }
 
 private:
@@ -172,8 +175,10 @@ void TestBrevaltoWalk::walksSlotsInOrderAndSurvivesFailures()
     PassRecord recorded;
     auto pass = std::make_unique<RecordingPass>(recorded);
     recorded.failOn << throwing.path();
+    recorded.mailsEach = 2;
     AlertsProgram program(ini, DatabaseCredentials::fromSettings(nullptr), std::move(pass));
     QSignalSpy finished(&program, &AlertsProgram::walkFinished);
+    QCOMPARE(program.window().lastPassText(), QStringLiteral("Nenhuma verificação concluída desde o início do programa."));
     program.window().show();  // the first showing starts the walks
     QVERIFY(finished.wait(120000));
 
@@ -193,6 +198,17 @@ void TestBrevaltoWalk::walksSlotsInOrderAndSurvivesFailures()
     QVERIFY(program.Timer1().isSingleShot());
     QCOMPARE(program.Timer1().interval(), 7 * 60000);
     QCOMPARE(program.window().balloonText(), QStringLiteral("Iniciando processo, abrindo base de dados..."));
+    // The window tells of the walk: when it ended, its databases, the mails that went and what failed.
+    const QStringList lastPass = program.window().lastPassText().split(QLatin1Char('\n'));
+    QCOMPARE(lastPass.size(), 4);
+    QVERIFY2(QRegularExpression(QStringLiteral("^Terminada em \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d$")).match(lastPass[0]).hasMatch(),
+             qPrintable(lastPass[0]));
+    const QStringList walked{first.path(), unreachable, skipped.path(), throwing.path(), last.path()};
+    QCOMPARE(lastPass[1], QStringLiteral("Bases de dados: ") + walked.join(QStringLiteral(", ")));
+    QCOMPARE(lastPass[2], QStringLiteral("E-mails enviados: 4"));
+    QVERIFY2(lastPass[3].startsWith(QStringLiteral("Falhas: 2 (a última: %1").arg(program.log().last().left(60))), qPrintable(lastPass[3]));
+    QTest::qWait(50);   // the window lays itself out again around the longer text
+    saveScreenshot(program.window(), QStringLiteral("brevalto_lastpass.png"));
 
     // The interval box changes the next arming, not the one in hand.
     program.window().setIntervalText(QStringLiteral("3"));

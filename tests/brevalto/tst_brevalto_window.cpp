@@ -2,6 +2,7 @@
 #include "AlertsWindow.h"
 #include "Installation.h"
 #include "Screenshot.h"
+#include "ScriptedPrompter.h"
 #include "ini/IniFile.h"
 
 #include <QCheckBox>
@@ -105,12 +106,19 @@ void TestBrevaltoWindow::trayCommandsWithoutATray()
     QCOMPARE(items, (QStringList{QStringLiteral("&Apresentar"), QStringLiteral("&Esconder"), QStringLiteral("-"),
                                  QStringLiteral("&Sair")}));
 
-    // With nowhere to hide to, the window stays on screen.
+    // With nowhere to hide to, the window stays on screen and says why, whichever way it was asked.
+    ScriptedPrompter prompter;
+    Prompter::setInstance(&prompter);
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
     QVERIFY(window.isVisible());
     menuAction(menu, QStringLiteral("&Esconder"))->trigger();
+    Prompter::setInstance(nullptr);
     QVERIFY(window.isVisible());
     QVERIFY(!window.trayIcon()->isVisible());
+    const QString noTray = QStringLiteral("Esta área de trabalho não tem área de notificação: a janela do sistema de "
+                                          "alertas continua aberta para que o programa não se perca.");
+    QCOMPARE(prompter.texts(), (QStringList{noTray, noTray}));
+    QCOMPARE(prompter.shown().first().kind, QStringLiteral("information"));
     window.showMinimized();
     menuAction(menu, QStringLiteral("&Apresentar"))->trigger();
     QVERIFY(window.isVisible());

@@ -3,6 +3,7 @@
 #include "db/Dataset.h"
 #include "values/Money.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -586,11 +587,20 @@ void TestExcelExport::eachExecuteWritesANewFile()
     Opened opened;
     exporter.setOpener(opened.opener());
     exporter.setDataset(&table);
+    // Without a file name, in "Planilhas" of the data folder, as files of the user's.
+    qputenv("VELMORA_HOME", m_dir.path().toUtf8());
     QVERIFY(exporter.Execute());
     QVERIFY(exporter.Execute());
+    qunsetenv("VELMORA_HOME");
     QCOMPARE(opened.paths.size(), 2);
     QVERIFY(opened.paths[0] != opened.paths[1]);
+    const QString workArea = QDir(m_dir.path()).filePath(QStringLiteral("Planilhas"));
+    QFile plain(QDir(workArea).filePath(QStringLiteral("comum.txt")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
     for (const QString& p : opened.paths) {
+        QCOMPARE(QFileInfo(p).absolutePath(), workArea);
+        QCOMPARE(QFileInfo(p).permissions(), QFileInfo(plain.fileName()).permissions());
         QVERIFY(QFileInfo(p).fileName().startsWith(QStringLiteral("qMostraCA-")));
         QVERIFY(p.endsWith(QStringLiteral(".xlsx")));
         const Workbook wb = readWorkbook(p);

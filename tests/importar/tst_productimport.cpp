@@ -14,6 +14,8 @@
 #include "values/Win1252.h"
 
 #include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -115,6 +117,8 @@ private Q_SLOTS:
     void legacyWithoutLibreOffice();
     void windowWithoutDatabase_data();
     void windowWithoutDatabase();
+    void dataFolderOfTheReadme_data();
+    void dataFolderOfTheReadme();
     void windowImport();
 
 private:
@@ -476,6 +480,62 @@ void ProductImportTest::windowWithoutDatabase()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
     Prompter::setInstance(nullptr);
+}
+
+void ProductImportTest::dataFolderOfTheReadme_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::newRow("new data folder") << QByteArray();
+    QTest::newRow("Pele.ini of the alerts program only") << QByteArray("[TempoAlerta]\r\nTempo=5\r\n");
+    QTest::newRow("database list without its first path")
+        << QByteArray("[Firebird]\r\nUsuario=SYSDBA\r\n[BASE DADOS]\r\nCaminho00=\r\nNome01=Outra\r\nCaminho01=/srv/outra.fdb\r\n");
+}
+
+// "bash scripts/run.sh importar" (and "... brevalto") prepare the data folder as for the main
+// program before starting the program: the database is made when missing and Pele.ini names it,
+// so the importer opens it instead of "Caminho da base não definido!".
+void ProductImportTest::dataFolderOfTheReadme()
+{
+    QFETCH(QByteArray, ini);
+    QTemporaryDir home;
+    if (!ini.isEmpty()) {
+        QFile f(home.filePath(QStringLiteral("Pele.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ini);
+    }
+    QProcess prepare;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELMORA_HOME"), home.path());
+    env.insert(QStringLiteral("VELMORA_BUILD_DIR"), QStringLiteral(VELMORA_BUILD_DIR));
+    prepare.setProcessEnvironment(env);
+    prepare.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("set -euo pipefail; source \"$1\"; prepare_data_folder"),
+                                          QStringLiteral("bash"), QStringLiteral(VELMORA_SOURCE_DIR "/scripts/common.sh")});
+    QVERIFY(prepare.waitForFinished(180000));
+    QVERIFY2(prepare.exitCode() == 0, prepare.readAllStandardError().constData());
+    QVERIFY(QFile::exists(home.filePath(QStringLiteral("Dados/VELMORA.FDB"))));
+    // What was there stays.
+    QFile written(home.filePath(QStringLiteral("Pele.ini")));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray now = written.readAll();
+    for (const QByteArray& line : ini.split('\n'))
+        if (!line.trimmed().isEmpty() && !line.startsWith("Caminho00="))
+            QVERIFY2(now.contains(line.trimmed()), line.constData());
+
+    qputenv("VELMORA_HOME", home.path().toUtf8());
+    ScriptedPrompter prompter;
+    Prompter::setInstance(&prompter);
+    {
+        ProductImportWindow w;
+        QSignalSpy ended(&w, &ProductImportWindow::ended);
+        showWindow(w);
+        QTRY_VERIFY(QSqlDatabase::database(ProductImportWindow::connectionName(), false).isOpen());
+        QVERIFY2(prompter.texts().isEmpty(), qPrintable(prompter.texts().join(" | ")));
+        QCOMPARE(QSqlDatabase::database(ProductImportWindow::connectionName(), false).databaseName(),
+                 home.filePath(QStringLiteral("Dados/VELMORA.FDB")));
+        QVERIFY(ended.isEmpty());
+    }
+    Prompter::setInstance(nullptr);
+    qunsetenv("VELMORA_HOME");
 }
 
 void ProductImportTest::windowImport()

@@ -389,12 +389,14 @@ QStringList outside(QWidget& window)
 } // namespace
 
 // Every window of the map, opened on a contract as the user opens it, fits a 1280×720 screen
-// with nothing cut: no control lies outside the window at that size.
+// with nothing cut. A desktop panel and the window's own title bar take about 40 px of it, so a
+// window's contents get 1280×680: a window opens no larger than that, and no control lies outside
+// it at that size.
 void TestCommands::everyWindowFitsTheSmallestScreen()
 {
     MainWindowRun app(QStringLiteral("A"), seedContract);
     MainWindow& w = *app.w;
-    const QSize screen(1280, 720);
+    const QSize screen(1280, 680);
     w.resize(screen);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -438,14 +440,17 @@ void TestCommands::everyWindowFitsTheSmallestScreen()
                 return;
             poll.stop();
             seen = modal->objectName();
+            // As it opens: its bottom edge would fall under the panel.
+            const QSize opened = modal->size();
+            if (opened.width() > screen.width() || opened.height() > screen.height())
+                failures << QStringLiteral("%1 opens at %2x%3").arg(id).arg(opened.width()).arg(opened.height());
             modal->resize(modal->width() < screen.width() ? modal->width() : screen.width(),
                           modal->height() < screen.height() ? modal->height() : screen.height());
             QCoreApplication::processEvents();
             const QStringList cut = outside(*modal);
-            if (modal->width() > screen.width() || modal->height() > screen.height() || !cut.isEmpty()) {
+            if (modal->width() > screen.width() || modal->height() > screen.height() || !cut.isEmpty())
                 failures << QStringLiteral("%1 (%2x%3): %4").arg(id).arg(modal->width()).arg(modal->height()).arg(cut.join(", "));
-                saveScreenshot(*modal, QStringLiteral("fit-%1.png").arg(id));
-            }
+            saveScreenshot(*modal, QStringLiteral("fit-%1.png").arg(id));
             modal->hide();
         });
         poll.start();

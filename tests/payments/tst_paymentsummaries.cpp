@@ -280,8 +280,10 @@ void TestPaymentSummaries::consolidatedPeriodCheck()
     setReportPreviewHandler([&](ReportRenderer&, QWidget*) { return previewed = true; });
     QCOMPARE(w->Imprime(), message.isEmpty());
     QCOMPARE(previewed, message.isEmpty());
-    QCOMPARE(w->Exporta().isEmpty(), !message.isEmpty());
-    QCOMPARE(m_prompter.texts(), (message.isEmpty() ? QStringList() : QStringList{message, message}));
+    const QString sheet = w->Exporta();
+    QCOMPARE(sheet.isEmpty(), !message.isEmpty());
+    // A refused period says why twice; an accepted one only where the sheet went.
+    QCOMPARE(m_prompter.texts(), (message.isEmpty() ? sheetsWritten({sheet}) : QStringList{message, message}));
 }
 
 void TestPaymentSummaries::rowsPerPanelState_data()

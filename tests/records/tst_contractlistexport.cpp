@@ -10,6 +10,7 @@
 #include "calc/ContractBalance.h"
 #include "dateedit/DateEdit.h"
 #include "db/Dataset.h"
+#include "excelexport/ExcelExport.h"
 #include "sheet/XlsxReader.h"
 #include "startup/SharedState.h"
 #include "values/Clock.h"
@@ -19,6 +20,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -92,6 +95,8 @@ private slots:
     void windowListsAndTenderSwitch();
     void windowSwitchesAndDays();
     void windowExportsTheChosenKind();
+    void windowExportLandsInTheWorkArea_data();
+    void windowExportLandsInTheWorkArea();
 
 private:
     SheetPlan plan(ContractListKind kind, SheetLayout layout, bool amendments, bool apostilles);
@@ -492,11 +497,11 @@ void TestContractListExport::windowSwitchesAndDays()
     QCOMPARE(s.days, 0);
     QCOMPARE(m_prompter.shown().last().text, QStringLiteral("Valor não é um inteiro válido\ro aplicativo assumiu 0 dias."));
 
-    // Kind 5 without a date exports every started contract, without a word.
+    // Kind 5 without a date exports every started contract, with no word but where the sheet is.
     m_prompter.clear();
     w->findChild<QPushButton*>(QStringLiteral("sButton2"))->click();
-    QCOMPARE(m_prompter.shown().size(), 0);
     QCOMPARE(m_opened.size(), 1);
+    QCOMPARE(m_prompter.texts(), QStringList{QStringLiteral("A planilha foi gravada em \"%1\".").arg(m_opened.first())});
 }
 
 // The export button writes the kind chosen with the window's filters; an empty selection writes nothing.
@@ -556,7 +561,75 @@ void TestContractListExport::windowExportsTheChosenKind()
     onDate->setDateValue(QDate(2026, 7, 1));
     exportButton->click();
     QCOMPARE(m_opened.size(), 3);
-    QVERIFY(m_prompter.shown().isEmpty());
+    // Each sheet written said where it is; the empty selection said nothing.
+    QStringList told;
+    for (const QString& path : m_opened)
+        told << QStringLiteral("A planilha foi gravada em \"%1\".").arg(path);
+    QCOMPARE(m_prompter.texts(), told);
+}
+
+void TestContractListExport::windowExportLandsInTheWorkArea_data()
+{
+    QTest::addColumn<bool>("calc");
+    QTest::newRow("Calc") << true;
+    QTest::newRow("Excel") << false;
+}
+
+// Without a folder chosen the sheet goes to "Planilhas" in the data folder as a file of the
+// user's, and the end message names it; objects longer than a cell holds are cut to the limit
+// and their cells named in the same message.
+void TestContractListExport::windowExportLandsInTheWorkArea()
+{
+    QFETCH(bool, calc);
+    QString object;
+    for (int i = 0; object.size() < 40000; ++i)
+        object += QStringLiteral("%1 ").arg(i, 5, 10, QLatin1Char('0'));
+    object.truncate(40000);
+    QVERIFY(m_db.exec(QStringLiteral("update REGISTRO set OBJETO = ?"), {object.toLatin1()}));
+    // Both contracts started, so that kind 5 lists both.
+    QVERIFY(m_db.exec(QStringLiteral("update REGISTRO set DTINICIO = '2026-02-01' where CONTRATO = '002/2026'")));
+    QTemporaryDir home;
+    qputenv("VELMORA_HOME", home.path().toUtf8());
+    SheetExport::setFolder({});
+    auto w = window();
+    w->findChild<QCheckBox*>(QStringLiteral("CheckBox2"))->setChecked(calc);
+    w->findChild<QGroupBox*>(QStringLiteral("RadioGroup1"))->findChildren<QRadioButton*>()[5]->click();
+    w->findChild<QPushButton*>(QStringLiteral("sButton2"))->click();
+    SheetExport::setFolder(m_dir.path());
+    qunsetenv("VELMORA_HOME");
+    QVERIFY(m_db.exec(QStringLiteral("update REGISTRO set OBJETO = 'Papel A4' where CONTRATO = '001/2026'")));
+    QVERIFY(m_db.exec(QStringLiteral("update REGISTRO set OBJETO = null, DTINICIO = null where CONTRATO <> '001/2026'")));
+
+    QCOMPARE(m_opened.size(), 1);
+    const QString path = m_opened.first();
+    const QString workArea = QDir(home.path()).filePath(QStringLiteral("Planilhas"));
+    QCOMPARE(QFileInfo(path).absolutePath(), workArea);
+    QVERIFY2(!QFileInfo(path).fileName().startsWith(QLatin1Char('.')) && path.endsWith(QStringLiteral(".xlsx")), qPrintable(path));
+    QFile plain(QDir(workArea).filePath(QStringLiteral("comum.txt")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QCOMPARE(QFileInfo(path).permissions(), QFileInfo(plain.fileName()).permissions());
+
+    // Both contracts' objects, each cut to the limit where its heading puts it.
+    XlsxReader reader;
+    QVERIFY(reader.open(path));
+    SheetRow r;
+    int objectColumn = -1;
+    QStringList cutCells;
+    while (reader.readRow(r)) {
+        for (int c = 0; c < r.cells.size() && objectColumn < 0; ++c)
+            if (r.text(c) == QLatin1String("Objeto"))
+                objectColumn = c;
+        if (objectColumn >= 0 && r.text(objectColumn).size() > 100) {
+            QCOMPARE(r.text(objectColumn), object.left(32767));
+            cutCells << ExcelExport::ColumnLetter(objectColumn + 1) + QString::number(r.number);
+        }
+    }
+    QCOMPARE(cutCells.size(), 2);
+    QCOMPARE(m_prompter.texts(),
+             QStringList{QStringLiteral("A planilha foi gravada em \"%1\".\nOs textos de 2 células passavam de 32.767 "
+                                        "caracteres, o limite de uma célula, e foram gravados só até esse limite: %2.")
+                             .arg(path, cutCells.join(QStringLiteral(", ")))});
 }
 
 QTEST_MAIN(TestContractListExport)

@@ -606,10 +606,11 @@ void TestListingFrame::choicePicksTitlesAndTurnsThePeriodOff()
     QVERIFY(text.contains(QStringLiteral("Período: todos")));
     QVERIFY(text.contains(QStringLiteral("RELAÇÃO DE PAGAMENTOS")));
     QVERIFY(!text.contains(QStringLiteral("PELA DATA")));
-    QCOMPARE(ReadBack::xlsxCells(w->Exporta()).value(QStringLiteral("A2")).value, QStringLiteral("Quorvane - Pagamentos"));
+    const QString all = w->Exporta();
+    QCOMPARE(ReadBack::xlsxCells(all).value(QStringLiteral("A2")).value, QStringLiteral("Quorvane - Pagamentos"));
     w->radio(QStringLiteral("RadioGroup1"), 0)->click();
     QVERIFY(w->dateEdit(QStringLiteral("XDateEdit1"))->isEnabled());
-    QVERIFY(m_prompter.texts().isEmpty());
+    QCOMPARE(m_prompter.texts(), sheetsWritten({sheet, all}));
 }
 
 void TestListingFrame::codeBoxBindsTheNumberPickedLast()
@@ -761,7 +762,9 @@ void TestListingFrame::emptyResultIsToldAndStops()
     QCOMPARE(sheet.isEmpty(), stops);
     if (!stops)
         QCOMPARE(ReadBack::xlsxCells(sheet).value(QStringLiteral("J4")).value, QStringLiteral("Objeto"));
-    QCOMPARE(m_prompter.texts(), QStringList(2, QStringLiteral("Nenhum pagamento com esta seleção")));
+    // Going on, the sheet of titles and headings is written and said where.
+    QCOMPARE(m_prompter.texts(), QStringList(2, QStringLiteral("Nenhum pagamento com esta seleção"))
+                                     + (stops ? QStringList() : sheetsWritten({sheet})));
 }
 
 void TestListingFrame::rowLookupsAndSumsByKey()

@@ -92,10 +92,15 @@ private Q_SLOTS:
     void exportLayoutsReadBackCellByCell();
     void exportOfNoRowsKeepsTitlesAndHeadings();
     void exportNoProgramTookNamesTheFile();
+    void exportLandsInTheWorkAreaAndSaysWhere();
+    void longTextIsCutToTheCellLimitAndTold_data();
+    void longTextIsCutToTheCellLimitAndTold();
     void anotherListingIsADeclaration();
 
 private:
     std::unique_ptr<ContractPhasesReport> window(const QString& user, const QString& type);
+    // What the export ended with: the one message it showed.
+    QString endMessage() const;
 
     TestDatabase m_db;
     QString m_connection;
@@ -181,6 +186,13 @@ std::unique_ptr<ContractPhasesReport> TestListingReport::window(const QString& u
     if (!QTest::qWaitForWindowExposed(w.get()))
         return nullptr;
     return w;
+}
+
+QString TestListingReport::endMessage() const
+{
+    return m_prompter.shown().size() == 1 && m_prompter.shown().first().kind == QLatin1String("information")
+        ? m_prompter.shown().first().text
+        : QStringLiteral("<%1 messages: %2>").arg(m_prompter.shown().size()).arg(m_prompter.texts().join(" | "));
 }
 
 void TestListingReport::filterStateToStatement_data()
@@ -492,7 +504,7 @@ void TestListingReport::exportLayoutsReadBackCellByCell()
     const QString path = w->Exporta();
     QVERIFY(!path.isEmpty());
     QCOMPARE(m_opened, QStringList{path});
-    QVERIFY(m_prompter.texts().isEmpty());
+    QCOMPARE(endMessage(), QStringLiteral("A planilha foi gravada em \"%1\".").arg(QDir::toNativeSeparators(path)));
     const auto cells = ReadBack::xlsxCells(path);
     auto text = [&](const QString& ref) { return cells.value(ref).value; };
 
@@ -566,7 +578,7 @@ void TestListingReport::exportOfNoRowsKeepsTitlesAndHeadings()
     QCOMPARE(cells.value("A3").value, QStringLiteral("Período: 01/02/2025 a 28/02/2025"));
     QCOMPARE(cells.value("J4").value, QStringLiteral("Fase"));
     QVERIFY(!cells.contains(QStringLiteral("A5")));
-    QVERIFY(m_prompter.texts().isEmpty());
+    QVERIFY(endMessage().startsWith(QStringLiteral("A planilha foi gravada em")));
 }
 
 // No program took the sheet: the user is told where the file was written, and it is there.
@@ -581,8 +593,100 @@ void TestListingReport::exportNoProgramTookNamesTheFile()
         return true;
     });
     QVERIFY(QFileInfo::exists(path));
-    QCOMPARE(m_prompter.texts().size(), 1);
-    QVERIFY2(m_prompter.texts().first().contains(QDir::toNativeSeparators(path)), qPrintable(m_prompter.texts().first()));
+    // Written is not failed: the message says where the file is and that nothing opened it.
+    QCOMPARE(endMessage(), QStringLiteral("A planilha foi gravada em \"%1\".\nNão há programa de planilhas para abri-la "
+                                          "nesta área de trabalho: abra o arquivo com o programa de sua escolha.")
+                               .arg(QDir::toNativeSeparators(path)));
+}
+
+// Without a folder chosen the workbook goes to "Planilhas" in the data folder, as a file of the
+// user's (not a hidden temporary one), and the end message names it.
+void TestListingReport::exportLandsInTheWorkAreaAndSaysWhere()
+{
+    QTemporaryDir home;
+    qputenv("VELMORA_HOME", home.path().toUtf8());
+    SheetExport::setFolder({});
+    auto w = window(QStringLiteral("MARIA"), QStringLiteral("O"));
+    QVERIFY(w);
+    const QString path = w->Exporta();
+    const QString second = w->Exporta();
+    SheetExport::setFolder(m_dir.path());
+    qunsetenv("VELMORA_HOME");
+
+    const QString workArea = QDir(home.path()).filePath(QStringLiteral("Planilhas"));
+    for (const QString& p : {path, second}) {
+        QCOMPARE(QFileInfo(p).absolutePath(), workArea);
+        QVERIFY2(!QFileInfo(p).fileName().startsWith(QLatin1Char('.')) && p.endsWith(QStringLiteral(".xlsx")), qPrintable(p));
+    }
+    QVERIFY(path != second);
+    QCOMPARE(m_opened, (QStringList{path, second}));
+    // The permissions any new file of the user gets.
+    QFile plain(QDir(workArea).filePath(QStringLiteral("comum.txt")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QCOMPARE(QFileInfo(path).permissions(), QFileInfo(plain.fileName()).permissions());
+    QVERIFY(QFileInfo(path).permissions() & QFileDevice::ReadGroup);
+    QCOMPARE(ReadBack::xlsxCells(path).value("A1").value, QStringLiteral("PREFEITURA MUNICIPAL DE TESTE"));
+    QCOMPARE(m_prompter.texts(), (QStringList{QStringLiteral("A planilha foi gravada em \"%1\".").arg(path),
+                                              QStringLiteral("A planilha foi gravada em \"%1\".").arg(second)}));
+}
+
+void TestListingReport::longTextIsCutToTheCellLimitAndTold_data()
+{
+    QTest::addColumn<bool>("calc");
+    QTest::newRow("Calc") << true;
+    QTest::newRow("Excel") << false;
+}
+
+// A text longer than a cell of the sheet holds (a contract's object of 40,000 characters) is
+// written up to the limit instead of leaving the cell empty, and the end message names the cell.
+void TestListingReport::longTextIsCutToTheCellLimitAndTold()
+{
+    QFETCH(bool, calc);
+    QString object;
+    for (int i = 0; object.size() < 40000; ++i)
+        object += QStringLiteral("%1 ").arg(i, 5, 10, QLatin1Char('0'));
+    object.truncate(40000);
+    QVERIFY(m_db.exec(QStringLiteral("update REGISTRO set OBJETO = ? where CONTRATO = '002/2025'"), {object.toLatin1()}));
+    QVERIFY(m_db.exec(QStringLiteral("update REGISTRO set OBJETO = 'Papel' where CONTRATO = '001/2025'")));
+
+    ListingDeclaration d;
+    d.formName = QStringLiteral("TFormObjetos");
+    d.caption = QStringLiteral("Objetos dos contratos");
+    d.panelTitle = QStringLiteral("OBJETOS DOS CONTRATOS");
+    d.queryName = QStringLiteral("qObjetos");
+    d.select = QStringLiteral("select CONTRATO, OBJETO from REGISTRO");
+    d.where = QStringLiteral(" where (1 = 1) ");
+    d.order = QStringLiteral(" order by CONTRATO");
+    d.restriction = UnitRestriction::None;
+    d.report.title = QStringLiteral("OBJETOS");
+    d.report.detail = ReportBand::of({ReportItem::value(QStringLiteral("CONTRATO"), 0, 40)});
+    d.sheetTitle = QStringLiteral("Objetos");
+    d.sheetColumns = {{QStringLiteral("CONTRATO"), QStringLiteral("Contrato"), SheetValue::Text, {}},
+                      {QStringLiteral("OBJETO"), QStringLiteral("Objeto"), SheetValue::Text, {}}};
+    m_state = SharedState();
+    m_state.UsuarioNome = QStringLiteral("MARIA");
+    m_state.UsuarioTipo = QStringLiteral("A");
+    ListingReportWindow w(d, m_state, m_connection);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.calcBox()->setChecked(calc);
+    const QString path = w.Exporta();
+    QVERIFY(!path.isEmpty());
+
+    // Headings in row 5 (Calc) or 4 (Excel); 001/2025, 002/2025, 003/2026 below them.
+    const int first = calc ? 6 : 5;
+    const auto cells = ReadBack::xlsxCells(path);
+    QCOMPARE(cells.value(QStringLiteral("B%1").arg(first)).value, QStringLiteral("Papel"));
+    const QString cut = cells.value(QStringLiteral("B%1").arg(first + 1)).value;
+    QCOMPARE(cut.size(), 32767);
+    QCOMPARE(cut, object.left(32767));
+    QCOMPARE(cells.value(QStringLiteral("A%1").arg(first + 2)).value, QStringLiteral("003/2026"));
+    QCOMPARE(endMessage(), QStringLiteral("A planilha foi gravada em \"%1\".\nO texto da célula B%2 passava de 32.767 "
+                                          "caracteres, o limite de uma célula, e foi gravado só até esse limite.")
+                               .arg(QDir::toNativeSeparators(path))
+                               .arg(first + 1));
+    QVERIFY(m_db.exec(QStringLiteral("update REGISTRO set OBJETO = null")));
 }
 
 // A listing of its own made of nothing but a declaration: its filter, statement, report and sheet.

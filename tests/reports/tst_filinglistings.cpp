@@ -412,7 +412,8 @@ void TestFilingListings::filingSheetCellByCell()
     QCOMPARE(cells.value("A2").value, QStringLiteral("Quorvane - Relação de contratos x local de arquivamento"));
     QCOMPARE(cells.value(cell('H', headings)).value, titles.last());
     QVERIFY(!cells.contains(cell('A', headings + 1)));
-    QVERIFY(m_prompter.texts().isEmpty());
+    QCOMPARE(m_prompter.texts().size(), 2);
+    QCOMPARE(m_prompter.texts().last(), sheetsWritten({path}).first());
 }
 
 void TestFilingListings::validityStatementPerOrder_data()

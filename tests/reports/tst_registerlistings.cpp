@@ -314,9 +314,12 @@ void TestRegisterListings::contactsSheetAndEmptyExport()
     QCOMPARE(cells.value("E8").value, QStringLiteral("zeca@alfa.com"));
     QVERIFY(!cells.contains(QStringLiteral("A9")));
 
+    QCOMPARE(m_prompter.texts(), sheetsWritten({path}));
+
     // Nothing of that type: the export says so; the print shows the empty report without a word.
     w->list(QStringLiteral("ComboBox3"))->setEditText(QStringLiteral("Obras"));
     m_opened.clear();
+    m_prompter.clear();
     QVERIFY(w->Exporta().isEmpty());
     QVERIFY(m_opened.isEmpty());
     QCOMPARE(m_prompter.texts(), QStringList{QStringLiteral("Nenhuma contato cadastrado")});

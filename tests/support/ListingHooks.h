@@ -26,6 +26,15 @@ inline void installListingHooks(Prompter& prompter, const QString& sheetFolder, 
     });
 }
 
+// What an export that wrote `paths` (each taken by the opener) tells, one message each.
+inline QStringList sheetsWritten(const QStringList& paths)
+{
+    QStringList told;
+    for (const QString& path : paths)
+        told << SheetExport::endMessage(path, true, {});
+    return told;
+}
+
 inline void removeListingHooks()
 {
     Prompter::setInstance(nullptr);
