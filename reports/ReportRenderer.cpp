@@ -466,7 +466,8 @@ void ReportRenderer::buildBlocks(Section& s, bool allRead) const
     const int levels = int(layout.groups.size());
     QVector<int>& groupStart = s.groupStart;
     QVector<int>& groupFirstBlock = s.groupFirstBlock;
-    if (ready > s.rowsLaid)
+    // Rows laid out in one go have their room made at once; rows coming in slices let the list grow.
+    if (s.rowsLaid == 0 && allRead)
         s.blocks.reserve(ready + 2 * levels + 1);
     auto changedLevel = [&](int row) {
         // The outermost level whose value differs from the previous row's; levels when none.

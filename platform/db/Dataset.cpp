@@ -684,7 +684,6 @@ int Dataset::fetchMore(int rows)
     const int first = int(m_rows.size());
     const int last = first + int(read.size()) - 1;
     Q_EMIT rowsAboutToBeFetched(first, last);
-    m_rows.reserve(m_rows.size() + read.size());
     for (Row& row : read) {
         if (row.size() <= m_ordinalSlot)
             row.resize(m_ordinalSlot + 1);
