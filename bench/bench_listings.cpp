@@ -4,13 +4,18 @@
 // then its PDF through the report layer; "Notas de empenho para contratos ativos": its contracts
 // with their committed values against the contracts' select and the grouped read of the notes;
 // "Relação de pagamentos consolidado" by invoice over every payment, and "Relação consolidada de
-// ordens de fornecimento/serviço" over every order, each against its bare selects.
+// ordens de fornecimento/serviço" over every order, each against its bare selects. First of all
+// (so that the peak memory is its own) the preview of "Relação de pagamentos" as the user gets it
+// from "Imprime": the time to its first page on screen and to its last page with the final count,
+// the process's peak memory meanwhile, against the bare select of the same rows (its first row and
+// all of them) and against laying it out only after every row is read.
 //
 //   bench_listings [--contracts N] [--payments N] [--seed S] [--runs R] [--database PATH] [--regenerate]
 
 #include "BenchOptions.h"
 #include "BenchTiming.h"
 #include "PaymentListings.h"
+#include "ReportPreview.h"
 #include "ReportRenderer.h"
 #include "dateedit/DateEdit.h"
 #include "db/Database.h"
@@ -19,7 +24,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QEventLoop>
 #include <QRadioButton>
+#include <QTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -51,6 +58,97 @@ qint64 bareRows(const QSqlDatabase& db, const ListingQuery& q)
         return -1;
     }
     return readRows(s);
+}
+
+// The bare statement until its first row, then to its last.
+QPair<double, double> bareFirstAndAll(const QSqlDatabase& db, const ListingQuery& q)
+{
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery s(db);
+    s.setForwardOnly(true);
+    s.prepare(q.sql);
+    for (const auto& [name, value] : q.params)
+        s.bindValue(QLatin1Char(':') + name, value);
+    if (!s.exec() || !s.next())
+        return {-1, -1};
+    const double first = double(t.nsecsElapsed()) / 1e6;
+    const int columns = s.record().count();
+    qint64 values = 0;
+    do {
+        for (int c = 0; c < columns; ++c)
+            values += s.value(c).isNull() ? 0 : 1;
+    } while (s.next());
+    return {first, double(t.nsecsElapsed()) / 1e6};
+}
+
+// The process's peak memory starts again from what it holds now.
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+struct PreviewRun {
+    double firstPage = 0;   // from the click to the first page drawn on screen
+    double lastPage = 0;    // to the last page drawn with the final count
+    int pages = 0;
+    qint64 peakKb = 0;
+};
+
+// "Imprime" of the window into the real preview, offscreen: the first page on screen while the rows
+// are read, then the last page once every row is in.
+PreviewRun previewRun(ListingReportWindow& window)
+{
+    PreviewRun run;
+    QElapsedTimer t;
+    setReportPreviewHandler([&](ReportRenderer& r, QWidget* parent) {
+        ReportPreview preview(r, parent);
+        preview.show();
+        while (r.pagesReady() == 0 && preview.isReading())
+            QCoreApplication::processEvents();
+        preview.pageImage(0);
+        run.firstPage = double(t.nsecsElapsed()) / 1e6;
+        if (preview.isReading()) {
+            QEventLoop loop;
+            QObject::connect(&preview, &ReportPreview::readingFinished, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        run.pages = r.pagesReady();
+        preview.showPage(run.pages - 1);
+        preview.pageImage(run.pages - 1);
+        run.lastPage = double(t.nsecsElapsed()) / 1e6;
+        run.peakKb = memory().second;
+        return true;
+    });
+    resetPeak();
+    t.start();
+    window.Imprime();
+    setReportPreviewHandler({});
+    return run;
+}
+
+// The same preview laid out only after every row was read (the rows read whole, then paged).
+PreviewRun onePassRun(ListingReportWindow& window)
+{
+    PreviewRun run;
+    resetPeak();
+    QElapsedTimer t;
+    t.start();
+    if (!window.Filtro())
+        return run;
+    ReportRenderer r(window.declaration().report, *window.query(), ReportHeader());
+    ReportPreview preview(r, nullptr);
+    preview.show();
+    preview.pageImage(0);
+    run.firstPage = double(t.nsecsElapsed()) / 1e6;
+    run.pages = r.pageCount();
+    preview.pageImage(run.pages - 1);
+    run.lastPage = run.firstPage;
+    run.peakKb = memory().second;
+    window.query()->close();
+    return run;
 }
 
 std::unique_ptr<ListingReportWindow> open(const QString& form, SharedState& state, const QString& connection)
@@ -98,6 +196,40 @@ int main(int argc, char** argv)
         payments->dateEdit(QStringLiteral("DateEdit1"))->setDateValue(QDate(1900, 1, 1));
         payments->dateEdit(QStringLiteral("DateEdit2"))->setDateValue(QDate(2100, 12, 31));
         const ListingQuery paymentStatement = buildListingQuery(payments->declaration(), payments->currentState());
+
+        // ---- payments: the preview from the click ---------------------------------------------
+        {
+            QVector<double> first, last, bareFirst, bareAll, oneFirst;
+            QVector<double> peak, onePeak;
+            int pages = 0;
+            bareFirstAndAll(db, paymentStatement);   // warm-up: the pages in the cache
+            for (int i = 0; i < o.runs; ++i) {
+                const PreviewRun run = previewRun(*payments);
+                first << run.firstPage;
+                last << run.lastPage;
+                peak << double(run.peakKb) / 1024.0;
+                pages = run.pages;
+                const QPair<double, double> bare = bareFirstAndAll(db, paymentStatement);
+                bareFirst << bare.first;
+                bareAll << bare.second;
+            }
+            const qint64 listed = payments->query()->isOpen() ? payments->query()->recordCount() : 0;
+            payments->query()->close();
+            for (int i = 0; i < o.runs; ++i) {
+                const PreviewRun run = onePassRun(*payments);
+                oneFirst << run.firstPage;
+                onePeak << double(run.peakKb) / 1024.0;
+            }
+            out << "Relação de pagamentos, preview of " << listed << " rows, " << pages << " pages:\n"
+                << "  first page on screen " << range(first) << " (target < 1000 ms); bare select's first row "
+                << range(bareFirst) << "\n"
+                << "  last page with the count " << range(last) << "; bare select of every row " << range(bareAll)
+                << ", ratio " << QString::number(median(last) / median(bareAll), 'f', 2) << "\n"
+                << "  peak memory while previewing: median " << QString::number(median(peak), 'f', 0) << " MB\n"
+                << "  laid out only after every row is read: first page " << range(oneFirst) << ", peak "
+                << QString::number(median(onePeak), 'f', 0) << " MB\n";
+        }
+
         qint64 rows = 0;
         const Pair ready = measure(
             o.runs,

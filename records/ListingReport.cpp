@@ -1046,7 +1046,7 @@ void bindNamed(QSqlQuery& q, const QString& sql, const QVector<QPair<QString, QV
 
 } // namespace
 
-ListingReportWindow::Outcome ListingReportWindow::runFilter(bool tellEmpty)
+ListingReportWindow::Outcome ListingReportWindow::runFilter(bool tellEmpty, int firstRows)
 {
     m_query->close();
     const ListingQuery q = buildListingQuery(m_decl, currentState());
@@ -1087,7 +1087,9 @@ ListingReportWindow::Outcome ListingReportWindow::runFilter(bool tellEmpty)
     m_query->setSql(q.sql);
     for (const auto& [name, value] : q.params)
         m_query->setParam(name, value);
-    if (!m_query->open(Dataset::ErrorPolicy::Quiet))
+    const bool opened = firstRows > 0 ? m_query->openFirst(firstRows, Dataset::ErrorPolicy::Quiet)
+                                      : m_query->open(Dataset::ErrorPolicy::Quiet);
+    if (!opened)
         return readFailed();
     if (m_query->isEmpty()) {
         if (tellEmpty && !m_decl.messages.empty.isEmpty() && prompter())
@@ -1121,7 +1123,8 @@ ReportHeader ListingReportWindow::reportHeader() const
 
 bool ListingReportWindow::Imprime()
 {
-    const Outcome outcome = runFilter(m_decl.messages.emptyToldOnPrint);
+    // The preview lays its first page out from the first rows and reads the rest while it shows.
+    const Outcome outcome = runFilter(m_decl.messages.emptyToldOnPrint, kPreviewFirstRows);
     if (outcome < Outcome::Empty || (outcome == Outcome::Empty && m_decl.messages.emptyStopsPrint))
         return false;
     const ListingState s = currentState();
@@ -1149,7 +1152,20 @@ bool ListingReportWindow::Imprime()
         sources.datasets.insert(sub.name, child.get());
         children.push_back(std::move(child));
     }
-    return previewReport(layout, *m_query, reportHeader(), this, sources);
+    ReportRenderer renderer(layout, *m_query, reportHeader(), sources);
+    renderer.followReading(*m_query);
+    const bool shown = previewRenderer(renderer, this);
+    // Rows are read for the print only: a preview closed before the last row leaves no part list,
+    // and one that could not read every row is no list at all.
+    const bool failed = renderer.readFailed();
+    if (m_query->isFetching() || failed)
+        m_query->close();
+    if (failed) {
+        if (prompter())
+            prompter()->warning(m_decl.messages.readFailure);
+        return false;
+    }
+    return shown;
 }
 
 QString ListingReportWindow::Exporta()

@@ -326,8 +326,11 @@ public:
     // filter cannot be applied or the rows cannot be read. An empty result is told with the
     // declaration's text, if it has one.
     bool Filtro();
-    // "Imprime": the preview of the report (or whatever the preview handler does).
+    // "Imprime": the preview of the report (or whatever the preview handler does), shown from the
+    // first rows while the rest are read.
     bool Imprime();
+    // Rows read before the preview of a print opens; the rest are read while it shows.
+    static constexpr int kPreviewFirstRows = 400;
     // "Exporta para planilha": the sheet in the layout the box chooses; the file written.
     QString Exporta();
     // Fills the lists from their sources (done when the window is first shown).
@@ -349,7 +352,8 @@ protected:
 
 private:
     enum class Outcome { Refused, ReadFailed, Empty, Rows };
-    Outcome runFilter(bool tellEmpty = true);
+    // firstRows > 0: the query is opened on its first rows only (Dataset::openFirst).
+    Outcome runFilter(bool tellEmpty = true, int firstRows = 0);
     void buildPanel(QWidget* panel);
     QWidget* buildFilter(int i, QWidget* panel);
     void updateEnabled();

@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -20,6 +21,11 @@
 namespace {
 constexpr int kGap = 12;        // px between pages and around them
 constexpr int kCachedPages = 8;
+// Rows are read in slices this long, so that the preview answers the user between them, and the
+// column of pages grows at most this often while they are read.
+constexpr int kSliceMs = 30;
+constexpr int kSliceRows = 250;
+constexpr int kRelayoutMs = 250;
 } // namespace
 
 // The column of pages: as tall as all of them, painting those in the exposed area only.
@@ -69,7 +75,7 @@ ReportPreview::ReportPreview(ReportRenderer& renderer, QWidget* parent)
     bar->addAction(QStringLiteral("Primeira"), this, [this] { showPage(0); });
     bar->addAction(QStringLiteral("Anterior"), this, [this] { showPage(currentPage() - 1); });
     bar->addAction(QStringLiteral("Próxima"), this, [this] { showPage(currentPage() + 1); });
-    bar->addAction(QStringLiteral("Última"), this, [this] { showPage(m_renderer.pageCount() - 1); });
+    bar->addAction(QStringLiteral("Última"), this, [this] { showPage(m_renderer.pagesReady() - 1); });
     bar->addSeparator();
     m_status = new QLabel(bar);
     bar->addWidget(m_status);
@@ -88,6 +94,51 @@ ReportPreview::ReportPreview(ReportRenderer& renderer, QWidget* parent)
     resize(1024, 720);
     setWindowState(windowState() | Qt::WindowMaximized);
     relayout();
+    if (!m_renderer.isComplete()) {
+        m_reader = new QTimer(this);
+        m_reader->setInterval(0);
+        connect(m_reader, &QTimer::timeout, this, [this] { readSlice(); });
+        m_reader->start();
+    }
+}
+
+bool ReportPreview::isReading() const
+{
+    return m_reader && m_reader->isActive();
+}
+
+void ReportPreview::readSlice()
+{
+    const int before = m_renderer.pagesReady();
+    QElapsedTimer slice;
+    slice.start();
+    while (!m_renderer.isComplete() && slice.elapsed() < kSliceMs)
+        m_renderer.readSome(kSliceRows);
+    if (m_renderer.isComplete()) {
+        readingEnded();
+        return;
+    }
+    const int ready = m_renderer.pagesReady();
+    if (ready != before && (!m_sinceRelayout.isValid() || m_sinceRelayout.elapsed() >= kRelayoutMs || before == 0)) {
+        relayout();
+        m_sinceRelayout.start();
+        Q_EMIT pagesAdded(ready);
+    }
+}
+
+void ReportPreview::readingEnded()
+{
+    if (m_reader)
+        m_reader->stop();
+    // The pages drawn while the rows were read say that the count was still being made.
+    m_cache.clear();
+    m_recent.clear();
+    relayout();
+    Q_EMIT pagesAdded(m_renderer.pagesReady());
+    Q_EMIT readingFinished();
+    // A list that could not be read whole is not shown as if it were shorter.
+    if (m_renderer.readFailed())
+        reject();
 }
 
 void ReportPreview::resizeEvent(QResizeEvent* event)
@@ -99,7 +150,7 @@ void ReportPreview::resizeEvent(QResizeEvent* event)
 void ReportPreview::relayout()
 {
     // Sections may differ in orientation: fitting goes by the widest and the tallest page.
-    const int pages = m_renderer.pageCount();
+    const int pages = m_renderer.pagesReady();
     QSizeF widest = m_renderer.pageLayout().fullRect(QPageLayout::Point).size();
     QVector<QSizeF> sizes(pages);
     for (int i = 0; i < pages; ++i) {
@@ -141,12 +192,12 @@ int ReportPreview::pageAt(int y) const
 
 int ReportPreview::currentPage() const
 {
-    return qBound(0, pageAt(m_scroll->verticalScrollBar()->value() + kGap), qMax(0, m_renderer.pageCount() - 1));
+    return qBound(0, pageAt(m_scroll->verticalScrollBar()->value() + kGap), qMax(0, m_renderer.pagesReady() - 1));
 }
 
 void ReportPreview::showPage(int page)
 {
-    page = qBound(0, page, qMax(0, m_renderer.pageCount() - 1));
+    page = qBound(0, page, qMax(0, m_renderer.pagesReady() - 1));
     m_scroll->verticalScrollBar()->setValue(page < m_tops.size() ? m_tops[page] - kGap : 0);
     updateStatus();
 }
@@ -205,10 +256,17 @@ QImage ReportPreview::pageImage(int page)
     return image;
 }
 
+QString ReportPreview::statusText() const
+{
+    if (!m_renderer.isComplete())
+        return QStringLiteral("Página %1 (contando as páginas...)").arg(currentPage() + 1);
+    return QStringLiteral("Página %1 de %2").arg(currentPage() + 1).arg(m_renderer.pagesReady());
+}
+
 void ReportPreview::updateStatus()
 {
     if (m_status)
-        m_status->setText(QStringLiteral("Página %1 de %2").arg(currentPage() + 1).arg(m_renderer.pageCount()));
+        m_status->setText(statusText());
 }
 
 bool ReportPreview::printReport()
@@ -219,7 +277,11 @@ bool ReportPreview::printReport()
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    return m_renderer.render(&printer);
+    // Printing needs every row: the rest are read first.
+    const bool printed = m_renderer.render(&printer);
+    if (isReading())
+        readingEnded();
+    return printed;
 }
 
 bool ReportPreview::savePdf()
@@ -233,7 +295,10 @@ bool ReportPreview::savePdf()
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QLatin1String(".pdf");
     QString error;
-    if (!m_renderer.writePdf(path, &error)) {
+    const bool written = m_renderer.writePdf(path, &error);
+    if (isReading())
+        readingEnded();
+    if (!written) {
         prompter->error(error);
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -8,10 +9,13 @@
 
 class QLabel;
 class QScrollArea;
+class QTimer;
 class ReportRenderer;
 
 // The screen preview of a report: opens maximised at page width and draws only the pages in
 // sight (a few kept as pictures), so the first page shows at once whatever the report's length.
+// A report whose rows are still coming shows the pages laid out so far and reads the rest in
+// short slices between the user's events; the page count follows when the last row is in.
 // Print and PDF from its tool bar.
 class ReportPreview : public QDialog {
     Q_OBJECT
@@ -31,9 +35,19 @@ public:
     QImage pageImage(int page);
     // How many page pictures were drawn so far (pages out of sight are not drawn).
     int pagesDrawn() const { return m_drawn; }
+    // The status shown beside the page buttons ("Página 1 de 12").
+    QString statusText() const;
+    // Rows of the report are still being read.
+    bool isReading() const;
 
     bool printReport();
     bool savePdf();
+
+Q_SIGNALS:
+    // More pages were laid out while the rows are read.
+    void pagesAdded(int pagesReady);
+    // The last row was read (or the reading failed): the page count is final.
+    void readingFinished();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -42,6 +56,9 @@ private:
     friend class ReportPreviewPages;
     void relayout();
     void updateStatus();
+    // One slice of the rows still to read, laid out; the pages and the count follow.
+    void readSlice();
+    void readingEnded();
     // The page shown at height y of the column of pages.
     int pageAt(int y) const;
     ReportRenderer& m_renderer;
@@ -55,4 +72,6 @@ private:
     QHash<int, QImage> m_cache;
     QList<int> m_recent;
     int m_drawn = 0;
+    QTimer* m_reader = nullptr;
+    QElapsedTimer m_sinceRelayout;
 };

@@ -29,6 +29,7 @@ constexpr double kSmallPoints = 8;
 // before it is cut: a heading or a date keeps all its characters.
 constexpr double kNarrowestShare = 0.8;
 constexpr int kMaxDepth = 8;             // sub-lists nested deeper than this see no further parent
+constexpr int kReadSlice = 2000;         // rows read at a time when the whole report is wanted at once
 
 double mm(double millimetres)
 {
@@ -125,6 +126,20 @@ struct ReportRenderer::Section {
     double headerHeight = 0;
     int firstPage = 0;
     int pageCount = 0;
+
+    // Where laying out stands, so that rows read later carry on from it.
+    bool started = false;
+    bool complete = false;
+    int rowsLaid = 0;                  // rows whose bands are built
+    int openLevels = 0;                // the groups (outermost first) the last row built leaves open
+    QVector<int> groupStart, groupFirstBlock;
+    QVector<double> groupHeaderHeight, groupFooterHeight;   // fixed heights; -1: measured per row
+    double detailHeight = -1;
+    int detailCount = 0;
+    QVector<double> before{0};         // heights of the blocks summed from the first
+    int placed = 0;                    // blocks placed on pages
+    int pageFirst = 0;                 // first block of the page being filled
+    double y = 0;                      // where the page being filled has reached
 };
 
 // What an item's text and a line's condition see while a band is measured or drawn.
@@ -194,7 +209,7 @@ QPageLayout ReportRenderer::pageLayout() const
 
 QPageLayout ReportRenderer::pageLayout(int page) const
 {
-    paginate();
+    ensurePage(page);
     if (page < 0 || page >= m_pages.size())
         return pageLayout();
     return m_sections[m_pages[page].section]->page;
@@ -438,12 +453,14 @@ void ReportRenderer::addSubLists(Section& s, const QVector<ReportSubList>& lists
     }
 }
 
-void ReportRenderer::buildBlocks(Section& s) const
+void ReportRenderer::startSection(Section& s) const
 {
+    s.started = true;
     s.blocks.clear();
+    s.headerHeight = headerHeight(s);
+    s.y = s.headerHeight;
     if (!s.data)
         return;
-    const Dataset& data = *s.data;
     const ReportLayout& layout = s.layout;
 
     // The child datasets are indexed once by the key of their parent rows.
@@ -466,23 +483,40 @@ void ReportRenderer::buildBlocks(Section& s) const
         }
     };
     s.children.clear();
-    index(layout.subLists, data);
+    index(layout.subLists, *s.data);
 
-    const int rows = data.recordCount();
     const int levels = int(layout.groups.size());
-    QVector<int> groupStart(levels, 0), groupFirstBlock(levels, -1);
+    s.groupStart.fill(0, levels);
+    s.groupFirstBlock.fill(-1, levels);
     Context fixedContext;
     fixedContext.section = &s;
-    fixedContext.data = &data;
-    const double detailHeight = isFixed(layout.detail) ? bandHeight(layout.detail, fixedContext) : -1;
-    QVector<double> headerHeight(levels, -1), footerHeight(levels, -1);
+    fixedContext.data = s.data;
+    s.detailHeight = isFixed(layout.detail) ? bandHeight(layout.detail, fixedContext) : -1;
+    s.groupHeaderHeight.fill(-1, levels);
+    s.groupFooterHeight.fill(-1, levels);
     for (int l = 0; l < levels; ++l) {
         if (isFixed(layout.groups[l].header))
-            headerHeight[l] = bandHeight(layout.groups[l].header, fixedContext);
+            s.groupHeaderHeight[l] = bandHeight(layout.groups[l].header, fixedContext);
         if (isFixed(layout.groups[l].footer))
-            footerHeight[l] = bandHeight(layout.groups[l].footer, fixedContext);
+            s.groupFooterHeight[l] = bandHeight(layout.groups[l].footer, fixedContext);
     }
-    s.blocks.reserve(rows + 2 * levels + 1);
+}
+
+void ReportRenderer::buildBlocks(Section& s, bool allRead) const
+{
+    if (!s.data)
+        return;
+    const Dataset& data = *s.data;
+    const ReportLayout& layout = s.layout;
+    const int rows = data.recordCount();
+    // A row's group footers wait for the next row while rows are still coming.
+    const int ready = allRead ? rows : rows - 1;
+    const int levels = int(layout.groups.size());
+    QVector<int>& groupStart = s.groupStart;
+    QVector<int>& groupFirstBlock = s.groupFirstBlock;
+    // Rows laid out in one go have their room made at once; rows coming in slices let the list grow.
+    if (s.rowsLaid == 0 && allRead)
+        s.blocks.reserve(ready + 2 * levels + 1);
     auto changedLevel = [&](int row) {
         // The outermost level whose value differs from the previous row's; levels when none.
         for (int l = 0; l < levels; ++l) {
@@ -506,8 +540,7 @@ void ReportRenderer::buildBlocks(Section& s) const
         return bandHeight(band, c);
     };
     QVector<int> pendingHeaders;
-    int detailCount = 0;
-    for (int row = 0; row < rows; ++row) {
+    for (int row = s.rowsLaid; row < ready; ++row) {
         const int from = row == 0 ? 0 : changedLevel(row);
         for (int l = from; l < levels; ++l) {
             groupStart[l] = row;
@@ -518,7 +551,7 @@ void ReportRenderer::buildBlocks(Section& s) const
                 b.band = &g.header;
                 b.data = &data;
                 b.row = b.first = b.last = row;
-                b.height = float(measured(g.header, headerHeight[l], row, row, row));
+                b.height = float(measured(g.header, s.groupHeaderHeight[l], row, row, row));
                 if (g.keepHeaderWithRow)
                     pendingHeaders << int(s.blocks.size());
                 s.blocks.append(b);
@@ -528,8 +561,8 @@ void ReportRenderer::buildBlocks(Section& s) const
         d.band = &layout.detail;
         d.data = &data;
         d.row = d.first = d.last = row;
-        d.height = float(measured(layout.detail, detailHeight, row, row, row));
-        d.shaded = layout.detail.shade.isValid() && detailCount++ % 2 == 1;
+        d.height = float(measured(layout.detail, s.detailHeight, row, row, row));
+        d.shaded = layout.detail.shade.isValid() && s.detailCount++ % 2 == 1;
         s.blocks.append(d);
         const int detailBlock = int(s.blocks.size()) - 1;
         for (int h : pendingHeaders)
@@ -538,6 +571,7 @@ void ReportRenderer::buildBlocks(Section& s) const
         if (!layout.subLists.isEmpty())
             addSubLists(s, layout.subLists, data, row, detailBlock);
         const int closes = row + 1 < rows ? changedLevel(row + 1) : 0;
+        s.openLevels = closes;
         for (int l = levels - 1; l >= closes; --l) {
             const ReportGroup& g = layout.groups[l];
             if (!g.footer.isEmpty()) {
@@ -547,7 +581,7 @@ void ReportRenderer::buildBlocks(Section& s) const
                 b.row = row;
                 b.first = groupStart[l];
                 b.last = row;
-                b.height = float(measured(g.footer, footerHeight[l], row, groupStart[l], row));
+                b.height = float(measured(g.footer, s.groupFooterHeight[l], row, groupStart[l], row));
                 s.blocks.append(b);
             }
             if (g.keepTogether && groupFirstBlock[l] >= 0 && groupFirstBlock[l] < s.blocks.size()) {
@@ -557,7 +591,8 @@ void ReportRenderer::buildBlocks(Section& s) const
             }
         }
     }
-    if (!layout.summary.isEmpty()) {
+    s.rowsLaid = qMax(s.rowsLaid, ready);
+    if (allRead && !layout.summary.isEmpty()) {
         Block b;
         b.band = &layout.summary;
         b.data = &data;
@@ -585,44 +620,116 @@ double ReportRenderer::headerHeight(const Section& s) const
     return top;
 }
 
-void ReportRenderer::paginate() const
+// The blocks whose place is known for good: everything once every row is in; before that, those
+// before a group still open that must not break (its end decides where it starts).
+int ReportRenderer::settledBlocks(const Section& s) const
 {
-    if (m_paginated)
-        return;
-    m_paginated = true;
-    m_pages.clear();
+    if (s.complete || !s.data)
+        return int(s.blocks.size());
+    int settled = int(s.blocks.size());
+    for (int l = 0; l < s.openLevels; ++l)
+        if (s.layout.groups[l].keepTogether && s.groupFirstBlock.value(l, -1) >= 0)
+            settled = qMin(settled, s.groupFirstBlock[l]);
+    return settled;
+}
+
+void ReportRenderer::placeBlocks(Section& s, int si, int end) const
+{
+    const QVector<Block>& blocks = s.blocks;
+    // Heights summed from the first block, so that what must stay together is measured at once.
+    s.before.resize(blocks.size() + 1);
+    for (int i = s.placed; i < blocks.size(); ++i)
+        s.before[i + 1] = s.before[i] + blocks[i].height;
+    const double room = s.pageHeight - s.headerHeight;
+    for (int i = s.placed; i < end; ++i) {
+        double need = blocks[i].height;
+        if (blocks[i].keepUntil > i) {
+            need = s.before[blocks[i].keepUntil + 1] - s.before[i];
+            if (need > room && blocks[i].keepShort > i)
+                need = s.before[blocks[i].keepShort + 1] - s.before[i];
+            else if (need > room)
+                need = blocks[i].height;
+        }
+        if (s.pageFirst < i && s.y + need > s.pageHeight) {
+            m_pages.append(PageRef{si, s.pageFirst, i});
+            s.pageFirst = i;
+            s.y = s.headerHeight;
+        }
+        s.y += blocks[i].height;
+    }
+    s.placed = qMax(s.placed, end);
+}
+
+void ReportRenderer::layOut(bool allRead) const
+{
     for (int si = 0; si < int(m_sections.size()); ++si) {
         Section& s = *m_sections[si];
-        s.headerHeight = headerHeight(s);
-        buildBlocks(s);
-        const QVector<Block>& blocks = s.blocks;
-        // Heights summed from the first block, so that what must stay together is measured at once.
-        QVector<double> before(blocks.size() + 1, 0);
-        for (int i = 0; i < blocks.size(); ++i)
-            before[i + 1] = before[i] + blocks[i].height;
-        const double room = s.pageHeight - s.headerHeight;
-        s.firstPage = int(m_pages.size());
-        int pageFirst = 0;
-        double y = s.headerHeight;
-        for (int i = 0; i < blocks.size(); ++i) {
-            double need = blocks[i].height;
-            if (blocks[i].keepUntil > i) {
-                need = before[blocks[i].keepUntil + 1] - before[i];
-                if (need > room && blocks[i].keepShort > i)
-                    need = before[blocks[i].keepShort + 1] - before[i];
-                else if (need > room)
-                    need = blocks[i].height;
-            }
-            if (pageFirst < i && y + need > s.pageHeight) {
-                m_pages.append(PageRef{si, pageFirst, i});
-                pageFirst = i;
-                y = s.headerHeight;
-            }
-            y += blocks[i].height;
+        if (s.complete)
+            continue;
+        if (!s.started) {
+            startSection(s);
+            s.firstPage = int(m_pages.size());
         }
-        m_pages.append(PageRef{si, pageFirst, int(blocks.size())});
+        // Only the first section's rows may still be coming.
+        const bool rowsIn = allRead || si > 0;
+        buildBlocks(s, rowsIn);
+        s.complete = rowsIn;
+        placeBlocks(s, si, settledBlocks(s));
+        if (!s.complete)
+            return;
+        m_pages.append(PageRef{si, s.pageFirst, int(s.blocks.size())});
         s.pageCount = int(m_pages.size()) - s.firstPage;
     }
+}
+
+void ReportRenderer::paginate() const
+{
+    // Whatever needs the whole report waits for the rest of the rows.
+    while (m_reading)
+        readStep(kReadSlice);
+    layOut(true);
+}
+
+bool ReportRenderer::readStep(int rows) const
+{
+    if (!m_reading)
+        return false;
+    if (m_reading->fetchMore(rows) < 0)
+        m_readFailed = true;
+    if (!m_reading->isFetching())
+        m_reading = nullptr;
+    layOut(!m_reading);
+    return m_reading != nullptr;
+}
+
+void ReportRenderer::followReading(Dataset& data)
+{
+    if (m_sections.empty() || m_sections.front()->data != &data || !data.isFetching()) {
+        layOut(true);
+        return;
+    }
+    m_reading = &data;
+    layOut(false);
+}
+
+bool ReportRenderer::readSome(int rows)
+{
+    return readStep(rows);
+}
+
+void ReportRenderer::ensurePage(int page) const
+{
+    // A page already laid out is drawn while the rows after it are still being read.
+    if (m_reading && page >= 0 && page < m_pages.size())
+        return;
+    paginate();
+}
+
+int ReportRenderer::pagesReady() const
+{
+    if (!m_reading)
+        layOut(true);
+    return int(m_pages.size());
 }
 
 int ReportRenderer::pageCount() const
@@ -726,7 +833,10 @@ void ReportRenderer::drawPageHeader(ReportCanvas& canvas, const Section& s, int 
         canvas.text(s.pageWidth - ReportTextMetrics::width(t, kSmallPoints, false), y, kSmallPoints, false, t);
     };
     right(m_header.printedAt.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")), 0);
-    right(QStringLiteral("Página %1 de %2").arg(page + 1).arg(m_pages.size()), small);
+    // Until the last row is read the count is not known: the page says so rather than guess.
+    right(m_reading ? QStringLiteral("Página %1 (contando as páginas...)").arg(page + 1)
+                    : QStringLiteral("Página %1 de %2").arg(page + 1).arg(m_pages.size()),
+          small);
 
     double y = qMax(m_header.logo.isNull() ? 0.0 : mm(kLogoHeight), company + 2 * small) + mm(1);
     const double titleWidth = ReportTextMetrics::width(s.layout.title, s.layout.titlePointSize, true);
@@ -749,7 +859,7 @@ void ReportRenderer::drawPageHeader(ReportCanvas& canvas, const Section& s, int 
 
 void ReportRenderer::renderPage(int page, ReportCanvas& canvas) const
 {
-    paginate();
+    ensurePage(page);
     if (page < 0 || page >= m_pages.size())
         return;
     const PageRef& ref = m_pages[page];
@@ -853,6 +963,11 @@ bool previewReport(const ReportLayout& layout, const Dataset& data, const Report
 bool previewDocument(const ReportDocument& document, const ReportHeader& header, QWidget* parent)
 {
     ReportRenderer renderer(document, header);
+    return previewRenderer(renderer, parent);
+}
+
+bool previewRenderer(ReportRenderer& renderer, QWidget* parent)
+{
     if (previewHandler())
         return previewHandler()(renderer, parent);
     return showPrintPreview(renderer, parent);

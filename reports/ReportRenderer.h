@@ -35,7 +35,9 @@ QString printed(const ReportItem& item, const QString& value);
 // and draws it on a ReportCanvas: the screen preview and printers through QPainter, PDF files
 // through libharu. The rows are walked once to measure the bands (kept as one height per band,
 // never as pictures); any page is then drawn on its own, so the preview draws only the pages it
-// shows and a file is written page after page.
+// shows and a file is written page after page. The first section's rows may still be coming
+// (followReading): the pages are then laid out as the rows arrive, the same pages a layout of all
+// the rows at once gives.
 class ReportRenderer {
 public:
     ReportRenderer(const ReportLayout& layout, const Dataset& data, const ReportHeader& header,
@@ -55,10 +57,24 @@ public:
     QPageLayout pageLayout() const;
     // Those of one page (0-based): each section keeps its own.
     QPageLayout pageLayout(int page) const;
-    // The pages of the whole document (lays it out the first time).
+    // The pages of the whole document (lays it out the first time, reading the rows still to come).
     int pageCount() const;
-    // Draws one page (0-based), starting it on the canvas.
+    // Draws one page (0-based), starting it on the canvas. A page not laid out yet waits for the
+    // rest of the rows; one laid out is drawn at once, "(contando as páginas...)" in place of the
+    // count until the last row is in.
     void renderPage(int page, ReportCanvas& canvas) const;
+
+    // The first section's dataset was opened on its first rows (Dataset::openFirst): the layout
+    // follows it as readSome() reads the rest. A dataset read whole is laid out at once.
+    void followReading(Dataset& data);
+    // Reads up to `rows` more rows and lays them out; false once every row is in.
+    bool readSome(int rows);
+    // Every row is in and the page count is final.
+    bool isComplete() const { return m_reading == nullptr; }
+    // The reading stopped on an error: the pages hold only the rows read before it.
+    bool readFailed() const { return m_readFailed; }
+    // The pages laid out so far: their rows and bands are final (all pages once complete).
+    int pagesReady() const;
     // Paints every page on a printer; false when it cannot be painted on.
     bool render(QPagedPaintDevice* device);
     // Writes the document into a PDF file; false (and *error) when the file cannot be written.
@@ -78,7 +94,13 @@ private:
         int end;
     };
     void paginate() const;
-    void buildBlocks(Section& s) const;
+    void ensurePage(int page) const;
+    void layOut(bool allRead) const;
+    bool readStep(int rows) const;
+    void startSection(Section& s) const;
+    void buildBlocks(Section& s, bool allRead) const;
+    int settledBlocks(const Section& s) const;
+    void placeBlocks(Section& s, int si, int end) const;
     void addSubLists(Section& s, const QVector<ReportSubList>& lists, const Dataset& data, int row, int parentBlock) const;
     double headerHeight(const Section& s) const;
     double bandHeight(const ReportBand& band, const Context& c) const;
@@ -93,8 +115,9 @@ private:
     std::vector<std::unique_ptr<Section>> m_sections;
     ReportHeader m_header;
     QString m_title;
-    mutable bool m_paginated = false;
     mutable QVector<PageRef> m_pages;
+    mutable Dataset* m_reading = nullptr;   // the first section's dataset while rows are left
+    mutable bool m_readFailed = false;
 };
 
 // Where a report asked for on screen goes: the real one opens the preview maximised; tests install
@@ -104,5 +127,7 @@ void setReportPreviewHandler(ReportPreviewHandler handler);
 bool previewReport(const ReportLayout& layout, const Dataset& data, const ReportHeader& header, QWidget* parent,
                    const ReportSources& sources = {});
 bool previewDocument(const ReportDocument& document, const ReportHeader& header, QWidget* parent);
+// A renderer made by the caller (one following a reading) to the handler or the screen preview.
+bool previewRenderer(ReportRenderer& renderer, QWidget* parent);
 // The screen preview itself (maximised, at page width; print and PDF from there).
 bool showPrintPreview(ReportRenderer& renderer, QWidget* parent);

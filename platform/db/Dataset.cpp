@@ -639,6 +639,66 @@ bool Dataset::open(ErrorPolicy policy)
     return true;
 }
 
+bool Dataset::openFirst(int rows, ErrorPolicy policy)
+{
+    // What filters, sorts or follows a master needs every row before its first is known.
+    if (isOpen() || m_master || m_rowFilter || !m_sortFields.isEmpty())
+        return open(policy);
+    m_lastError = {};
+    DatasetError error;
+    QVector<Row> read;
+    bool more = false;
+    if (!prepareFields(error) || !fetchSome(read, qMax(1, rows), &more, error)) {
+        endFetch();
+        m_lastError = error;
+        m_lastError.dataset = objectName();
+        report(policy);
+        return false;
+    }
+    finishOpen(std::move(read));
+    m_fetching = more;
+    if (!more)
+        endFetch();
+    return true;
+}
+
+int Dataset::fetchMore(int rows)
+{
+    if (!m_fetching || !isOpen())
+        return 0;
+    DatasetError error;
+    QVector<Row> read;
+    bool more = false;
+    if (!fetchSome(read, qMax(1, rows), &more, error)) {
+        m_fetching = false;
+        endFetch();
+        m_lastError = error;
+        m_lastError.dataset = objectName();
+        return -1;
+    }
+    m_fetching = more;
+    if (!more)
+        endFetch();
+    if (read.isEmpty())
+        return 0;
+    const int first = int(m_rows.size());
+    const int last = first + int(read.size()) - 1;
+    Q_EMIT rowsAboutToBeFetched(first, last);
+    for (Row& row : read) {
+        if (row.size() <= m_ordinalSlot)
+            row.resize(m_ordinalSlot + 1);
+        row[m_ordinalSlot] = double(m_rows.size());
+        calculate(row);
+        m_rows.append(std::move(row));
+    }
+    Q_EMIT rowsFetched(first, last);
+    if (m_current < 0) {
+        m_eof = false;
+        setCurrent(0, true);
+    }
+    return last - first + 1;
+}
+
 void Dataset::finishOpen(QVector<Row> rows)
 {
     m_rows = std::move(rows);
@@ -691,6 +751,10 @@ bool Dataset::adoptRows(Dataset& source)
 void Dataset::close()
 {
     m_waitingForMaster = false;
+    if (m_fetching) {
+        m_fetching = false;
+        endFetch();
+    }
     if (!isOpen())
         return;
     m_buffer.clear();

@@ -18,6 +18,7 @@
 
 class Dataset;
 class DatasetModel;
+class QSqlQuery;
 
 // What a field holds. Values travel as QVariant: String/Text -> QString, Integer -> qint64,
 // Float -> double, Money -> Money (exact), Date -> QDate, Time -> QTime, DateTime -> QDateTime,
@@ -212,6 +213,15 @@ public:
     // is closed. For rows read by a dataset of the same definition on another thread and
     // connection, handed over once that thread let go of them. False when the source is not open.
     bool adoptRows(Dataset& source);
+    // Opens on the first `rows` rows only and keeps the statement open for fetchMore(): a long
+    // list is shown or laid out from its first rows while the rest are read. A dataset with a
+    // master, a row filter or a sort, and kinds that read in one go, read everything here.
+    bool openFirst(int rows, ErrorPolicy policy = ErrorPolicy::Report);
+    // Reads up to `rows` more rows onto the end, calculated as on opening; how many came, or -1
+    // when the reading failed (the rows read stay, lastError() says why, nothing more comes).
+    int fetchMore(int rows);
+    // Rows are left for fetchMore().
+    bool isFetching() const { return m_fetching; }
 
     // ---- parameters (":NAME" in statements) ---------------------------------------------------
     void setParam(const QString& name, const QVariant& value);
@@ -287,6 +297,9 @@ Q_SIGNALS:
     // Just before a row enters or leaves the list (views pair them with rowInserted/rowRemoved).
     void rowAboutToBeInserted(int row);
     void rowAboutToBeRemoved(int row);
+    // Rows [first, last] read by fetchMore() are about to join the end of the list, and joined it.
+    void rowsAboutToBeFetched(int first, int last);
+    void rowsFetched(int first, int last);
     // A post is about to store the row: editors bound to it write their pending value first and
     // may refuse (an out-of-range amount), which stops the post quietly with the row still edited.
     void updatingRecord(bool* proceed);
@@ -305,6 +318,16 @@ protected:
     virtual int placeForPostedRow(const Row& row, int begunAt) const;
     // Fills the DeferredValue slots of these rows; kinds that leave columns unread do it.
     virtual bool fetchDeferred(const QVector<Row*>&, DatasetError&) { return true; }
+    // Reading in steps: the first call starts the reading (the fields laid out), each call reads up
+    // to `count` rows; *more tells whether rows are left. Kinds that read in one go read them all.
+    virtual bool fetchSome(QVector<Row>& rows, int count, bool* more, DatasetError& error)
+    {
+        Q_UNUSED(count);
+        *more = false;
+        return fetchRows(rows, error);
+    }
+    // A reading in steps left before its end: the kind lets go of its open statement.
+    virtual void endFetch() {}
 
     // Stored fields first, in statement order; declared calculated fields follow, or shadow the
     // stored column of the same name.
@@ -371,6 +394,7 @@ private:
     bool m_readOnly = false;
     bool m_inCalc = false;
     bool m_dropping = false;  // a cancelled new row is leaving the list, or a stored one changing place
+    bool m_fetching = false;  // opened by openFirst() with rows left to read
     Row* m_calcRow = nullptr;
     State m_state = State::Inactive;
     DatasetModel* m_model = nullptr;
@@ -430,6 +454,7 @@ class QueryDataset : public Dataset {
     Q_OBJECT
 public:
     explicit QueryDataset(const QString& sql = {}, QObject* parent = nullptr);
+    ~QueryDataset() override;
 
     void setConnectionName(const QString& name) { m_connection = name; }
     QString connectionName() const { return m_connection; }
@@ -444,11 +469,17 @@ protected:
     bool storeInsert(Row&, DatasetError& error) override;
     bool storeUpdate(const Row&, Row&, DatasetError& error) override;
     bool storeDelete(const Row&, DatasetError& error) override;
+    bool fetchSome(QVector<Row>& rows, int count, bool* more, DatasetError& error) override;
+    void endFetch() override;
 
 private:
+    bool startReading(QSqlQuery& q, DatasetError& error);
+    bool readRows(QSqlQuery& q, QVector<Row>& rows, int count, bool* more, DatasetError& error);
     QString m_sql;
     QString m_connection;
     QVector<Field> m_declared;
+    QVector<Field> m_storedAs;             // the fields as their columns come, while reading
+    std::unique_ptr<QSqlQuery> m_cursor;   // the statement a reading in steps keeps open
 };
 
 // Rows held in memory only, kept in the order of one index (its fields, ascending).

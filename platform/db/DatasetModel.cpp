@@ -27,6 +27,9 @@ DatasetModel::DatasetModel(Dataset* dataset, QObject* parent)
             endResetModel();
         }
     });
+    // Rows read in steps join the end of the list.
+    connect(dataset, &Dataset::rowsAboutToBeFetched, this, [this](int first, int last) { beginInsertRows({}, first, last); });
+    connect(dataset, &Dataset::rowsFetched, this, [this](int, int) { endInsertRows(); });
     connect(dataset, &Dataset::rowAboutToBeRemoved, this, [this](int row) {
         beginRemoveRows({}, row, row);
         m_pendingRemove = row;

@@ -751,14 +751,11 @@ bool QueryDataset::prepareFields(DatasetError& error)
     return true;
 }
 
-bool QueryDataset::fetchRows(QVector<Row>& rows, DatasetError& error)
+QueryDataset::~QueryDataset() = default;
+
+// Runs the statement and lays the fields out from its columns.
+bool QueryDataset::startReading(QSqlQuery& q, DatasetError& error)
 {
-    if (!prepareFields(error))
-        return false;
-    QSqlDatabase db;
-    if (!connectionFor(m_connection, db, error))
-        return false;
-    QSqlQuery q(db);
     if (!prepareWithParams(q, m_sql, params(), error))
         return false;
     if (!q.exec()) {
@@ -817,16 +814,29 @@ bool QueryDataset::fetchRows(QVector<Row>& rows, DatasetError& error)
         }
     }
     setFields(defs);
-    QVector<Field> storedAs;
-    storedAs.reserve(defs.size());
+    m_storedAs.clear();
+    m_storedAs.reserve(defs.size());
     for (int c = 0; c < defs.size(); ++c)
-        storedAs.append(storedField(fields()[c]));
-    while (q.next()) {
+        m_storedAs.append(storedField(fields()[c]));
+    return true;
+}
+
+// Up to `count` rows (all of them when negative); *more: the statement may have rows left.
+bool QueryDataset::readRows(QSqlQuery& q, QVector<Row>& rows, int count, bool* more, DatasetError& error)
+{
+    const int columns = int(m_storedAs.size());
+    int read = 0;
+    *more = false;
+    while (count < 0 || read < count) {
+        if (!q.next())
+            break;
         Row row = newRow();
-        for (int c = 0; c < defs.size(); ++c)
-            setStoredValue(row, c, fromSqlValue(storedAs[c], q.value(c)));
+        for (int c = 0; c < columns; ++c)
+            setStoredValue(row, c, fromSqlValue(m_storedAs[c], q.value(c)));
         rows.append(std::move(row));
+        ++read;
     }
+    *more = count >= 0 && read == count;
     // A fetch that failed half way (the connection gone, the statement cancelled) is a failed
     // reading, not a shorter list.
     if (q.lastError().type() != QSqlError::NoError) {
@@ -835,6 +845,44 @@ bool QueryDataset::fetchRows(QVector<Row>& rows, DatasetError& error)
         return false;
     }
     return true;
+}
+
+bool QueryDataset::fetchRows(QVector<Row>& rows, DatasetError& error)
+{
+    if (!prepareFields(error))
+        return false;
+    QSqlDatabase db;
+    if (!connectionFor(m_connection, db, error))
+        return false;
+    QSqlQuery q(db);
+    bool more = false;
+    return startReading(q, error) && readRows(q, rows, -1, &more, error);
+}
+
+bool QueryDataset::fetchSome(QVector<Row>& rows, int count, bool* more, DatasetError& error)
+{
+    *more = false;
+    if (!m_cursor) {
+        QSqlDatabase db;
+        if (!connectionFor(m_connection, db, error))
+            return false;
+        // Read once, front to back: the driver keeps no copy of the rows.
+        m_cursor = std::make_unique<QSqlQuery>(db);
+        m_cursor->setForwardOnly(true);
+        if (!startReading(*m_cursor, error)) {
+            m_cursor.reset();
+            return false;
+        }
+    }
+    const bool ok = readRows(*m_cursor, rows, count, more, error);
+    if (!ok || !*more)
+        m_cursor.reset();
+    return ok;
+}
+
+void QueryDataset::endFetch()
+{
+    m_cursor.reset();
 }
 
 bool QueryDataset::storeInsert(Row&, DatasetError& error)

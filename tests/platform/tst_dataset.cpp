@@ -36,6 +36,7 @@ private Q_SLOTS:
     void shadowedColumnIsWrittenBackAsRead();
     void filterParametersAndRefresh();
     void queryDeclaredColumns();
+    void queryReadInStepsEqualsTheOneReading();
     void memoryTableKeepsIndexOrder();
     void calculatedFieldsFollowEdits();
     void gridShowsDataset();
@@ -370,6 +371,78 @@ void TestDataset::queryDeclaredColumns()
     QVERIFY(plain.open());
     QCOMPARE(plain.field(QStringLiteral("VALOR"))->type, FieldType::Money);
     QCOMPARE(plain.field(QStringLiteral("DATA"))->type, FieldType::Date);
+}
+
+void TestDataset::queryReadInStepsEqualsTheOneReading()
+{
+    TestDatabase db;
+    QSqlDatabase a = db.connect();
+    for (int i = 1; i <= 23; ++i)
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO PAGAMENTOS (ANO, CONTRATO, ENTIDADE, NOTAFISCAL, SEQ, DATA, VALOR) "
+                                       "VALUES (2026, '1', 'E', ?, 1, '2026-02-01', ?)"),
+                        {QStringLiteral("NF%1").arg(i, 2, 10, QLatin1Char('0')), i * 1.5}));
+    const QString sql = QStringLiteral("SELECT NOTAFISCAL, VALOR FROM PAGAMENTOS ORDER BY NOTAFISCAL");
+    auto make = [&](QObject* parent) {
+        auto* q = new QueryDataset(sql, parent);
+        q->setConnectionName(a.connectionName());
+        q->addCalculatedField(Field::calc(QStringLiteral("DOBRO"), FieldType::Float));
+        q->onCalcFields = [](Dataset& d) { d.setCalculated(QStringLiteral("DOBRO"), d.asFloat(QStringLiteral("VALOR")) * 2); };
+        return q;
+    };
+    QueryDataset* once = make(this);
+    QVERIFY(once->open());
+    QCOMPARE(once->recordCount(), 23);
+
+    // Five rows first, then slices of seven: the same rows, calculated, in the same order; views
+    // see them join the end.
+    QueryDataset* steps = make(this);
+    QVERIFY(steps->openFirst(5));
+    QCOMPARE(steps->recordCount(), 5);
+    QVERIFY(steps->isFetching());
+    QCOMPARE(steps->recNo(), 0);
+    DatasetModel* model = steps->model();
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+    QVector<int> slices;
+    while (steps->isFetching())
+        slices << steps->fetchMore(7);
+    QCOMPARE(slices, (QVector<int>{7, 7, 4}));
+    QCOMPARE(steps->fetchMore(7), 0);
+    QCOMPARE(inserted.size(), 3);
+    QCOMPARE(inserted[2][1].toInt(), 19);
+    QCOMPARE(inserted[2][2].toInt(), 22);
+    QCOMPARE(reset.size(), 0);
+    QCOMPARE(model->rowCount(), 23);
+    for (int r = 0; r < 23; ++r)
+        for (int c = 0; c < once->fields().size(); ++c)
+            QCOMPARE(steps->value(r, c), once->value(r, c));
+    QCOMPARE(steps->value(22, steps->fieldIndex(QStringLiteral("DOBRO"))).toDouble(), 69.0);
+
+    // Closed half way, the reading ends; opened again, it starts over.
+    steps->close();
+    QVERIFY(steps->openFirst(10));
+    QVERIFY(steps->isFetching());
+    steps->close();
+    QVERIFY(!steps->isFetching());
+    QCOMPARE(steps->fetchMore(7), 0);
+    QVERIFY(steps->openFirst(30));
+    QCOMPARE(steps->recordCount(), 23);
+    QVERIFY(!steps->isFetching());
+
+    // What needs every row first (a row filter) reads them all at once.
+    QueryDataset* filtered = make(this);
+    filtered->setRowFilter([](const Dataset& d) { return d.asFloat(QStringLiteral("VALOR")) > 30; });
+    QVERIFY(filtered->openFirst(2));
+    QVERIFY(!filtered->isFetching());
+    QCOMPARE(filtered->recordCount(), 3);
+
+    // An empty list opened in steps is empty and done.
+    QueryDataset* none = make(this);
+    none->setSql(QStringLiteral("SELECT NOTAFISCAL, VALOR FROM PAGAMENTOS WHERE 1 = 0"));
+    QVERIFY(none->openFirst(5));
+    QVERIFY(none->isEmpty());
+    QVERIFY(!none->isFetching());
+    QCOMPARE(none->recNo(), -1);
 }
 
 void TestDataset::memoryTableKeepsIndexOrder()
