@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -25,9 +26,59 @@ bool says(const QString& text, const char* words)
     return text.contains(QLatin1String(words), Qt::CaseInsensitive);
 }
 
-// One attempt at one address: 0 connected, else the errno of the failure (ETIMEDOUT at the deadline).
+// Milliseconds left until `deadline`, never below zero.
+int leftUntil(const std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return int(qMax<qint64>(0, left.count()));
+}
+
+// The opening packet of Firebird's wire protocol (big-endian words): a connect request offering the
+// oldest protocol. Any server answers it at once, with an accept or a refusal; a process that took
+// the connection and never answers this is the silent server the attach would wait minutes on.
+QByteArray connectRequest()
+{
+    QByteArray packet;
+    const auto word = [&packet](quint32 v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            packet.append(char((v >> shift) & 0xff));
+    };
+    const quint32 opConnect = 1, opAttach = 19, connectVersion3 = 3, archGeneric = 1;
+    const quint32 protocolVersion10 = 10, ptypeRpc = 2, ptypeBatchSend = 3;
+    word(opConnect);
+    word(opAttach);
+    word(connectVersion3);
+    word(archGeneric);
+    word(0); // no file name: the probe attaches nothing
+    word(1); // one protocol offered
+    word(0); // no user identification
+    for (quint32 v : {protocolVersion10, archGeneric, ptypeRpc, ptypeBatchSend, quint32(2)})
+        word(v);
+    return packet;
+}
+
+// After the connection is taken, whether the server answers the connect request before the deadline:
+// 0 when it sent anything or closed the connection (it is alive; the attach tells the rest), else
+// ETIMEDOUT or the errno of the failure.
+int awaitAnswer(int s, const std::chrono::steady_clock::time_point deadline)
+{
+    const QByteArray request = connectRequest();
+    if (::send(s, request.constData(), size_t(request.size()), MSG_NOSIGNAL) != request.size())
+        return errno ? errno : EIO;
+    pollfd p{s, POLLIN, 0};
+    const int ready = ::poll(&p, 1, leftUntil(deadline));
+    if (ready == 0)
+        return ETIMEDOUT;
+    if (ready < 0)
+        return errno;
+    return 0;
+}
+
+// One attempt at one address: 0 connected and answered, else the errno of the failure (ETIMEDOUT at
+// the deadline).
 int tryConnect(const addrinfo* a, int timeoutMs)
 {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     const int s = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
     if (s < 0)
         return errno;
@@ -37,7 +88,7 @@ int tryConnect(const addrinfo* a, int timeoutMs)
             result = errno;
         } else {
             pollfd p{s, POLLOUT, 0};
-            const int ready = ::poll(&p, 1, timeoutMs);
+            const int ready = ::poll(&p, 1, leftUntil(deadline));
             if (ready == 0) {
                 result = ETIMEDOUT;
             } else if (ready < 0) {
@@ -50,6 +101,8 @@ int tryConnect(const addrinfo* a, int timeoutMs)
             }
         }
     }
+    if (result == 0)
+        result = awaitAnswer(s, deadline);
     ::close(s);
     return result;
 }

@@ -16,13 +16,14 @@ struct ServerAddress {
 };
 std::optional<ServerAddress> serverOf(const QString& location);
 
-// How long a server may take to accept the connection. One setting for the process; the tests
-// shorten it.
+// How long a server may take to accept the connection and answer its first request. One setting
+// for the process; the tests shorten it.
 int serverDeadlineMs();
 void setServerDeadlineMs(int ms);
 
-// Tries the server's port within the deadline: empty when it accepted, else the cause ("servidor
-// não encontrado", "conexão recusada ...", "o servidor não respondeu ...").
+// Tries the server's port within the deadline, and Firebird's opening request on it: empty when the
+// server answered, else the cause ("servidor não encontrado", "conexão recusada ...", "o servidor
+// não respondeu ...").
 QString probeServer(const ServerAddress& server);
 
 // The cause of a failed opening of `location`, from what the location is (missing file, folder)

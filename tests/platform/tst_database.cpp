@@ -2,6 +2,7 @@
 #include "db/Database.h"
 #include "db/Dataset.h"
 #include "db/DatabaseCreator.h"
+#include "db/DatabaseReach.h"
 #include "db/SqlExec.h"
 #include "security/PasswordHash.h"
 #include "values/Money.h"
@@ -14,6 +15,11 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 // A copy of the template the server can reach: it runs as its own user, so the file and its
@@ -47,6 +53,7 @@ private Q_SLOTS:
     void exactDecimals();
     void twoProcessesShareOneFile();
     void serverConnection();
+    void probeWaitsForTheServersAnswer();
     void lostConnectionIsToldOnceAndReconnects();
     void directStatementsMeetALostConnectionAsDatasetsDo();
     void wrongPathErrorHoldsNoPassword();
@@ -153,6 +160,33 @@ void TestDatabaseAccess::twoProcessesShareOneFile()
     QTemporaryDir dir(QStringLiteral("/tmp/velmora-server-XXXXXX"));                                            \
     const QString file = serverCopy(dir);                                                                       \
     QVERIFY(!file.isEmpty())
+
+// The probe before an unattended attach: a server that takes the connection but never answers
+// Firebird's opening request is told within the deadline, as one that never takes it; a real server
+// answers, and so does one that closes the connection (the attach then tells why).
+void TestDatabaseAccess::probeWaitsForTheServersAnswer()
+{
+    Database::setServerDeadlineMs(1500);
+    // A listener never accepted from: the system takes the connection, nothing ever answers.
+    const int mute = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    QVERIFY(::bind(mute, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(mute, 8) == 0
+            && ::getsockname(mute, reinterpret_cast<sockaddr*>(&a), &len) == 0);
+    const int port = ntohs(a.sin_port);
+    const QString cause = Database::probeServer({QStringLiteral("127.0.0.1"), port});
+    ::close(mute);
+    QCOMPARE(cause, QStringLiteral("o servidor 127.0.0.1:%1 não respondeu").arg(port));
+
+    const QString host = qEnvironmentVariable("VELMORA_TEST_FB_SERVER");
+    if (!host.isEmpty())
+        QCOMPARE(Database::probeServer({host, 3050}), QString());
+    Database::setServerDeadlineMs(30000);
+    if (host.isEmpty())
+        QSKIP("VELMORA_TEST_FB_SERVER is not set: the real server's answer was not tried");
+}
 
 void TestDatabaseAccess::serverConnection()
 {
