@@ -16,6 +16,3 @@ velmora_add_test(tst_alertselectionworker SOURCES tst_alertselectionworker.cpp L
 velmora_add_test(tst_mailruns SOURCES tst_mailruns.cpp LIBS velmora_core velmora_mail)
 target_include_directories(tst_mailruns PRIVATE ${CMAKE_SOURCE_DIR}/tests/platform/mail)
 target_compile_definitions(tst_mailruns PRIVATE VELMORA_MAIL_PEERS="${CMAKE_SOURCE_DIR}/tests/platform/mail/peers")
-velmora_add_test(tst_programcontactmail SOURCES tst_programcontactmail.cpp LIBS velmora_mainwindow)
-target_include_directories(tst_programcontactmail PRIVATE ${CMAKE_SOURCE_DIR}/tests/platform/mail)
-target_compile_definitions(tst_programcontactmail PRIVATE VELMORA_MAIL_PEERS="${CMAKE_SOURCE_DIR}/tests/platform/mail/peers")

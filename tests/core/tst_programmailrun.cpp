@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -34,6 +35,32 @@ QStringList attachmentNames(const QJsonObject& message)
     return names;
 }
 
+const QString kContato = QStringLiteral("ana@fornecedor.test");
+const QString kRule(65, QLatin1Char('-'));
+
+QStringList bodyLines(const QJsonObject& message)
+{
+    const QJsonObject body = message.value(QStringLiteral("parts")).toArray().at(0).toObject();
+    const QByteArray bytes = QByteArray::fromBase64(body.value(QStringLiteral("payload")).toString().toLatin1());
+    const bool utf8 = body.value(QStringLiteral("charset")).toString().compare(QStringLiteral("utf-8"), Qt::CaseInsensitive) == 0;
+    QString text = utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+    // The main program's mails are HTML, a line of text to a "<br>".
+    text.remove(QStringLiteral("<html><head></head><body>")).remove(QStringLiteral("</body></html>"));
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r?\n")));
+    for (QString& line : lines)
+        if (line.endsWith(QStringLiteral("<br>")))
+            line.chop(4);
+    return lines;
+}
+
+bool holds(const QStringList& lines, const QStringList& block)
+{
+    for (qsizetype i = 0; i + block.size() <= lines.size(); ++i)
+        if (lines.mid(i, block.size()) == block)
+            return true;
+    return false;
+}
+
 } // namespace
 
 class TestProgramMailRun : public QObject {
@@ -42,6 +69,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void mainProgramRunOverSmtp();
+    void contactBlocksOverSmtp();
 
 private:
     QTemporaryDir m_home;
@@ -140,6 +168,73 @@ void TestProgramMailRun::mainProgramRunOverSmtp()
     // The clock stands still in the test: the rows share one time, and are ordered by address.
     QCOMPARE(logged, QStringList({kAdmin + QLatin1Char('|') + digest, kAna + QLatin1Char('|'),
                                   kChefe + QLatin1Char('|') + digest}));
+}
+
+// The main program's mail to a contract's contacts:
+// its event blocks give the event's dates and the contract's amounts, not its subject (that is
+// the managers' to read), and its renewal blocks count the days from the notice date.
+void TestProgramMailRun::contactBlocksOverSmtp()
+{
+    Selected sel;
+    sel.quoteFigures();
+    QVERIFY(sel.f.db.exec(QStringLiteral("UPDATE CONFIGURA SET HOST = ?, PORT = ?, USEDID = ?, PASSWORD = ?, EMAILADMI = ?, "
+                                         "ENVIAEMAIL = 'S', FREQUENCIAEMAIL = 0, DATAUEMAIL = ?, ENVIAEMAILADMIN = 'N', "
+                                         "ENVIAEMAILGERENTE = 'N'"),
+                          {QStringLiteral("127.0.0.1"), m_smtp.port(), QStringLiteral("remetente"), QStringLiteral("certa"),
+                           kAdmin, kToday.addDays(-1)}));
+    QVERIFY(sel.f.db.insert(QStringLiteral("CONTATOS"), {{QStringLiteral("NOME"), QStringLiteral("Ana")},
+                                                        {QStringLiteral("ENTIDADE"), kEnt}, {QStringLiteral("EMAIL"), kContato}}));
+    QVERIFY(sel.f.db.insert(QStringLiteral("CONTATOREG"), {{QStringLiteral("ANO"), 2026}, {QStringLiteral("CONTRATO"), QStringLiteral("002/2026")},
+                                                          {QStringLiteral("ENTIDADE"), kEnt}, {QStringLiteral("CONTATO"), QStringLiteral("Ana")}}));
+    QVERIFY(sel.f.db.insert(QStringLiteral("PARAMETRIZA"), {{QStringLiteral("ANO"), 2026}, {QStringLiteral("CONTRATO"), QStringLiteral("002/2026")},
+                                                           {QStringLiteral("ENTIDADE"), kEnt},
+                                                           {QStringLiteral("LIMITEEVENTO"), QStringLiteral("S")},
+                                                           {QStringLiteral("REAJUSTECONTRATO"), QStringLiteral("S")}}));
+    QSqlQuery settingsRow(QSqlDatabase::database(sel.f.dm->connectionName()));
+    QVERIFY(settingsRow.exec(QStringLiteral("SELECT * FROM CONFIGURA")) && settingsRow.next());
+
+    SharedState state;
+    state.ConfigModoServe = QStringLiteral("SMTP");
+    MainMail mainMail(state, sel.dm2, &sel.f.prompter);
+    mainMail.dispatcher().isConnected = [] { return true; };
+    MainAlertMailSender sender(state, mainMail);
+    ProgramMailRunInputs in(sender);
+    in.connectionName = sel.f.dm->connectionName();
+    in.gates = MailRunGateOptions::main(QStringLiteral("A"));
+    in.settings = MailRunSettings::fromRecord(settingsRow.record());
+    in.today = kToday;
+    in.sets = sel.sets;
+    // "Eventos à vencer", "Reajustes à vencer", "Eventos vencidos".
+    in.tickedKinds = QSet<int>{4, 5, 7};
+    in.fileType = QStringLiteral("T");
+    QStringList tells;
+    in.tell = [&tells](const QString& text) { tells << text; };
+    const qsizetype before = m_smtp.messages().size();
+    runProgramMailRun(in);
+    QVERIFY2(tells.isEmpty(), qPrintable(tells.join(QLatin1Char('\n'))));
+
+    const QList<QJsonObject> all = m_smtp.messages().mid(before);
+    QCOMPARE(all.size(), 1);
+    QCOMPARE(all.first().value(QStringLiteral("rcptTos")).toArray().last().toString(), kContato);
+    const QStringList body = bodyLines(all.first());
+    const QString text = body.join(QLatin1Char('\n'));
+
+    const QStringList head{QStringLiteral("Unidade de negócio: Filial Norte"), QStringLiteral("Entidade: ") + kEnt,
+                           QStringLiteral("Ano: 2026"), QStringLiteral("Contrato: 002/2026")};
+    const QStringList amounts{QStringLiteral("Vl Inicial: R$ 1,500.50"), QStringLiteral("Vl contratual: R$ 1,234,567.89"),
+                              QStringLiteral("Vl disponível: R$ 1,234,567.84")};
+    const QStringList expired = QStringList{QStringLiteral("EVENTO VENCIDO")} + head
+        + QStringList{QStringLiteral("Data limite: 15/03/2026")} + amounts + QStringList{QStringLiteral("Tempo: 5"), kRule};
+    const QStringList due = QStringList{QStringLiteral("EVENTO À VENCER")} + head
+        + QStringList{QStringLiteral("Data limite: 24/03/2026")} + amounts + QStringList{QStringLiteral("Tempo: 4"), kRule};
+    // Noticed on 23/03, ending on 04/04: the main program counts the 3 days to the notice.
+    const QStringList renewal = QStringList{QStringLiteral("RENOVAÇÃO DE CONTRATO")} + head
+        + QStringList{QStringLiteral("Data início: 01/01/2026"), QStringLiteral("Data término: 04/04/2026")} + amounts
+        + QStringList{QStringLiteral("Tempo: 3"), kRule};
+    QVERIFY2(holds(body, expired), qPrintable(text));
+    QVERIFY2(holds(body, due), qPrintable(text));
+    QVERIFY2(holds(body, renewal), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("Assunto")), qPrintable(text));
 }
 
 QTEST_MAIN(TestProgramMailRun)

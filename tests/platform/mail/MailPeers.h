@@ -90,6 +90,20 @@ inline void stop(QProcess& p)
     }
 }
 
+// Starts a peer script that prints its port on its first line; 0 when it did not.
+inline int startPeer(QProcess& process, const QString& script, const QStringList& arguments)
+{
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral("/usr/bin/python3"), QStringList{script} + arguments);
+    if (!process.waitForStarted())
+        return 0;
+    while (!process.canReadLine()) {
+        if (!process.waitForReadyRead(30000))
+            return 0;
+    }
+    return process.readLine().trimmed().toInt();
+}
+
 // aiosmtpd over implicit TLS with one account; every accepted message is kept as JSON.
 class SmtpPeer {
 public:
@@ -98,17 +112,8 @@ public:
     bool start(const Certificate& certificate, const QString& user, const QString& password)
     {
         m_out = m_dir.path();
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral("/usr/bin/python3"),
-                        {QStringLiteral(VELMORA_MAIL_PEERS "/smtp_peer.py"), certificate.cert, certificate.key, user,
-                         password, m_out});
-        if (!m_process.waitForStarted())
-            return false;
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(30000))
-                return false;
-        }
-        m_port = m_process.readLine().trimmed().toInt();
+        m_port = startPeer(m_process, QStringLiteral(VELMORA_MAIL_PEERS "/smtp_peer.py"),
+                           {certificate.cert, certificate.key, user, password, m_out});
         return m_port > 0;
     }
     int port() const { return m_port; }
@@ -201,15 +206,7 @@ public:
 private:
     bool start(const QString& script, const QStringList& arguments)
     {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral("/usr/bin/python3"), QStringList{script} + arguments);
-        if (!m_process.waitForStarted())
-            return false;
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(30000))
-                return false;
-        }
-        m_port = m_process.readLine().trimmed().toInt();
+        m_port = startPeer(m_process, script, arguments);
         return m_port > 0;
     }
 
