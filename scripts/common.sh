@@ -78,6 +78,13 @@ prepare_data_folder() {
     "$BUILD_DIR/db/velmora-db" create "$VELMORA_HOME/Dados/VELMORA.FDB" --admin admin
   fi
   local ini="$VELMORA_HOME/Pele.ini"
+  # A file with a byte-order mark (UTF-16 or UTF-8, as Windows editors save it) is left to the
+  # programs, which read and rewrite it in its own encoding; a line added here would corrupt it.
+  if [ -f "$ini" ]; then
+    case "$(head -c 3 "$ini" | od -An -tx1 | tr -d ' \n')" in
+      fffe* | feff* | efbbbf) return 0 ;;
+    esac
+  fi
   # Section and key names are without case; an entry with a path is the user's and stays.
   if [ -f "$ini" ] && grep -qiE '^[[:space:]]*caminho00[[:space:]]*=[[:space:]]*[^[:space:]]' "$ini"; then
     return 0
