@@ -112,16 +112,43 @@ void MailBookkeeping::abandonMail()
 MailBookkeeping::Claim MailBookkeeping::lockRows(const QString& sql, const QVariantList& values,
                                                  QVector<QVariantList>* rows, QString* error)
 {
-    QSqlQuery q(database());
-    q.setForwardOnly(true);
-    bool ok = q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
+    // Inside a group a claim runs one statement per contract of its mail: each is prepared once
+    // for the group and bound again for the next contract.
+    QSqlQuery unshared;
+    QSqlQuery* query = &unshared;
+    bool ok = true;
+    if (m_grouped) {
+        auto it = m_prepared.find(sql);
+        if (it == m_prepared.end()) {
+            QSqlQuery prepared(database());
+            prepared.setForwardOnly(true);
+            if (prepared.prepare(sql))
+                it = m_prepared.insert(sql, std::move(prepared));
+            else {
+                unshared = std::move(prepared);
+                ok = false;
+            }
+        }
+        if (ok) {
+            query = &*it;
+            for (int i = 0; i < values.size(); ++i)
+                query->bindValue(i, values.at(i));
+        }
+    } else {
+        unshared = QSqlQuery(database());
+        unshared.setForwardOnly(true);
+        ok = unshared.prepare(sql);
+        for (const QVariant& v : values)
+            unshared.addBindValue(v);
+    }
+    QSqlQuery& q = *query;
     ok = ok && Database::exec(q);
+    const int columns = ok ? q.record().count() : 0;
     // Firebird locks each row as it is fetched: every row is read before the claim counts.
     while (ok && q.next()) {
         QVariantList row;
-        for (int i = 0; i < q.record().count(); ++i)
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
             row << q.value(i);
         if (rows)
             rows->append(row);
