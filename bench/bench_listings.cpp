@@ -36,6 +36,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <malloc.h>
+
 using namespace bench;
 
 namespace {
@@ -90,6 +92,8 @@ QPair<double, double> bareFirstAndAll(const QSqlDatabase& db, const ListingQuery
 // The process's peak memory starts again from what it holds now.
 void resetPeak()
 {
+    // What an earlier run freed goes back to the system first, so that it is not counted again.
+    malloc_trim(0);
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
