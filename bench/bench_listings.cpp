@@ -8,13 +8,17 @@
 // (so that the peak memory is its own) the preview of "Relação de pagamentos" as the user gets it
 // from "Imprime": the time to its first page on screen and to its last page with the final count,
 // the process's peak memory meanwhile, against the bare select of the same rows (its first row and
-// all of them) and against laying it out only after every row is read.
+// all of them) and against laying it out only after every row is read. Then, on its own as well, its
+// export ("Exporta para planilha", the Excel layout) against the bare select of the same rows, with
+// the process's peak memory while exporting.
 //
 //   bench_listings [--contracts N] [--payments N] [--seed S] [--runs R] [--database PATH] [--regenerate]
 
 #include "BenchOptions.h"
 #include "BenchTiming.h"
 #include "PaymentListings.h"
+#include "Prompter.h"
+#include "SheetExport.h"
 #include "ReportPreview.h"
 #include "ReportRenderer.h"
 #include "dateedit/DateEdit.h"
@@ -22,6 +26,7 @@
 #include "startup/SharedState.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QEventLoop>
@@ -30,6 +35,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <malloc.h>
 
 using namespace bench;
 
@@ -85,6 +92,8 @@ QPair<double, double> bareFirstAndAll(const QSqlDatabase& db, const ListingQuery
 // The process's peak memory starts again from what it holds now.
 void resetPeak()
 {
+    // What an earlier run freed goes back to the system first, so that it is not counted again.
+    malloc_trim(0);
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
@@ -150,6 +159,17 @@ PreviewRun onePassRun(ListingReportWindow& window)
     window.query()->close();
     return run;
 }
+
+// Tells nothing on screen; a warning goes to stderr.
+class QuietPrompter : public Prompter {
+public:
+    void information(const QString&, const QString&) override {}
+    void warning(const QString& text, const QString&) override { QTextStream(stderr) << text << "\n"; }
+    void error(const QString& text, const QString&) override { QTextStream(stderr) << text << "\n"; }
+    bool confirm(const QString&, const QString&) override { return false; }
+    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+};
 
 std::unique_ptr<ListingReportWindow> open(const QString& form, SharedState& state, const QString& connection)
 {
@@ -228,6 +248,44 @@ int main(int argc, char** argv)
                 << "  peak memory while previewing: median " << QString::number(median(peak), 'f', 0) << " MB\n"
                 << "  laid out only after every row is read: first page " << range(oneFirst) << ", peak "
                 << QString::number(median(onePeak), 'f', 0) << " MB\n";
+        }
+
+        // ---- payments: the export from the click ----------------------------------------------
+        {
+            QuietPrompter quiet;
+            Prompter::setInstance(&quiet);
+            QTemporaryDir sheets;
+            SheetExport::setFolder(sheets.path());
+            SheetExport::setOpener([](const QString&) { return true; });
+            payments->calcBox()->setChecked(false);
+            QVector<double> ours, bare, peak;
+            qint64 size = 0;
+            int exported = 0;
+            for (int i = 0; i < o.runs; ++i) {
+                payments->query()->close();
+                resetPeak();
+                QElapsedTimer t;
+                t.start();
+                const QString path = payments->Exporta();
+                ours << double(t.nsecsElapsed()) / 1e6;
+                peak << double(memory().second) / 1024.0;
+                if (path.isEmpty())
+                    status = 1;
+                size = QFileInfo(path).size();
+                exported = payments->query()->recordCount();
+                payments->query()->close();
+                QFile::remove(path);
+                t.restart();
+                bareRows(db, paymentStatement);
+                bare << double(t.nsecsElapsed()) / 1e6;
+            }
+            SheetExport::setOpener({});
+            SheetExport::setFolder({});
+            Prompter::setInstance(nullptr);
+            out << "Relação de pagamentos, export of " << exported << " rows (Excel layout, " << size / 1024 << " kB): "
+                << range(ours) << "; bare select of every row " << range(bare) << ", ratio "
+                << QString::number(median(ours) / median(bare), 'f', 2) << " (target <= 1.5)\n"
+                << "  peak memory while exporting: median " << QString::number(median(peak), 'f', 0) << " MB\n";
         }
 
         qint64 rows = 0;

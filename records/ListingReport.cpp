@@ -1171,7 +1171,8 @@ bool ListingReportWindow::Imprime()
 QString ListingReportWindow::Exporta()
 {
     // A read failure is told and writes no sheet: an empty sheet would pass for a list without rows.
-    const Outcome outcome = runFilter();
+    // The rows are read once, front to back, while the sheet is written.
+    const Outcome outcome = runFilter(true, SheetExport::kReadStep);
     if (outcome < Outcome::Empty)
         return {};
     if (outcome == Outcome::Empty && m_decl.messages.emptyStopsExport)
@@ -1199,7 +1200,7 @@ QString ListingReportWindow::Exporta()
         m_decl.adjustSheet(content.columns, listingValues(m_decl, s));
     content.blankRowInCalc = m_decl.sheetBlankRowInCalc;
     content.excelDataGap = m_decl.sheetExcelDataGap;
-    return SheetExport::ExportaPlanilha(content, m_query, layout, prompter());
+    return SheetExport::ExportaPlanilha(content, m_query, layout, prompter(), m_decl.messages.readFailure);
 }
 
 void ListingReportWindow::showEvent(QShowEvent* event)

@@ -98,6 +98,14 @@ public:
         return ok;
     }
 
+    // Closes and removes the file: what it holds is no list.
+    void discard()
+    {
+        close();
+        if (!path.isEmpty())
+            QFile::remove(path);
+    }
+
     ~Workbook()
     {
         if (m_wb)
@@ -256,14 +264,17 @@ void SheetExport::deliver(const QString& path, const QStringList& cut, Prompter*
         prompter->information(endMessage(path, opened, cut));
 }
 
-QString SheetExport::ExportaPlanilha(const SheetContent& content, const Dataset* data, SheetLayout layout, Prompter* prompter)
+QString SheetExport::ExportaPlanilha(const SheetContent& content, Dataset* data, SheetLayout layout, Prompter* prompter,
+                                     const QString& readFailure)
 {
     auto tell = [&](const QString& text, const QString& caption) {
         if (prompter)
             prompter->warning(text, caption);
     };
+    // Every cell is written in sheet order (the lines, the headings, then the rows as they are
+    // read), so the workbook is streamed and holds one row at a time.
     Workbook wb;
-    if (!wb.create()) {
+    if (!wb.create(true)) {
         const bool noFile = wb.path.isEmpty();
         wb.close();
         if (noFile)
@@ -286,12 +297,25 @@ QString SheetExport::ExportaPlanilha(const SheetContent& content, const Dataset*
         QVector<int> idx;
         for (const SheetColumn& col : content.columns)
             idx.append(data->fieldIndex(col.field));
-        const int rows = data->recordCount();
         const int first = headings + 1 + (layout == SheetLayout::Excel ? content.excelDataGap : 0);
-        for (int r = 0; r < rows; ++r)
+        // A dataset still reading gives its rows in steps while the sheet is written.
+        for (int r = 0; r < data->recordCount() || data->isFetching(); ++r) {
+            if (r == data->recordCount()) {
+                const int got = data->fetchMore(kReadStep);
+                if (got == 0)
+                    break;
+                if (got < 0) {
+                    // A reading that failed half way is no list: no sheet is left for it.
+                    wb.discard();
+                    data->close();
+                    tell(readFailure.isEmpty() ? failureMessage(layout) : readFailure, QString());
+                    return {};
+                }
+            }
             for (int c = 0; c < content.columns.size(); ++c)
                 if (idx[c] >= 0)
                     wb.put(first + r, c, data->value(r, idx[c]), content.columns[c].type, layout);
+        }
     }
     const QString path = wb.path;
     const QStringList cut = wb.cut;

@@ -51,8 +51,10 @@ using SheetPlan = QVector<SheetPlanCell>;
 
 // ExportaPlanilha: writes the content and the rows of `data` (none when it is not open) as a new
 // .xlsx workbook in the work area, opens it with the desktop's spreadsheet program when there is
-// one and tells where it is. Failures are told through the prompter with the layout's own
-// message; the path written is returned (empty on failure).
+// one and tells where it is. A dataset opened on its first rows (Dataset::openFirst) has the rest
+// read in steps while the sheet is written; a reading that fails half way leaves no file, closes
+// the dataset and is told with `readFailure`. Failures are told through the prompter with the
+// layout's own message; the path written is returned (empty on failure).
 class SheetExport {
 public:
     // The longest text a cell of the sheet format holds; longer ones are written up to it.
@@ -66,7 +68,11 @@ public:
     static void setFolder(const QString& folder);
     static QString folder();
 
-    static QString ExportaPlanilha(const SheetContent& content, const Dataset* data, SheetLayout layout, Prompter* prompter);
+    // Rows read at a time from a dataset that is still reading.
+    static constexpr int kReadStep = 2000;
+
+    static QString ExportaPlanilha(const SheetContent& content, Dataset* data, SheetLayout layout, Prompter* prompter,
+                                   const QString& readFailure = {});
 
     // Writes the cells as a new .xlsx workbook in the export folder; the path, empty when it
     // could not be written. Calc: every cell holds the value's text (integers as plain digits,

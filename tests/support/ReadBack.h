@@ -119,6 +119,11 @@ inline QHash<QString, Cell> xlsxCells(const QString& path)
             cell.number = type.isEmpty() || type == u"n";
             cell.value = type == u"s" ? shared.value(v.toInt()) : v;
             cells.insert(ref, cell);
+        } else if (r.isStartElement() && r.name() == u"t" && type == u"inlineStr") {
+            // A streamed workbook holds its texts in the cell itself.
+            cell.value += r.readElementText();
+        } else if (r.isEndElement() && r.name() == u"c" && type == u"inlineStr") {
+            cells.insert(ref, cell);
         }
     }
     return cells;
