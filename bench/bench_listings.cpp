@@ -17,6 +17,7 @@
 #include "BenchOptions.h"
 #include "BenchTiming.h"
 #include "PaymentListings.h"
+#include "BenchPrompter.h"
 #include "Prompter.h"
 #include "SheetExport.h"
 #include "ReportPreview.h"
@@ -160,17 +161,6 @@ PreviewRun onePassRun(ListingReportWindow& window)
     return run;
 }
 
-// Tells nothing on screen; a warning goes to stderr.
-class QuietPrompter : public Prompter {
-public:
-    void information(const QString&, const QString&) override {}
-    void warning(const QString& text, const QString&) override { QTextStream(stderr) << text << "\n"; }
-    void error(const QString& text, const QString&) override { QTextStream(stderr) << text << "\n"; }
-    bool confirm(const QString&, const QString&) override { return false; }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-};
-
 std::unique_ptr<ListingReportWindow> open(const QString& form, SharedState& state, const QString& connection)
 {
     for (const ListingWindow& w : paymentListings())
@@ -252,7 +242,7 @@ int main(int argc, char** argv)
 
         // ---- payments: the export from the click ----------------------------------------------
         {
-            QuietPrompter quiet;
+            SilentPrompter quiet;
             Prompter::setInstance(&quiet);
             QTemporaryDir sheets;
             SheetExport::setFolder(sheets.path());

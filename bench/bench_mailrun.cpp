@@ -12,6 +12,7 @@
 #include "BenchTiming.h"
 #include "AlertPass.h"
 #include "MailPeers.h"
+#include "BenchPrompter.h"
 #include "Prompter.h"
 #include "VerificaAlertas.h"
 #include "alerts/AlertListFolder.h"
@@ -42,16 +43,6 @@
 using namespace bench;
 
 namespace {
-
-class SilentPrompter : public Prompter {
-public:
-    void information(const QString&, const QString&) override {}
-    void warning(const QString& text, const QString&) override { QTextStream(stderr) << text << "\n"; }
-    void error(const QString& text, const QString&) override { QTextStream(stderr) << text << "\n"; }
-    bool confirm(const QString&, const QString&) override { return false; }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-};
 
 // Keeps what the run sent, so that the same messages can be sent again bare.
 struct KeepingSender : AlertMailSender {
