@@ -61,6 +61,39 @@ bool holds(const QStringList& lines, const QStringList& block)
     return false;
 }
 
+// The main program's mail run over SMTP as the main window starts it, on the settings row as it
+// stands in the database.
+struct MainProgramRun {
+    SharedState state;
+    MainMail mainMail;
+    MainAlertMailSender sender;
+    ProgramMailRunInputs in;
+    QStringList tells;
+    bool settingsRead = false;
+
+    explicit MainProgramRun(Selected& sel)
+        : state(smtpState()), mainMail(state, sel.dm2, &sel.f.prompter), sender(state, mainMail), in(sender)
+    {
+        mainMail.dispatcher().isConnected = [] { return true; };
+        QSqlQuery settingsRow(QSqlDatabase::database(sel.f.dm->connectionName()));
+        settingsRead = settingsRow.exec(QStringLiteral("SELECT * FROM CONFIGURA")) && settingsRow.next();
+        in.connectionName = sel.f.dm->connectionName();
+        in.gates = MailRunGateOptions::main(QStringLiteral("A"));
+        in.settings = MailRunSettings::fromRecord(settingsRow.record());
+        in.today = kToday;
+        in.sets = sel.sets;
+        in.tell = [this](const QString& text) { tells << text; };
+    }
+
+private:
+    static SharedState smtpState()
+    {
+        SharedState s;
+        s.ConfigModoServe = QStringLiteral("SMTP");
+        return s;
+    }
+};
+
 } // namespace
 
 class TestProgramMailRun : public QObject {
@@ -113,26 +146,14 @@ void TestProgramMailRun::mainProgramRunOverSmtp()
     QVERIFY(sel.f.db.insert(QStringLiteral("UNIDADENEGOCIO"),
                             {{QStringLiteral("UNIDADE"), QStringLiteral("Filial Norte")}, {QStringLiteral("GERENTE"), QStringLiteral("Chefe")},
                              {QStringLiteral("EMAILGESTOR"), kChefe}, {QStringLiteral("ENVIAEMAILGESTOR"), QStringLiteral("S")}}));
-    QSqlQuery settingsRow(QSqlDatabase::database(sel.f.dm->connectionName()));
-    QVERIFY(settingsRow.exec(QStringLiteral("SELECT * FROM CONFIGURA")) && settingsRow.next());
-
-    SharedState state;
-    state.ConfigModoServe = QStringLiteral("SMTP");
-    MainMail mainMail(state, sel.dm2, &sel.f.prompter);
-    mainMail.dispatcher().isConnected = [] { return true; };
-    MainAlertMailSender sender(state, mainMail);
-    ProgramMailRunInputs in(sender);
-    in.connectionName = sel.f.dm->connectionName();
-    in.gates = MailRunGateOptions::main(QStringLiteral("A"));
-    in.settings = MailRunSettings::fromRecord(settingsRow.record());
-    in.today = kToday;
-    in.sets = sel.sets;
+    MainProgramRun run(sel);
+    QVERIFY(run.settingsRead);
+    ProgramMailRunInputs& in = run.in;
     in.tickedKinds = QSet<int>{6, 10, 13};
     in.greeting = {QStringLiteral("Prezado(a),")};
     in.attachLists = true;
     in.fileType = QStringLiteral("T");
-    QStringList tells;
-    in.tell = [&tells](const QString& text) { tells << text; };
+    QStringList& tells = run.tells;
     const qsizetype before = m_smtp.messages().size();
     const MailRunResult result = runProgramMailRun(in);
     QVERIFY2(tells.isEmpty(), qPrintable(tells.join(QLatin1Char('\n'))));
@@ -190,25 +211,13 @@ void TestProgramMailRun::contactBlocksOverSmtp()
                                                            {QStringLiteral("ENTIDADE"), kEnt},
                                                            {QStringLiteral("LIMITEEVENTO"), QStringLiteral("S")},
                                                            {QStringLiteral("REAJUSTECONTRATO"), QStringLiteral("S")}}));
-    QSqlQuery settingsRow(QSqlDatabase::database(sel.f.dm->connectionName()));
-    QVERIFY(settingsRow.exec(QStringLiteral("SELECT * FROM CONFIGURA")) && settingsRow.next());
-
-    SharedState state;
-    state.ConfigModoServe = QStringLiteral("SMTP");
-    MainMail mainMail(state, sel.dm2, &sel.f.prompter);
-    mainMail.dispatcher().isConnected = [] { return true; };
-    MainAlertMailSender sender(state, mainMail);
-    ProgramMailRunInputs in(sender);
-    in.connectionName = sel.f.dm->connectionName();
-    in.gates = MailRunGateOptions::main(QStringLiteral("A"));
-    in.settings = MailRunSettings::fromRecord(settingsRow.record());
-    in.today = kToday;
-    in.sets = sel.sets;
+    MainProgramRun run(sel);
+    QVERIFY(run.settingsRead);
+    ProgramMailRunInputs& in = run.in;
     // "Eventos à vencer", "Reajustes à vencer", "Eventos vencidos".
     in.tickedKinds = QSet<int>{4, 5, 7};
     in.fileType = QStringLiteral("T");
-    QStringList tells;
-    in.tell = [&tells](const QString& text) { tells << text; };
+    QStringList& tells = run.tells;
     const qsizetype before = m_smtp.messages().size();
     runProgramMailRun(in);
     QVERIFY2(tells.isEmpty(), qPrintable(tells.join(QLatin1Char('\n'))));
