@@ -68,6 +68,7 @@ qint64 runBare(const QSqlDatabase& db, const QVector<AlertSelection::Statement>&
 
 } // namespace
 
+// Long on purpose: one measured script: each alert list against its bare statement, then the login.
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

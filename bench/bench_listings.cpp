@@ -174,6 +174,7 @@ std::unique_ptr<ListingReportWindow> open(const QString& form, SharedState& stat
 
 } // namespace
 
+// Long on purpose: one measured script, each listing's section after the last in the order its figures print.
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -327,6 +327,7 @@ int alertsProgramBench(const BenchOptions& o, QTextStream& out, QSqlDatabase db,
 
 } // namespace
 
+// Long on purpose: one measured script, from the generated database through both programs' runs to the figures.
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -43,6 +43,7 @@ double cpuMillis()
 
 } // namespace
 
+// Long on purpose: one measured script: the preview's first page, the whole document and its heap, each timed apart.
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -170,6 +170,7 @@ void senaforo(MainWindow& w)
 
 } // namespace
 
+// Long on purpose: the whole command map in one table, so a handler's window is found by reading down it.
 void addMainCommands(WindowRegistry& r)
 {
     for (const Caption& w : kWindows)

@@ -675,162 +675,205 @@ void ListingReportWindow::buildPanel(QWidget* panel)
 
 QWidget* ListingReportWindow::buildFilter(int i, QWidget* panel)
 {
-    const ListingFilter& f = m_decl.filters[i];
     auto* holder = new QWidget(panel);
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
-    auto box = [&]() -> QCheckBox* {
-        if (!f.hasBox)
-            return nullptr;
-        auto* b = new QCheckBox(f.allItem, holder);
-        b->setObjectName(f.name);
-        b->setChecked(f.boxTicked);
-        connect(b, &QCheckBox::toggled, this, [this] { updateEnabled(); });
-        row->addWidget(b);
-        return b;
-    };
-    switch (f.kind) {
-    case ListingFilter::Kind::List: {
-        auto* combo = new QComboBox(holder);
-        combo->setObjectName(f.name);
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
-        combo->addItem(f.allItem);
-        if (!f.initialText.isEmpty())
-            combo->setEditText(f.initialText);
-        combo->setMinimumContentsLength(40);
-        if (f.bindsPickedKey)
-            connect(combo, &QComboBox::activated, this, [this, i, combo](int index) {
-                if (index >= 0)
-                    m_lastPicked[i] = combo->itemData(index);
-            });
-        row->addWidget(combo, 1);
-        if (f.lookupKind > 0) {
-            auto* button = new QToolButton(holder);
-            button->setObjectName(f.lookupButton);
-            button->setText(QStringLiteral("..."));
-            button->setToolTip(QStringLiteral("Consulta dinâmica"));
-            connect(button, &QToolButton::clicked, this, [this, combo, kind = f.lookupKind] {
-                combo->setEditText(pickLookupValue(this, m_state, m_connection, kind, combo->currentText()));
-            });
-            row->addWidget(button);
-        }
-        m_main[i] = combo;
+    switch (m_decl.filters[i].kind) {
+    case ListingFilter::Kind::List:
+        buildListFilter(i, holder, row);
         break;
-    }
-    case ListingFilter::Kind::Period: {
-        QCheckBox* b = box();
-        auto* from = new TXDateEdit(holder);
-        auto* to = new TXDateEdit(holder);
-        from->setObjectName(f.widgetNames.value(0));
-        to->setObjectName(f.widgetNames.value(1));
-        const QDate today = QDate::currentDate();
-        if (f.fromDays)
-            from->setDateValue(today.addDays(*f.fromDays));
-        if (f.toDays)
-            to->setDateValue(today.addDays(*f.toDays));
-        row->addWidget(from);
-        row->addWidget(new QLabel(QStringLiteral("a"), holder));
-        row->addWidget(to);
-        row->addStretch();
-        m_main[i] = b;
-        m_from[i] = from;
-        m_to[i] = to;
+    case ListingFilter::Kind::Period:
+        buildPeriodFilter(i, holder, row);
         break;
-    }
-    case ListingFilter::Kind::Code: {
-        QCheckBox* b = box();
-        auto* codes = new QComboBox(holder);
-        codes->setObjectName(f.widgetNames.value(0));
-        codes->setMinimumContentsLength(30);
-        connect(codes, &QComboBox::activated, this, [this, i, codes](int index) {
-            if (index >= 0)
-                m_lastPicked[i] = codes->itemData(index);
-        });
-        row->addWidget(codes, 1);
-        m_main[i] = b;
-        m_codes[i] = codes;
+    case ListingFilter::Kind::Code:
+        buildCodeFilter(i, holder, row);
         break;
-    }
-    case ListingFilter::Kind::Check: {
-        auto* b = new QCheckBox(f.allItem, holder);
-        b->setObjectName(f.name);
-        b->setChecked(f.boxTicked);
-        row->addWidget(b);
-        row->addStretch();
-        m_main[i] = b;
+    case ListingFilter::Kind::Check:
+        buildCheckFilter(i, holder, row);
         break;
-    }
-    case ListingFilter::Kind::Choice: {
-        auto* group = new QButtonGroup(holder);
-        group->setObjectName(f.name);
-        for (int c = 0; c < f.choices.size(); ++c) {
-            auto* radio = new QRadioButton(f.choices[c].caption, holder);
-            radio->setObjectName(f.widgetNames.value(c));
-            radio->setChecked(c == f.initialChoice);
-            group->addButton(radio, c);
-            row->addWidget(radio);
-        }
-        row->addStretch();
-        connect(group, &QButtonGroup::idToggled, this, [this](int, bool on) {
-            if (on)
-                updateEnabled();
-        });
-        m_choices[i] = group;
+    case ListingFilter::Kind::Choice:
+        buildChoiceFilter(i, holder, row);
         break;
-    }
-    case ListingFilter::Kind::Contract: {
-        QCheckBox* b = box();
-        auto* list = new QueryDataset(QString(), this);
-        list->setObjectName(f.widgetNames.value(0) + QStringLiteral("List"));
-        list->setConnectionName(m_connection);
-        auto* lookup = new XDBLookUp(holder);
-        lookup->setObjectName(f.widgetNames.value(0));
-        lookup->setListSource(list);
-        lookup->setKeyField(f.bindsWholeKey ? QStringLiteral("CHAVE") : QStringLiteral("CONTRATO"));
-        lookup->setListField(QStringLiteral("ANO;CONTRATO"));
-        lookup->setDropDownRows(14);
-        lookup->installEventFilter(this);
-        row->addWidget(lookup, 1);
-        m_main[i] = b;
-        m_contracts[i] = lookup;
-        m_contractLists[i] = list;
-        if (b)
-            connect(b, &QCheckBox::toggled, this, [this, i] { rebuildContractList(i); });
-        // The lists that narrow the contracts rebuild them when they change.
-        for (const auto& narrowing : f.narrowing) {
-            const int l = m_decl.indexOf(narrowing.first);
-            if (l >= 0 && l < i)
-                if (auto* combo = qobject_cast<QComboBox*>(m_main[l]))
-                    connect(combo, &QComboBox::currentTextChanged, this, [this, i] { rebuildContractList(i); });
-        }
+    case ListingFilter::Kind::Contract:
+        buildContractFilter(i, holder, row);
         break;
-    }
-    case ListingFilter::Kind::Range: {
-        auto* low = new QLineEdit(holder);
-        auto* high = new QLineEdit(holder);
-        low->setObjectName(f.widgetNames.value(0));
-        high->setObjectName(f.widgetNames.value(1));
-        // Leaving an edit that holds no whole number puts its default in it.
-        for (const auto& [edit, fallback] : {std::pair{low, f.rangeLow}, std::pair{high, f.rangeHigh}}) {
-            edit->setMaximumWidth(60);
-            connect(edit, &QLineEdit::editingFinished, this, [edit, fallback] {
-                bool ok = false;
-                edit->text().toInt(&ok);
-                if (!ok)
-                    edit->setText(QString::number(fallback));
-            });
-        }
-        row->addWidget(low);
-        row->addWidget(new QLabel(QStringLiteral("a"), holder));
-        row->addWidget(high);
-        row->addStretch();
-        m_low[i] = low;
-        m_high[i] = high;
+    case ListingFilter::Kind::Range:
+        buildRangeFilter(i, holder, row);
         break;
-    }
     }
     return holder;
+}
+
+QCheckBox* ListingReportWindow::filterBox(const ListingFilter& f, QWidget* holder, QHBoxLayout* row)
+{
+    if (!f.hasBox)
+        return nullptr;
+    auto* b = new QCheckBox(f.allItem, holder);
+    b->setObjectName(f.name);
+    b->setChecked(f.boxTicked);
+    connect(b, &QCheckBox::toggled, this, [this] { updateEnabled(); });
+    row->addWidget(b);
+    return b;
+}
+
+// An editable list with "all" first and, where the filter has one, its look-up button.
+void ListingReportWindow::buildListFilter(int i, QWidget* holder, QHBoxLayout* row)
+{
+    const ListingFilter& f = m_decl.filters[i];
+    auto* combo = new QComboBox(holder);
+    combo->setObjectName(f.name);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->addItem(f.allItem);
+    if (!f.initialText.isEmpty())
+        combo->setEditText(f.initialText);
+    combo->setMinimumContentsLength(40);
+    if (f.bindsPickedKey)
+        connect(combo, &QComboBox::activated, this, [this, i, combo](int index) {
+            if (index >= 0)
+                m_lastPicked[i] = combo->itemData(index);
+        });
+    row->addWidget(combo, 1);
+    if (f.lookupKind > 0) {
+        auto* button = new QToolButton(holder);
+        button->setObjectName(f.lookupButton);
+        button->setText(QStringLiteral("..."));
+        button->setToolTip(QStringLiteral("Consulta dinâmica"));
+        connect(button, &QToolButton::clicked, this, [this, combo, kind = f.lookupKind] {
+            combo->setEditText(pickLookupValue(this, m_state, m_connection, kind, combo->currentText()));
+        });
+        row->addWidget(button);
+    }
+    m_main[i] = combo;
+}
+
+// Two dates, under the filter's box when it has one.
+void ListingReportWindow::buildPeriodFilter(int i, QWidget* holder, QHBoxLayout* row)
+{
+    const ListingFilter& f = m_decl.filters[i];
+    QCheckBox* b = filterBox(f, holder, row);
+    auto* from = new TXDateEdit(holder);
+    auto* to = new TXDateEdit(holder);
+    from->setObjectName(f.widgetNames.value(0));
+    to->setObjectName(f.widgetNames.value(1));
+    const QDate today = QDate::currentDate();
+    if (f.fromDays)
+        from->setDateValue(today.addDays(*f.fromDays));
+    if (f.toDays)
+        to->setDateValue(today.addDays(*f.toDays));
+    row->addWidget(from);
+    row->addWidget(new QLabel(QStringLiteral("a"), holder));
+    row->addWidget(to);
+    row->addStretch();
+    m_main[i] = b;
+    m_from[i] = from;
+    m_to[i] = to;
+}
+
+// The list of codes, under the filter's box when it has one.
+void ListingReportWindow::buildCodeFilter(int i, QWidget* holder, QHBoxLayout* row)
+{
+    const ListingFilter& f = m_decl.filters[i];
+    QCheckBox* b = filterBox(f, holder, row);
+    auto* codes = new QComboBox(holder);
+    codes->setObjectName(f.widgetNames.value(0));
+    codes->setMinimumContentsLength(30);
+    connect(codes, &QComboBox::activated, this, [this, i, codes](int index) {
+        if (index >= 0)
+            m_lastPicked[i] = codes->itemData(index);
+    });
+    row->addWidget(codes, 1);
+    m_main[i] = b;
+    m_codes[i] = codes;
+}
+
+// A box alone.
+void ListingReportWindow::buildCheckFilter(int i, QWidget* holder, QHBoxLayout* row)
+{
+    const ListingFilter& f = m_decl.filters[i];
+    auto* b = new QCheckBox(f.allItem, holder);
+    b->setObjectName(f.name);
+    b->setChecked(f.boxTicked);
+    row->addWidget(b);
+    row->addStretch();
+    m_main[i] = b;
+}
+
+// Radios in a row, one per choice.
+void ListingReportWindow::buildChoiceFilter(int i, QWidget* holder, QHBoxLayout* row)
+{
+    const ListingFilter& f = m_decl.filters[i];
+    auto* group = new QButtonGroup(holder);
+    group->setObjectName(f.name);
+    for (int c = 0; c < f.choices.size(); ++c) {
+        auto* radio = new QRadioButton(f.choices[c].caption, holder);
+        radio->setObjectName(f.widgetNames.value(c));
+        radio->setChecked(c == f.initialChoice);
+        group->addButton(radio, c);
+        row->addWidget(radio);
+    }
+    row->addStretch();
+    connect(group, &QButtonGroup::idToggled, this, [this](int, bool on) {
+        if (on)
+            updateEnabled();
+    });
+    m_choices[i] = group;
+}
+
+// The contract look-up, narrowed by the lists declared before it.
+void ListingReportWindow::buildContractFilter(int i, QWidget* holder, QHBoxLayout* row)
+{
+    const ListingFilter& f = m_decl.filters[i];
+    QCheckBox* b = filterBox(f, holder, row);
+    auto* list = new QueryDataset(QString(), this);
+    list->setObjectName(f.widgetNames.value(0) + QStringLiteral("List"));
+    list->setConnectionName(m_connection);
+    auto* lookup = new XDBLookUp(holder);
+    lookup->setObjectName(f.widgetNames.value(0));
+    lookup->setListSource(list);
+    lookup->setKeyField(f.bindsWholeKey ? QStringLiteral("CHAVE") : QStringLiteral("CONTRATO"));
+    lookup->setListField(QStringLiteral("ANO;CONTRATO"));
+    lookup->setDropDownRows(14);
+    lookup->installEventFilter(this);
+    row->addWidget(lookup, 1);
+    m_main[i] = b;
+    m_contracts[i] = lookup;
+    m_contractLists[i] = list;
+    if (b)
+        connect(b, &QCheckBox::toggled, this, [this, i] { rebuildContractList(i); });
+    // The lists that narrow the contracts rebuild them when they change.
+    for (const auto& narrowing : f.narrowing) {
+        const int l = m_decl.indexOf(narrowing.first);
+        if (l >= 0 && l < i)
+            if (auto* combo = qobject_cast<QComboBox*>(m_main[l]))
+                connect(combo, &QComboBox::currentTextChanged, this, [this, i] { rebuildContractList(i); });
+    }
+}
+
+// Two whole numbers.
+void ListingReportWindow::buildRangeFilter(int i, QWidget* holder, QHBoxLayout* row)
+{
+    const ListingFilter& f = m_decl.filters[i];
+    auto* low = new QLineEdit(holder);
+    auto* high = new QLineEdit(holder);
+    low->setObjectName(f.widgetNames.value(0));
+    high->setObjectName(f.widgetNames.value(1));
+    // Leaving an edit that holds no whole number puts its default in it.
+    for (const auto& [edit, fallback] : {std::pair{low, f.rangeLow}, std::pair{high, f.rangeHigh}}) {
+        edit->setMaximumWidth(60);
+        connect(edit, &QLineEdit::editingFinished, this, [edit, fallback] {
+            bool ok = false;
+            edit->text().toInt(&ok);
+            if (!ok)
+                edit->setText(QString::number(fallback));
+        });
+    }
+    row->addWidget(low);
+    row->addWidget(new QLabel(QStringLiteral("a"), holder));
+    row->addWidget(high);
+    row->addStretch();
+    m_low[i] = low;
+    m_high[i] = high;
 }
 
 // Boxes enable their controls by their sense; a chosen item switches whole filters off.

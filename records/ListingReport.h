@@ -356,6 +356,15 @@ private:
     Outcome runFilter(bool tellEmpty = true, int firstRows = 0);
     void buildPanel(QWidget* panel);
     QWidget* buildFilter(int i, QWidget* panel);
+    // The box that switches a filter on, where it has one, first in its row.
+    QCheckBox* filterBox(const ListingFilter& f, QWidget* holder, class QHBoxLayout* row);
+    void buildListFilter(int i, QWidget* holder, QHBoxLayout* row);
+    void buildPeriodFilter(int i, QWidget* holder, QHBoxLayout* row);
+    void buildCodeFilter(int i, QWidget* holder, QHBoxLayout* row);
+    void buildCheckFilter(int i, QWidget* holder, QHBoxLayout* row);
+    void buildChoiceFilter(int i, QWidget* holder, QHBoxLayout* row);
+    void buildContractFilter(int i, QWidget* holder, QHBoxLayout* row);
+    void buildRangeFilter(int i, QWidget* holder, QHBoxLayout* row);
     void updateEnabled();
     void rebuildContractList(int i);
     void installRowCalculation();

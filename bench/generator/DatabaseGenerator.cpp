@@ -168,6 +168,7 @@ qint64 GeneratedCounts::total() const
 
 namespace DatabaseGenerator {
 
+// Long on purpose: one pass in table order over one seeded sequence, kept whole so the order of the draws stays in sight.
 bool fill(const QSqlDatabase& db, const GeneratorOptions& o, GeneratedCounts* countsOut, QString* error)
 {
     Rng rng(o.seed);

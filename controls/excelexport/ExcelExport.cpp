@@ -117,6 +117,96 @@ QString errorText(lxw_error error)
     return QString::fromUtf8(lxw_strerror(error));
 }
 
+// Writes one value in the cell its field's type asks for; `shown` gets the text the user sees,
+// which sizes the column.
+lxw_error writeCell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const QVariant& v, FieldType type,
+                    const CellFormats& fmt, QString& shown)
+{
+    lxw_error e = LXW_NO_ERROR;
+    if (!v.isValid() || v.isNull()) {
+        e = worksheet_write_blank(ws, row, col, fmt.general);
+    } else {
+        switch (type) {
+        case FieldType::String: {
+            shown = v.toString();
+            e = worksheet_write_string(ws, row, col, shown.toUtf8().constData(), fmt.general);
+            break;
+        }
+        case FieldType::Integer:
+            shown = QString::number(v.toLongLong());
+            e = worksheet_write_number(ws, row, col, double(v.toLongLong()), fmt.general);
+            break;
+        case FieldType::Float:
+            shown = QString::number(v.toDouble());
+            e = worksheet_write_number(ws, row, col, v.toDouble(), fmt.general);
+            break;
+        case FieldType::Money: {
+            const Money m = v.canConvert<Money>() ? v.value<Money>() : Money::fromDouble(v.toDouble()).value_or(Money());
+            shown = m.format();
+            e = worksheet_write_number(ws, row, col, m.toDouble(), fmt.money);
+            break;
+        }
+        case FieldType::Date: {
+            const QDate d = v.toDate();
+            shown = ::Formats::date(d);
+            if (dateFits(d)) {
+                lxw_datetime dt = toLxw(d, QTime(0, 0));
+                e = worksheet_write_datetime(ws, row, col, &dt, fmt.date);
+            } else {
+                e = worksheet_write_string(ws, row, col, shown.toUtf8().constData(), fmt.general);
+            }
+            break;
+        }
+        case FieldType::Time: {
+            const QTime t = v.toTime();
+            shown = ::Formats::time(t);
+            e = worksheet_write_number(ws, row, col, t.msecsSinceStartOfDay() / 86400000.0, fmt.time);
+            break;
+        }
+        case FieldType::DateTime: {
+            const QDateTime dt = v.toDateTime();
+            shown = ::Formats::date(dt.date()) + QLatin1Char(' ') + ::Formats::time(dt.time());
+            if (dateFits(dt.date())) {
+                lxw_datetime x = toLxw(dt.date(), dt.time());
+                e = worksheet_write_datetime(ws, row, col, &x, fmt.dateTime);
+            } else {
+                e = worksheet_write_string(ws, row, col, shown.toUtf8().constData(), fmt.general);
+            }
+            break;
+        }
+        case FieldType::Text:
+        case FieldType::Blob:
+            break;
+        }
+    }
+    return e;
+}
+
+// The titles' format and the data's formats, one for each kind of value.
+CellFormats addFormats(lxw_workbook* book, const QFont& titles, const QColor& titlesColor, int titlesOrientation,
+                       const QFont& data, const QColor& dataColor)
+{
+    CellFormats fmt;
+    fmt.title = workbook_add_format(book);
+    applyFont(fmt.title, titles, titlesColor);
+    int16_t angle = 0;
+    if (rotationFor(titlesOrientation, angle) && angle != 0)
+        format_set_rotation(fmt.title, angle);
+    auto dataFormat = [&](const char* numberFormat) {
+        lxw_format* f = workbook_add_format(book);
+        applyFont(f, data, dataColor);
+        if (numberFormat)
+            format_set_num_format(f, numberFormat);
+        return f;
+    };
+    fmt.general = dataFormat(nullptr);
+    fmt.money = dataFormat(ExcelExport::MoneyFormat);
+    fmt.date = dataFormat(ExcelExport::DateFormat);
+    fmt.time = dataFormat(ExcelExport::TimeFormat);
+    fmt.dateTime = dataFormat(ExcelExport::DateTimeFormat);
+    return fmt;
+}
+
 } // namespace
 
 ExcelExport::ExcelExport(QObject* parent)
@@ -232,24 +322,8 @@ bool ExcelExport::Execute()
     if (!ws)
         return abandon(QStringLiteral("nome de planilha inválido \"%1\"").arg(sheet));
 
-    CellFormats fmt;
-    fmt.title = workbook_add_format(wb.book);
-    applyFont(fmt.title, m_fontTitles, m_fontTitlesColor);
-    int16_t angle = 0;
-    if (rotationFor(m_orientationTitles, angle) && angle != 0)
-        format_set_rotation(fmt.title, angle);
-    auto dataFormat = [&](const char* numberFormat) {
-        lxw_format* f = workbook_add_format(wb.book);
-        applyFont(f, m_fontData, m_fontDataColor);
-        if (numberFormat)
-            format_set_num_format(f, numberFormat);
-        return f;
-    };
-    fmt.general = dataFormat(nullptr);
-    fmt.money = dataFormat(MoneyFormat);
-    fmt.date = dataFormat(DateFormat);
-    fmt.time = dataFormat(TimeFormat);
-    fmt.dateTime = dataFormat(DateTimeFormat);
+    const CellFormats fmt = addFormats(wb.book, m_fontTitles, m_fontTitlesColor, m_orientationTitles, m_fontData,
+                                       m_fontDataColor);
 
     // Header: every exportable field, each at its own column.
     m_exported.clear();
@@ -278,64 +352,8 @@ bool ExcelExport::Execute()
         for (int k = 0; k < fieldIndexes.size(); ++k) {
             const QVariant v = data->value(r, fieldIndexes[k]);
             const lxw_col_t col = lxw_col_t(k);
-            lxw_error e = LXW_NO_ERROR;
             QString shown;
-            if (!v.isValid() || v.isNull()) {
-                e = worksheet_write_blank(ws, row, col, fmt.general);
-            } else {
-                switch (types[k]) {
-                case FieldType::String: {
-                    shown = v.toString();
-                    e = worksheet_write_string(ws, row, col, shown.toUtf8().constData(), fmt.general);
-                    break;
-                }
-                case FieldType::Integer:
-                    shown = QString::number(v.toLongLong());
-                    e = worksheet_write_number(ws, row, col, double(v.toLongLong()), fmt.general);
-                    break;
-                case FieldType::Float:
-                    shown = QString::number(v.toDouble());
-                    e = worksheet_write_number(ws, row, col, v.toDouble(), fmt.general);
-                    break;
-                case FieldType::Money: {
-                    const Money m = v.canConvert<Money>() ? v.value<Money>() : Money::fromDouble(v.toDouble()).value_or(Money());
-                    shown = m.format();
-                    e = worksheet_write_number(ws, row, col, m.toDouble(), fmt.money);
-                    break;
-                }
-                case FieldType::Date: {
-                    const QDate d = v.toDate();
-                    shown = ::Formats::date(d);
-                    if (dateFits(d)) {
-                        lxw_datetime dt = toLxw(d, QTime(0, 0));
-                        e = worksheet_write_datetime(ws, row, col, &dt, fmt.date);
-                    } else {
-                        e = worksheet_write_string(ws, row, col, shown.toUtf8().constData(), fmt.general);
-                    }
-                    break;
-                }
-                case FieldType::Time: {
-                    const QTime t = v.toTime();
-                    shown = ::Formats::time(t);
-                    e = worksheet_write_number(ws, row, col, t.msecsSinceStartOfDay() / 86400000.0, fmt.time);
-                    break;
-                }
-                case FieldType::DateTime: {
-                    const QDateTime dt = v.toDateTime();
-                    shown = ::Formats::date(dt.date()) + QLatin1Char(' ') + ::Formats::time(dt.time());
-                    if (dateFits(dt.date())) {
-                        lxw_datetime x = toLxw(dt.date(), dt.time());
-                        e = worksheet_write_datetime(ws, row, col, &x, fmt.dateTime);
-                    } else {
-                        e = worksheet_write_string(ws, row, col, shown.toUtf8().constData(), fmt.general);
-                    }
-                    break;
-                }
-                case FieldType::Text:
-                case FieldType::Blob:
-                    break;
-                }
-            }
+            const lxw_error e = writeCell(ws, row, col, v, types[k], fmt, shown);
             if (e != LXW_NO_ERROR)
                 return abandon(QStringLiteral("%1 (%2%3)").arg(errorText(e), ColumnLetter(int(col) + 1),
                                                                 QString::number(qulonglong(row) + 1)));

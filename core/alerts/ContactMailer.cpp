@@ -86,6 +86,174 @@ struct Gathered {
     int blocks = 0;
 };
 
+void tell(const ContactMailerOptions& options, const QString& text)
+{
+    if (options.log)
+        options.log(text);
+}
+
+// Gathers what is due for a contact from the run's lists: the blocks of every kind due for each
+// of its contracts, under the rules of the program that runs the mailer.
+class Gatherer {
+public:
+    Gatherer(const ContactMailerOptions& options, const AlertDatasets& sets, const ContractBlockFigures& figures,
+             const QDate& today)
+        : m_options(options)
+        , m_figures(figures)
+        , m_today(today)
+    {
+        for (const ContactKind& kind : contactKinds())
+            for (const auto& group : kind.groups)
+                for (const ContactList& list : group) {
+                    const Dataset* rows = alertListDataset(sets, list.list);
+                    if (rows && rows->isOpen())
+                        m_lists.insert(int(list.list), IndexedList{rows, AlertRowIndex(*rows)});
+                }
+    }
+
+    // The mail of the contact rows [from, to), one contact at one address.
+    Gathered contact(const QVector<ContactRow>& contacts, qsizetype from, qsizetype to,
+                     const QHash<ContractKey, ContactSwitches>& switchRows)
+    {
+        Gathered mail;
+        for (qsizetype r = from; r < to; ++r) {
+            const ContactRow& row = contacts.at(r);
+            const auto s = switchRows.constFind(row.contract);
+            // An address of blanks only reaches nobody.
+            if (s == switchRows.constEnd() || row.email.trimmed().isEmpty())
+                continue;
+            gather(row.contract, *s, mail);
+        }
+        return mail;
+    }
+
+private:
+    void gather(const ContractKey& contract, const ContactSwitches& s, Gathered& mail)
+    {
+        const auto& kinds = contactKinds();
+        const std::optional<BlockFigures> amounts = m_figures.figuresOf(contract);
+        for (int k = 0; k < kinds.size(); ++k) {
+            const ContactKind& kind = kinds.at(k);
+            const bool dateDue = !s.lastMail[k].isValid() || m_today > s.lastMail[k];
+            if (!dateDue || (m_options.runSwitches && !m_options.runSwitches->contains(kind.runSwitch)))
+                continue;
+            for (const auto& group : kind.groups) {
+                bool ruled = false;
+                for (const ContactList& list : group) {
+                    const bool walked = m_options.runSwitches && list.ownSwitch
+                        ? m_options.runSwitches->contains(*list.ownSwitch)
+                        : s.on[k];
+                    if (walked)
+                        gatherList(list, k, contract, amounts, ruled, mail);
+                }
+            }
+        }
+    }
+
+    // The blocks of one list for the contract; `ruled` tells whether its group's rule is written.
+    void gatherList(const ContactList& list, int k, const ContractKey& contract, const std::optional<BlockFigures>& amounts,
+                    bool& ruled, Gathered& mail)
+    {
+        const auto it = m_lists.constFind(int(list.list));
+        if (it == m_lists.constEnd()) {
+            if (!m_unreadable.contains(int(list.list)))
+                tell(m_options, u(list.failure));
+            m_unreadable.insert(int(list.list));
+            return;
+        }
+        const Dataset& rows = *it->rows;
+        const int solvedAt = rows.fieldIndex(QStringLiteral("SOLUCIONADO"));
+        for (int r : it->index.rowsOf(contract)) {
+            if (!m_options.includeSolved && solvedAt >= 0 && rows.value(r, solvedAt).toString() == QLatin1String("S"))
+                continue;
+            const AlertRowValues row = [&rows, r](const QString& column) {
+                const int at = rows.fieldIndex(column);
+                return at < 0 ? QVariant() : rows.value(r, at);
+            };
+            if (!ruled)
+                mail.body << AlertBlockRule;
+            ruled = true;
+            mail.body << alertMailBlock(list.list, AlertBlockReader::Contact, row, amounts);
+            if (!mail.kinds.contains(contract))
+                mail.contracts << contract;
+            mail.kinds[contract].insert(k);
+            ++mail.blocks;
+        }
+    }
+
+    const ContactMailerOptions& m_options;
+    const ContractBlockFigures& m_figures;
+    const QDate m_today;
+    QHash<int, IndexedList> m_lists;
+    QSet<int> m_unreadable;
+};
+
+// The statement that locks a contract's switch row and reads its dates again.
+QString claimSql()
+{
+    QString lockSql = QStringLiteral("SELECT ANO, CONTRATO, ENTIDADE");
+    for (const ContactKind& kind : contactKinds())
+        lockSql += QStringLiteral(", ") + QLatin1String(kind.dateColumn);
+    lockSql += QStringLiteral(" FROM PARAMETRIZA WHERE ANO = ? AND CONTRATO = ? AND ENTIDADE = ? WITH LOCK");
+    return lockSql;
+}
+
+// The contracts' switch rows, locked in one order so that two runs never wait on each other.
+QVector<MailBookkeeping::Lock> claimLocks(QVector<ContractKey> contracts, const QString& lockSql)
+{
+    std::sort(contracts.begin(), contracts.end(), [](const ContractKey& a, const ContractKey& b) {
+        return std::tuple(a.ano.value_or(0), a.contrato, a.entidade)
+            < std::tuple(b.ano.value_or(0), b.contrato, b.entidade);
+    });
+    QVector<MailBookkeeping::Lock> locks;
+    for (const ContractKey& contract : std::as_const(contracts)) {
+        const QVariant ano = contract.ano ? QVariant(*contract.ano) : QVariant(QMetaType(QMetaType::LongLong));
+        locks.append({lockSql, {ano, contract.contrato, contract.entidade}});
+    }
+    return locks;
+}
+
+// The switches as the claim found them: the kinds another run has dated meanwhile are left to it.
+QHash<ContractKey, ContactSwitches> switchesUnderClaim(QHash<ContractKey, ContactSwitches> now,
+                                                       const QVector<QVariantList>& locked,
+                                                       const QHash<ContractKey, QSet<int>>& datedHere)
+{
+    for (const QVariantList& row : locked) {
+        const ContractKey key = ContractKey::make(row.value(0), row.value(1).toString(), row.value(2).toString());
+        auto it = now.find(key);
+        if (it == now.end())
+            continue;
+        const QSet<int> ours = datedHere.value(key);
+        for (int k = 0; k < ContactKindCount; ++k)
+            if (!ours.contains(k))
+                it->lastMail[k] = ContactMailer::lastMailDate(row.value(3 + k));
+    }
+    return now;
+}
+
+// Each contract's own kinds, and only once the mail has left; all of them go in together with
+// the claim.
+void dateSentKinds(MailBookkeeping& books, const Gathered& mail, const QDate& today, const ContactMailerOptions& options)
+{
+    const auto& kinds = contactKinds();
+    MailWrites writes(books);
+    for (const ContractKey& contract : std::as_const(mail.contracts)) {
+        const QSet<int> sent = mail.kinds.value(contract);
+        QStringList columns, failures;
+        for (int k = 0; k < kinds.size(); ++k)
+            if (sent.contains(k)) {
+                columns << QLatin1String(kinds.at(k).dateColumn);
+                failures << u(kinds.at(k).datingFailure);
+            }
+        // One statement for the contract's row: when it fails, each of its kinds says so.
+        const bool dated = books.dateContactKinds(contract, columns, today);
+        for (const QString& failure : std::as_const(failures))
+            writes.note(dated, failure);
+    }
+    for (const QString& failure : writes.commit())
+        tell(options, failure);
+}
+
 } // namespace
 
 ContactMailer::ContactMailer(QString connectionName, ContactMailerOptions options)
@@ -159,103 +327,27 @@ QDate ContactMailer::lastMailDate(const QVariant& stored)
 ContactMailerRun ContactMailer::enviaemailcontato(const AlertDatasets& sets, const ContractBlockFigures& figures,
                                                   AlertMailSender& sender, const QDate& today)
 {
-    auto tell = [this](const QString& text) {
-        if (m_options.log)
-            m_options.log(text);
-    };
     const auto contacts = readContacts();
     if (!contacts) {
-        tell(QStringLiteral("Seleção contatos de contratos"));
+        tell(m_options, QStringLiteral("Seleção contatos de contratos"));
         return {};
     }
     // Read before any mail: the dates a mail writes must not keep the contract's other contacts
     // from that day's kinds.
     const auto switches = readSwitches();
     if (!switches) {
-        tell(u("Seleção tabela parametrização "));
+        tell(m_options, u("Seleção tabela parametrização "));
         return {};
     }
     ContactMailerRun result;
     result.selected = true;
 
-    QHash<int, IndexedList> lists;
-    QSet<int> unreadable;
-    for (const ContactKind& kind : contactKinds())
-        for (const auto& group : kind.groups)
-            for (const ContactList& list : group) {
-                const Dataset* rows = alertListDataset(sets, list.list);
-                if (rows && rows->isOpen())
-                    lists.insert(int(list.list), IndexedList{rows, AlertRowIndex(*rows)});
-            }
-
-    const auto& kinds = contactKinds();
-    auto gather = [&](const ContractKey& contract, const ContactSwitches& s, Gathered& mail) {
-        const std::optional<BlockFigures> amounts = figures.figuresOf(contract);
-        for (int k = 0; k < kinds.size(); ++k) {
-            const ContactKind& kind = kinds.at(k);
-            const bool dateDue = !s.lastMail[k].isValid() || today > s.lastMail[k];
-            if (!dateDue || (m_options.runSwitches && !m_options.runSwitches->contains(kind.runSwitch)))
-                continue;
-            for (const auto& group : kind.groups) {
-                bool ruled = false;
-                for (const ContactList& list : group) {
-                    const bool walked = m_options.runSwitches && list.ownSwitch
-                        ? m_options.runSwitches->contains(*list.ownSwitch)
-                        : s.on[k];
-                    if (!walked)
-                        continue;
-                    const auto it = lists.constFind(int(list.list));
-                    if (it == lists.constEnd()) {
-                        if (!unreadable.contains(int(list.list)))
-                            tell(u(list.failure));
-                        unreadable.insert(int(list.list));
-                        continue;
-                    }
-                    const Dataset& rows = *it->rows;
-                    const int solvedAt = rows.fieldIndex(QStringLiteral("SOLUCIONADO"));
-                    for (int r : it->index.rowsOf(contract)) {
-                        if (!m_options.includeSolved && solvedAt >= 0
-                            && rows.value(r, solvedAt).toString() == QLatin1String("S"))
-                            continue;
-                        const AlertRowValues row = [&rows, r](const QString& column) {
-                            const int at = rows.fieldIndex(column);
-                            return at < 0 ? QVariant() : rows.value(r, at);
-                        };
-                        if (!ruled)
-                            mail.body << AlertBlockRule;
-                        ruled = true;
-                        mail.body << alertMailBlock(list.list, AlertBlockReader::Contact, row, amounts);
-                        if (!mail.kinds.contains(contract))
-                            mail.contracts << contract;
-                        mail.kinds[contract].insert(k);
-                        ++mail.blocks;
-                    }
-                }
-            }
-        }
-    };
-
+    Gatherer gatherer(m_options, sets, figures, today);
     MailBookkeeping books(m_connection);
     // The kinds this run has dated, by contract: under a claim only the others' dates are read
     // again, so that every contact of a contract is sent what this run found due for it.
     QHash<ContractKey, QSet<int>> datedHere;
-    QString lockSql = QStringLiteral("SELECT ANO, CONTRATO, ENTIDADE");
-    for (const ContactKind& kind : kinds)
-        lockSql += QStringLiteral(", ") + QLatin1String(kind.dateColumn);
-    lockSql += QStringLiteral(" FROM PARAMETRIZA WHERE ANO = ? AND CONTRATO = ? AND ENTIDADE = ? WITH LOCK");
-
-    auto gatherContact = [&](qsizetype from, qsizetype to, const QHash<ContractKey, ContactSwitches>& switchRows) {
-        Gathered mail;
-        for (qsizetype r = from; r < to; ++r) {
-            const ContactRow& row = contacts->at(r);
-            const auto s = switchRows.constFind(row.contract);
-            // An address of blanks only reaches nobody.
-            if (s == switchRows.constEnd() || row.email.trimmed().isEmpty())
-                continue;
-            gather(row.contract, *s, mail);
-        }
-        return mail;
-    };
+    const QString lockSql = claimSql();
 
     qsizetype i = 0;
     while (i < contacts->size()) {
@@ -263,7 +355,7 @@ ContactMailerRun ContactMailer::enviaemailcontato(const AlertDatasets& sets, con
         const qsizetype from = i;
         while (i < contacts->size() && contacts->at(i).contato == first.contato && contacts->at(i).email == first.email)
             ++i;
-        Gathered mail = gatherContact(from, i, *switches);
+        Gathered mail = gatherer.contact(*contacts, from, i, *switches);
         if (mail.blocks == 0)
             continue;
         if (sender.stopped())
@@ -271,39 +363,18 @@ ContactMailerRun ContactMailer::enviaemailcontato(const AlertDatasets& sets, con
 
         // The claim: the contracts' switch rows locked in one order, and the kinds that another run
         // has dated meanwhile left to it.
-        QVector<ContractKey> contracts = mail.contracts;
-        std::sort(contracts.begin(), contracts.end(), [](const ContractKey& a, const ContractKey& b) {
-            return std::tuple(a.ano.value_or(0), a.contrato, a.entidade)
-                < std::tuple(b.ano.value_or(0), b.contrato, b.entidade);
-        });
-        QVector<MailBookkeeping::Lock> locks;
-        for (const ContractKey& contract : std::as_const(contracts)) {
-            const QVariant ano = contract.ano ? QVariant(*contract.ano) : QVariant(QMetaType(QMetaType::LongLong));
-            locks.append({lockSql, {ano, contract.contrato, contract.entidade}});
-        }
         QVector<QVariantList> locked;
         QString error;
-        const MailBookkeeping::Claim claim = books.claim(locks, &locked, &error);
+        const MailBookkeeping::Claim claim = books.claim(claimLocks(mail.contracts, lockSql), &locked, &error);
         if (claim != MailBookkeeping::Claim::Held) {
             if (claim == MailBookkeeping::Claim::Failed) {
                 ++result.failed;
-                tell(QStringLiteral("Erro na reserva do envio de e-mail para o contato ") + first.contato
-                     + QStringLiteral(": ") + error);
+                tell(m_options, QStringLiteral("Erro na reserva do envio de e-mail para o contato ") + first.contato
+                                    + QStringLiteral(": ") + error);
             }
             continue;
         }
-        QHash<ContractKey, ContactSwitches> now = *switches;
-        for (const QVariantList& row : std::as_const(locked)) {
-            const ContractKey key = ContractKey::make(row.value(0), row.value(1).toString(), row.value(2).toString());
-            auto it = now.find(key);
-            if (it == now.end())
-                continue;
-            const QSet<int> ours = datedHere.value(key);
-            for (int k = 0; k < ContactKindCount; ++k)
-                if (!ours.contains(k))
-                    it->lastMail[k] = lastMailDate(row.value(3 + k));
-        }
-        mail = gatherContact(from, i, now);
+        mail = gatherer.contact(*contacts, from, i, switchesUnderClaim(*switches, locked, datedHere));
         if (mail.blocks == 0) {
             books.abandonMail();
             continue;
@@ -318,31 +389,14 @@ ContactMailerRun ContactMailer::enviaemailcontato(const AlertDatasets& sets, con
         if (!outcome.sent) {
             books.abandonMail();
             ++result.failed;
-            tell(QStringLiteral("Falha no envio de e-mail para o contato ") + first.contato
-                 + (outcome.error.isEmpty() ? QString() : QStringLiteral(": ") + outcome.error));
+            tell(m_options, QStringLiteral("Falha no envio de e-mail para o contato ") + first.contato
+                                + (outcome.error.isEmpty() ? QString() : QStringLiteral(": ") + outcome.error));
             continue;
         }
         ++result.sent;
-        // Each contract's own kinds, and only once the mail has left; all of them go in together
-        // with the claim.
-        MailWrites writes(books);
-        for (const ContractKey& contract : std::as_const(mail.contracts)) {
-            const QSet<int> sent = mail.kinds.value(contract);
-            QStringList columns, failures;
-            for (int k = 0; k < kinds.size(); ++k)
-                if (sent.contains(k)) {
-                    columns << QLatin1String(kinds.at(k).dateColumn);
-                    failures << u(kinds.at(k).datingFailure);
-                }
-            // One statement for the contract's row: when it fails, each of its kinds says so.
-            const bool dated = books.dateContactKinds(contract, columns, today);
-            for (const QString& failure : std::as_const(failures))
-                writes.note(dated, failure);
-        }
+        dateSentKinds(books, mail, today, m_options);
         for (const ContractKey& contract : std::as_const(mail.contracts))
             datedHere[contract] += mail.kinds.value(contract);
-        for (const QString& failure : writes.commit())
-            tell(failure);
     }
     return result;
 }

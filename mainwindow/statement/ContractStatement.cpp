@@ -93,6 +93,8 @@ public:
     // SIMBOLO, a blank and the value with two decimals.
     QString amount(const QVariant& v) const { return amount(money(v)); }
     QString amount(const Money& m) const { return m_symbol + QLatin1Char(' ') + Formats::amount(m); }
+    // A figure that could not be worked out shows as zero.
+    QString amount(const std::optional<Money>& m) const { return amount(m.value_or(Money())); }
     void wrapped(const QVariant& stored, int width, const QString& indent = {})
     {
         for (const QString& run : wrap(plainText(stored), width))
@@ -191,50 +193,29 @@ struct ContractColumns {
     }
 };
 
-} // namespace
+// The contract's child rows, each list read in its own order on the contract's key.
+struct ChildRows {
+    const QSqlDatabase& db;
+    QVariantList key;
+    QString byKey;
+    QString* error;
 
-std::optional<QStringList> lines(const QSqlDatabase& db, int ano, const QString& contrato, const QString& entidade,
-                                 const QDate& today, QString* error, const QVariantMap* inHand)
+    // Hands out each row of `select` on the key, then `order`; false when the query failed.
+    template <typename EachRow>
+    bool each(const QString& select, const QString& order, EachRow eachRow) const
+    {
+        bool ok = false;
+        Rows rows(db, select + byKey + order, key, error, &ok);
+        if (!ok)
+            return false;
+        while (rows.next())
+            eachRow(rows);
+        return true;
+    }
+};
+
+void writeIdentification(Writer& w, const ContractColumns& c, const ContractFigures& f)
 {
-    const ReadTransaction reads(db);
-    const QVariantList key{ano, contrato, entidade};
-    const QString byKey = QStringLiteral(" WHERE ANO = ? AND CONTRATO = ? AND ENTIDADE = ?");
-    bool ok = false;
-
-    Rows stored(db, QStringLiteral("SELECT * FROM REGISTRO") + byKey, key, error, &ok);
-    if (!ok)
-        return std::nullopt;
-    if (!stored.next() && !inHand) {
-        if (error)
-            *error = QStringLiteral("Contrato não encontrado");
-        return std::nullopt;
-    }
-    const ContractColumns c{stored, inHand};
-
-    const std::optional<ContractLookups> lookups = readContractLookups(
-        db, {c["MOEDA"], c["ENTIDADE"], c["UNIDADENEGOCIO"], c["NATUREZADESP"], c["TIPO"], c["ATIVO"]});
-    if (!lookups) {
-        if (error)
-            *error = QStringLiteral("Cadastros do contrato não puderam ser lidos");
-        return std::nullopt;
-    }
-    ContractTerms terms;
-    terms.totalCt = money(c["TOTALCT"]);
-    terms.consideraAgpg = c["CONSIDERAAGPG"].isNull() ? 0 : c["CONSIDERAAGPG"].toLongLong();
-    terms.consideraEmbarq = c["CONSIDERAEMBARQ"].isNull() ? 0 : c["CONSIDERAEMBARQ"].toLongLong();
-    terms.consideraBruto = text(c["CONSIDERABRUTO"]);
-    terms.dtInicio = c["DTINICIO"].toDate();
-    terms.dtFinal = c["DTFINAL"].toDate();
-    if (!c["ATIVO"].isNull())
-        terms.ativo = c["ATIVO"].toLongLong();
-    terms.typeUsesShipments = lookups->typeFound && lookups->utilizaEmbarque == QStringLiteral("S");
-    const ContractKey contractKey = ContractKey::make(ano, contrato, entidade);
-    const ContractFigures f = computeContractFigures(terms, readContractSums(db, contractKey), today);
-
-    Writer w(lookups->simbolo);
-    const auto amountOf = [&w](const std::optional<Money>& m) { return w.amount(m.value_or(Money())); };
-
-    // Identification.
     w.sep();
     w.line(QStringLiteral("                           EXTRATO DE CONTRATO                                 "));
     w.sep();
@@ -250,15 +231,19 @@ std::optional<QStringList> lines(const QSqlDatabase& db, int ano, const QString&
         w.line(QStringLiteral("EDITAL Nº  : ") + text(c["EDITAL"]));
     w.line(QStringLiteral("DT INÍCIO  : ") + date(c["DTINICIO"]) + QStringLiteral(" DT TÉRMINO: ")
            + (c["DTFINAL"].isNull() ? f.tempo : date(c["DTFINAL"])));
+}
 
-    // Entity.
+bool writeEntity(Writer& w, const QSqlDatabase& db, const ContractColumns& c, const ContractLookups& lookups,
+                 const QString& entidade, QString* error)
+{
     w.line(QStringLiteral("ENTIDADE   : ") + text(c["ENTIDADE"]));
-    if (lookups->entityFound) {
+    if (lookups.entityFound) {
+        bool ok = false;
         Rows e(db, QStringLiteral("SELECT CNPJCPF, ENDERECO, COMPLEMENTO, BAIRRO, CIDADE, ESTADO, CEP, TELEFONE "
                                   "FROM DADOSENTIDADE WHERE ENTIDADE = ?"),
                {entidade}, error, &ok);
         if (!ok)
-            return std::nullopt;
+            return false;
         const bool found = e.next();
         const auto v = [&](const char* name) { return found ? text(e[name]) : QString(); };
         w.line(QStringLiteral("CNPJ nº    : ") + v("CNPJCPF"));
@@ -268,13 +253,38 @@ std::optional<QStringList> lines(const QSqlDatabase& db, int ano, const QString&
                + v("ESTADO") + QStringLiteral(" CEP ") + v("CEP"));
         w.line(QStringLiteral("TELEFONE   : ") + v("TELEFONE"));
     }
-    w.line(QStringLiteral("UN.NEGÓCIO : ") + lookups->codigoUnidade + QLatin1Char('-') + text(c["UNIDADENEGOCIO"]));
+    w.line(QStringLiteral("UN.NEGÓCIO : ") + lookups.codigoUnidade + QLatin1Char('-') + text(c["UNIDADENEGOCIO"]));
     w.line(QStringLiteral("TIPO       : ") + text(c["TIPO"]));
-    if (lookups->phaseFound)
-        w.line(QStringLiteral("FASE       : ") + lookups->phase);
-    w.line(QStringLiteral("NAT.DESPESA: ") + lookups->natureCode + QLatin1Char('-') + text(c["NATUREZADESP"]));
+    if (lookups.phaseFound)
+        w.line(QStringLiteral("FASE       : ") + lookups.phase);
+    w.line(QStringLiteral("NAT.DESPESA: ") + lookups.natureCode + QLatin1Char('-') + text(c["NATUREZADESP"]));
+    return true;
+}
 
-    // Values.
+// The contract's value by managing unit; a composition that cannot be read is left out.
+void writeComposition(Writer& w, const ChildRows& rows)
+{
+    QString ignored;
+    bool ok = false;
+    Rows comp(rows.db, QStringLiteral("SELECT U.CODIGOUNIDADE, C.UNIDADEGESTORA, C.ITEM, C.VALORA FROM COMPOSICAO2 C "
+                                      "LEFT JOIN UNIDADENEGOCIO U ON U.UNIDADE = C.UNIDADEGESTORA "
+                                      "WHERE C.ANO = ? AND C.CONTRATO = ? AND C.ENTIDADE = ? "
+                                      "ORDER BY C.UNIDADEGESTORA, C.ITEM"),
+              rows.key, &ignored, &ok);
+    bool first = true;
+    while (ok && comp.next()) {
+        if (first) {
+            w.sep();
+            w.line(QStringLiteral("COMPOSIÇÃO DO VALOR CONTRATUAL"));
+            first = false;
+        }
+        w.line(text(comp["CODIGOUNIDADE"]) + QLatin1Char(' ') + text(comp["UNIDADEGESTORA"]) + QStringLiteral(" - ")
+               + text(comp["ITEM"]) + QStringLiteral(" - ") + w.amount(comp["VALORA"]));
+    }
+}
+
+void writeValues(Writer& w, const ChildRows& rows, const ContractColumns& c, const ContractFigures& f)
+{
     w.line(QStringLiteral("MULTA RESC.: ") + w.amount(c["MULTARESC"]));
     w.line(QStringLiteral("DESCRIÇÃO  : "));
     w.wrapped(c["MULTARESCI"], 77);
@@ -287,33 +297,17 @@ std::optional<QStringList> lines(const QSqlDatabase& db, int ano, const QString&
         w.line(QStringLiteral("   Parcela ENTIDADE  : ") + w.amount(c["VALORI"]));
         w.line(rule);
     }
-    {
-        // A composition that cannot be read is left out.
-        QString ignored;
-        Rows comp(db, QStringLiteral("SELECT U.CODIGOUNIDADE, C.UNIDADEGESTORA, C.ITEM, C.VALORA FROM COMPOSICAO2 C "
-                                     "LEFT JOIN UNIDADENEGOCIO U ON U.UNIDADE = C.UNIDADEGESTORA "
-                                     "WHERE C.ANO = ? AND C.CONTRATO = ? AND C.ENTIDADE = ? "
-                                     "ORDER BY C.UNIDADEGESTORA, C.ITEM"),
-                  key, &ignored, &ok);
-        bool first = true;
-        while (ok && comp.next()) {
-            if (first) {
-                w.sep();
-                w.line(QStringLiteral("COMPOSIÇÃO DO VALOR CONTRATUAL"));
-                first = false;
-            }
-            w.line(text(comp["CODIGOUNIDADE"]) + QLatin1Char(' ') + text(comp["UNIDADEGESTORA"]) + QStringLiteral(" - ")
-                   + text(comp["ITEM"]) + QStringLiteral(" - ") + w.amount(comp["VALORA"]));
-        }
-    }
+    writeComposition(w, rows);
     w.sep();
-    w.line(QStringLiteral("PG REAL.   : ") + amountOf(f.totPago));
-    w.line(QStringLiteral("VL DISPON. : ") + amountOf(f.valor));
+    w.line(QStringLiteral("PG REAL.   : ") + w.amount(f.totPago));
+    w.line(QStringLiteral("VL DISPON. : ") + w.amount(f.valor));
     w.line(QStringLiteral("FORMA PAGTO: ") + text(c["FORMAREM"]));
     w.line(QStringLiteral("DESCRIÇÃO  : "));
     w.wrapped(c["DESCRFORMA"], 77);
+}
 
-    // Texts.
+void writeTexts(Writer& w, const ContractColumns& c)
+{
     const auto textBlock = [&w, &c](const QString& title, const char* column) {
         w.sep();
         w.line(title);
@@ -331,14 +325,18 @@ std::optional<QStringList> lines(const QSqlDatabase& db, int ano, const QString&
     w.wrapped(c["DESCRICAO"], 77);
     textBlock(QStringLiteral("ARQUIVAMENTO"), "ARQUIVAMENTO");
     textBlock(QStringLiteral("OBSERVAÇÕES"), "OBSERVACAO");
+}
 
-    // Child records.
+void heading(Writer& w, const QString& title)
+{
     w.sep();
-    w.line(QStringLiteral("GARANTIAS, AVALISTAS E FIADORES"));
-    Rows g(db, QStringLiteral("SELECT * FROM GARANTIAS2") + byKey + QStringLiteral(" ORDER BY SEQUENCIA"), key, error, &ok);
-    if (!ok)
-        return std::nullopt;
-    while (g.next()) {
+    w.line(title);
+}
+
+bool writeGuarantees(Writer& w, const ChildRows& rows)
+{
+    heading(w, QStringLiteral("GARANTIAS, AVALISTAS E FIADORES"));
+    return rows.each(QStringLiteral("SELECT * FROM GARANTIAS2"), QStringLiteral(" ORDER BY SEQUENCIA"), [&w](const Rows& g) {
         if (!g["DTINICIO"].isNull())
             w.line(QStringLiteral("DT INÍCIO  : ") + date(g["DTINICIO"]));
         if (!g["DTVENCTO"].isNull())
@@ -350,63 +348,62 @@ std::optional<QStringList> lines(const QSqlDatabase& db, int ano, const QString&
         if (isSet(g["MODALIDADE"]))
             w.line(QStringLiteral("MODALIDADE : ") + text(g["MODALIDADE"]));
         w.wrapped(g["GARANTIAS"], 77);
-    }
+    });
+}
 
-    w.sep();
-    w.line(QStringLiteral("CONTATO(S) DA ENTIDADE"));
-    Rows ct(db, QStringLiteral("SELECT CONTATO FROM CONTATOREG") + byKey + QStringLiteral(" ORDER BY CONTATO"), key, error, &ok);
-    if (!ok)
-        return std::nullopt;
-    while (ct.next())
+bool writeContacts(Writer& w, const ChildRows& rows)
+{
+    heading(w, QStringLiteral("CONTATO(S) DA ENTIDADE"));
+    return rows.each(QStringLiteral("SELECT CONTATO FROM CONTATOREG"), QStringLiteral(" ORDER BY CONTATO"), [&w](const Rows& ct) {
         w.line(QStringLiteral(" -> ") + text(ct["CONTATO"]).trimmed());
+    });
+}
 
-    w.sep();
-    w.line(QStringLiteral("BANCO(S) VINCULADOS AO CONTRATO"));
-    Rows b(db, QStringLiteral("SELECT * FROM BANCO") + byKey + QStringLiteral(" ORDER BY BANCO, AGENCIA, CONTA"), key, error, &ok);
-    if (!ok)
-        return std::nullopt;
-    while (b.next()) {
+bool writeBanks(Writer& w, const ChildRows& rows)
+{
+    heading(w, QStringLiteral("BANCO(S) VINCULADOS AO CONTRATO"));
+    return rows.each(QStringLiteral("SELECT * FROM BANCO"), QStringLiteral(" ORDER BY BANCO, AGENCIA, CONTA"), [&w](const Rows& b) {
         w.line(QStringLiteral(" -> Banco    : ") + text(b["BANCO"]) + QLatin1Char(' ') + text(b["NOME"]));
         w.line(QStringLiteral("    Agência  : ") + text(b["AGENCIA"]));
         w.line(QStringLiteral("    Conta    : ") + text(b["CONTA"]));
         w.line(QStringLiteral("    Descrição: ") + text(b["DESCRICAO"]));
         w.line(QString(61, QLatin1Char('-')));
-    }
+    });
+}
 
-    w.sep();
-    w.line(QStringLiteral("GESTOR(ES) E FISCAL (IS)"));
-    Rows m(db, QStringLiteral("SELECT RESPONSAVEL, TIPO FROM GESTORCONTRATO") + byKey + QStringLiteral(" ORDER BY RESPONSAVEL"),
-           key, error, &ok);
-    if (!ok)
-        return std::nullopt;
-    while (m.next())
-        w.line(QStringLiteral(" -> ")
-               + (text(m["RESPONSAVEL"]) + QLatin1Char(' ') + ContractFields::managerKindText(text(m["TIPO"]))).trimmed());
+bool writeManagers(Writer& w, const ChildRows& rows)
+{
+    heading(w, QStringLiteral("GESTOR(ES) E FISCAL (IS)"));
+    return rows.each(QStringLiteral("SELECT RESPONSAVEL, TIPO FROM GESTORCONTRATO"), QStringLiteral(" ORDER BY RESPONSAVEL"),
+                     [&w](const Rows& m) {
+                         w.line(QStringLiteral(" -> ")
+                                + (text(m["RESPONSAVEL"]) + QLatin1Char(' ')
+                                   + ContractFields::managerKindText(text(m["TIPO"])))
+                                      .trimmed());
+                     });
+}
 
-    w.sep();
-    w.line(QStringLiteral("DOCUMENTO(S) PENDENTE(S)"));
-    Rows d(db, QStringLiteral("SELECT DOCUMENTO, STATUS FROM DOCCONTRATO") + byKey + QStringLiteral(" ORDER BY DOCUMENTO"), key,
-           error, &ok);
-    if (!ok)
-        return std::nullopt;
-    while (d.next()) {
-        if (text(d["STATUS"]) == QStringLiteral("N"))
-            w.line(QStringLiteral(" -> ") + text(d["DOCUMENTO"]).trimmed());
-    }
+bool writePendingDocuments(Writer& w, const ChildRows& rows)
+{
+    heading(w, QStringLiteral("DOCUMENTO(S) PENDENTE(S)"));
+    return rows.each(QStringLiteral("SELECT DOCUMENTO, STATUS FROM DOCCONTRATO"), QStringLiteral(" ORDER BY DOCUMENTO"),
+                     [&w](const Rows& d) {
+                         if (text(d["STATUS"]) == QStringLiteral("N"))
+                             w.line(QStringLiteral(" -> ") + text(d["DOCUMENTO"]).trimmed());
+                     });
+}
 
-    w.sep();
-    w.line(QStringLiteral("ADITIVO(S)"));
-    Rows a(db, QStringLiteral("SELECT * FROM ADITIVOS") + byKey + QStringLiteral(" ORDER BY ADITIVO"), key, error, &ok);
-    if (!ok)
-        return std::nullopt;
+bool writeAmendments(Writer& w, const ChildRows& rows)
+{
+    heading(w, QStringLiteral("ADITIVO(S)"));
     const QString indent10(10, QLatin1Char(' '));
-    while (a.next()) {
+    return rows.each(QStringLiteral("SELECT * FROM ADITIVOS"), QStringLiteral(" ORDER BY ADITIVO"), [&](const Rows& a) {
         w.line(QStringLiteral(" -> Nº ") + text(a["ADITIVO"]).trimmed() + QStringLiteral(" em ") + date(a["DTINICIO"])
                + QStringLiteral(" com término em ") + QLatin1Char(' ') + date(a["DTFINAL"]));
         w.line(QStringLiteral("    Valor aditivo   : ") + w.amount(a["VLADITIVO"]));
         const std::optional<Money> after =
             ContractFields::amendmentValue(text(a["TIPO"]), money(a["VLCONTRATUAL"]), money(a["VLADITIVO"]));
-        w.line(QStringLiteral("    Valor contratual: ") + amountOf(after));
+        w.line(QStringLiteral("    Valor contratual: ") + w.amount(after));
         if (!a["DESCRICAO"].toByteArray().isEmpty()) {
             w.line(QStringLiteral("    Descrição       :"));
             w.wrapped(a["DESCRICAO"], 67, indent10);
@@ -416,59 +413,59 @@ std::optional<QStringList> lines(const QSqlDatabase& db, int ano, const QString&
             w.wrapped(a["OBSERVACAO"], 67, indent10);
         }
         w.line(QStringLiteral(" "));
-    }
+    });
+}
 
-    w.sep();
-    w.line(QStringLiteral("EVENTO(S)"));
-    Rows ev(db, QStringLiteral("SELECT * FROM EVENTOS") + byKey + QStringLiteral(" ORDER BY DATA, ASSUNTO"), key, error, &ok);
-    if (!ok)
-        return std::nullopt;
-    while (ev.next()) {
+bool writeEvents(Writer& w, const ChildRows& rows)
+{
+    heading(w, QStringLiteral("EVENTO(S)"));
+    return rows.each(QStringLiteral("SELECT * FROM EVENTOS"), QStringLiteral(" ORDER BY DATA, ASSUNTO"), [&w](const Rows& ev) {
         w.line(QStringLiteral(" -> Data: ") + date(ev["DATA"]));
         w.line(QStringLiteral("    Assunto: ") + text(ev["ASSUNTO"]).trimmed());
         w.line(QStringLiteral("    Dt Limite: ") + date(ev["DTLIMITE"]));
         w.line(QStringLiteral("    Dt Realização: ") + date(ev["REALIZADO"]));
-    }
+    });
+}
 
-    w.sep();
-    w.line(QStringLiteral("RECURSOS(S)"));
-    Rows r(db, QStringLiteral("SELECT RECURSO, QUANTIDADE FROM RECURSOS") + byKey + QStringLiteral(" ORDER BY RECURSO"), key,
-           error, &ok);
-    if (!ok)
-        return std::nullopt;
-    while (r.next())
-        w.line(QStringLiteral(" -> ") + text(r["RECURSO"]).trimmed() + QStringLiteral(" Qtdade: ") + text(r["QUANTIDADE"]));
+bool writeResources(Writer& w, const ChildRows& rows)
+{
+    heading(w, QStringLiteral("RECURSOS(S)"));
+    return rows.each(QStringLiteral("SELECT RECURSO, QUANTIDADE FROM RECURSOS"), QStringLiteral(" ORDER BY RECURSO"),
+                     [&w](const Rows& r) {
+                         w.line(QStringLiteral(" -> ") + text(r["RECURSO"]).trimmed() + QStringLiteral(" Qtdade: ")
+                                + text(r["QUANTIDADE"]));
+                     });
+}
 
-    w.sep();
-    w.line(QStringLiteral("MULTAS CONTRATUAIS"));
-    Rows fi(db, QStringLiteral("SELECT DATA, VALOR, OBSERVA FROM MULTAS") + byKey + QStringLiteral(" ORDER BY DATA"), key,
-            error, &ok);
-    if (!ok)
-        return std::nullopt;
-    while (fi.next()) {
-        w.line(QStringLiteral(" -> ") + date(fi["DATA"]).trimmed() + QStringLiteral(" Valor: ") + w.amount(fi["VALOR"]));
-        w.wrapped(fi["OBSERVA"], 77);
-    }
+bool writeFines(Writer& w, const ChildRows& rows)
+{
+    heading(w, QStringLiteral("MULTAS CONTRATUAIS"));
+    return rows.each(QStringLiteral("SELECT DATA, VALOR, OBSERVA FROM MULTAS"), QStringLiteral(" ORDER BY DATA"),
+                     [&w](const Rows& fi) {
+                         w.line(QStringLiteral(" -> ") + date(fi["DATA"]).trimmed() + QStringLiteral(" Valor: ")
+                                + w.amount(fi["VALOR"]));
+                         w.wrapped(fi["OBSERVA"], 77);
+                     });
+}
 
-    w.sep();
-    w.line(QStringLiteral("PAGAMENTOS CONTRATUAIS"));
-    Rows p(db, QStringLiteral("SELECT NOTAFISCAL, DATA, VALOR, PAGTO FROM PAGAMENTOS") + byKey
-                   + QStringLiteral(" ORDER BY NOTAFISCAL, SEQ, DATA"),
-           key, error, &ok);
-    if (!ok)
-        return std::nullopt;
-    while (p.next())
-        w.line(QStringLiteral(" -> NF nº ") + text(p["NOTAFISCAL"]).trimmed() + QStringLiteral(" Data: ") + date(p["DATA"])
-               + QStringLiteral(" Valor: ") + w.amount(p["VALOR"]) + QStringLiteral(" Dt Pagto: ") + date(p["PAGTO"]));
+bool writePayments(Writer& w, const ChildRows& rows)
+{
+    heading(w, QStringLiteral("PAGAMENTOS CONTRATUAIS"));
+    return rows.each(QStringLiteral("SELECT NOTAFISCAL, DATA, VALOR, PAGTO FROM PAGAMENTOS"),
+                     QStringLiteral(" ORDER BY NOTAFISCAL, SEQ, DATA"), [&w](const Rows& p) {
+                         w.line(QStringLiteral(" -> NF nº ") + text(p["NOTAFISCAL"]).trimmed() + QStringLiteral(" Data: ")
+                                + date(p["DATA"]) + QStringLiteral(" Valor: ") + w.amount(p["VALOR"])
+                                + QStringLiteral(" Dt Pagto: ") + date(p["PAGTO"]));
+                     });
+}
 
+// Each commitment note in full; the notes also go into `movements` for the summary.
+bool writeNotes(Writer& w, const ChildRows& rows, QVector<NoteMovement>& movements)
+{
+    heading(w, QStringLiteral("NOTAS DE EMPENHO DO CONTRATO"));
     w.sep();
-    w.line(QStringLiteral("NOTAS DE EMPENHO DO CONTRATO"));
-    w.sep();
-    QVector<NoteMovement> movements;
-    Rows n(db, QStringLiteral("SELECT * FROM NOTAEMPENHO") + byKey + QStringLiteral(" ORDER BY NUMERO"), key, error, &ok);
-    if (!ok)
-        return std::nullopt;
-    while (n.next()) {
+    const QString indent10(10, QLatin1Char(' '));
+    return rows.each(QStringLiteral("SELECT * FROM NOTAEMPENHO"), QStringLiteral(" ORDER BY NUMERO"), [&](const Rows& n) {
         movements.append({text(n["EVENTO"]), n["EVENTO"].isNull(), n["DATA"].toDate(), text(n["NUMERO"]), money(n["VALOR"])});
         w.line(QStringLiteral("Número:       ") + text(n["NUMERO"]).trimmed());
         w.line(QStringLiteral("Data:         ") + date(n["DATA"]));
@@ -497,14 +494,17 @@ std::optional<QStringList> lines(const QSqlDatabase& db, int ano, const QString&
             w.wrapped(n["OBSERVACAO"], 67, indent10);
         }
         w.line(QStringLiteral(" "));
-    }
+    });
+}
 
-    // Summary of the notes and of the payments charged to them, in date, number, event order.
-    Rows pe(db, QStringLiteral("SELECT DATA, EMPENHO, VALOR FROM PAGEMPENHO") + byKey, key, error, &ok);
-    if (!ok)
-        return std::nullopt;
-    while (pe.next())
+// The summary of the notes and of the payments charged to them, in date, number, event order.
+bool writeNotesSummary(Writer& w, const ChildRows& rows, QVector<NoteMovement> movements)
+{
+    const bool charged = rows.each(QStringLiteral("SELECT DATA, EMPENHO, VALOR FROM PAGEMPENHO"), QString(), [&](const Rows& pe) {
         movements.append({QStringLiteral("Pagamento"), false, pe["DATA"].toDate(), text(pe["EMPENHO"]), money(pe["VALOR"])});
+    });
+    if (!charged)
+        return false;
     std::stable_sort(movements.begin(), movements.end(), [](const NoteMovement& x, const NoteMovement& y) {
         if (x.data != y.data)
             return !x.data.isValid() || (y.data.isValid() && x.data < y.data);
@@ -512,8 +512,7 @@ std::optional<QStringList> lines(const QSqlDatabase& db, int ano, const QString&
             return x.numero < y.numero;
         return x.evento < y.evento;
     });
-    w.sep();
-    w.line(QStringLiteral("RESUMO DE NOTAS DE EMPENHO"));
+    heading(w, QStringLiteral("RESUMO DE NOTAS DE EMPENHO"));
     w.sep();
     const QString bar = QStringLiteral("|");
     w.line(bar + AjustaStr(QStringLiteral("Número"), 20) + bar + AjustaStr(QStringLiteral("Data"), 10) + bar
@@ -523,14 +522,78 @@ std::optional<QStringList> lines(const QSqlDatabase& db, int ano, const QString&
     for (const NoteMovement& mv : movements)
         w.line(bar + AjustaStr(mv.numero, 20) + bar + AjustaStr(Formats::date(mv.data), 10) + bar + AjustaStr(mv.evento, 10)
                + bar + rightAligned(w.amount(mv.valor), 20) + bar + AjustaStr(movementKind(mv), 4) + bar);
+    return true;
+}
+
+void writeTotals(Writer& w, const ContractFigures& f, const Money& toPay)
+{
+    w.sep();
+    w.line(QStringLiteral("Total empenhado  : ") + rightAligned(w.amount(f.totalEmpenhado), 20));
+    w.line(QStringLiteral("Saldo à pagar    : ") + rightAligned(Formats::amount(toPay), 20));
+    w.line(QStringLiteral("Total p/ empenhar: ") + rightAligned(w.amount(f.totalParaEmpenhar), 20));
+    w.sep();
+}
+
+ContractTerms termsOf(const ContractColumns& c, const ContractLookups& lookups)
+{
+    ContractTerms terms;
+    terms.totalCt = money(c["TOTALCT"]);
+    terms.consideraAgpg = c["CONSIDERAAGPG"].isNull() ? 0 : c["CONSIDERAAGPG"].toLongLong();
+    terms.consideraEmbarq = c["CONSIDERAEMBARQ"].isNull() ? 0 : c["CONSIDERAEMBARQ"].toLongLong();
+    terms.consideraBruto = text(c["CONSIDERABRUTO"]);
+    terms.dtInicio = c["DTINICIO"].toDate();
+    terms.dtFinal = c["DTFINAL"].toDate();
+    if (!c["ATIVO"].isNull())
+        terms.ativo = c["ATIVO"].toLongLong();
+    terms.typeUsesShipments = lookups.typeFound && lookups.utilizaEmbarque == QStringLiteral("S");
+    return terms;
+}
+
+} // namespace
+
+std::optional<QStringList> lines(const QSqlDatabase& db, int ano, const QString& contrato, const QString& entidade,
+                                 const QDate& today, QString* error, const QVariantMap* inHand)
+{
+    const ReadTransaction reads(db);
+    const ChildRows rows{db, {ano, contrato, entidade}, QStringLiteral(" WHERE ANO = ? AND CONTRATO = ? AND ENTIDADE = ?"),
+                         error};
+    bool ok = false;
+
+    Rows stored(db, QStringLiteral("SELECT * FROM REGISTRO") + rows.byKey, rows.key, error, &ok);
+    if (!ok)
+        return std::nullopt;
+    if (!stored.next() && !inHand) {
+        if (error)
+            *error = QStringLiteral("Contrato não encontrado");
+        return std::nullopt;
+    }
+    const ContractColumns c{stored, inHand};
+
+    const std::optional<ContractLookups> lookups = readContractLookups(
+        db, {c["MOEDA"], c["ENTIDADE"], c["UNIDADENEGOCIO"], c["NATUREZADESP"], c["TIPO"], c["ATIVO"]});
+    if (!lookups) {
+        if (error)
+            *error = QStringLiteral("Cadastros do contrato não puderam ser lidos");
+        return std::nullopt;
+    }
+    const ContractKey contractKey = ContractKey::make(ano, contrato, entidade);
+    const ContractFigures f = computeContractFigures(termsOf(c, *lookups), readContractSums(db, contractKey), today);
+
+    Writer w(lookups->simbolo);
+    writeIdentification(w, c, f);
+    if (!writeEntity(w, db, c, *lookups, entidade, error))
+        return std::nullopt;
+    writeValues(w, rows, c, f);
+    writeTexts(w, c);
+    QVector<NoteMovement> movements;
+    if (!writeGuarantees(w, rows) || !writeContacts(w, rows) || !writeBanks(w, rows) || !writeManagers(w, rows)
+        || !writePendingDocuments(w, rows) || !writeAmendments(w, rows) || !writeEvents(w, rows)
+        || !writeResources(w, rows) || !writeFines(w, rows) || !writePayments(w, rows) || !writeNotes(w, rows, movements)
+        || !writeNotesSummary(w, rows, std::move(movements)))
+        return std::nullopt;
 
     QString balanceError;
-    const Money toPay = notesBalance(db, ano, contrato, entidade, &balanceError);
-    w.sep();
-    w.line(QStringLiteral("Total empenhado  : ") + rightAligned(amountOf(f.totalEmpenhado), 20));
-    w.line(QStringLiteral("Saldo à pagar    : ") + rightAligned(Formats::amount(toPay), 20));
-    w.line(QStringLiteral("Total p/ empenhar: ") + rightAligned(amountOf(f.totalParaEmpenhar), 20));
-    w.sep();
+    writeTotals(w, f, notesBalance(db, ano, contrato, entidade, &balanceError));
     return w.take();
 }
 

@@ -86,6 +86,81 @@ bool isSkippedDestination(const QByteArray& w)
     return false;
 }
 
+// The character properties a control word sets.
+void applyCharacterWord(CharFormat& ch, const QByteArray& w, bool hasParam, int param)
+{
+    const bool on = !hasParam || param != 0;
+    if (w == "plain") {
+        ch = CharFormat{};
+    } else if (w == "b") {
+        ch.bold = on;
+    } else if (w == "i") {
+        ch.italic = on;
+    } else if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "uldash" || w == "ulth"
+               || w == "ulwave" || w == "uldashd" || w == "uldashdd" || w == "ulhair") {
+        ch.underline = on;
+    } else if (w == "ulnone") {
+        ch.underline = false;
+    } else if (w == "strike" || w == "striked") {
+        ch.strike = on;
+    } else if (w == "v") {
+        ch.hidden = on;
+    } else if (w == "f" && hasParam) {
+        ch.font = param;
+    } else if (w == "fs" && hasParam) {
+        ch.halfPoints = std::clamp(param, 2, 3276);
+    } else if (w == "cf") {
+        ch.color = std::max(param, 0);
+    } else if (w == "highlight" || w == "cb") {
+        ch.highlight = std::max(param, 0);
+    } else if (w == "super") {
+        ch.superscript = 1;
+    } else if (w == "sub") {
+        ch.superscript = -1;
+    } else if (w == "nosupersub") {
+        ch.superscript = 0;
+    }
+}
+
+// The paragraph properties a control word sets.
+void applyParagraphWord(ParaFormat& pa, const QByteArray& w, bool hasParam, int param)
+{
+    const int twips = std::clamp(param, -31680, 31680);
+    if (w == "pard") {
+        pa = ParaFormat{};
+    } else if (w == "ql") {
+        pa.alignment = Alignment::Left;
+    } else if (w == "qc") {
+        pa.alignment = Alignment::Center;
+    } else if (w == "qr") {
+        pa.alignment = Alignment::Right;
+    } else if (w == "qj" || w == "qd") {
+        pa.alignment = Alignment::Justify;
+    } else if (w == "li") {
+        pa.leftTwips = twips;
+    } else if (w == "ri") {
+        pa.rightTwips = twips;
+    } else if (w == "fi") {
+        pa.firstLineTwips = twips;
+    } else if (w == "sb") {
+        pa.spaceBeforeTwips = std::max(twips, 0);
+    } else if (w == "sa") {
+        pa.spaceAfterTwips = std::max(twips, 0);
+    } else if (w == "tx" && hasParam) {
+        if (pa.tabsTwips.size() < 64 && !pa.tabsTwips.contains(twips))
+            pa.tabsTwips.append(twips);
+    } else if (w == "ls") {
+        pa.list = param > 0 ? ListKind::Bullet : ListKind::None;
+    } else if (w == "ilvl") {
+        pa.listLevel = std::clamp(param, 0, 8);
+    } else if (w == "pnlvlblt") {
+        pa.list = ListKind::Bullet;
+    } else if (w == "pnlvlbody" || w == "pndec" || w == "pnlvl") {
+        if (pa.list != ListKind::Bullet || w == "pnlvlbody")
+            pa.list = ListKind::Numbered;
+    }
+}
+
 } // namespace
 
 Parser::Parser(const QByteArray& rtf)
@@ -309,103 +384,116 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param)
             dest = Dest::Skip;
         return;
     }
+    if (destinationWord(w))
+        return;
+    if (dest == Dest::FontTable || dest == Dest::FontEntry) {
+        fontTableWord(w, hasParam, param);
+        return;
+    }
+    if (dest == Dest::ColorTable) {
+        colorTableWord(w, param);
+        return;
+    }
+    if (documentWord(w, hasParam, param) || textWord(w, param))
+        return;
+    // A word may set both a character and a paragraph property.
+    applyCharacterWord(m_state.chars, w, hasParam, param);
+    applyParagraphWord(m_state.para, w, hasParam, param);
+}
 
-    // ---- destinations --------------------------------------------------------------------
+bool Parser::destinationWord(const QByteArray& w)
+{
+    Dest& dest = m_state.dest;
     if (w == "fonttbl") {
         flushText();
         dest = Dest::FontTable;
-        return;
+        return true;
     }
     if (w == "colortbl") {
         flushText();
         dest = Dest::ColorTable;
         m_colorStarted = false;
         m_pendingColor = {};
-        return;
+        return true;
     }
     if (w == "pntext" || w == "listtext") {
         flushText();
         dest = Dest::ListText;
         m_listText.clear();
-        return;
+        return true;
     }
     if (w == "pn") {
         dest = Dest::Pn;
-        return;
+        return true;
     }
     if (isSkippedDestination(w)) {
         flushText();
         dest = Dest::Skip;
-        return;
+        return true;
     }
+    return false;
+}
 
-    // ---- tables ------------------------------------------------------------------------------
-    if (dest == Dest::FontTable || dest == Dest::FontEntry) {
-        if (w == "f") {
-            commitFont();
-            m_pendingFont.codePage = m_ansiCodePage;
-            m_pendingFontNumber = param;
-            if (!m_stack.isEmpty() && m_stack.last().dest == Dest::FontTable)
-                dest = Dest::FontEntry;
-        } else if (w == "fcharset") {
-            m_pendingFont.charset = param;
-            m_pendingFont.codePage = codePageOfCharset(param, m_ansiCodePage);
-        } else if (w == "cpg" && hasParam) {
-            m_pendingFont.codePage = param;
-        }
-        return;
+void Parser::fontTableWord(const QByteArray& w, bool hasParam, int param)
+{
+    if (w == "f") {
+        commitFont();
+        m_pendingFont.codePage = m_ansiCodePage;
+        m_pendingFontNumber = param;
+        if (!m_stack.isEmpty() && m_stack.last().dest == Dest::FontTable)
+            m_state.dest = Dest::FontEntry;
+    } else if (w == "fcharset") {
+        m_pendingFont.charset = param;
+        m_pendingFont.codePage = codePageOfCharset(param, m_ansiCodePage);
+    } else if (w == "cpg" && hasParam) {
+        m_pendingFont.codePage = param;
     }
-    if (dest == Dest::ColorTable) {
-        const auto component = std::uint8_t(std::clamp(param, 0, 255));
-        if (w == "red") {
-            m_pendingColor.red = component;
-            m_colorStarted = true;
-        } else if (w == "green") {
-            m_pendingColor.green = component;
-            m_colorStarted = true;
-        } else if (w == "blue") {
-            m_pendingColor.blue = component;
-            m_colorStarted = true;
-        }
-        return;
-    }
+}
 
-    // ---- document ----------------------------------------------------------------------------
-    if (w == "ansicpg" && hasParam && param > 0) {
+void Parser::colorTableWord(const QByteArray& w, int param)
+{
+    const auto component = std::uint8_t(std::clamp(param, 0, 255));
+    if (w == "red") {
+        m_pendingColor.red = component;
+        m_colorStarted = true;
+    } else if (w == "green") {
+        m_pendingColor.green = component;
+        m_colorStarted = true;
+    } else if (w == "blue") {
+        m_pendingColor.blue = component;
+        m_colorStarted = true;
+    }
+}
+
+bool Parser::documentWord(const QByteArray& w, bool hasParam, int param)
+{
+    if (w == "ansicpg" && hasParam && param > 0)
         m_ansiCodePage = param;
-        return;
-    }
-    if (w == "ansi") {
+    else if (w == "ansi")
         m_ansiCodePage = 1252;
-        return;
-    }
-    if (w == "mac") {
+    else if (w == "mac")
         m_ansiCodePage = 10000;
-        return;
-    }
-    if (w == "pc") {
+    else if (w == "pc")
         m_ansiCodePage = 437;
-        return;
-    }
-    if (w == "pca") {
+    else if (w == "pca")
         m_ansiCodePage = 850;
-        return;
-    }
-    if (w == "deff") {
+    else if (w == "deff")
         m_defaultFont = param;
-        return;
-    }
-    if (w == "uc") {
+    else if (w == "uc")
         m_state.ucSkip = std::clamp(param, 0, 16);
-        return;
-    }
+    else
+        return false;
+    return true;
+}
 
-    // ---- text --------------------------------------------------------------------------------
+bool Parser::textWord(const QByteArray& w, int param)
+{
+    const Dest dest = m_state.dest;
     if (w == "par" || w == "sect" || w == "page" || w == "row" || w == "nestrow") {
         m_cellPending = false;
         if (dest == Dest::Text)
             endParagraph();
-        return;
+        return true;
     }
     if (w == "cell" || w == "nestcell") {
         // Cells are told apart by a tab; the last cell of a row adds none.
@@ -414,13 +502,13 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param)
             if (m_observer)
                 m_observer->boundary();
         }
-        return;
+        return true;
     }
     if (w == "u") {
         const int code = param < 0 ? param + 65536 : param;
         charIn(QChar(char16_t(std::clamp(code, 0, 0xFFFF))));
         m_skipChars = m_state.ucSkip;
-        return;
+        return true;
     }
     static const struct { const char* word; char16_t ch; } specials[] = {
         {"line", 0x2028}, {"tab", '\t'}, {"emdash", 0x2014},
@@ -430,80 +518,10 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param)
     for (const auto& s : specials) {
         if (w == s.word) {
             charIn(QChar(s.ch));
-            return;
+            return true;
         }
     }
-
-    // ---- character formatting ------------------------------------------------------------------
-    CharFormat& ch = m_state.chars;
-    const bool on = !hasParam || param != 0;
-    if (w == "plain") {
-        ch = CharFormat{};
-    } else if (w == "b") {
-        ch.bold = on;
-    } else if (w == "i") {
-        ch.italic = on;
-    } else if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "uldash" || w == "ulth"
-               || w == "ulwave" || w == "uldashd" || w == "uldashdd" || w == "ulhair") {
-        ch.underline = on;
-    } else if (w == "ulnone") {
-        ch.underline = false;
-    } else if (w == "strike" || w == "striked") {
-        ch.strike = on;
-    } else if (w == "v") {
-        ch.hidden = on;
-    } else if (w == "f" && hasParam) {
-        ch.font = param;
-    } else if (w == "fs" && hasParam) {
-        ch.halfPoints = std::clamp(param, 2, 3276);
-    } else if (w == "cf") {
-        ch.color = std::max(param, 0);
-    } else if (w == "highlight" || w == "cb") {
-        ch.highlight = std::max(param, 0);
-    } else if (w == "super") {
-        ch.superscript = 1;
-    } else if (w == "sub") {
-        ch.superscript = -1;
-    } else if (w == "nosupersub") {
-        ch.superscript = 0;
-    }
-
-    // ---- paragraph formatting ------------------------------------------------------------------
-    ParaFormat& pa = m_state.para;
-    const int twips = std::clamp(param, -31680, 31680);
-    if (w == "pard") {
-        pa = ParaFormat{};
-    } else if (w == "ql") {
-        pa.alignment = Alignment::Left;
-    } else if (w == "qc") {
-        pa.alignment = Alignment::Center;
-    } else if (w == "qr") {
-        pa.alignment = Alignment::Right;
-    } else if (w == "qj" || w == "qd") {
-        pa.alignment = Alignment::Justify;
-    } else if (w == "li") {
-        pa.leftTwips = twips;
-    } else if (w == "ri") {
-        pa.rightTwips = twips;
-    } else if (w == "fi") {
-        pa.firstLineTwips = twips;
-    } else if (w == "sb") {
-        pa.spaceBeforeTwips = std::max(twips, 0);
-    } else if (w == "sa") {
-        pa.spaceAfterTwips = std::max(twips, 0);
-    } else if (w == "tx" && hasParam) {
-        if (pa.tabsTwips.size() < 64 && !pa.tabsTwips.contains(twips))
-            pa.tabsTwips.append(twips);
-    } else if (w == "ls") {
-        pa.list = param > 0 ? ListKind::Bullet : ListKind::None;
-    } else if (w == "ilvl") {
-        pa.listLevel = std::clamp(param, 0, 8);
-    } else if (w == "pnlvlblt") {
-        pa.list = ListKind::Bullet;
-    } else if (w == "pnlvlbody" || w == "pndec" || w == "pnlvl") {
-        if (pa.list != ListKind::Bullet || w == "pnlvlbody")
-            pa.list = ListKind::Numbered;
-    }
+    return false;
 }
 
 void Parser::controlSymbol(char c)

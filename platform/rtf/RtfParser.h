@@ -103,6 +103,12 @@ private:
     };
 
     void controlWord(const QByteArray& word, bool hasParam, int param);
+    // The kinds of control word; those that answer say whether the word was theirs.
+    bool destinationWord(const QByteArray& word);
+    void fontTableWord(const QByteArray& word, bool hasParam, int param);
+    void colorTableWord(const QByteArray& word, int param);
+    bool documentWord(const QByteArray& word, bool hasParam, int param);
+    bool textWord(const QByteArray& word, int param);
     void controlSymbol(char c);
     void byteIn(char byte);           // a byte of text in the current code page
     void charIn(QChar c);             // a character already decoded

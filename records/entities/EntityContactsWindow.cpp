@@ -29,6 +29,38 @@
 namespace {
 const QString kEntidade = QStringLiteral("ENTIDADE");
 const QString kNome = QStringLiteral("NOME");
+
+// A labelled edit bound to the contact's field; short codes get an edit of their own size.
+QLineEdit* addEdit(Dataset* contacts, QWidget* box, QGridLayout* g, const QString& field, const QString& label, int row,
+                   int col, int span)
+{
+    auto* e = new QLineEdit(box);
+    e->setObjectName(field);
+    if (contacts) {
+        Bind::edit(e, contacts, field);
+        if (const Field* fd = contacts->field(field); fd && fd->size > 0) {
+            e->setMaxLength(fd->size);
+            // Short codes (UF, CEP, extension) get an edit of their own size.
+            if (fd->size <= 9)
+                e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (fd->size + 4));
+        }
+    }
+    g->addWidget(new QLabel(label, box), row, col);
+    g->addWidget(e, row, col + 1, 1, span);
+    return e;
+}
+
+void addDate(Dataset* contacts, QWidget* box, QGridLayout* g, const QString& field, const QString& label, int row, int col)
+{
+    auto* d = new TXDBDateEdit(box);
+    d->setObjectName(field);
+    if (contacts) {
+        d->setDataSource(contacts);
+        d->setDataField(field);
+    }
+    g->addWidget(new QLabel(label, box), row, col);
+    g->addWidget(d, row, col + 1);
+}
 } // namespace
 
 EntityContactsWindow::EntityContactsWindow(DataModule* registers, SharedState& state, QWidget* parent)
@@ -48,6 +80,17 @@ EntityContactsWindow::EntityContactsWindow(DataModule* registers, SharedState& s
     }
 
     auto* layout = new QVBoxLayout(this);
+    buildHeader(layout);
+    buildGrid();
+    layout->addWidget(m_grid);
+    layout->addLayout(buildFields(), 1);
+    layout->addLayout(buildButtons());
+    resize(960, 640);
+}
+
+// The title and the entity in hand.
+void EntityContactsWindow::buildHeader(QVBoxLayout* layout)
+{
     auto* title = new QLabel(QStringLiteral("CADASTRAMENTO DE CONTATOS DA ENTIDADE"), this);
     title->setObjectName(QStringLiteral("titulo"));
     title->setAlignment(Qt::AlignCenter);
@@ -56,13 +99,16 @@ EntityContactsWindow::EntityContactsWindow(DataModule* registers, SharedState& s
     f.setPointSizeF(f.pointSizeF() * 1.3);
     title->setFont(f);
     layout->addWidget(title);
-    auto* entity = new QLabel(state.EntidadeAtual, this);
+    auto* entity = new QLabel(m_state.EntidadeAtual, this);
     entity->setObjectName(QStringLiteral("EntidadeCabecalho"));
     QFont ef = entity->font();
     ef.setBold(true);
     entity->setFont(ef);
     layout->addWidget(entity);
+}
 
+void EntityContactsWindow::buildGrid()
+{
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -85,64 +131,44 @@ EntityContactsWindow::EntityContactsWindow(DataModule* registers, SharedState& s
             m_contacts->setDisplayWidth(shown.at(i), widths[i]);
         DatasetGridBinding::bind(m_grid, m_contacts);
     }
-    layout->addWidget(m_grid);
+}
 
+// The contact's fields, with the spouse's in a box of their own.
+QGridLayout* EntityContactsWindow::buildFields()
+{
     auto* grid = new QGridLayout;
-    auto edit = [&](QWidget* box, QGridLayout* g, const QString& field, const QString& label, int row, int col, int span) {
-        auto* e = new QLineEdit(box);
-        e->setObjectName(field);
-        if (m_contacts) {
-            Bind::edit(e, m_contacts, field);
-            if (const Field* fd = m_contacts->field(field); fd && fd->size > 0) {
-                e->setMaxLength(fd->size);
-                // Short codes (UF, CEP, extension) get an edit of their own size.
-                if (fd->size <= 9)
-                    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (fd->size + 4));
-            }
-        }
-        g->addWidget(new QLabel(label, box), row, col);
-        g->addWidget(e, row, col + 1, 1, span);
-        return e;
-    };
-    auto date = [&](QWidget* box, QGridLayout* g, const QString& field, const QString& label, int row, int col) {
-        auto* d = new TXDBDateEdit(box);
-        d->setObjectName(field);
-        if (m_contacts) {
-            d->setDataSource(m_contacts);
-            d->setDataField(field);
-        }
-        g->addWidget(new QLabel(label, box), row, col);
-        g->addWidget(d, row, col + 1);
-    };
-    m_name = edit(this, grid, kNome, QStringLiteral("Nome"), 0, 0, 3);
+    m_name = addEdit(m_contacts, this, grid, kNome, QStringLiteral("Nome"), 0, 0, 3);
     m_name->installEventFilter(this);
-    edit(this, grid, QStringLiteral("FUNCAO"), QStringLiteral("Função"), 0, 4, 1);
-    edit(this, grid, QStringLiteral("TELEFONE"), QStringLiteral("Telefone"), 1, 0, 1);
-    edit(this, grid, QStringLiteral("RAMAL"), QStringLiteral("Ramal"), 1, 2, 1);
-    edit(this, grid, QStringLiteral("FAX"), QStringLiteral("FAX"), 1, 4, 1);
-    edit(this, grid, QStringLiteral("CELULAR"), QStringLiteral("Celular"), 2, 0, 1);
-    edit(this, grid, QStringLiteral("EMAIL"), QStringLiteral("E-mail"), 2, 2, 3);
-    date(this, grid, QStringLiteral("DTANIVER"), QStringLiteral("Dt Aniversário"), 3, 0);
-    edit(this, grid, QStringLiteral("HOBBY"), QStringLiteral("Hobby"), 3, 2, 3);
-    edit(this, grid, QStringLiteral("ENDERECO"), QStringLiteral("Endereço"), 4, 0, 5);
-    edit(this, grid, QStringLiteral("BAIRRO"), QStringLiteral("Bairro"), 5, 0, 1);
-    edit(this, grid, QStringLiteral("CIDADE"), QStringLiteral("Cidade"), 5, 2, 1);
-    QLineEdit* uf = edit(this, grid, QStringLiteral("ESTADO"), QStringLiteral("UF"), 5, 4, 1);
+    addEdit(m_contacts, this, grid, QStringLiteral("FUNCAO"), QStringLiteral("Função"), 0, 4, 1);
+    addEdit(m_contacts, this, grid, QStringLiteral("TELEFONE"), QStringLiteral("Telefone"), 1, 0, 1);
+    addEdit(m_contacts, this, grid, QStringLiteral("RAMAL"), QStringLiteral("Ramal"), 1, 2, 1);
+    addEdit(m_contacts, this, grid, QStringLiteral("FAX"), QStringLiteral("FAX"), 1, 4, 1);
+    addEdit(m_contacts, this, grid, QStringLiteral("CELULAR"), QStringLiteral("Celular"), 2, 0, 1);
+    addEdit(m_contacts, this, grid, QStringLiteral("EMAIL"), QStringLiteral("E-mail"), 2, 2, 3);
+    addDate(m_contacts, this, grid, QStringLiteral("DTANIVER"), QStringLiteral("Dt Aniversário"), 3, 0);
+    addEdit(m_contacts, this, grid, QStringLiteral("HOBBY"), QStringLiteral("Hobby"), 3, 2, 3);
+    addEdit(m_contacts, this, grid, QStringLiteral("ENDERECO"), QStringLiteral("Endereço"), 4, 0, 5);
+    addEdit(m_contacts, this, grid, QStringLiteral("BAIRRO"), QStringLiteral("Bairro"), 5, 0, 1);
+    addEdit(m_contacts, this, grid, QStringLiteral("CIDADE"), QStringLiteral("Cidade"), 5, 2, 1);
+    QLineEdit* uf = addEdit(m_contacts, this, grid, QStringLiteral("ESTADO"), QStringLiteral("UF"), 5, 4, 1);
     connect(uf, &QLineEdit::textEdited, uf, [uf](const QString& t) { uf->setText(t.toUpper()); });
-    edit(this, grid, QStringLiteral("CEP"), QStringLiteral("CEP"), 6, 0, 1);
+    addEdit(m_contacts, this, grid, QStringLiteral("CEP"), QStringLiteral("CEP"), 6, 0, 1);
     auto* married = new QGroupBox(QStringLiteral("Se casado (a) informar..."), this);
     auto* mg = new QGridLayout(married);
-    edit(married, mg, QStringLiteral("ESPOSA"), QStringLiteral("Nome cônjuge"), 0, 0, 3);
-    date(married, mg, QStringLiteral("ANIVCASA"), QStringLiteral("Anivers. casamento"), 1, 0);
-    date(married, mg, QStringLiteral("DTANIVESPOSA"), QStringLiteral("Anivers. cônjuge"), 1, 2);
+    addEdit(m_contacts, married, mg, QStringLiteral("ESPOSA"), QStringLiteral("Nome cônjuge"), 0, 0, 3);
+    addDate(m_contacts, married, mg, QStringLiteral("ANIVCASA"), QStringLiteral("Anivers. casamento"), 1, 0);
+    addDate(m_contacts, married, mg, QStringLiteral("DTANIVESPOSA"), QStringLiteral("Anivers. cônjuge"), 1, 2);
     mg->setColumnStretch(1, 1);
     mg->setColumnStretch(3, 1);
     grid->addWidget(married, 7, 0, 1, 6);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     grid->setColumnStretch(5, 1);
-    layout->addLayout(grid, 1);
+    return grid;
+}
 
+QHBoxLayout* EntityContactsWindow::buildButtons()
+{
     auto* bottom = new QHBoxLayout;
     auto nav = [&](const QString& text, const QString& name, const QString& tip, auto action) {
         auto* b = new QToolButton(this);
@@ -173,7 +199,7 @@ EntityContactsWindow::EntityContactsWindow(DataModule* registers, SharedState& s
     connect(button(QStringLiteral("Exclui"), QStringLiteral("Exclui"), {}), &QPushButton::clicked, this,
             &EntityContactsWindow::deleteContact);
     m_gifts = button(QStringLiteral("Brindes"), QStringLiteral("Brindes"), {});
-    m_gifts->setVisible(state.ConfigBrinde == QLatin1String("S"));
+    m_gifts->setVisible(m_state.ConfigBrinde == QLatin1String("S"));
     connect(m_gifts, &QPushButton::clicked, this, [this] {
         if (m_contacts && m_contacts->isEditing() && !m_contacts->post())
             return;
@@ -185,8 +211,7 @@ EntityContactsWindow::EntityContactsWindow(DataModule* registers, SharedState& s
         w.exec();
     });
     connect(button(QStringLiteral("Fecha"), QStringLiteral("Fecha"), {}), &QPushButton::clicked, this, &QDialog::accept);
-    layout->addLayout(bottom);
-    resize(960, 640);
+    return bottom;
 }
 
 EntityContactsWindow::~EntityContactsWindow() = default;

@@ -41,6 +41,10 @@ protected:
 
 private:
     class Prompter* prompter() const;
+    void buildHeader(class QVBoxLayout* layout);
+    void buildGrid();
+    class QGridLayout* buildFields();
+    class QHBoxLayout* buildButtons();
 
     DataModule* m_module;
     SharedState& m_state;

@@ -134,8 +134,36 @@ QWidget* CadastroPadrao::buildEditor(const RegisterField& rf, Dataset* table)
 void CadastroPadrao::buildForm()
 {
     const RegisterDeclaration& d = m_engine.declaration();
-    Dataset* table = m_engine.table();
+    QLabel* title = buildTitle();
+    buildGrid();
+    QGridLayout* form = buildFields();
+    QHBoxLayout* buttons = buildButtons();
 
+    auto* layout = new QVBoxLayout(this);
+    m_content = layout;
+    layout->addWidget(title);
+    layout->addWidget(m_grid, 1);
+    m_grid->setVisible(d.gridShown);
+    if (d.formTitle.isEmpty()) {
+        layout->addLayout(form);
+    } else {
+        auto* frame = new QGroupBox(d.formTitle, this);
+        frame->setObjectName(QStringLiteral("painelEdicao"));
+        frame->setLayout(form);
+        layout->addWidget(frame);
+    }
+    if (!d.note.isEmpty()) {
+        auto* note = new QLabel(d.note, this);
+        note->setObjectName(QStringLiteral("nota"));
+        note->setWordWrap(true);
+        layout->addWidget(note);
+    }
+    layout->addLayout(buttons);
+}
+
+QLabel* CadastroPadrao::buildTitle()
+{
+    const RegisterDeclaration& d = m_engine.declaration();
     auto* title = new QLabel(d.caption.toUpper(), this);
     title->setObjectName(QStringLiteral("titulo"));
     QFont f = title->font();
@@ -143,7 +171,13 @@ void CadastroPadrao::buildForm()
     f.setPointSizeF(f.pointSizeF() * 1.2);
     title->setFont(f);
     title->setAlignment(Qt::AlignCenter);
+    return title;
+}
 
+void CadastroPadrao::buildGrid()
+{
+    const RegisterDeclaration& d = m_engine.declaration();
+    Dataset* table = m_engine.table();
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -173,7 +207,12 @@ void CadastroPadrao::buildForm()
     }
     if (d.picker != RegisterPicker::None)
         connect(m_grid, &QTableView::doubleClicked, this, [this] { pickCurrent(); });
+}
 
+QGridLayout* CadastroPadrao::buildFields()
+{
+    const RegisterDeclaration& d = m_engine.declaration();
+    Dataset* table = m_engine.table();
     // Label and edit pairs, row after row, in as many columns as the member asks for.
     auto* form = new QGridLayout;
     m_form = form;
@@ -207,7 +246,12 @@ void CadastroPadrao::buildForm()
         QWidget* w = buildEditor(rf, table);
         place(rf.kind == RegisterField::Kind::Check ? QString() : rf.label, w);
     }
+    return form;
+}
 
+QHBoxLayout* CadastroPadrao::buildButtons()
+{
+    const RegisterDeclaration& d = m_engine.declaration();
     auto* buttons = new QHBoxLayout;
     m_buttons = buttons;
     auto* nova = new QPushButton(d.newButtonText, this);
@@ -264,27 +308,7 @@ void CadastroPadrao::buildForm()
             setLocked(true);
     });
     connect(fecha, &QPushButton::clicked, this, &QDialog::accept);
-
-    auto* layout = new QVBoxLayout(this);
-    m_content = layout;
-    layout->addWidget(title);
-    layout->addWidget(m_grid, 1);
-    m_grid->setVisible(d.gridShown);
-    if (d.formTitle.isEmpty()) {
-        layout->addLayout(form);
-    } else {
-        auto* frame = new QGroupBox(d.formTitle, this);
-        frame->setObjectName(QStringLiteral("painelEdicao"));
-        frame->setLayout(form);
-        layout->addWidget(frame);
-    }
-    if (!d.note.isEmpty()) {
-        auto* note = new QLabel(d.note, this);
-        note->setObjectName(QStringLiteral("nota"));
-        note->setWordWrap(true);
-        layout->addWidget(note);
-    }
-    layout->addLayout(buttons);
+    return buttons;
 }
 
 void CadastroPadrao::applyGridColumns()

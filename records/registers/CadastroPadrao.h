@@ -58,6 +58,11 @@ protected:
 
 private:
     void buildForm();
+    // The parts of the form, top to bottom: the title, the grid, the fields and the buttons.
+    class QLabel* buildTitle();
+    void buildGrid();
+    class QGridLayout* buildFields();
+    class QHBoxLayout* buildButtons();
     void newClicked();
     QWidget* buildEditor(const RegisterField& field, Dataset* table);
     void applyGridColumns();

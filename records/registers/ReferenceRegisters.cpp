@@ -82,6 +82,7 @@ RegisterDeclaration make(const QString& form, const QString& caption, const QStr
     return d;
 }
 
+// Long on purpose: every reference register's declaration in one list; each reads best beside the others.
 QList<ReferenceRegister> build()
 {
     QList<ReferenceRegister> list;

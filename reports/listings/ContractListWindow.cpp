@@ -81,132 +81,14 @@ ContractListWindow::ContractListWindow(SharedState& state, const QString& connec
     setWindowTitle(QStringLiteral("Relatórios de contratos"));
 
     QLabel* title = titlePanel(QStringLiteral("RELATÓRIOS DE CONTRATOS"), this);
-
-    // Left: the report kind and the orders.
-    auto* kindBox = new QGroupBox(QStringLiteral("Seleção do relatório"), this);
-    kindBox->setObjectName(QStringLiteral("RadioGroup1"));
-    QStringList kinds;
-    for (const char* k : kKinds)
-        kinds << QString::fromUtf8(k);
-    m_kind = radios(kindBox, kinds, 0);
-    connect(m_kind, &QButtonGroup::idClicked, this, [this] { RadioGroup1Click(); });
-
-    m_orderBox = new QGroupBox(QStringLiteral("Ordenar contratos por ... "), this);
-    m_orderBox->setObjectName(QStringLiteral("rg1"));
-    QStringList orders;
-    for (const char* o : kOrders)
-        orders << QString::fromUtf8(o);
-    orders << QStringLiteral("Modalidade de licitação");
-    m_order = radios(m_orderBox, orders, 0);
-
-    auto* amendmentOrderBox = new QGroupBox(QStringLiteral("Ordenar o aditivos por ... "), this);
-    amendmentOrderBox->setObjectName(QStringLiteral("rg2"));
-    m_amendmentOrder = radios(amendmentOrderBox, {QStringLiteral("Nº aditivo"), QStringLiteral("Data início"),
-                                                  QStringLiteral("Data término")}, 0);
-
-    // Right: the filters.
-    auto* filters = new QGroupBox(this);
-    filters->setObjectName(QStringLiteral("GroupBox1"));
-    auto* grid = new QGridLayout(filters);
-    grid->setColumnStretch(1, 1);
-    m_type = combo(QStringLiteral("ComboBox1"), kAllTypes, 5, QStringLiteral("SpeedButton3"), filters, grid, 0,
-                   QStringLiteral("Tipo de contrato"));
-    m_unit = combo(QStringLiteral("ComboBox2"), kAllUnits, 2, QStringLiteral("SpeedButton4"), filters, grid, 1,
-                   QStringLiteral("Unidade de negócio"));
-    m_entity = combo(QStringLiteral("ComboBox3"), kAllEntities, 1, QStringLiteral("SpeedButton5"), filters, grid, 2,
-                     QStringLiteral("Entidade"));
-    m_entityType = combo(QStringLiteral("ComboBox4"), kAllEntityTypes, 4, QStringLiteral("SpeedButton6"), filters, grid, 3,
-                         QStringLiteral("Tipo de entidade"));
-    m_nature = combo(QStringLiteral("ComboBox5"), kAllNatures, 3, QStringLiteral("SpeedButton7"), filters, grid, 4,
-                     QStringLiteral("Natureza da despesa"));
-    m_modality = combo(QStringLiteral("ComboBox6"), kAllModalities, 10, QStringLiteral("SpeedButton1"), filters, grid, 5,
-                       QStringLiteral("Modalidade de licitação"));
-    m_modalityLabel = qobject_cast<QLabel*>(grid->itemAtPosition(5, 0)->widget());
-    m_modalityButton = findChild<QToolButton*>(QStringLiteral("SpeedButton1"));
-
-    grid->addWidget(new QLabel(QStringLiteral("Fase"), filters), 6, 0);
-    auto* phaseRow = new QHBoxLayout;
-    m_allPhases = new QCheckBox(QStringLiteral("Todas"), filters);
-    m_allPhases->setObjectName(QStringLiteral("CheckBox3"));
-    m_allPhases->setChecked(true);
-    m_phase = new QComboBox(filters);
-    m_phase->setObjectName(QStringLiteral("DBLookupComboBox1"));
-    m_phase->setEnabled(false);
-    phaseRow->addWidget(m_allPhases);
-    phaseRow->addWidget(m_phase, 1);
-    grid->addLayout(phaseRow, 6, 1, 1, 2);
-    connect(m_allPhases, &QCheckBox::toggled, this, [this](bool all) { m_phase->setEnabled(!all); });
-    connect(m_phase, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0)
-            m_faseEscolhida = m_phase->itemData(index).toInt();
-    });
-
-    auto* originalBox = new QGroupBox(QStringLiteral("Original"), this);
-    originalBox->setObjectName(QStringLiteral("RadioGroup3"));
-    // In a row, beside the range, so that the window fits a small screen's height.
-    m_original = radios(originalBox, {QStringLiteral("Possui"), QStringLiteral("Não possui"), QStringLiteral("Ambos")}, 2,
-                        Qt::Horizontal);
-
-    auto* rangeBox = new QGroupBox(QStringLiteral("Faixa (valor contratual)"), this);
-    auto* rangeRow = new QHBoxLayout(rangeBox);
-    m_lower = new TXNumEdit(rangeBox);
-    m_lower->setObjectName(QStringLiteral("XNumEdit1"));
-    m_upper = new TXNumEdit(rangeBox);
-    m_upper->setObjectName(QStringLiteral("XNumEdit2"));
-    rangeRow->addWidget(m_lower);
-    rangeRow->addWidget(new QLabel(QStringLiteral("a"), rangeBox));
-    rangeRow->addWidget(m_upper);
-
-    m_timeBox = new QGroupBox(QStringLiteral("Tempo"), this);
-    m_timeBox->setObjectName(QStringLiteral("GroupBox2"));
-    auto* timeGrid = new QGridLayout(m_timeBox);
-    m_days = new QLineEdit(m_timeBox);
-    m_days->setObjectName(QStringLiteral("Edit1"));
-    m_days->setMaximumWidth(80);
-    m_from = new TXDateEdit(m_timeBox);
-    m_from->setObjectName(QStringLiteral("DateEdit1"));
-    m_to = new TXDateEdit(m_timeBox);
-    m_to->setObjectName(QStringLiteral("DateEdit2"));
-    timeGrid->addWidget(new QLabel(QStringLiteral("Dias"), m_timeBox), 0, 0);
-    timeGrid->addWidget(m_days, 0, 1);
-    timeGrid->addWidget(m_from, 0, 2);
-    timeGrid->addWidget(new QLabel(QStringLiteral("a"), m_timeBox), 0, 3);
-    timeGrid->addWidget(m_to, 0, 4);
-    timeGrid->addWidget(new QLabel(QStringLiteral("Representa a quantidade de dias: vencidos há quantos dias, "), m_timeBox), 1, 0, 1, 5);
-    timeGrid->addWidget(new QLabel(QStringLiteral("à vencer daqui a quantos dias ou encerrados há quantos dias."), m_timeBox), 2, 0, 1, 5);
-    timeGrid->addWidget(new QLabel(QStringLiteral("Obs.: Tempo zero apresenta todos e \npoderá informar um período para data final."),
-                                   m_timeBox), 3, 0, 1, 5);
-    connect(m_days, &QLineEdit::editingFinished, this, [this] { Edit1Exit(); });
-    // A start date means a period: the days give way to it.
-    connect(m_from, &TXDateEdit::OnExit, this, [this] {
-        if (m_from->dateValue().isValid())
-            m_days->setText(QStringLiteral("0"));
-    });
-
-    // An empty end date is the start date: a one-day period.
-    connect(m_to, &TXDateEdit::OnExit, this, [this] {
-        if (!m_to->dateValue().isValid())
-            m_to->setDateValue(m_from->dateValue());
-    });
-
-    m_dateBox = new QGroupBox(QStringLiteral("Data para consulta de contratos ativos por período"), this);
-    m_dateBox->setObjectName(QStringLiteral("GroupBox3"));
-    m_date = new TXDateEdit(m_dateBox);
-    m_date->setObjectName(QStringLiteral("DateEdit3"));
-    (new QHBoxLayout(m_dateBox))->addWidget(m_date);
-    m_dateBox->hide();
-
-    auto check = [this](const QString& name, const QString& caption) {
-        auto* b = new QCheckBox(caption, this);
-        b->setObjectName(name);
-        return b;
-    };
-    m_amendments = check(QStringLiteral("CheckBox1"), QStringLiteral("Incluir a relação de aditivos "));
-    m_apostilles = check(QStringLiteral("CheckBox4"), QStringLiteral("Incluir a relação de apostilamentos"));
-    m_managers = check(QStringLiteral("CheckBox6"), QStringLiteral("Incluir gestores dos contratos"));
-    m_unitManager = check(QStringLiteral("CheckBox7"), QStringLiteral("Incluir gerente da unidade de negócio"));
-    m_contacts = check(QStringLiteral("CheckBox5"), QStringLiteral("Incluir contatos do contrato"));
-    m_calc = check(QStringLiteral("CheckBox2"), QStringLiteral("Exportar utilizando planilha do OpenOffice"));
+    QGroupBox* kindBox = buildKindBox();
+    QGroupBox* amendmentOrderBox = buildOrderBoxes();
+    QGroupBox* filters = buildFilters();
+    QGroupBox* originalBox = buildOriginalBox();
+    QGroupBox* rangeBox = buildRangeBox();
+    buildTimeBox();
+    buildDateBox();
+    buildIncludeBoxes();
 
     auto* print = new QPushButton(QStringLiteral("Imprimir"), this);
     print->setObjectName(QStringLiteral("sButton1"));
@@ -258,6 +140,163 @@ ContractListWindow::ContractListWindow(SharedState& state, const QString& connec
     layout->addWidget(title);
     layout->addLayout(body, 1);
     layout->addLayout(buttons);
+}
+
+// Left: the report kind.
+QGroupBox* ContractListWindow::buildKindBox()
+{
+    auto* kindBox = new QGroupBox(QStringLiteral("Seleção do relatório"), this);
+    kindBox->setObjectName(QStringLiteral("RadioGroup1"));
+    QStringList kinds;
+    for (const char* k : kKinds)
+        kinds << QString::fromUtf8(k);
+    m_kind = radios(kindBox, kinds, 0);
+    connect(m_kind, &QButtonGroup::idClicked, this, [this] { RadioGroup1Click(); });
+    return kindBox;
+}
+
+// The contracts' order (rg1, kept in m_orderBox) and the amendments' order, which is returned.
+QGroupBox* ContractListWindow::buildOrderBoxes()
+{
+    m_orderBox = new QGroupBox(QStringLiteral("Ordenar contratos por ... "), this);
+    m_orderBox->setObjectName(QStringLiteral("rg1"));
+    QStringList orders;
+    for (const char* o : kOrders)
+        orders << QString::fromUtf8(o);
+    orders << QStringLiteral("Modalidade de licitação");
+    m_order = radios(m_orderBox, orders, 0);
+
+    auto* amendmentOrderBox = new QGroupBox(QStringLiteral("Ordenar o aditivos por ... "), this);
+    amendmentOrderBox->setObjectName(QStringLiteral("rg2"));
+    m_amendmentOrder = radios(amendmentOrderBox, {QStringLiteral("Nº aditivo"), QStringLiteral("Data início"),
+                                                  QStringLiteral("Data término")}, 0);
+    return amendmentOrderBox;
+}
+
+// Right: the filters.
+QGroupBox* ContractListWindow::buildFilters()
+{
+    auto* filters = new QGroupBox(this);
+    filters->setObjectName(QStringLiteral("GroupBox1"));
+    auto* grid = new QGridLayout(filters);
+    grid->setColumnStretch(1, 1);
+    m_type = combo(QStringLiteral("ComboBox1"), kAllTypes, 5, QStringLiteral("SpeedButton3"), filters, grid, 0,
+                   QStringLiteral("Tipo de contrato"));
+    m_unit = combo(QStringLiteral("ComboBox2"), kAllUnits, 2, QStringLiteral("SpeedButton4"), filters, grid, 1,
+                   QStringLiteral("Unidade de negócio"));
+    m_entity = combo(QStringLiteral("ComboBox3"), kAllEntities, 1, QStringLiteral("SpeedButton5"), filters, grid, 2,
+                     QStringLiteral("Entidade"));
+    m_entityType = combo(QStringLiteral("ComboBox4"), kAllEntityTypes, 4, QStringLiteral("SpeedButton6"), filters, grid, 3,
+                         QStringLiteral("Tipo de entidade"));
+    m_nature = combo(QStringLiteral("ComboBox5"), kAllNatures, 3, QStringLiteral("SpeedButton7"), filters, grid, 4,
+                     QStringLiteral("Natureza da despesa"));
+    m_modality = combo(QStringLiteral("ComboBox6"), kAllModalities, 10, QStringLiteral("SpeedButton1"), filters, grid, 5,
+                       QStringLiteral("Modalidade de licitação"));
+    m_modalityLabel = qobject_cast<QLabel*>(grid->itemAtPosition(5, 0)->widget());
+    m_modalityButton = findChild<QToolButton*>(QStringLiteral("SpeedButton1"));
+
+    grid->addWidget(new QLabel(QStringLiteral("Fase"), filters), 6, 0);
+    auto* phaseRow = new QHBoxLayout;
+    m_allPhases = new QCheckBox(QStringLiteral("Todas"), filters);
+    m_allPhases->setObjectName(QStringLiteral("CheckBox3"));
+    m_allPhases->setChecked(true);
+    m_phase = new QComboBox(filters);
+    m_phase->setObjectName(QStringLiteral("DBLookupComboBox1"));
+    m_phase->setEnabled(false);
+    phaseRow->addWidget(m_allPhases);
+    phaseRow->addWidget(m_phase, 1);
+    grid->addLayout(phaseRow, 6, 1, 1, 2);
+    connect(m_allPhases, &QCheckBox::toggled, this, [this](bool all) { m_phase->setEnabled(!all); });
+    connect(m_phase, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0)
+            m_faseEscolhida = m_phase->itemData(index).toInt();
+    });
+    return filters;
+}
+
+QGroupBox* ContractListWindow::buildOriginalBox()
+{
+    auto* originalBox = new QGroupBox(QStringLiteral("Original"), this);
+    originalBox->setObjectName(QStringLiteral("RadioGroup3"));
+    // In a row, beside the range, so that the window fits a small screen's height.
+    m_original = radios(originalBox, {QStringLiteral("Possui"), QStringLiteral("Não possui"), QStringLiteral("Ambos")}, 2,
+                        Qt::Horizontal);
+    return originalBox;
+}
+
+QGroupBox* ContractListWindow::buildRangeBox()
+{
+    auto* rangeBox = new QGroupBox(QStringLiteral("Faixa (valor contratual)"), this);
+    auto* rangeRow = new QHBoxLayout(rangeBox);
+    m_lower = new TXNumEdit(rangeBox);
+    m_lower->setObjectName(QStringLiteral("XNumEdit1"));
+    m_upper = new TXNumEdit(rangeBox);
+    m_upper->setObjectName(QStringLiteral("XNumEdit2"));
+    rangeRow->addWidget(m_lower);
+    rangeRow->addWidget(new QLabel(QStringLiteral("a"), rangeBox));
+    rangeRow->addWidget(m_upper);
+    return rangeBox;
+}
+
+void ContractListWindow::buildTimeBox()
+{
+    m_timeBox = new QGroupBox(QStringLiteral("Tempo"), this);
+    m_timeBox->setObjectName(QStringLiteral("GroupBox2"));
+    auto* timeGrid = new QGridLayout(m_timeBox);
+    m_days = new QLineEdit(m_timeBox);
+    m_days->setObjectName(QStringLiteral("Edit1"));
+    m_days->setMaximumWidth(80);
+    m_from = new TXDateEdit(m_timeBox);
+    m_from->setObjectName(QStringLiteral("DateEdit1"));
+    m_to = new TXDateEdit(m_timeBox);
+    m_to->setObjectName(QStringLiteral("DateEdit2"));
+    timeGrid->addWidget(new QLabel(QStringLiteral("Dias"), m_timeBox), 0, 0);
+    timeGrid->addWidget(m_days, 0, 1);
+    timeGrid->addWidget(m_from, 0, 2);
+    timeGrid->addWidget(new QLabel(QStringLiteral("a"), m_timeBox), 0, 3);
+    timeGrid->addWidget(m_to, 0, 4);
+    timeGrid->addWidget(new QLabel(QStringLiteral("Representa a quantidade de dias: vencidos há quantos dias, "), m_timeBox), 1, 0, 1, 5);
+    timeGrid->addWidget(new QLabel(QStringLiteral("à vencer daqui a quantos dias ou encerrados há quantos dias."), m_timeBox), 2, 0, 1, 5);
+    timeGrid->addWidget(new QLabel(QStringLiteral("Obs.: Tempo zero apresenta todos e \npoderá informar um período para data final."),
+                                   m_timeBox), 3, 0, 1, 5);
+    connect(m_days, &QLineEdit::editingFinished, this, [this] { Edit1Exit(); });
+    // A start date means a period: the days give way to it.
+    connect(m_from, &TXDateEdit::OnExit, this, [this] {
+        if (m_from->dateValue().isValid())
+            m_days->setText(QStringLiteral("0"));
+    });
+
+    // An empty end date is the start date: a one-day period.
+    connect(m_to, &TXDateEdit::OnExit, this, [this] {
+        if (!m_to->dateValue().isValid())
+            m_to->setDateValue(m_from->dateValue());
+    });
+}
+
+void ContractListWindow::buildDateBox()
+{
+    m_dateBox = new QGroupBox(QStringLiteral("Data para consulta de contratos ativos por período"), this);
+    m_dateBox->setObjectName(QStringLiteral("GroupBox3"));
+    m_date = new TXDateEdit(m_dateBox);
+    m_date->setObjectName(QStringLiteral("DateEdit3"));
+    (new QHBoxLayout(m_dateBox))->addWidget(m_date);
+    m_dateBox->hide();
+}
+
+// What the report adds to each contract, and the spreadsheet program to export with.
+void ContractListWindow::buildIncludeBoxes()
+{
+    auto check = [this](const QString& name, const QString& caption) {
+        auto* b = new QCheckBox(caption, this);
+        b->setObjectName(name);
+        return b;
+    };
+    m_amendments = check(QStringLiteral("CheckBox1"), QStringLiteral("Incluir a relação de aditivos "));
+    m_apostilles = check(QStringLiteral("CheckBox4"), QStringLiteral("Incluir a relação de apostilamentos"));
+    m_managers = check(QStringLiteral("CheckBox6"), QStringLiteral("Incluir gestores dos contratos"));
+    m_unitManager = check(QStringLiteral("CheckBox7"), QStringLiteral("Incluir gerente da unidade de negócio"));
+    m_contacts = check(QStringLiteral("CheckBox5"), QStringLiteral("Incluir contatos do contrato"));
+    m_calc = check(QStringLiteral("CheckBox2"), QStringLiteral("Exportar utilizando planilha do OpenOffice"));
 }
 
 QComboBox* ContractListWindow::combo(const QString& name, const QString& allItem, int lookupKind, const QString& buttonName,

@@ -77,6 +77,14 @@ private:
     // statement cannot run or selects nothing.
     bool openContracts(ContractListKind kind, ContractListUse use, QueryDataset& contracts);
 
+    QGroupBox* buildKindBox();
+    QGroupBox* buildOrderBoxes();
+    QGroupBox* buildFilters();
+    QGroupBox* buildOriginalBox();
+    QGroupBox* buildRangeBox();
+    void buildTimeBox();
+    void buildDateBox();
+    void buildIncludeBoxes();
     QComboBox* combo(const QString& name, const QString& allItem, int lookupKind, const QString& buttonName,
                      QWidget* parent, class QGridLayout* grid, int row, const QString& label);
     void fillCombo(QComboBox* combo, const QString& sql, const QVector<QPair<QString, QVariant>>& params = {});

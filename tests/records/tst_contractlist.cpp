@@ -133,6 +133,7 @@ void TestContractList::initTestCase()
         QVERIFY(m_db.insert(table, row));
 }
 
+// Long on purpose: one table of cases, a row per report kind and panel setting, read best as a single list.
 void TestContractList::panelToStatement_data()
 {
     QTest::addColumn<Case>("input");
