@@ -1,7 +1,6 @@
-# The settings window's routines and the window.
+# The settings window's routines (the window is in session/settings).
 target_sources(velmora_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SettingsMaintenance.cpp ${CMAKE_CURRENT_LIST_DIR}/SettingsMaintenance.h
-  ${CMAKE_CURRENT_LIST_DIR}/SettingsWindow.cpp ${CMAKE_CURRENT_LIST_DIR}/SettingsWindow.h
 )
 # One setting of Pele.ini written through, a failure told.
 target_sources(velmora_core PRIVATE

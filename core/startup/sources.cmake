@@ -9,8 +9,4 @@ target_sources(velmora_core PRIVATE
 )
 target_sources(velmora_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Session.cpp ${CMAKE_CURRENT_LIST_DIR}/Session.h
-  ${CMAKE_CURRENT_LIST_DIR}/LoginWindow.cpp ${CMAKE_CURRENT_LIST_DIR}/LoginWindow.h
-  ${CMAKE_CURRENT_LIST_DIR}/WaitWindow.cpp ${CMAKE_CURRENT_LIST_DIR}/WaitWindow.h
-  ${CMAKE_CURRENT_LIST_DIR}/AboutBox.cpp ${CMAKE_CURRENT_LIST_DIR}/AboutBox.h
-  ${CMAKE_CURRENT_LIST_DIR}/SplashWindow.cpp ${CMAKE_CURRENT_LIST_DIR}/SplashWindow.h
 )

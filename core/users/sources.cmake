@@ -1,6 +1,4 @@
-# Users, unit grants and passwords: the rules and their windows.
+# Users, unit grants and passwords: the rules (their windows are in session/users).
 target_sources(velmora_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/UserRules.cpp ${CMAKE_CURRENT_LIST_DIR}/UserRules.h
-  ${CMAKE_CURRENT_LIST_DIR}/UsersWindow.cpp ${CMAKE_CURRENT_LIST_DIR}/UsersWindow.h
-  ${CMAKE_CURRENT_LIST_DIR}/PasswordWindow.cpp ${CMAKE_CURRENT_LIST_DIR}/PasswordWindow.h
 )

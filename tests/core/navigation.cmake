@@ -1,1 +1,1 @@
-velmora_add_test(tst_navigation_core SOURCES tst_navigation_core.cpp LIBS velmora_core)
+velmora_add_test(tst_navigation_core SOURCES tst_navigation_core.cpp LIBS velmora_core velmora_controls)

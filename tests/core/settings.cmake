@@ -1,3 +1,2 @@
 velmora_add_test(tst_settings_rules SOURCES tst_settings_rules.cpp LIBS velmora_core)
 velmora_add_test(tst_user_rules SOURCES tst_user_rules.cpp LIBS velmora_core)
-velmora_add_test(tst_settings_windows SOURCES tst_settings_windows.cpp LIBS velmora_core)

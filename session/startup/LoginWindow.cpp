@@ -1,9 +1,9 @@
 #include "LoginWindow.h"
 #include "settings/SettingWrite.h"
 
-#include "LoginCheck.h"
+#include "startup/LoginCheck.h"
 #include "Prompter.h"
-#include "Session.h"
+#include "startup/Session.h"
 #include "data/DM2.h"
 #include "ini/IniFile.h"
 #include "paths/DataFolder.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DatabaseList.h"
+#include "startup/DatabaseList.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "PasswordWindow.h"
 
 #include "Prompter.h"
-#include "UserRules.h"
+#include "users/UserRules.h"
 #include "data/DM2.h"
 #include "startup/Session.h"
 

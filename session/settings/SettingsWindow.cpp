@@ -1,9 +1,9 @@
 #include "SettingsWindow.h"
 #include "readonly/ReadOnlyLook.h"
-#include "SettingWrite.h"
+#include "settings/SettingWrite.h"
 
 #include "Prompter.h"
-#include "SettingsMaintenance.h"
+#include "settings/SettingsMaintenance.h"
 #include "data/DM.h"
 #include "data/DM2.h"
 #include "binders/FieldBinders.h"

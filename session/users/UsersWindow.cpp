@@ -1,7 +1,7 @@
 #include "UsersWindow.h"
 
 #include "Prompter.h"
-#include "UserRules.h"
+#include "users/UserRules.h"
 #include "binders/FieldBinders.h"
 #include "data/DM.h"
 #include "data/DM2.h"
