@@ -24,7 +24,13 @@ configure() {
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
   # Debug builds would otherwise hash the build folder's path into every object.
   export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
-  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  # CI builds everything once, mostly from a cold cache, and keeps only the test results: light
+  # optimisation without debug information nearly halves its compile time and shrinks every test
+  # program's link. Always given, so that a folder once configured for CI builds normally again.
+  local flags="-O2 -g -DNDEBUG"
+  if [ "${CI:-}" = true ]; then flags="-Og -DNDEBUG"; fi
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags"
 }
 
 # Everything: the programs, the tests and the benchmarks.
