@@ -18,3 +18,4 @@ target_sources(velmora_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AlertsDataModule.cpp ${CMAKE_CURRENT_LIST_DIR}/AlertsDataModule.h
   ${CMAKE_CURRENT_LIST_DIR}/AlertSelectionWorker.cpp ${CMAKE_CURRENT_LIST_DIR}/AlertSelectionWorker.h
 )
+target_link_libraries(velmora_core PUBLIC velmora_mail)
