@@ -35,6 +35,7 @@
 #include "startup/Utilities.h"
 #include "statement/ContractStatement.h"
 #include "trafficlight/StopLightSensor.h"
+#include "ui_ContractShowPage.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -88,14 +89,6 @@ QLabel* valueBox(Dataset* d, const QString& field, const QString& name = {})
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     l->setStyleSheet(QStringLiteral("QLabel { background: white; padding: 1px 4px; }"));
     FieldBinding::label(l, d, field);
-    return l;
-}
-
-QLabel* amountBox(Dataset* d, const QString& field, const QString& name = {})
-{
-    QLabel* l = valueBox(d, field, name);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setMinimumWidth(95);
     return l;
 }
 
@@ -303,227 +296,82 @@ QPushButton* ContractPages::commandButton(const QString& text, const QString& na
 {
     auto* b = new QPushButton(text);
     b->setObjectName(name);
-    const QString handler = name + QStringLiteral("Click");
-    connect(b, &QPushButton::clicked, this, [this, handler] { command(handler); });
+    connectCommand(b);
     return b;
 }
 
+// The summary's layout is the form ContractShowPage.ui; here its boxes are bound and its buttons wired.
 QWidget* ContractPages::buildShowPage(QWidget* page)
 {
     TDM* dm = m_session.DM();
     Dataset* r = dm->tblRegistros;
     auto* content = scrolled(page, new QWidget);
-    auto* root = new QVBoxLayout(content);
-    root->addLayout(pageHeader(0));
-
-    // Title, counters, traffic light and the page's buttons.
-    auto* top = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("CONTRATO"));
-    title->setStyleSheet(QStringLiteral("QLabel { font-size: 16pt; font-weight: bold; color: rgb(0, 64, 128); }"));
-    top->addWidget(title);
-    top->addSpacing(20);
-    addCounters(top, QStringLiteral("Label97"), QStringLiteral("Label98"));
-    top->addSpacing(20);
-    m_light = new StopLightSensor;
-    m_light->setObjectName(QStringLiteral("StopLightSensor1"));
-    top->addWidget(m_light);
-    top->addStretch();
-    auto* editar = new QPushButton(QStringLiteral("Editar"));
-    editar->setObjectName(QStringLiteral("sBitBtn37"));
-    connect(editar, &QPushButton::clicked, this, [this] {
+    Ui::ContractShowPage ui;
+    ui.setupUi(content);
+    connectViewButtons({ui.SpeedButton15, ui.SpeedButton12, ui.SpeedButton16}, 0);
+    m_activeCounters << ui.Label97;
+    m_closedCounters << ui.Label98;
+    m_light = ui.StopLightSensor1;
+    connect(ui.sBitBtn37, &QPushButton::clicked, this, [this] {
         if (runCommand)
             runCommand(QStringLiteral("sBitBtn37Click"));
         else if (onEditar)
             onEditar();
     });
-    top->addWidget(editar);
-    top->addWidget(newContractButton());
-    top->addWidget(commandButton(QStringLiteral("Filtro\nLocalizador"), QStringLiteral("sBitBtn29")));
-    top->addWidget(commandButton(QStringLiteral("Buscar"), QStringLiteral("sBitBtn33")));
-    top->addWidget(commandButton(QStringLiteral("Protocolo"), QStringLiteral("sBitBtn51")));
-    auto* encerra = new QPushButton(QStringLiteral("Encerra (End)"));
-    encerra->setObjectName(QStringLiteral("sBitBtn21"));
-    connect(encerra, &QPushButton::clicked, this, [this] {
+    connect(ui.sBitBtn4, &QPushButton::clicked, this, &ContractPages::sBitBtn4Click);
+    for (QAbstractButton* b : {ui.sBitBtn29, ui.sBitBtn33, ui.sBitBtn51, ui.sBitBtn36})
+        connectCommand(b);
+    connect(ui.sBitBtn21, &QPushButton::clicked, this, [this] {
         if (onEncerrar)
             onEncerrar();
     });
-    top->addWidget(encerra);
-    root->addLayout(top);
 
-    auto* middle = new QHBoxLayout;
-    // The contract's data.
-    auto* data = new QGroupBox(QStringLiteral("Dados do contrato"));
-    auto* g = new QGridLayout(data);
-    g->setHorizontalSpacing(6);
-    g->setVerticalSpacing(4);
-    int row = 0;
-    g->addWidget(caption(QStringLiteral("Ano")), row, 0);
-    g->addWidget(valueBox(r, QStringLiteral("ANO")), row, 1);
-    g->addWidget(caption(QStringLiteral("Número")), row, 2);
-    g->addWidget(valueBox(r, QStringLiteral("CONTRATO")), row, 3);
-    g->addWidget(caption(QStringLiteral("Fase")), row, 4);
-    g->addWidget(valueBox(r, QStringLiteral("FASE")), row, 5);
-    ++row;
-    g->addWidget(caption(QStringLiteral("Entidade")), row, 0);
-    g->addWidget(valueBox(r, QStringLiteral("ENTIDADE")), row, 1, 1, 3);
-    g->addWidget(caption(QStringLiteral("Tipo")), row, 4);
-    g->addWidget(valueBox(r, QStringLiteral("TIPOE")), row, 5);
-    ++row;
-    g->addWidget(caption(QStringLiteral("Unidade de Negócio")), row, 0);
-    g->addWidget(valueBox(r, QStringLiteral("UNIDADENEGOCIO")), row, 1, 1, 3);
-    g->addWidget(caption(QStringLiteral("Local")), row, 4);
-    g->addWidget(valueBox(r, QStringLiteral("LOCAL")), row, 5);
-    ++row;
-    g->addWidget(caption(QStringLiteral("Vigência: De")), row, 0);
-    g->addWidget(valueBox(r, QStringLiteral("DTINICIO")), row, 1);
-    g->addWidget(caption(QStringLiteral("a")), row, 2);
-    g->addWidget(valueBox(r, QStringLiteral("DTFINAL")), row, 3);
-    g->addWidget(caption(QStringLiteral("Dt da Celebração")), row, 4);
-    g->addWidget(valueBox(r, QStringLiteral("DATACELEBRA")), row, 5);
-    ++row;
-    g->addWidget(caption(QStringLiteral("Tempo")), row, 0);
-    g->addWidget(valueBox(r, QStringLiteral("TEMPO")), row, 1);
-    g->addWidget(caption(QStringLiteral("Restante")), row, 2);
-    g->addWidget(valueBox(r, QStringLiteral("RESTA")), row, 3);
-    g->addWidget(caption(QStringLiteral("Moeda")), row, 4);
-    g->addWidget(valueBox(r, QStringLiteral("MOEDA")), row, 5);
-    ++row;
-    g->addWidget(caption(QStringLiteral("Vl original")), row, 0);
-    g->addWidget(amountBox(r, QStringLiteral("VLCONTINICIAL")), row, 1);
-    g->addWidget(caption(QStringLiteral("Valor contratual")), row, 2);
-    g->addWidget(amountBox(r, QStringLiteral("TOTALCT")), row, 3);
-    g->addWidget(caption(QStringLiteral("Tipo de contrato")), row, 4);
-    g->addWidget(valueBox(r, QStringLiteral("TIPO")), row, 5);
-    ++row;
-    g->addWidget(caption(QStringLiteral("Vl Prev pg mensal")), row, 0);
-    g->addWidget(amountBox(r, QStringLiteral("VLINICIAL")), row, 1);
-    g->addWidget(caption(QStringLiteral("Multa Rescisória")), row, 2);
-    g->addWidget(amountBox(r, QStringLiteral("MULTARESC")), row, 3);
-    g->addWidget(caption(QStringLiteral("Natureza da despesa")), row, 4);
-    g->addWidget(valueBox(r, QStringLiteral("NATUREZADESP")), row, 5);
-    ++row;
-    g->addWidget(caption(QStringLiteral("Valor unidade")), row, 0);
-    g->addWidget(amountBox(r, QStringLiteral("VALORU")), row, 1);
-    g->addWidget(caption(QStringLiteral("Valor entidade")), row, 2);
-    g->addWidget(amountBox(r, QStringLiteral("VALORI")), row, 3);
-    g->addWidget(caption(QStringLiteral("Forma de pagamento")), row, 4);
-    g->addWidget(valueBox(r, QStringLiteral("FORMAREM")), row, 5);
-    ++row;
-    g->addWidget(caption(QStringLiteral("Processo nº")), row, 0);
-    g->addWidget(valueBox(r, QStringLiteral("PROCESSO2")), row, 1, 1, 3);
-    ++row;
-    g->addWidget(caption(QStringLiteral("Documentos")), row, 0);
-    m_combo3 = new QComboBox;
-    m_combo3->setObjectName(QStringLiteral("ComboBox3"));
-    m_combo3->setEditable(true);
-    auto* docs = new QHBoxLayout;
-    docs->addWidget(m_combo3, 1);
-    docs->addWidget(commandButton(QStringLiteral("Ver "), QStringLiteral("sBitBtn36")));
-    g->addLayout(docs, row, 1, 1, 5);
-    g->setColumnStretch(1, 3);
-    g->setColumnStretch(3, 2);
-    g->setColumnStretch(5, 3);
-    middle->addWidget(data, 3);
-
+    // Each value box is named after its field: "lbl" and the field.
+    bindValueBoxes(content, r,
+                   {QStringLiteral("ANO"), QStringLiteral("CONTRATO"), QStringLiteral("FASE"), QStringLiteral("ENTIDADE"),
+                    QStringLiteral("TIPOE"), QStringLiteral("UNIDADENEGOCIO"), QStringLiteral("LOCAL"), QStringLiteral("DTINICIO"),
+                    QStringLiteral("DTFINAL"), QStringLiteral("DATACELEBRA"), QStringLiteral("TEMPO"), QStringLiteral("RESTA"),
+                    QStringLiteral("MOEDA"), QStringLiteral("VLCONTINICIAL"), QStringLiteral("TOTALCT"), QStringLiteral("TIPO"),
+                    QStringLiteral("VLINICIAL"), QStringLiteral("MULTARESC"), QStringLiteral("NATUREZADESP"),
+                    QStringLiteral("VALORU"), QStringLiteral("VALORI"), QStringLiteral("FORMAREM"), QStringLiteral("PROCESSO2"),
+                    QStringLiteral("MODALIDADELICITA"), QStringLiteral("NUMEROLICITA"), QStringLiteral("EDITAL"),
+                    QStringLiteral("PUB_NUMERO"), QStringLiteral("PUB_DATA"), QStringLiteral("LEI"), QStringLiteral("DIABASEPAGTO")});
     // The payment totals of the contract, by share.
-    Dataset* t = dm->TblDisponiveis;
-    auto* totals = new QGroupBox(QStringLiteral("Totais de pagamentos"));
-    totals->setObjectName(QStringLiteral("gbTotais"));
-    auto* tg = new QGridLayout(totals);
-    tg->setVerticalSpacing(4);
-    const QStringList heads{QStringLiteral("Unidade"), QStringLiteral("Entidade"), QStringLiteral("Total")};
-    for (int c = 0; c < heads.size(); ++c) {
-        auto* h = new QLabel(heads[c]);
-        h->setAlignment(Qt::AlignCenter);
-        h->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
-        tg->addWidget(h, 0, c + 1);
-    }
-    const QList<QPair<QString, QString>> shares{{QStringLiteral("Agendados"), QStringLiteral("Agendados")},
-                                                {QStringLiteral("Pagos"), QStringLiteral("Pagos")},
-                                                {QStringLiteral("Registrados"), QStringLiteral("Registrados")}};
-    int tr = 1;
-    for (const auto& [label, field] : shares) {
-        tg->addWidget(caption(label), tr, 0);
-        tg->addWidget(amountBox(t, field + QLatin1Char('U')), tr, 1);
-        tg->addWidget(amountBox(t, field + QLatin1Char('E')), tr, 2);
-        tg->addWidget(amountBox(t, field + QLatin1Char('T')), tr, 3);
-        ++tr;
-    }
-    tg->addWidget(caption(QStringLiteral("Programados")), tr, 0);
-    tg->addWidget(amountBox(t, QStringLiteral("Programados")), tr++, 3);
-    tg->addWidget(caption(QStringLiteral("Empenhados")), tr, 0);
-    tg->addWidget(amountBox(t, QStringLiteral("Empenhados")), tr++, 3);
-    tg->addWidget(caption(QStringLiteral("Valor contratual")), tr, 0);
-    tg->addWidget(amountBox(t, QStringLiteral("Contratual")), tr++, 3);
-    tg->addWidget(caption(QStringLiteral("Utilizado")), tr, 0);
-    tg->addWidget(amountBox(t, QStringLiteral("Utilizado")), tr++, 3);
-    tg->addWidget(caption(QStringLiteral("Disponível")), tr, 0);
-    QLabel* disponivel = amountBox(t, QStringLiteral("Disponivel"));
-    disponivel->setStyleSheet(QStringLiteral("QLabel { background: %1; padding: 1px 4px; font-weight: bold; }").arg(rgbSheet(kTotalHighlight)));
-    tg->addWidget(disponivel, tr++, 3);
-    tg->setRowStretch(tr, 1);
-    middle->addWidget(totals, 2);
-    root->addLayout(middle);
+    QStringList totals{QStringLiteral("Programados"), QStringLiteral("Empenhados"), QStringLiteral("Contratual"),
+                       QStringLiteral("Utilizado"), QStringLiteral("Disponivel")};
+    for (const QString& share : {QStringLiteral("Agendados"), QStringLiteral("Pagos"), QStringLiteral("Registrados")})
+        for (const QChar part : {u'U', u'E', u'T'})
+            totals << share + part;
+    bindValueBoxes(content, dm->TblDisponiveis, totals);
+    ui.lblDisponivel->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; padding: 1px 4px; font-weight: bold; }").arg(rgbSheet(kTotalHighlight)));
+    m_combo3 = ui.ComboBox3;
+    m_combo2 = ui.ComboBox2;
 
     // Object, remarks, additional data and tenders.
-    m_pageControl2 = new QTabWidget;
-    m_pageControl2->setObjectName(QStringLiteral("PageControl2"));
-    m_tabObjeto = new QWidget;
-    m_tabObjeto->setObjectName(QStringLiteral("TabSheet7"));
-    {
-        auto* l = new QVBoxLayout(m_tabObjeto);
-        auto* memo = new QPlainTextEdit;
-        memo->setObjectName(QStringLiteral("DBRichEdit1"));
-        (new MemoBinder(memo, r, QStringLiteral("OBJETO")))->setReadOnly(true);
-        l->addWidget(memo);
-    }
-    m_pageControl2->addTab(m_tabObjeto, QStringLiteral("Objeto"));
-    auto* obs = new QWidget;
-    obs->setObjectName(QStringLiteral("TabSheet8"));
-    {
-        auto* l = new QVBoxLayout(obs);
-        auto* memo = new QPlainTextEdit;
-        memo->setObjectName(QStringLiteral("DBRichEdit2"));
-        (new MemoBinder(memo, r, QStringLiteral("OBSERVACAO")))->setReadOnly(true);
-        l->addWidget(memo);
-    }
-    m_pageControl2->addTab(obs, QStringLiteral("Observações"));
-    m_tabAdicionais = new QWidget;
-    m_tabAdicionais->setObjectName(QStringLiteral("TabSheet15"));
-    {
-        auto* l = new QGridLayout(m_tabAdicionais);
-        l->addWidget(caption(QStringLiteral("Notas de empenho")), 0, 0);
-        m_combo2 = new QComboBox;
-        m_combo2->setObjectName(QStringLiteral("ComboBox2"));
-        m_combo2->setEditable(true);
-        m_combo2->setMinimumWidth(220);
-        l->addWidget(m_combo2, 0, 1);
-        l->addWidget(caption(QStringLiteral("Modalidade")), 0, 2);
-        l->addWidget(valueBox(r, QStringLiteral("MODALIDADELICITA")), 0, 3);
-        l->addWidget(caption(QStringLiteral("Licitação nº")), 1, 0);
-        l->addWidget(valueBox(r, QStringLiteral("NUMEROLICITA")), 1, 1);
-        l->addWidget(caption(QStringLiteral("Edital")), 1, 2);
-        l->addWidget(valueBox(r, QStringLiteral("EDITAL")), 1, 3);
-        l->addWidget(caption(QStringLiteral("Publicação nº")), 2, 0);
-        l->addWidget(valueBox(r, QStringLiteral("PUB_NUMERO")), 2, 1);
-        l->addWidget(caption(QStringLiteral("Data da publicação")), 2, 2);
-        l->addWidget(valueBox(r, QStringLiteral("PUB_DATA")), 2, 3);
-        l->addWidget(caption(QStringLiteral("Lei")), 3, 0);
-        l->addWidget(valueBox(r, QStringLiteral("LEI")), 3, 1);
-        l->addWidget(caption(QStringLiteral("Dia base pagto")), 3, 2);
-        l->addWidget(valueBox(r, QStringLiteral("DIABASEPAGTO")), 3, 3);
-        l->setColumnStretch(1, 1);
-        l->setColumnStretch(3, 1);
-        l->setRowStretch(4, 1);
-    }
-    m_pageControl2->addTab(m_tabAdicionais, QStringLiteral("Inf. adicionais"));
-    m_tabLicitacoes = new QWidget;
-    m_tabLicitacoes->setObjectName(QStringLiteral("TabSheet18"));
+    (new MemoBinder(ui.DBRichEdit1, r, QStringLiteral("OBJETO")))->setReadOnly(true);
+    (new MemoBinder(ui.DBRichEdit2, r, QStringLiteral("OBSERVACAO")))->setReadOnly(true);
+    m_pageControl2 = ui.PageControl2;
+    m_tabObjeto = ui.TabSheet7;
+    m_tabAdicionais = ui.TabSheet15;
+    m_tabLicitacoes = ui.TabSheet18;
     buildTendersTab(m_tabLicitacoes);
-    m_pageControl2->addTab(m_tabLicitacoes, QStringLiteral("Licitações"));
-    m_pageControl2->setMinimumHeight(160);
-    root->addWidget(m_pageControl2, 1);
     return content;
+}
+
+void ContractPages::bindValueBoxes(QWidget* form, Dataset* d, const QStringList& fields)
+{
+    for (const QString& field : fields) {
+        auto* box = form->findChild<QLabel*>(QStringLiteral("lbl") + field);
+        Q_ASSERT_X(box, "bindValueBoxes", qPrintable(field));
+        FieldBinding::label(box, d, field);
+    }
+}
+
+void ContractPages::connectCommand(QAbstractButton* button)
+{
+    const QString handler = button->objectName() + QStringLiteral("Click");
+    connect(button, &QAbstractButton::clicked, this, [this, handler] { command(handler); });
 }
 
 QWidget* ContractPages::buildEditPage(QWidget* page)
