@@ -6,6 +6,9 @@
 #include <QString>
 #include <functional>
 
+namespace Ui {
+class ContractEditPage;
+}
 class ContractSummaries;
 class ExcelExport;
 class QAbstractButton;
@@ -148,9 +151,8 @@ private:
     void bindValueBoxes(QWidget* form, Dataset* d, const QStringList& fields);
     // The page's counters of active and closed contracts, refreshed with the display.
     void addCounters(QHBoxLayout* row, const QString& activeName, const QString& closedName);
-    // A field with its lookup button beside it (the button runs the command of its name).
-    QWidget* withLookup(QWidget* field, const QString& button, const QString& hint, const QString& text = QStringLiteral("..."));
-    QFrame* buildCommandPanel();
+    void bindEditFields(const Ui::ContractEditPage& ui);
+    void bindRecords(const Ui::ContractEditPage& ui);
     QFrame* buildDescriptionPanel(QWidget* page, const QString& name, const QString& title, const QString& field,
                                   const QString& closeName, const QRect& geometry);
     QFrame* buildEntityPanel(QWidget* page);

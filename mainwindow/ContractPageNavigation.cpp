@@ -125,11 +125,6 @@ QHBoxLayout* ContractPages::pageHeader(int page)
         l->addWidget(b);
     }
     connectViewButtons(views, page);
-    if (page == 1) {
-        l->addSpacing(12);
-        l->addWidget(commandButton(QStringLiteral("Filtro\nLocaliza (F2)"), QStringLiteral("sBitBtn6")));
-        l->addWidget(commandButton(QStringLiteral("Buscar"), QStringLiteral("sBitBtn26")));
-    }
     l->addStretch();
     return l;
 }
