@@ -151,6 +151,7 @@ private:
     void bindValueBoxes(QWidget* form, Dataset* d, const QStringList& fields);
     // The page's counters of active and closed contracts, refreshed with the display.
     void addCounters(QHBoxLayout* row, const QString& activeName, const QString& closedName);
+    // The "Edita" form's fields, locked, and its records' grids with their double clicks.
     void bindEditFields(const Ui::ContractEditPage& ui);
     void bindRecords(const Ui::ContractEditPage& ui);
     QFrame* buildDescriptionPanel(QWidget* page, const QString& name, const QString& title, const QString& field,

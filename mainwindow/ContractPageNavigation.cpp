@@ -133,6 +133,7 @@ void ContractPages::connectViewButtons(const QList<QToolButton*>& buttons, int p
 {
     for (int target = 0; target < buttons.size(); ++target) {
         QToolButton* b = buttons[target];
+        // The button of the page shown stays pressed.
         b->setChecked(target == page);
         const QString h = b->objectName() + QStringLiteral("Click");
         connect(b, &QToolButton::clicked, this, [this, b, target, page, h] {
