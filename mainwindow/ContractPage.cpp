@@ -35,6 +35,8 @@
 #include "startup/Utilities.h"
 #include "statement/ContractStatement.h"
 #include "trafficlight/StopLightSensor.h"
+#include "ui_ContractEditPage.h"
+#include "ui_ContractShowPage.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -91,14 +93,6 @@ QLabel* valueBox(Dataset* d, const QString& field, const QString& name = {})
     return l;
 }
 
-QLabel* amountBox(Dataset* d, const QString& field, const QString& name = {})
-{
-    QLabel* l = valueBox(d, field, name);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setMinimumWidth(95);
-    return l;
-}
-
 QLabel* caption(const QString& text)
 {
     auto* l = new QLabel(text);
@@ -137,22 +131,15 @@ QLineEdit* lineEdit(Dataset* d, const QString& field, const QString& name)
     return e;
 }
 
-// A read-only grid; with `columns`, those fields under those titles, else every field but the
-// contract key under the dataset's labels.
-QTableView* grid(Dataset* d, const QString& name, const QList<GridColumn>& columns = {})
+// Shows a dataset in a read-only grid: with `columns`, those fields under those titles, else
+// every field but the contract key under the dataset's labels.
+void bindGrid(QTableView* v, Dataset* d, const QList<GridColumn>& columns = {})
 {
-    auto* v = new QTableView;
-    v->setObjectName(name);
     v->setModel(d->model());
     v->setItemDelegate(new DatasetItemDelegate(v));
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->verticalHeader()->setDefaultSectionSize(20);
-    v->verticalHeader()->hide();
-    v->horizontalHeader()->setStretchLastSection(true);
     if (!columns.isEmpty()) {
         DatasetGridBinding::bind(v, d, columns);
-        return v;
+        return;
     }
     // The contract key is the same on every row of a contract's records.
     const int n = d->model()->columnCount();
@@ -167,6 +154,18 @@ QTableView* grid(Dataset* d, const QString& name, const QList<GridColumn>& colum
             v->setColumnHidden(c, h == QLatin1String("ANO") || h == QLatin1String("CONTRATO") || h == QLatin1String("ENTIDADE"));
         }
     });
+}
+
+QTableView* grid(Dataset* d, const QString& name, const QList<GridColumn>& columns = {})
+{
+    auto* v = new QTableView;
+    v->setObjectName(name);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->verticalHeader()->setDefaultSectionSize(20);
+    v->verticalHeader()->hide();
+    v->horizontalHeader()->setStretchLastSection(true);
+    bindGrid(v, d, columns);
     return v;
 }
 
@@ -226,19 +225,6 @@ private:
 void onEnter(QWidget* control, std::function<void()> handler)
 {
     new EnterFilter(control, std::move(handler));
-}
-
-// The small button beside a field that shows a panel of the page.
-template <typename Handler>
-QToolButton* describeButton(const QString& name, const QString& hint, ContractPages* pages, Handler handler,
-                            const QString& text = QStringLiteral("D"))
-{
-    auto* b = new QToolButton;
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(hint);
-    QObject::connect(b, &QToolButton::clicked, pages, handler);
-    return b;
 }
 
 } // namespace
@@ -303,580 +289,140 @@ QPushButton* ContractPages::commandButton(const QString& text, const QString& na
 {
     auto* b = new QPushButton(text);
     b->setObjectName(name);
-    const QString handler = name + QStringLiteral("Click");
-    connect(b, &QPushButton::clicked, this, [this, handler] { command(handler); });
+    connectCommand(b);
     return b;
 }
 
+// The summary's layout is the form ContractShowPage.ui; here its boxes are bound and its buttons wired.
 QWidget* ContractPages::buildShowPage(QWidget* page)
 {
     TDM* dm = m_session.DM();
     Dataset* r = dm->tblRegistros;
     auto* content = scrolled(page, new QWidget);
-    auto* root = new QVBoxLayout(content);
-    root->addLayout(pageHeader(0));
-
-    // Title, counters, traffic light and the page's buttons.
-    auto* top = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("CONTRATO"));
-    title->setStyleSheet(QStringLiteral("QLabel { font-size: 16pt; font-weight: bold; color: rgb(0, 64, 128); }"));
-    top->addWidget(title);
-    top->addSpacing(20);
-    addCounters(top, QStringLiteral("Label97"), QStringLiteral("Label98"));
-    top->addSpacing(20);
-    m_light = new StopLightSensor;
-    m_light->setObjectName(QStringLiteral("StopLightSensor1"));
-    top->addWidget(m_light);
-    top->addStretch();
-    auto* editar = new QPushButton(QStringLiteral("Editar"));
-    editar->setObjectName(QStringLiteral("sBitBtn37"));
-    connect(editar, &QPushButton::clicked, this, [this] {
+    Ui::ContractShowPage ui;
+    ui.setupUi(content);
+    connectViewButtons({ui.SpeedButton15, ui.SpeedButton12, ui.SpeedButton16}, 0);
+    m_activeCounters << ui.Label97;
+    m_closedCounters << ui.Label98;
+    m_light = ui.StopLightSensor1;
+    connect(ui.sBitBtn37, &QPushButton::clicked, this, [this] {
         if (runCommand)
             runCommand(QStringLiteral("sBitBtn37Click"));
         else if (onEditar)
             onEditar();
     });
-    top->addWidget(editar);
-    top->addWidget(newContractButton());
-    top->addWidget(commandButton(QStringLiteral("Filtro\nLocalizador"), QStringLiteral("sBitBtn29")));
-    top->addWidget(commandButton(QStringLiteral("Buscar"), QStringLiteral("sBitBtn33")));
-    top->addWidget(commandButton(QStringLiteral("Protocolo"), QStringLiteral("sBitBtn51")));
-    auto* encerra = new QPushButton(QStringLiteral("Encerra (End)"));
-    encerra->setObjectName(QStringLiteral("sBitBtn21"));
-    connect(encerra, &QPushButton::clicked, this, [this] {
+    connect(ui.sBitBtn4, &QPushButton::clicked, this, &ContractPages::sBitBtn4Click);
+    for (QAbstractButton* b : {ui.sBitBtn29, ui.sBitBtn33, ui.sBitBtn51, ui.sBitBtn36})
+        connectCommand(b);
+    connect(ui.sBitBtn21, &QPushButton::clicked, this, [this] {
         if (onEncerrar)
             onEncerrar();
     });
-    top->addWidget(encerra);
-    root->addLayout(top);
 
-    auto* middle = new QHBoxLayout;
-    // The contract's data.
-    auto* data = new QGroupBox(QStringLiteral("Dados do contrato"));
-    auto* g = new QGridLayout(data);
-    g->setHorizontalSpacing(6);
-    g->setVerticalSpacing(4);
-    int row = 0;
-    g->addWidget(caption(QStringLiteral("Ano")), row, 0);
-    g->addWidget(valueBox(r, QStringLiteral("ANO")), row, 1);
-    g->addWidget(caption(QStringLiteral("Número")), row, 2);
-    g->addWidget(valueBox(r, QStringLiteral("CONTRATO")), row, 3);
-    g->addWidget(caption(QStringLiteral("Fase")), row, 4);
-    g->addWidget(valueBox(r, QStringLiteral("FASE")), row, 5);
-    ++row;
-    g->addWidget(caption(QStringLiteral("Entidade")), row, 0);
-    g->addWidget(valueBox(r, QStringLiteral("ENTIDADE")), row, 1, 1, 3);
-    g->addWidget(caption(QStringLiteral("Tipo")), row, 4);
-    g->addWidget(valueBox(r, QStringLiteral("TIPOE")), row, 5);
-    ++row;
-    g->addWidget(caption(QStringLiteral("Unidade de Negócio")), row, 0);
-    g->addWidget(valueBox(r, QStringLiteral("UNIDADENEGOCIO")), row, 1, 1, 3);
-    g->addWidget(caption(QStringLiteral("Local")), row, 4);
-    g->addWidget(valueBox(r, QStringLiteral("LOCAL")), row, 5);
-    ++row;
-    g->addWidget(caption(QStringLiteral("Vigência: De")), row, 0);
-    g->addWidget(valueBox(r, QStringLiteral("DTINICIO")), row, 1);
-    g->addWidget(caption(QStringLiteral("a")), row, 2);
-    g->addWidget(valueBox(r, QStringLiteral("DTFINAL")), row, 3);
-    g->addWidget(caption(QStringLiteral("Dt da Celebração")), row, 4);
-    g->addWidget(valueBox(r, QStringLiteral("DATACELEBRA")), row, 5);
-    ++row;
-    g->addWidget(caption(QStringLiteral("Tempo")), row, 0);
-    g->addWidget(valueBox(r, QStringLiteral("TEMPO")), row, 1);
-    g->addWidget(caption(QStringLiteral("Restante")), row, 2);
-    g->addWidget(valueBox(r, QStringLiteral("RESTA")), row, 3);
-    g->addWidget(caption(QStringLiteral("Moeda")), row, 4);
-    g->addWidget(valueBox(r, QStringLiteral("MOEDA")), row, 5);
-    ++row;
-    g->addWidget(caption(QStringLiteral("Vl original")), row, 0);
-    g->addWidget(amountBox(r, QStringLiteral("VLCONTINICIAL")), row, 1);
-    g->addWidget(caption(QStringLiteral("Valor contratual")), row, 2);
-    g->addWidget(amountBox(r, QStringLiteral("TOTALCT")), row, 3);
-    g->addWidget(caption(QStringLiteral("Tipo de contrato")), row, 4);
-    g->addWidget(valueBox(r, QStringLiteral("TIPO")), row, 5);
-    ++row;
-    g->addWidget(caption(QStringLiteral("Vl Prev pg mensal")), row, 0);
-    g->addWidget(amountBox(r, QStringLiteral("VLINICIAL")), row, 1);
-    g->addWidget(caption(QStringLiteral("Multa Rescisória")), row, 2);
-    g->addWidget(amountBox(r, QStringLiteral("MULTARESC")), row, 3);
-    g->addWidget(caption(QStringLiteral("Natureza da despesa")), row, 4);
-    g->addWidget(valueBox(r, QStringLiteral("NATUREZADESP")), row, 5);
-    ++row;
-    g->addWidget(caption(QStringLiteral("Valor unidade")), row, 0);
-    g->addWidget(amountBox(r, QStringLiteral("VALORU")), row, 1);
-    g->addWidget(caption(QStringLiteral("Valor entidade")), row, 2);
-    g->addWidget(amountBox(r, QStringLiteral("VALORI")), row, 3);
-    g->addWidget(caption(QStringLiteral("Forma de pagamento")), row, 4);
-    g->addWidget(valueBox(r, QStringLiteral("FORMAREM")), row, 5);
-    ++row;
-    g->addWidget(caption(QStringLiteral("Processo nº")), row, 0);
-    g->addWidget(valueBox(r, QStringLiteral("PROCESSO2")), row, 1, 1, 3);
-    ++row;
-    g->addWidget(caption(QStringLiteral("Documentos")), row, 0);
-    m_combo3 = new QComboBox;
-    m_combo3->setObjectName(QStringLiteral("ComboBox3"));
-    m_combo3->setEditable(true);
-    auto* docs = new QHBoxLayout;
-    docs->addWidget(m_combo3, 1);
-    docs->addWidget(commandButton(QStringLiteral("Ver "), QStringLiteral("sBitBtn36")));
-    g->addLayout(docs, row, 1, 1, 5);
-    g->setColumnStretch(1, 3);
-    g->setColumnStretch(3, 2);
-    g->setColumnStretch(5, 3);
-    middle->addWidget(data, 3);
-
+    // Each value box is named after its field: "lbl" and the field.
+    bindValueBoxes(content, r,
+                   {QStringLiteral("ANO"), QStringLiteral("CONTRATO"), QStringLiteral("FASE"), QStringLiteral("ENTIDADE"),
+                    QStringLiteral("TIPOE"), QStringLiteral("UNIDADENEGOCIO"), QStringLiteral("LOCAL"), QStringLiteral("DTINICIO"),
+                    QStringLiteral("DTFINAL"), QStringLiteral("DATACELEBRA"), QStringLiteral("TEMPO"), QStringLiteral("RESTA"),
+                    QStringLiteral("MOEDA"), QStringLiteral("VLCONTINICIAL"), QStringLiteral("TOTALCT"), QStringLiteral("TIPO"),
+                    QStringLiteral("VLINICIAL"), QStringLiteral("MULTARESC"), QStringLiteral("NATUREZADESP"),
+                    QStringLiteral("VALORU"), QStringLiteral("VALORI"), QStringLiteral("FORMAREM"), QStringLiteral("PROCESSO2"),
+                    QStringLiteral("MODALIDADELICITA"), QStringLiteral("NUMEROLICITA"), QStringLiteral("EDITAL"),
+                    QStringLiteral("PUB_NUMERO"), QStringLiteral("PUB_DATA"), QStringLiteral("LEI"), QStringLiteral("DIABASEPAGTO")});
     // The payment totals of the contract, by share.
-    Dataset* t = dm->TblDisponiveis;
-    auto* totals = new QGroupBox(QStringLiteral("Totais de pagamentos"));
-    totals->setObjectName(QStringLiteral("gbTotais"));
-    auto* tg = new QGridLayout(totals);
-    tg->setVerticalSpacing(4);
-    const QStringList heads{QStringLiteral("Unidade"), QStringLiteral("Entidade"), QStringLiteral("Total")};
-    for (int c = 0; c < heads.size(); ++c) {
-        auto* h = new QLabel(heads[c]);
-        h->setAlignment(Qt::AlignCenter);
-        h->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
-        tg->addWidget(h, 0, c + 1);
-    }
-    const QList<QPair<QString, QString>> shares{{QStringLiteral("Agendados"), QStringLiteral("Agendados")},
-                                                {QStringLiteral("Pagos"), QStringLiteral("Pagos")},
-                                                {QStringLiteral("Registrados"), QStringLiteral("Registrados")}};
-    int tr = 1;
-    for (const auto& [label, field] : shares) {
-        tg->addWidget(caption(label), tr, 0);
-        tg->addWidget(amountBox(t, field + QLatin1Char('U')), tr, 1);
-        tg->addWidget(amountBox(t, field + QLatin1Char('E')), tr, 2);
-        tg->addWidget(amountBox(t, field + QLatin1Char('T')), tr, 3);
-        ++tr;
-    }
-    tg->addWidget(caption(QStringLiteral("Programados")), tr, 0);
-    tg->addWidget(amountBox(t, QStringLiteral("Programados")), tr++, 3);
-    tg->addWidget(caption(QStringLiteral("Empenhados")), tr, 0);
-    tg->addWidget(amountBox(t, QStringLiteral("Empenhados")), tr++, 3);
-    tg->addWidget(caption(QStringLiteral("Valor contratual")), tr, 0);
-    tg->addWidget(amountBox(t, QStringLiteral("Contratual")), tr++, 3);
-    tg->addWidget(caption(QStringLiteral("Utilizado")), tr, 0);
-    tg->addWidget(amountBox(t, QStringLiteral("Utilizado")), tr++, 3);
-    tg->addWidget(caption(QStringLiteral("Disponível")), tr, 0);
-    QLabel* disponivel = amountBox(t, QStringLiteral("Disponivel"));
-    disponivel->setStyleSheet(QStringLiteral("QLabel { background: %1; padding: 1px 4px; font-weight: bold; }").arg(rgbSheet(kTotalHighlight)));
-    tg->addWidget(disponivel, tr++, 3);
-    tg->setRowStretch(tr, 1);
-    middle->addWidget(totals, 2);
-    root->addLayout(middle);
+    QStringList totals{QStringLiteral("Programados"), QStringLiteral("Empenhados"), QStringLiteral("Contratual"),
+                       QStringLiteral("Utilizado"), QStringLiteral("Disponivel")};
+    for (const QString& share : {QStringLiteral("Agendados"), QStringLiteral("Pagos"), QStringLiteral("Registrados")})
+        for (const QChar part : {u'U', u'E', u'T'})
+            totals << share + part;
+    bindValueBoxes(content, dm->TblDisponiveis, totals);
+    ui.lblDisponivel->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; padding: 1px 4px; font-weight: bold; }").arg(rgbSheet(kTotalHighlight)));
+    m_combo3 = ui.ComboBox3;
+    m_combo2 = ui.ComboBox2;
 
     // Object, remarks, additional data and tenders.
-    m_pageControl2 = new QTabWidget;
-    m_pageControl2->setObjectName(QStringLiteral("PageControl2"));
-    m_tabObjeto = new QWidget;
-    m_tabObjeto->setObjectName(QStringLiteral("TabSheet7"));
-    {
-        auto* l = new QVBoxLayout(m_tabObjeto);
-        auto* memo = new QPlainTextEdit;
-        memo->setObjectName(QStringLiteral("DBRichEdit1"));
-        (new MemoBinder(memo, r, QStringLiteral("OBJETO")))->setReadOnly(true);
-        l->addWidget(memo);
-    }
-    m_pageControl2->addTab(m_tabObjeto, QStringLiteral("Objeto"));
-    auto* obs = new QWidget;
-    obs->setObjectName(QStringLiteral("TabSheet8"));
-    {
-        auto* l = new QVBoxLayout(obs);
-        auto* memo = new QPlainTextEdit;
-        memo->setObjectName(QStringLiteral("DBRichEdit2"));
-        (new MemoBinder(memo, r, QStringLiteral("OBSERVACAO")))->setReadOnly(true);
-        l->addWidget(memo);
-    }
-    m_pageControl2->addTab(obs, QStringLiteral("Observações"));
-    m_tabAdicionais = new QWidget;
-    m_tabAdicionais->setObjectName(QStringLiteral("TabSheet15"));
-    {
-        auto* l = new QGridLayout(m_tabAdicionais);
-        l->addWidget(caption(QStringLiteral("Notas de empenho")), 0, 0);
-        m_combo2 = new QComboBox;
-        m_combo2->setObjectName(QStringLiteral("ComboBox2"));
-        m_combo2->setEditable(true);
-        m_combo2->setMinimumWidth(220);
-        l->addWidget(m_combo2, 0, 1);
-        l->addWidget(caption(QStringLiteral("Modalidade")), 0, 2);
-        l->addWidget(valueBox(r, QStringLiteral("MODALIDADELICITA")), 0, 3);
-        l->addWidget(caption(QStringLiteral("Licitação nº")), 1, 0);
-        l->addWidget(valueBox(r, QStringLiteral("NUMEROLICITA")), 1, 1);
-        l->addWidget(caption(QStringLiteral("Edital")), 1, 2);
-        l->addWidget(valueBox(r, QStringLiteral("EDITAL")), 1, 3);
-        l->addWidget(caption(QStringLiteral("Publicação nº")), 2, 0);
-        l->addWidget(valueBox(r, QStringLiteral("PUB_NUMERO")), 2, 1);
-        l->addWidget(caption(QStringLiteral("Data da publicação")), 2, 2);
-        l->addWidget(valueBox(r, QStringLiteral("PUB_DATA")), 2, 3);
-        l->addWidget(caption(QStringLiteral("Lei")), 3, 0);
-        l->addWidget(valueBox(r, QStringLiteral("LEI")), 3, 1);
-        l->addWidget(caption(QStringLiteral("Dia base pagto")), 3, 2);
-        l->addWidget(valueBox(r, QStringLiteral("DIABASEPAGTO")), 3, 3);
-        l->setColumnStretch(1, 1);
-        l->setColumnStretch(3, 1);
-        l->setRowStretch(4, 1);
-    }
-    m_pageControl2->addTab(m_tabAdicionais, QStringLiteral("Inf. adicionais"));
-    m_tabLicitacoes = new QWidget;
-    m_tabLicitacoes->setObjectName(QStringLiteral("TabSheet18"));
+    (new MemoBinder(ui.DBRichEdit1, r, QStringLiteral("OBJETO")))->setReadOnly(true);
+    (new MemoBinder(ui.DBRichEdit2, r, QStringLiteral("OBSERVACAO")))->setReadOnly(true);
+    m_pageControl2 = ui.PageControl2;
+    m_tabObjeto = ui.TabSheet7;
+    m_tabAdicionais = ui.TabSheet15;
+    m_tabLicitacoes = ui.TabSheet18;
     buildTendersTab(m_tabLicitacoes);
-    m_pageControl2->addTab(m_tabLicitacoes, QStringLiteral("Licitações"));
-    m_pageControl2->setMinimumHeight(160);
-    root->addWidget(m_pageControl2, 1);
     return content;
 }
 
+void ContractPages::bindValueBoxes(QWidget* form, Dataset* d, const QStringList& fields)
+{
+    for (const QString& field : fields) {
+        auto* box = form->findChild<QLabel*>(QStringLiteral("lbl") + field);
+        Q_ASSERT_X(box, "bindValueBoxes", qPrintable(field));
+        FieldBinding::label(box, d, field);
+    }
+}
+
+void ContractPages::connectCommand(QAbstractButton* button)
+{
+    const QString handler = button->objectName() + QStringLiteral("Click");
+    connect(button, &QAbstractButton::clicked, this, [this, handler] { command(handler); });
+}
+
+// The page's layout is the form ContractEditPage.ui; here its fields are bound and its buttons wired.
 QWidget* ContractPages::buildEditPage(QWidget* page)
 {
-    TDM* dm = m_session.DM();
-    Dataset* r = dm->tblRegistros;
     auto* content = scrolled(page, new QWidget);
-    auto* root = new QVBoxLayout(content);
-    root->addLayout(pageHeader(1));
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Ano")));
-    QLineEdit* ano = lineEdit(r, QStringLiteral("ANO"), QStringLiteral("DBEdit2"));
+    Ui::ContractEditPage ui;
+    ui.setupUi(content);
+    connectViewButtons({ui.SpeedButton15, ui.SpeedButton12, ui.SpeedButton16}, 1);
     // The year and the number are read whole, whatever else the row must give up.
-    const int digit = ano->fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    ano->setMinimumWidth(digit * 4 + 16);
-    ano->setMaximumWidth(60);
-    top->addWidget(ano);
-    top->addWidget(new QLabel(QStringLiteral("Número")));
-    QLineEdit* numero = lineEdit(r, QStringLiteral("CONTRATO"), QStringLiteral("DBEdit1"));
-    numero->setMinimumWidth(digit * 10 + 16);
-    numero->setMaximumWidth(170);
-    top->addWidget(numero);
-    top->addWidget(new QLabel(QStringLiteral("Entidade - ")));
-    QWidget* entidade = withLookup(lineEdit(r, QStringLiteral("ENTIDADE"), QStringLiteral("DBEdit10")), QStringLiteral("SpeedButton6"),
-                                   QStringLiteral("Consulta entidades contratuais"), QStringLiteral("I"));
-    // An entity's name is long: it keeps room to be read.
-    entidade->setMinimumWidth(180);
-    top->addWidget(entidade, 2);
-    top->addWidget(describeButton(QStringLiteral("SpeedButton33"), QStringLiteral("Dados da entidade"), this,
-                                  &ContractPages::SpeedButton33Click, QStringLiteral("E")));
-    top->addWidget(new QLabel(QStringLiteral("Unidade de Negócio -")));
-    QLineEdit* unidade = lineEdit(r, QStringLiteral("UNIDADENEGOCIO"), QStringLiteral("DBEdit11"));
-    unidade->setMinimumWidth(130);
-    top->addWidget(withLookup(unidade, QStringLiteral("SpeedButton7"), QStringLiteral("Consulta unidades de negócio"),
-                              QStringLiteral("I")), 1);
-    m_phasePanel = new QLabel;
-    m_phasePanel->setObjectName(QStringLiteral("sPanel17"));
-    m_phasePanel->setAlignment(Qt::AlignCenter);
-    m_phasePanel->setMinimumWidth(140);
-    m_phasePanel->setFrameShape(QFrame::Panel);
-    m_phasePanel->setFrameShadow(QFrame::Raised);
-    m_phasePanel->setAutoFillBackground(true);
+    const int digit = ui.DBEdit2->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    ui.DBEdit2->setMinimumWidth(digit * 4 + 16);
+    ui.DBEdit1->setMinimumWidth(digit * 10 + 16);
+    m_phasePanel = ui.sPanel17;
     paint(m_phasePanel, phaseColour(std::nullopt));
-    top->addWidget(m_phasePanel);
-    auto* destrava = new QPushButton(QStringLiteral("Destrava"));
-    destrava->setObjectName(QStringLiteral("sBitBtn2"));
-    connect(destrava, &QPushButton::clicked, this, &ContractPages::sBitBtn2Click);
-    auto* trava = new QPushButton(QStringLiteral("Trava"));
-    trava->setObjectName(QStringLiteral("sBitBtn3"));
-    trava->hide();
-    connect(trava, &QPushButton::clicked, this, &ContractPages::sBitBtn3Click);
-    auto* exclui = new QPushButton(QStringLiteral("Exclui"));
-    exclui->setObjectName(QStringLiteral("sBitBtn7"));
-    connect(exclui, &QPushButton::clicked, this, &ContractPages::sBitBtn7Click);
-    top->addWidget(destrava);
-    top->addWidget(trava);
-    top->addWidget(newContractButton());
-    top->addWidget(exclui);
-    root->addLayout(top);
+    ui.sBitBtn3->hide();
+    m_activeCounters << ui.Label70;
+    m_closedCounters << ui.Label85;
+    m_combo1 = ui.ComboBox1;
+    m_importButton = ui.sBitBtn5;
+    m_apostilleButton = ui.sBitBtn23;
+    m_noteButton = ui.sBitBtn19;
+    const QList<std::pair<QAbstractButton*, void (ContractPages::*)()>> own{
+        {ui.sBitBtn2, &ContractPages::sBitBtn2Click},     {ui.sBitBtn3, &ContractPages::sBitBtn3Click},
+        {ui.sBitBtn4, &ContractPages::sBitBtn4Click},     {ui.sBitBtn7, &ContractPages::sBitBtn7Click},
+        {ui.SpeedButton33, &ContractPages::SpeedButton33Click}, {ui.sBitBtn35, &ContractPages::sBitBtn35Click},
+        {ui.SpeedButton8, &ContractPages::SpeedButton8Click},   {ui.sBitBtn47, &ContractPages::M30},
+        {ui.sBitBtn42, &ContractPages::sBitBtn42Click},   {ui.SpeedButton11, &ContractPages::SpeedButton11Click},
+        {ui.SpeedButton20, &ContractPages::SpeedButton20Click}, {ui.SpeedButton25, &ContractPages::SpeedButton25Click},
+        {ui.sBitBtn1, &ContractPages::sBitBtn1Click},     {ui.SpeedButton31, &ContractPages::SpeedButton31Click},
+        {ui.SpeedButton32, &ContractPages::SpeedButton32Click}};
+    for (const auto& [button, handler] : own)
+        connect(button, &QAbstractButton::clicked, this, handler);
+    // The lookup buttons beside the fields and the command panel run the main window's commands.
+    for (QAbstractButton* b : {ui.sBitBtn6, ui.sBitBtn26, ui.sBitBtn28, ui.sBitBtn5, ui.sBitBtn23, ui.sBitBtn19})
+        connectCommand(b);
+    for (QAbstractButton* b : {ui.SpeedButton6, ui.SpeedButton7, ui.SpeedButton1, ui.SpeedButton9, ui.SpeedButton5, ui.SpeedButton10})
+        connectCommand(b);
+    for (QAbstractButton* b : ui.Panel13->findChildren<QAbstractButton*>())
+        if (b != ui.sBitBtn1)
+            connectCommand(b);
 
-    auto* counters = new QHBoxLayout;
-    addCounters(counters, QStringLiteral("Label70"), QStringLiteral("Label85"));
-    counters->addSpacing(20);
-    counters->addWidget(new QLabel(QStringLiteral("Documentos")));
-    m_combo1 = new QComboBox;
-    m_combo1->setObjectName(QStringLiteral("ComboBox1"));
-    m_combo1->setEditable(true);
-    m_combo1->setMinimumWidth(200);
-    counters->addWidget(m_combo1);
-    counters->addWidget(commandButton(QStringLiteral("Ver "), QStringLiteral("sBitBtn28")));
-    counters->addStretch();
-    auto* composition = new QPushButton(QStringLiteral("_"));
-    composition->setObjectName(QStringLiteral("sBitBtn35"));
-    composition->setToolTip(QStringLiteral("Cadastramento da composição do valor contratual"));
-    connect(composition, &QPushButton::clicked, this, &ContractPages::sBitBtn35Click);
-    counters->addWidget(composition);
-    auto* reminders = new QToolButton;
-    reminders->setObjectName(QStringLiteral("SpeedButton8"));
-    reminders->setText(QStringLiteral("Avisos"));
-    reminders->setToolTip(QStringLiteral("Registra informações de renovação do contrato, lembrete para pagamento, etc"));
-    connect(reminders, &QToolButton::clicked, this, &ContractPages::SpeedButton8Click);
-    counters->addWidget(reminders);
-    auto* calc = new QPushButton(QStringLiteral("Cálculos Disponíveis"));
-    calc->setObjectName(QStringLiteral("sBitBtn47"));
-    connect(calc, &QPushButton::clicked, this, &ContractPages::M30);
-    counters->addWidget(calc);
-    auto* statement = new QPushButton(QStringLiteral("Extrato"));
-    statement->setObjectName(QStringLiteral("sBitBtn42"));
-    connect(statement, &QPushButton::clicked, this, &ContractPages::sBitBtn42Click);
-    counters->addWidget(statement);
-    m_importButton = commandButton(QStringLiteral("Importação"), QStringLiteral("sBitBtn5"));
-    m_apostilleButton = commandButton(QStringLiteral("Apostilamento"), QStringLiteral("sBitBtn23"));
-    m_noteButton = commandButton(QStringLiteral("Nota de Empenho"), QStringLiteral("sBitBtn19"));
-    counters->addWidget(m_importButton);
-    counters->addWidget(m_apostilleButton);
-    counters->addWidget(m_noteButton);
-    root->addLayout(counters);
-    root->addWidget(buildCommandPanel());
-
-    auto* middle = new QHBoxLayout;
-    auto* form = new QGroupBox(QStringLiteral("Contrato"));
-    auto* g = new QGridLayout(form);
-    g->setVerticalSpacing(4);
-    int row = 0;
-    auto pair = [&](int col, const QString& text, QWidget* w, int span = 1) {
-        g->addWidget(caption(text), row, col);
-        g->addWidget(w, row, col + 1, 1, span);
-    };
-    // Type and expense nature: picked from their registers or typed (an unregistered name
-    // becomes the placeholder when the field is left).
-    auto registerCombo = [&](const QString& field, const QString& name) {
-        auto* combo = new QComboBox;
-        combo->setObjectName(name);
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
-        combo->setMinimumWidth(120);
-        (new LineEditBinder(combo->lineEdit(), r, field))->setReadOnly(true);
-        return combo;
-    };
-    pair(0, QStringLiteral("Tipo de contrato"), withLookup(registerCombo(QStringLiteral("TIPO"), QStringLiteral("RxDBLookupCombo1")),
-                                                           QStringLiteral("SpeedButton1"), QStringLiteral("Consulta tipos de contrato")));
-    pair(2, QStringLiteral("Local"), withLookup(lineEdit(r, QStringLiteral("LOCAL"), QStringLiteral("DBEdit3")),
-                                                QStringLiteral("SpeedButton9"), QStringLiteral("Consulta localidades")));
-    ++row;
-    pair(0, QStringLiteral("Início"), dateEdit(r, QStringLiteral("DTINICIO"), QStringLiteral("DBDateEdit2")));
-    pair(2, QStringLiteral("Término"), dateEdit(r, QStringLiteral("DTFINAL"), QStringLiteral("DBDateEdit3")));
-    ++row;
-    TXDBDateEdit* celebra = dateEdit(r, QStringLiteral("DATACELEBRA"), QStringLiteral("DBDateEdit1"));
-    onEnter(celebra, [this] { DBDateEdit1Enter(); });
-    pair(0, QStringLiteral("Dt da Celebração"), celebra);
-    {
-        auto* process = new QHBoxLayout;
-        process->addWidget(lineEdit(r, QStringLiteral("PROCESSO2"), QStringLiteral("DBEdit7")), 1);
-        auto* clear = new QToolButton;
-        clear->setObjectName(QStringLiteral("SpeedButton11"));
-        clear->setText(QStringLiteral("X"));
-        clear->setEnabled(false);
-        connect(clear, &QToolButton::clicked, this, &ContractPages::SpeedButton11Click);
-        process->addWidget(clear);
-        g->addWidget(caption(QStringLiteral("Processo nº")), row, 2);
-        g->addLayout(process, row, 3);
-    }
-    ++row;
-    pair(0, QStringLiteral("Moeda"), lineEdit(r, QStringLiteral("MOEDA"), QStringLiteral("DBEdit5")));
-    pair(2, QStringLiteral("Natureza da despesa"),
-         withLookup(registerCombo(QStringLiteral("NATUREZADESP"), QStringLiteral("RxDBLookupCombo3")), QStringLiteral("SpeedButton5"),
-                    QStringLiteral("Consulta naturezas da despesa")));
-    ++row;
-    pair(0, QStringLiteral("Vl original"), numEdit(r, QStringLiteral("VLCONTINICIAL"), QStringLiteral("XDBNumEdit5")));
-    pair(2, QStringLiteral("Valor contratual"), numEdit(r, QStringLiteral("TOTALCT"), QStringLiteral("XDBNumEdit4")));
-    ++row;
-    pair(0, QStringLiteral("Vl Prev pg mensal"), numEdit(r, QStringLiteral("VLINICIAL"), QStringLiteral("XDBNumEdit1")));
-    {
-        auto* fine = new QHBoxLayout;
-        fine->addWidget(numEdit(r, QStringLiteral("MULTARESC"), QStringLiteral("XDBNumEdit2")), 1);
-        fine->addWidget(describeButton(QStringLiteral("SpeedButton20"), QStringLiteral("Descrição da multa rescisória"),
-                                       this, &ContractPages::SpeedButton20Click));
-        g->addWidget(caption(QStringLiteral("Multa Rescisória")), row, 2);
-        g->addLayout(fine, row, 3);
-    }
-    ++row;
-    pair(0, QStringLiteral("Parcela Unidade Negócio"), numEdit(r, QStringLiteral("VALORU"), QStringLiteral("XDBNumEdit16")));
-    pair(2, QStringLiteral("Parcela Entidade Contratual"), numEdit(r, QStringLiteral("VALORI"), QStringLiteral("XDBNumEdit17")));
-    ++row;
-    {
-        auto* form = new QHBoxLayout;
-        form->addWidget(lineEdit(r, QStringLiteral("FORMAREM"), QStringLiteral("DBEdit8")), 1);
-        form->addWidget(describeButton(QStringLiteral("SpeedButton25"), QStringLiteral("Descrição da forma de pagamento"),
-                                       this, &ContractPages::SpeedButton25Click));
-        g->addWidget(caption(QStringLiteral("Forma pagamento")), row, 0);
-        g->addLayout(form, row, 1);
-    }
-    pair(2, QStringLiteral("IRF %"), numEdit(r, QStringLiteral("IRF"), QStringLiteral("XDBNumEdit14")));
-    ++row;
-    pair(0, QStringLiteral("Modalidade licitação"),
-         withLookup(lineEdit(r, QStringLiteral("MODALIDADELICITA"), QStringLiteral("DBEdit4")), QStringLiteral("SpeedButton10"),
-                    QStringLiteral("Consulta modalidades de licitação")));
-    g->setColumnStretch(1, 1);
-    g->setColumnStretch(3, 1);
-    middle->addWidget(form, 3);
-
-    // The contract's texts: Enter breaks the line in all of them but the rescission clause.
-    auto* texts = new QTabWidget;
-    texts->setObjectName(QStringLiteral("PageControlTextos"));
-    const QList<std::tuple<const char*, const char*, const char*, bool>> textFields{
-        {"Objeto", "OBJETO", "DBRichEdit3", true},
-        {"Qualificação", "QUALIFICA", "DBRichEdit4", true},
-        {"Critérios", "CRITERIOS", "DBRichEdit5", true},
-        {"Renovação", "CRIT_RENOVA", "DBRichEdit6", true},
-        {"Observações", "OBSERVACAO", "DBRichEdit7", true},
-        {"Forma pagto", "DESCRFORMA", "DBMemo1", false},
-        {"Arquivamento", "ARQUIVAMENTO", "DBMemo2", false},
-        {"Multa", "MULTARESCI", "DBMemo4", false},
-    };
-    for (const auto& [title, field, name, rich] : textFields) {
-        QWidget* editor;
-        if (rich) {
-            auto* e = new RichTextEdit;
-            (new RichTextBinder(e, r, QLatin1String(field)))->setReadOnly(true);
-            editor = e;
-        } else {
-            auto* e = new QPlainTextEdit;
-            (new MemoBinder(e, r, QLatin1String(field)))->setReadOnly(true);
-            editor = e;
-        }
-        editor->setObjectName(QLatin1String(name));
-        texts->addTab(editor, QString::fromUtf8(title));
-    }
-    middle->addWidget(texts, 2);
-
-    auto* right = new QVBoxLayout;
-    m_totalsBevel = new QGroupBox(QStringLiteral("TOTAIS AGENDADOS"));
-    m_totalsBevel->setObjectName(QStringLiteral("SMBevel2"));
-    auto* tg = new QGridLayout(m_totalsBevel);
-    tg->setVerticalSpacing(3);
-    const QList<std::tuple<QString, QString, QString>> totals{
-        {QStringLiteral("Agendados"), QStringLiteral("TOTAGENDADOS"), TotalEdits::Agendados},
-        {QStringLiteral("Programados"), QStringLiteral("TOTPROG"), TotalEdits::Programados},
-        {QStringLiteral("Pagos"), QStringLiteral("TOTPAGO"), TotalEdits::Pagos},
-        {QStringLiteral("Registrados"), QStringLiteral("TOTREGISTRADOS"), TotalEdits::Registrados},
-    };
-    int tr = 0;
-    for (const auto& [text, field, name] : totals) {
-        tg->addWidget(caption(text), tr, 0);
-        TXDBNumEdit* e = numEdit(r, field, name);
-        m_totalEdits << e;
-        tg->addWidget(e, tr++, 1);
-    }
-    tg->addWidget(caption(QStringLiteral("Disponível")), tr, 0);
-    m_available = numEdit(r, QStringLiteral("VALOR"), TotalEdits::Disponivel);
-    tg->addWidget(m_available, tr++, 1);
-    right->addWidget(m_totalsBevel);
-
-    m_importPanel = new QFrame;
-    m_importPanel->setObjectName(QStringLiteral("Panel9"));
-    m_importPanel->setFrameShape(QFrame::StyledPanel);
-    {
-        auto* l = new QGridLayout(m_importPanel);
-        auto* t = new QLabel(QStringLiteral("IMPORTAÇÃO"));
-        t->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
-        l->addWidget(t, 0, 0, 1, 2);
-        l->addWidget(caption(QStringLiteral("Embarques")), 1, 0);
-        TXDBNumEdit* e10 = numEdit(r, QStringLiteral("TOTEMBARQUE"), TotalEdits::Embarques);
-        TXDBNumEdit* e11 = numEdit(r, QStringLiteral("TOTEMBARQUEP"), TotalEdits::EmbarquesPagos);
-        m_totalEdits << e10 << e11;
-        l->addWidget(e10, 1, 1);
-        l->addWidget(caption(QStringLiteral("Embarques pagos")), 2, 0);
-        l->addWidget(e11, 2, 1);
-        l->addWidget(caption(QStringLiteral("Prev. Últ. Emb")), 3, 0);
-        TXDBDateEdit* prev = dateEdit(r, QStringLiteral("PREVULTEMBARQ"), QStringLiteral("XDBDateEdit7"));
-        onEnter(prev, [this] { XDBDateEdit7Enter(); });
-        l->addWidget(prev, 3, 1);
-    }
+    bindEditFields(ui);
+    m_totalsBevel = ui.SMBevel2;
+    m_importPanel = ui.Panel9;
     m_importPanel->hide();
-    right->addWidget(m_importPanel);
-
-    m_notesPanel = new QFrame;
-    m_notesPanel->setObjectName(QStringLiteral("Panel12"));
-    m_notesPanel->setFrameShape(QFrame::StyledPanel);
-    {
-        auto* l = new QGridLayout(m_notesPanel);
-        auto* t = new QLabel(QStringLiteral("NOTAS DE EMPENHO"));
-        t->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
-        l->addWidget(t, 0, 0, 1, 2);
-        l->addWidget(caption(QStringLiteral("Empenhado")), 1, 0);
-        TXDBNumEdit* e23 = numEdit(r, QStringLiteral("TOTALEMPENHADO"), TotalEdits::Empenhados);
-        m_totalEdits << e23;
-        l->addWidget(e23, 1, 1);
-        l->addWidget(caption(QStringLiteral("Para empenhar")), 2, 0);
-        l->addWidget(numEdit(r, QStringLiteral("TOTALPARAEMPENHAR"), QStringLiteral("XDBNumEdit24")), 2, 1);
-        l->addWidget(caption(QStringLiteral("Saldo à pagar")), 3, 0);
-        m_saldo = new TXNumEdit;
-        m_saldo->setObjectName(QStringLiteral("XNumEdit1"));
-        ReadOnlyLook::apply(m_saldo);
-        l->addWidget(m_saldo, 3, 1);
-    }
+    m_notesPanel = ui.Panel12;
     m_notesPanel->hide();
-    right->addWidget(m_notesPanel);
-    right->addStretch();
-    middle->addLayout(right, 1);
-    root->addLayout(middle);
-
-    // The contract's records.
-    m_pageControl1 = new QTabWidget;
-    m_pageControl1->setObjectName(QStringLiteral("PageControl1"));
-    // Each grid lists its rows under the captions of the window that edits them; the notes and
-    // products under their fields' labels.
-    using Columns = QList<GridColumn>;
-    auto productLineColumns = [] {
-        Columns columns;
-        for (const QString& field : ContractFields::productLineListFields())
-            columns.append({field, QString()});
-        return columns;
-    };
-    const QList<std::tuple<const char*, Dataset*, const char*, Columns>> records{
-        {"Aditivos", dm->tblAditivos, "DBGrid2", recordColumns(amendmentsDeclaration())},
-        {"Eventos", dm->TblEventos, "DBGrid6", recordColumns(eventsDeclaration())},
-        {"Reajustes", dm->TblReajustes, "DBGrid3", recordColumns(adjustmentsDeclaration())},
-        {"Recursos", dm->tblRecursos, "DBGrid4", recordColumns(resourcesDeclaration())},
-        {"Pagamentos", dm->TblPagamentos, "DBGrid8", paymentListColumns()},
-        {"Multas", dm->TblMultas, "DBGrid1", recordColumns(finesDeclaration())},
-        {"Avaliação", dm->TblAnalise, "DBGrid9", recordColumns(evaluationsDeclaration())},
-        {"Soluções", dm->TblRegistraSolucao, "DBGrid12", recordColumns(solutionsDeclaration())},
-        {"Garantias", dm->tblGarantias, "DBGrid10", recordColumns(guaranteesDeclaration())},
-        {"Apostilamento", dm->TblApostilamento, "DBGrid11", recordColumns(apostillesDeclaration())},
-        {"Fases", dm->TblAcoFases, "DBGrid13", contractPhaseColumns()},
-        {"Programação", dm->TblProgramaPG, "grdProgramaPG", recordColumns(programmingDeclaration())},
-        {"Notas de empenho", m_display.TblNotas(), "grdNotas", Columns()},
-        {"Gestores/Fiscais", dm->tblGestorContrato, "DBGrid7", linkedColumns(contractManagersDeclaration())},
-        {"Contatos", dm->TblContatoReg, "DBGrid5", linkedColumns(contractContactsDeclaration())},
-        {"Documentos", dm->TblDocContrato, "grdDocumentos", linkedColumns(contractDocumentsDeclaration())},
-        {"Embarques", dm->TblEmbarque, "grdEmbarques", recordColumns(shipmentsDeclaration())},
-        {"Produtos", dm->TblProdContrato, "grdProdutos", productLineColumns()},
-    };
-    for (const auto& [text, dataset, name, columns] : records) {
-        QTableView* tab = grid(dataset, QLatin1String(name), columns);
-        m_pageControl1->addTab(tab, QString::fromUtf8(text));
-        if (qstrcmp(text, "Apostilamento") == 0)
-            m_tabApostilamento = tab;
-        // A double click opens the records' editor on the contract in hand, even on an empty grid.
-        const QString command = recordsCommand(QLatin1String(name));
-        if (!command.isEmpty())
-            connect(tab, &QAbstractItemView::doubleClicked, this, [this, command] {
-                if (runCommand)
-                    runCommand(command);
-            });
-    }
-    m_pageControl1->setMinimumHeight(180);
+    m_saldo = ui.XNumEdit1;
+    ReadOnlyLook::apply(m_saldo);
+    onEnter(ui.DBDateEdit1, [this] { DBDateEdit1Enter(); });
+    onEnter(ui.XDBDateEdit7, [this] { XDBDateEdit7Enter(); });
+    bindRecords(ui);
     // The records panel folds away to its strip of buttons and opens again from it.
-    m_recordsPanel = new QFrame;
-    m_recordsPanel->setObjectName(QStringLiteral("sPanel1"));
-    auto* recordsLayout = new QVBoxLayout(m_recordsPanel);
-    recordsLayout->setContentsMargins(0, 0, 0, 0);
-    recordsLayout->setSpacing(2);
-    auto* strip = new QHBoxLayout;
-    m_expandRecords = new QToolButton;
-    m_expandRecords->setObjectName(QStringLiteral("SpeedButton31"));
-    m_expandRecords->setText(QStringLiteral("Registros do contrato ▾"));
-    m_expandRecords->setToolTip(QStringLiteral("Mostra os registros do contrato"));
-    connect(m_expandRecords, &QToolButton::clicked, this, &ContractPages::SpeedButton31Click);
-    m_collapseRecords = new QToolButton;
-    m_collapseRecords->setObjectName(QStringLiteral("SpeedButton32"));
-    m_collapseRecords->setText(QStringLiteral("Registros do contrato ▴"));
-    m_collapseRecords->setToolTip(QStringLiteral("Recolhe os registros do contrato"));
-    connect(m_collapseRecords, &QToolButton::clicked, this, &ContractPages::SpeedButton32Click);
-    strip->addWidget(m_expandRecords);
-    strip->addWidget(m_collapseRecords);
-    strip->addStretch();
-    recordsLayout->addLayout(strip);
-    recordsLayout->addWidget(m_pageControl1, 1);
+    m_recordsPanel = ui.sPanel1;
+    m_expandRecords = ui.SpeedButton31;
+    m_collapseRecords = ui.SpeedButton32;
     m_expandRecords->hide();
-    root->addWidget(m_recordsPanel, 1);
 
     m_compositionPanel = buildCompositionPanel(page);
     m_remindersPanel = buildRemindersPanel(page);
@@ -888,6 +434,95 @@ QWidget* ContractPages::buildEditPage(QWidget* page)
                                      QStringLiteral("DESCRFORMA"), QStringLiteral("SpeedButton13"), QRect(311, 143, 344, 200));
     m_panel4 = buildEntityPanel(page);
     return content;
+}
+
+void ContractPages::bindEditFields(const Ui::ContractEditPage& ui)
+{
+    Dataset* r = contract();
+    // Locked: the page's contract is edited only once it is unlocked. Type and expense nature are
+    // picked from their registers or typed (an unregistered name becomes the placeholder when the
+    // field is left).
+    const QList<std::pair<QLineEdit*, const char*>> edits{
+        {ui.DBEdit2, "ANO"},       {ui.DBEdit1, "CONTRATO"},  {ui.DBEdit10, "ENTIDADE"},
+        {ui.DBEdit11, "UNIDADENEGOCIO"}, {ui.RxDBLookupCombo1->lineEdit(), "TIPO"}, {ui.DBEdit3, "LOCAL"},
+        {ui.DBEdit7, "PROCESSO2"}, {ui.DBEdit5, "MOEDA"},     {ui.RxDBLookupCombo3->lineEdit(), "NATUREZADESP"},
+        {ui.DBEdit8, "FORMAREM"},  {ui.DBEdit4, "MODALIDADELICITA"}};
+    for (const auto& [edit, field] : edits)
+        (new LineEditBinder(edit, r, QLatin1String(field)))->setReadOnly(true);
+    const QList<std::pair<TXDBDateEdit*, const char*>> dates{
+        {ui.DBDateEdit2, "DTINICIO"}, {ui.DBDateEdit3, "DTFINAL"}, {ui.DBDateEdit1, "DATACELEBRA"}, {ui.XDBDateEdit7, "PREVULTEMBARQ"}};
+    for (const auto& [edit, field] : dates) {
+        edit->setDataSource(r);
+        edit->setDataField(QLatin1String(field));
+        edit->setDataReadOnly(true);
+    }
+    const QList<std::pair<TXDBNumEdit*, const char*>> numbers{
+        {ui.XDBNumEdit5, "VLCONTINICIAL"}, {ui.XDBNumEdit4, "TOTALCT"},    {ui.XDBNumEdit1, "VLINICIAL"},
+        {ui.XDBNumEdit2, "MULTARESC"},     {ui.XDBNumEdit16, "VALORU"},    {ui.XDBNumEdit17, "VALORI"},
+        {ui.XDBNumEdit14, "IRF"},          {ui.XDBNumEdit6, "TOTAGENDADOS"}, {ui.XDBNumEdit9, "TOTPROG"},
+        {ui.XDBNumEdit7, "TOTPAGO"},       {ui.XDBNumEdit12, "TOTREGISTRADOS"}, {ui.XDBNumEdit8, "VALOR"},
+        {ui.XDBNumEdit10, "TOTEMBARQUE"},  {ui.XDBNumEdit11, "TOTEMBARQUEP"}, {ui.XDBNumEdit23, "TOTALEMPENHADO"},
+        {ui.XDBNumEdit24, "TOTALPARAEMPENHAR"}};
+    for (const auto& [edit, field] : numbers) {
+        edit->setDataSource(r);
+        edit->setDataField(QLatin1String(field));
+        edit->setDataReadOnly(true);
+    }
+    m_totalEdits = {ui.XDBNumEdit6, ui.XDBNumEdit9, ui.XDBNumEdit7, ui.XDBNumEdit12, ui.XDBNumEdit10, ui.XDBNumEdit11, ui.XDBNumEdit23};
+    m_available = ui.XDBNumEdit8;
+
+    // The contract's texts: Enter breaks the line in all of them but the rescission clause.
+    const QList<std::pair<RichTextEdit*, const char*>> rich{
+        {ui.DBRichEdit3, "OBJETO"}, {ui.DBRichEdit4, "QUALIFICA"}, {ui.DBRichEdit5, "CRITERIOS"},
+        {ui.DBRichEdit6, "CRIT_RENOVA"}, {ui.DBRichEdit7, "OBSERVACAO"}};
+    for (const auto& [edit, field] : rich)
+        (new RichTextBinder(edit, r, QLatin1String(field)))->setReadOnly(true);
+    for (const auto& [edit, field] : {std::pair{ui.DBMemo1, "DESCRFORMA"}, std::pair{ui.DBMemo2, "ARQUIVAMENTO"},
+                                      std::pair{ui.DBMemo4, "MULTARESCI"}})
+        (new MemoBinder(edit, r, QLatin1String(field)))->setReadOnly(true);
+}
+
+void ContractPages::bindRecords(const Ui::ContractEditPage& ui)
+{
+    TDM* dm = m_session.DM();
+    m_pageControl1 = ui.PageControl1;
+    m_tabApostilamento = ui.DBGrid11;
+    // Each grid lists its rows under the captions of the window that edits them; the notes and
+    // products under their fields' labels.
+    using Columns = QList<GridColumn>;
+    Columns productLines;
+    for (const QString& field : ContractFields::productLineListFields())
+        productLines.append({field, QString()});
+    const QList<std::tuple<QTableView*, Dataset*, Columns>> records{
+        {ui.DBGrid2, dm->tblAditivos, recordColumns(amendmentsDeclaration())},
+        {ui.DBGrid6, dm->TblEventos, recordColumns(eventsDeclaration())},
+        {ui.DBGrid3, dm->TblReajustes, recordColumns(adjustmentsDeclaration())},
+        {ui.DBGrid4, dm->tblRecursos, recordColumns(resourcesDeclaration())},
+        {ui.DBGrid8, dm->TblPagamentos, paymentListColumns()},
+        {ui.DBGrid1, dm->TblMultas, recordColumns(finesDeclaration())},
+        {ui.DBGrid9, dm->TblAnalise, recordColumns(evaluationsDeclaration())},
+        {ui.DBGrid12, dm->TblRegistraSolucao, recordColumns(solutionsDeclaration())},
+        {ui.DBGrid10, dm->tblGarantias, recordColumns(guaranteesDeclaration())},
+        {ui.DBGrid11, dm->TblApostilamento, recordColumns(apostillesDeclaration())},
+        {ui.DBGrid13, dm->TblAcoFases, contractPhaseColumns()},
+        {ui.grdProgramaPG, dm->TblProgramaPG, recordColumns(programmingDeclaration())},
+        {ui.grdNotas, m_display.TblNotas(), Columns()},
+        {ui.DBGrid7, dm->tblGestorContrato, linkedColumns(contractManagersDeclaration())},
+        {ui.DBGrid5, dm->TblContatoReg, linkedColumns(contractContactsDeclaration())},
+        {ui.grdDocumentos, dm->TblDocContrato, linkedColumns(contractDocumentsDeclaration())},
+        {ui.grdEmbarques, dm->TblEmbarque, recordColumns(shipmentsDeclaration())},
+        {ui.grdProdutos, dm->TblProdContrato, productLines},
+    };
+    for (const auto& [view, dataset, columns] : records) {
+        bindGrid(view, dataset, columns);
+        // A double click opens the records' editor on the contract in hand, even on an empty grid.
+        const QString command = recordsCommand(view->objectName());
+        if (!command.isEmpty())
+            connect(view, &QAbstractItemView::doubleClicked, this, [this, command] {
+                if (runCommand)
+                    runCommand(command);
+            });
+    }
 }
 
 QFrame* ContractPages::buildCompositionPanel(QWidget* page)
@@ -1370,62 +1005,6 @@ QString ContractPages::recordsCommand(const QString& grid)
     return commands.value(grid);
 }
 
-QFrame* ContractPages::buildCommandPanel()
-{
-    auto* panel = new QFrame;
-    panel->setObjectName(QStringLiteral("Panel13"));
-    panel->setFrameShape(QFrame::StyledPanel);
-    auto* l = new QVBoxLayout(panel);
-    l->setContentsMargins(4, 4, 4, 4);
-    l->setSpacing(3);
-    auto row = [&](std::initializer_list<std::pair<const char*, const char*>> buttons) {
-        auto* h = new QHBoxLayout;
-        h->setSpacing(3);
-        for (const auto& [text, name] : buttons)
-            h->addWidget(commandButton(QString::fromUtf8(text), QString::fromLatin1(name)));
-        h->addStretch();
-        l->addLayout(h);
-        return h;
-    };
-    row({{"Aditivos (F3)", "sBitBtn8"}, {"Eventos (F4)", "sBitBtn9"}, {"Reajustes (F5)", "sBitBtn10"},
-         {"Recursos (F6)", "sBitBtn11"}, {"Pagamentos (F7)", "sBitBtn12"}, {"Multas (F8)", "sBitBtn13"},
-         {"Avaliação (F9)", "sBitBtn14"}, {"Garantias (F10)", "sBitBtn15"}, {"Imprime (F11)", "sBitBtn16"}});
-    QHBoxLayout* second = row({{"Programação", "sBitBtn22"}, {"Rejustes", "sBitBtn43"}, {"Bancos", "sBitBtn38"},
-                               {"CheckList", "sBitBtn39"}, {"Dctos e Ações", "sBitBtn34"}, {"Soluções", "sBitBtn40"},
-                               {"Contatos", "sBitBtn17"}, {"Gestores Fiscais", "sBitBtn30"}, {"Parametrização", "sBitBtn48"},
-                               {"Tributos", "sBitBtn49"}, {"Produtos", "sBitBtn53"}, {"Protocolo", "sBitBtn51"}});
-    auto* calculator = new QPushButton(QStringLiteral("Calculadora"));
-    calculator->setObjectName(QStringLiteral("sBitBtn1"));
-    connect(calculator, &QPushButton::clicked, this, &ContractPages::sBitBtn1Click);
-    second->insertWidget(second->count() - 1, calculator);
-    // The registers the contract's fields come from, and the contract's own tools.
-    auto* third = new QHBoxLayout;
-    third->setSpacing(3);
-    third->addWidget(new QLabel(QStringLiteral("Cadastros:")));
-    for (const auto& [text, name, hint] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
-             {"Entidades", "SpeedButton24", "Cadastramento de Entidades Contratuais"},
-             {"Unidades", "SpeedButton23", "Cadastramento de Unidades de Negócio"},
-             {"Localidades", "SpeedButton26", "Cadastramento de Localidades de ação do contrato"},
-             {"Naturezas", "SpeedButton27", "Cadastramento de Naturezas da Despesa"},
-             {"Tipos", "SpeedButton28", "Cadastramento de Tipo de Contrato"},
-             {"Fase", "SpeedButton29", "Alteração da fase do contrato"},
-             {"Documentos digitais", "SpeedButton30", "caminho de documentos do contrato"}}) {
-        auto* b = new QToolButton;
-        b->setObjectName(QLatin1String(name));
-        b->setText(QString::fromUtf8(text));
-        b->setToolTip(QString::fromUtf8(hint));
-        const QString command = QLatin1String(name) + QStringLiteral("Click");
-        connect(b, &QToolButton::clicked, this, [this, command] {
-            if (runCommand)
-                runCommand(command);
-        });
-        third->addWidget(b);
-    }
-    third->addStretch();
-    l->addLayout(third);
-    return panel;
-}
-
 QFrame* ContractPages::buildDescriptionPanel(QWidget* page, const QString& name, const QString& title, const QString& field,
                                              const QString& closeName, const QRect& geometry)
 {
@@ -1535,25 +1114,6 @@ void ContractPages::SpeedButton32Click()
 bool ContractPages::recordsExpanded() const
 {
     return !m_pageControl1->isHidden();
-}
-
-QWidget* ContractPages::withLookup(QWidget* field, const QString& button, const QString& hint, const QString& text)
-{
-    auto* box = new QWidget;
-    auto* l = new QHBoxLayout(box);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(2);
-    l->addWidget(field, 1);
-    auto* b = new QToolButton;
-    b->setObjectName(button);
-    b->setText(text);
-    b->setToolTip(hint);
-    // Like the fields, the button waits for the page to be unlocked.
-    b->setEnabled(false);
-    const QString handler = button + QStringLiteral("Click");
-    connect(b, &QToolButton::clicked, this, [this, handler] { command(handler); });
-    l->addWidget(b);
-    return box;
 }
 
 void ContractPages::addCounters(QHBoxLayout* row, const QString& activeName, const QString& closedName)

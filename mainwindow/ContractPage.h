@@ -6,8 +6,12 @@
 #include <QString>
 #include <functional>
 
+namespace Ui {
+class ContractEditPage;
+}
 class ContractSummaries;
 class ExcelExport;
+class QAbstractButton;
 class QButtonGroup;
 class QLineEdit;
 class QueryDataset;
@@ -139,11 +143,17 @@ private:
     QFrame* buildBalancePanel(QWidget* page);
     QFrame* buildStatementPanel(QWidget* page);
     QPushButton* commandButton(const QString& caption, const QString& name);
+    // A button that runs the main-window command of its name ("sBitBtn29" runs "sBitBtn29Click").
+    void connectCommand(QAbstractButton* button);
+    // The view buttons of a page's header (SpeedButton15, 12, 16): the one of the page shown stays pressed.
+    void connectViewButtons(const QList<QToolButton*>& buttons, int page);
+    // Binds the form's read-only value boxes, each named "lbl" and its field.
+    void bindValueBoxes(QWidget* form, Dataset* d, const QStringList& fields);
     // The page's counters of active and closed contracts, refreshed with the display.
     void addCounters(QHBoxLayout* row, const QString& activeName, const QString& closedName);
-    // A field with its lookup button beside it (the button runs the command of its name).
-    QWidget* withLookup(QWidget* field, const QString& button, const QString& hint, const QString& text = QStringLiteral("..."));
-    QFrame* buildCommandPanel();
+    // The "Edita" form's fields, locked, and its records' grids with their double clicks.
+    void bindEditFields(const Ui::ContractEditPage& ui);
+    void bindRecords(const Ui::ContractEditPage& ui);
     QFrame* buildDescriptionPanel(QWidget* page, const QString& name, const QString& title, const QString& field,
                                   const QString& closeName, const QRect& geometry);
     QFrame* buildEntityPanel(QWidget* page);

@@ -113,34 +113,34 @@ QHBoxLayout* ContractPages::pageHeader(int page)
 {
     auto* l = new QHBoxLayout;
     l->setSpacing(2);
-    const QList<std::tuple<const char*, const char*, const char*>> buttons{
-        {"Tela de abertura", "SpeedButton15", "SpeedButton15Click"},
-        {"Tela de edição", "SpeedButton12", "SpeedButton12Click"},
-        {"Tela com síntese de contratos", "SpeedButton16", "SpeedButton16Click"},
-    };
-    for (const auto& [text, name, handler] : buttons) {
+    QList<QToolButton*> views;
+    for (const auto& [text, name] : {std::pair{"Tela de abertura", "SpeedButton15"}, std::pair{"Tela de edição", "SpeedButton12"},
+                                     std::pair{"Tela com síntese de contratos", "SpeedButton16"}}) {
         auto* b = new QToolButton;
         b->setObjectName(QLatin1String(name));
         b->setText(QString::fromUtf8(text));
         b->setToolTip(QString::fromUtf8(text));
         b->setCheckable(true);
+        views << b;
+        l->addWidget(b);
+    }
+    connectViewButtons(views, page);
+    l->addStretch();
+    return l;
+}
+
+void ContractPages::connectViewButtons(const QList<QToolButton*>& buttons, int page)
+{
+    for (int target = 0; target < buttons.size(); ++target) {
+        QToolButton* b = buttons[target];
         // The button of the page shown stays pressed.
-        const int target = qstrcmp(name, "SpeedButton15") == 0 ? 0 : qstrcmp(name, "SpeedButton12") == 0 ? 1 : 2;
         b->setChecked(target == page);
-        const QString h = QLatin1String(handler);
+        const QString h = b->objectName() + QStringLiteral("Click");
         connect(b, &QToolButton::clicked, this, [this, b, target, page, h] {
             b->setChecked(target == page);
             command(h);
         });
-        l->addWidget(b);
     }
-    if (page == 1) {
-        l->addSpacing(12);
-        l->addWidget(commandButton(QStringLiteral("Filtro\nLocaliza (F2)"), QStringLiteral("sBitBtn6")));
-        l->addWidget(commandButton(QStringLiteral("Buscar"), QStringLiteral("sBitBtn26")));
-    }
-    l->addStretch();
-    return l;
 }
 
 // ---- the "Lista" page -----------------------------------------------------------------------

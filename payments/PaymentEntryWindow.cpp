@@ -19,6 +19,7 @@
 #include "startup/Session.h"
 #include "values/Clock.h"
 #include "values/Formats.h"
+#include "ui_PaymentEntryPage.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -73,16 +74,6 @@ QToolButton* smallButton(const QString& text, const char* name, const QString& h
     b->setObjectName(QLatin1String(name));
     b->setToolTip(hint);
     return b;
-}
-
-QLineEdit* readOnlyBox(const char* name, QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    ReadOnlyLook::apply(e);
-    e->setFocusPolicy(Qt::NoFocus);
-    e->setAlignment(Qt::AlignRight);
-    return e;
 }
 
 QTableView* grid(const char* name, QWidget* parent)
@@ -220,24 +211,17 @@ QWidget* PaymentEntryWindow::buildHeader()
     return head;
 }
 
-QWidget* PaymentEntryWindow::field(const QString& name, const QString& kind)
+// Binds a field of the form to the payment's column of the field's name, and watches it.
+void PaymentEntryWindow::bindField(QWidget* w)
 {
-    QWidget* w = nullptr;
-    if (kind == QLatin1String("date")) {
-        auto* e = new TXDBDateEdit(this);
+    const QString name = w->objectName();
+    if (auto* e = qobject_cast<TXDBDateEdit*>(w)) {
         e->setDataSource(m_p);
         e->setDataField(name);
-        e->setMaximumWidth(120);
-        w = e;
-    } else if (kind == QLatin1String("money") || kind == QLatin1String("int")) {
-        auto* e = new TXDBNumEdit(this);
-        e->setDecimals(kind == QLatin1String("int") ? 0 : 2);
+    } else if (auto* e = qobject_cast<TXDBNumEdit*>(w)) {
         e->setDataSource(m_p);
         e->setDataField(name);
-        e->setMaximumWidth(kind == QLatin1String("int") ? 70 : 150);
-        w = e;
-    } else if (kind == QLatin1String("list")) {
-        auto* combo = new XDBLookUp(this);
+    } else if (auto* combo = qobject_cast<XDBLookUp*>(w)) {
         Dataset* programme = m_session.DM()->TblProgramaPG;
         combo->setListSource(programme);
         combo->setKeyField(name == kPrograma ? kData : kNumOrdem);
@@ -246,16 +230,10 @@ QWidget* PaymentEntryWindow::field(const QString& name, const QString& kind)
         combo->setDataField(name);
         // "S/N" (no order) is never a programmed payment's order, yet it is the payment's value.
         combo->setShowsUnlistedKey(name == kNumOrdem);
-        combo->setMinimumWidth(110);
-        w = combo;
-    } else {
-        auto* e = new QLineEdit(this);
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
         Bind::edit(e, m_p, name);
-        w = e;
     }
-    w->setObjectName(name);
     watch(w, name);
-    return w;
 }
 
 void PaymentEntryWindow::watch(QWidget* w, const QString& name)
@@ -265,95 +243,31 @@ void PaymentEntryWindow::watch(QWidget* w, const QString& name)
     w->installEventFilter(this);
 }
 
+// The page's layout is the form PaymentEntryPage.ui; here its fields are bound to the payment
+// and its buttons wired.
 QWidget* PaymentEntryWindow::buildEntryPage()
 {
     auto* page = new QWidget(this);
-    page->setObjectName(QStringLiteral("TabSheet1"));
-    auto* v = new QVBoxLayout(page);
-    v->setContentsMargins(6, 6, 6, 6);
-    v->setSpacing(4);
-    auto* form = new QGridLayout;
-    form->setHorizontalSpacing(6);
-    form->setVerticalSpacing(3);
-    auto label = [page](const QString& text) { return new QLabel(text, page); };
-
-    // Invoice and dates.
-    form->addWidget(label(QStringLiteral("NF/Dctº")), 0, 0);
-    auto* nota = new QHBoxLayout;
-    nota->addWidget(field(kNotaFiscal, QStringLiteral("text")));
-    m_sameButton = smallButton(QStringLiteral("I"), "SpeedButton3",
-                               QStringLiteral("Visualiza pagamentos para esta entidade com desdobramento da nota fiscal."),
-                               page);
-    m_sameButton->setEnabled(false);
+    Ui::PaymentEntryPage ui;
+    ui.setupUi(page);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui.NOTAFISCAL, ui.SEQ, ui.DATA, ui.DATAENTREGA, ui.DATAPROGRAMA,
+                                                     ui.NUMORDEM, ui.AGENDADO, ui.PRAZO, ui.PAGTO, ui.MEDICAO,
+                                                     ui.PERIODODE, ui.PERIODOATE})
+        bindField(w);
+    m_sameButton = ui.SpeedButton3;
     connect(m_sameButton, &QAbstractButton::clicked, this, &PaymentEntryWindow::MesmaNota);
-    nota->addWidget(m_sameButton);
-    form->addLayout(nota, 0, 1);
-    form->addWidget(label(QStringLiteral("Sequência")), 0, 2);
-    form->addWidget(field(kSeq, QStringLiteral("int")), 0, 3);
-    form->addWidget(label(QStringLiteral("Dt Emissão")), 0, 4);
-    form->addWidget(field(kData, QStringLiteral("date")), 0, 5);
-    form->addWidget(label(QStringLiteral("Dt Entrega")), 0, 6);
-    form->addWidget(field(kEntrega, QStringLiteral("date")), 0, 7);
+    connect(ui.SpeedButton5, &QAbstractButton::clicked, this, &PaymentEntryWindow::ApagaOrdem);
+    connect(ui.SpeedButton6, &QAbstractButton::clicked, this, &PaymentEntryWindow::VerOrdem);
+    connect(ui.SpeedButton4, &QAbstractButton::clicked, this, &PaymentEntryWindow::ApagaPagto);
+    m_programmedCaption = ui.LabelProgramado;
+    m_programmedValue = ui.ValorProgramado;
 
-    // The programmed payment and the order.
-    form->addWidget(label(QStringLiteral("Dt Programada")), 1, 0);
-    form->addWidget(field(kPrograma, QStringLiteral("list")), 1, 1);
-    form->addWidget(label(QStringLiteral("Nº Ordem fornecimento/serviço")), 1, 2, 1, 2);
-    auto* ordem = new QHBoxLayout;
-    ordem->addWidget(field(kNumOrdem, QStringLiteral("list")), 1);
-    auto* clearOrder = smallButton(QStringLiteral("X"), "SpeedButton5", QStringLiteral("Apague número ordem de fornecimento"), page);
-    connect(clearOrder, &QAbstractButton::clicked, this, &PaymentEntryWindow::ApagaOrdem);
-    ordem->addWidget(clearOrder);
-    auto* viewOrder = smallButton(QStringLiteral("I"), "SpeedButton6", QString(), page);
-    connect(viewOrder, &QAbstractButton::clicked, this, &PaymentEntryWindow::VerOrdem);
-    ordem->addWidget(viewOrder);
-    form->addLayout(ordem, 1, 4, 1, 2);
-    m_programmedCaption = label(QStringLiteral("Valor programado"));
-    m_programmedCaption->setObjectName(QStringLiteral("LabelProgramado"));
-    m_programmedValue = label(QString());
-    m_programmedValue->setObjectName(QStringLiteral("ValorProgramado"));
-    form->addWidget(m_programmedCaption, 1, 6);
-    form->addWidget(m_programmedValue, 1, 7);
-
-    // Schedule, due date and payment.
-    form->addWidget(label(QStringLiteral("Pgt agendado para")), 2, 0);
-    form->addWidget(field(kAgendado, QStringLiteral("date")), 2, 1);
-    form->addWidget(label(QStringLiteral("DT Vencimento")), 2, 2);
-    form->addWidget(field(kPrazo, QStringLiteral("date")), 2, 3);
-    form->addWidget(label(QStringLiteral("Dt do Pgto")), 2, 4);
-    auto* pagto = new QHBoxLayout;
-    pagto->addWidget(field(kPagto, QStringLiteral("date")));
-    auto* clearPagto = smallButton(QStringLiteral("X"), "SpeedButton4", QStringLiteral("Apague data de pagamento"), page);
-    connect(clearPagto, &QAbstractButton::clicked, this, &PaymentEntryWindow::ApagaPagto);
-    pagto->addWidget(clearPagto);
-    pagto->addStretch(1);
-    form->addLayout(pagto, 2, 5);
-
-    // Who pays, what for, the period and the account.
-    auto* modo = new QGroupBox(QStringLiteral("Identificação do pagamento"), page);
-    modo->setObjectName(QStringLiteral("RadioGroup1"));
-    auto* modoLayout = new QHBoxLayout(modo);
-    modoLayout->setContentsMargins(6, 0, 6, 2);
-    auto* group = new QButtonGroup(modo);
-    for (const QString& text : {QStringLiteral("Unidade de negócio"), QStringLiteral("Entidade contratual")}) {
-        auto* r = new QRadioButton(text, modo);
-        group->addButton(r);
-        modoLayout->addWidget(r);
-    }
+    // Who pays: the business unit ("U") or the contracted entity ("E").
+    auto* group = new QButtonGroup(ui.RadioGroup1);
+    group->addButton(ui.modoUnidade);
+    group->addButton(ui.modoEntidade);
     Bind::radio(group, m_p, QStringLiteral("MODOUE"), {QStringLiteral("U"), QStringLiteral("E")});
-    form->addWidget(modo, 3, 0, 1, 4);
-    form->addWidget(label(QStringLiteral("Serviço/medição")), 3, 4);
-    form->addWidget(field(QStringLiteral("MEDICAO"), QStringLiteral("text")), 3, 5, 1, 3);
-    form->addWidget(label(QStringLiteral("Período de referência")), 4, 0);
-    auto* periodo = new QHBoxLayout;
-    periodo->addWidget(field(QStringLiteral("PERIODODE"), QStringLiteral("date")));
-    periodo->addWidget(label(QStringLiteral("a")));
-    periodo->addWidget(field(QStringLiteral("PERIODOATE"), QStringLiteral("date")));
-    periodo->addStretch(1);
-    form->addLayout(periodo, 4, 1, 1, 3);
-    form->addWidget(label(QStringLiteral("Plano de contas")), 4, 4);
-    auto* plano = new XDBLookUp(page);
-    plano->setObjectName(QStringLiteral("PLANOPAG"));
+    XDBLookUp* plano = ui.PLANOPAG;
     if (Dataset* accounts = m_session.DM2()->dataset(QStringLiteral("TblPlanoContas"))) {
         plano->setListSource(accounts);
         plano->setKeyField(QStringLiteral("IDENTIFICA"));
@@ -362,130 +276,49 @@ QWidget* PaymentEntryWindow::buildEntryPage()
     plano->setDataSource(m_p);
     plano->setDataField(QStringLiteral("PLANOPAG"));
     watch(plano, QStringLiteral("PLANOPAG"));
-    form->addWidget(plano, 4, 5, 1, 3);
-    form->setColumnStretch(1, 1);
-    form->setColumnStretch(5, 1);
-    form->setColumnStretch(7, 1);
-    v->addLayout(form);
 
-    // The calculation beside the order, the commitment charges and the notes.
-    auto* lower = new QHBoxLayout;
-    lower->addWidget(buildCalculation(), 3);
-    auto* side = new QVBoxLayout;
-    auto* order = new QGroupBox(QStringLiteral("Saldo da OF/OS"), page);
-    order->setObjectName(QStringLiteral("GroupBoxOrdem"));
-    auto* orderLayout = new QGridLayout(order);
-    orderLayout->setContentsMargins(6, 2, 6, 4);
-    m_orderData = readOnlyBox("OrdemData", order);
-    m_orderValor = readOnlyBox("OrdemValor", order);
-    m_orderDisponivel = readOnlyBox("OrdemDisponivel", order);
-    orderLayout->addWidget(new QLabel(QStringLiteral("Data"), order), 0, 0);
-    orderLayout->addWidget(new QLabel(QStringLiteral("Valor"), order), 0, 1);
-    orderLayout->addWidget(new QLabel(QStringLiteral("Disponível"), order), 0, 2);
-    orderLayout->addWidget(m_orderData, 1, 0);
-    orderLayout->addWidget(m_orderValor, 1, 1);
-    orderLayout->addWidget(m_orderDisponivel, 1, 2);
-    side->addWidget(order);
-    auto* saldo = new QHBoxLayout;
-    saldo->addWidget(new QLabel(QStringLiteral("Saldo à pagar"), page));
-    m_saldoPagar = readOnlyBox("SaldoPagar", page);
-    saldo->addWidget(m_saldoPagar, 1);
-    side->addLayout(saldo);
-    auto* chargesTitle = new QLabel(QStringLiteral("NOTA(S) DE EMPENHO"), page);
-    chargesTitle->setAlignment(Qt::AlignCenter);
-    side->addWidget(chargesTitle);
-    auto* charges = grid("DBGrid2", page);
-    DatasetGridBinding::bind(charges, m_charges,
+    bindCalculation(ui);
+    // The order's balance and the balance to pay are shown, never typed.
+    m_orderData = ui.OrdemData;
+    m_orderValor = ui.OrdemValor;
+    m_orderDisponivel = ui.OrdemDisponivel;
+    m_saldoPagar = ui.SaldoPagar;
+    for (QLineEdit* e : {m_orderData, m_orderValor, m_orderDisponivel, m_saldoPagar})
+        ReadOnlyLook::apply(e);
+    DatasetGridBinding::bind(ui.DBGrid2, m_charges,
                              {{QStringLiteral("EMPENHO"), QStringLiteral("Nº Empenho")},
                               {kData, QStringLiteral("Data")},
                               {kValor, QStringLiteral("Valor")}});
-    charges->setMinimumHeight(70);
-    side->addWidget(charges, 1);
-    auto* registra = commandButton(QStringLiteral("Registra nota de empenho"), "BitBtnEmpenho", page);
-    connect(registra, &QPushButton::clicked, this, &PaymentEntryWindow::RegistraEmpenho);
-    side->addWidget(registra);
-    lower->addLayout(side, 2);
-    v->addLayout(lower);
-
-    auto* obsLabel = new QLabel(QStringLiteral("Observações"), page);
-    v->addWidget(obsLabel);
-    auto* obs = new RichTextEdit(page);
-    obs->setObjectName(QStringLiteral("OBSERVA"));
-    Bind::richText(obs, m_p, QStringLiteral("OBSERVA"));
-    obs->setMinimumHeight(40);
-    v->addWidget(obs, 1);
-    auto* note = new QLabel(QStringLiteral("Obs: Os campos NF/Dctº e sequência são campos chaves e devem\n"
-                                           "ter um valor. O campo sequência deve ser utilizado p/ desdobramento\n"
-                                           "do pgto de uma mesma NF/Dctº."),
-                            page);
-    note->setObjectName(QStringLiteral("LabelObs"));
-    QFont small = note->font();
+    connect(ui.BitBtnEmpenho, &QPushButton::clicked, this, &PaymentEntryWindow::RegistraEmpenho);
+    Bind::richText(ui.OBSERVA, m_p, QStringLiteral("OBSERVA"));
+    // The note is in smaller print than the page.
+    QFont small = ui.LabelObs->font();
     small.setPointSizeF(small.pointSizeF() * 0.9);
-    note->setFont(small);
-    v->addWidget(note);
+    ui.LabelObs->setFont(small);
     return page;
 }
 
-QWidget* PaymentEntryWindow::buildCalculation()
+void PaymentEntryWindow::bindCalculation(const Ui::PaymentEntryPage& ui)
 {
-    auto* box = new QGroupBox(QStringLiteral("CÁLCULO DO PAGAMENTO"), this);
-    box->setObjectName(QStringLiteral("GroupBoxCalculo"));
-    auto* g = new QGridLayout(box);
-    g->setContentsMargins(6, 2, 6, 4);
-    g->setVerticalSpacing(2);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui.VALOR, ui.ACRESCE1A, ui.ACRESCE1V, ui.ACRESCE2A, ui.ACRESCE2V,
+                                                     ui.DEDUZ2V, ui.MULTAS, ui.DEDUZ1A, ui.DEDUZ1V, ui.DESC_OUTRA,
+                                                     ui.OUTRADEDUCAO})
+        bindField(w);
+    ui.TOTAL->setDataSource(m_p);
+    ui.TOTAL->setDataField(QStringLiteral("TOTAL"));
+    ui.TOTAL->setDataReadOnly(true);
+    // Each amount beside the contract's currency symbol.
     const QString simbolo = m_session.DM()->tblRegistros->asString(QStringLiteral("SIMBOLO"));
-    int row = 0;
-    auto line = [&](const QString& sign, QWidget* caption, const QString& amount, QWidget* extra1 = nullptr,
-                    QWidget* extra2 = nullptr) {
-        g->addWidget(new QLabel(sign, box), row, 0);
-        g->addWidget(caption, row, 1);
-        auto* symbol = new QLabel(simbolo, box);
-        symbol->setObjectName(QStringLiteral("Simbolo") + amount);
-        g->addWidget(symbol, row, 2);
-        QWidget* edit = amount == QLatin1String("TOTAL") ? nullptr : field(amount, QStringLiteral("money"));
-        if (!edit) {
-            auto* total = new TXDBNumEdit(box);
-            total->setDecimals(2);
-            total->setDataSource(m_p);
-            total->setDataField(amount);
-            total->setDataReadOnly(true);
-            total->setObjectName(amount);
-            total->setMaximumWidth(150);
-            edit = total;
-        }
-        g->addWidget(edit, row, 3);
-        auto* extras = new QHBoxLayout;
-        if (extra1)
-            extras->addWidget(extra1);
-        if (extra2)
-            extras->addWidget(extra2);
-        extras->addStretch(1);
-        g->addLayout(extras, row, 4);
-        ++row;
-    };
-    auto fixed = [box](const QString& text) { return new QLabel(text, box); };
-    auto* valorButton = smallButton(QStringLiteral("..."), "SpeedButton7", QStringLiteral("Valor contratual"), box);
-    connect(valorButton, &QAbstractButton::clicked, this, &PaymentEntryWindow::ValorContratual);
-    line(QString(), fixed(QStringLiteral("Valor")), kValor, valorButton);
-    line(QStringLiteral("+"), field(QStringLiteral("ACRESCE1A"), QStringLiteral("text")), QStringLiteral("ACRESCE1V"));
-    line(QStringLiteral("+"), field(QStringLiteral("ACRESCE2A"), QStringLiteral("text")), QStringLiteral("ACRESCE2V"));
-    auto* taxes = smallButton(QStringLiteral("..."), "SpeedButton8", QStringLiteral("Tributos"), box);
-    connect(taxes, &QAbstractButton::clicked, this, &PaymentEntryWindow::Tributos);
-    line(QStringLiteral("-"), fixed(QStringLiteral("Tributos")), QStringLiteral("DEDUZ2V"), taxes);
-    auto* transfer = smallButton(QStringLiteral("..."), "SpeedButton9", QStringLiteral("Transfere as multas em aberto"), box);
-    connect(transfer, &QAbstractButton::clicked, this, &PaymentEntryWindow::TransfereMultas);
-    auto* fines = commandButton(QStringLiteral("Multas"), "BitBtnMultas", box);
-    connect(fines, &QPushButton::clicked, this, &PaymentEntryWindow::Multas);
-    line(QStringLiteral("-"), fixed(QStringLiteral("Multas contratuais")), QStringLiteral("MULTAS"), transfer, fines);
-    line(QStringLiteral("-"), field(QStringLiteral("DEDUZ1A"), QStringLiteral("text")), QStringLiteral("DEDUZ1V"));
-    line(QStringLiteral("-"), field(QStringLiteral("DESC_OUTRA"), QStringLiteral("text")), QStringLiteral("OUTRADEDUCAO"));
-    line(QString(), fixed(QStringLiteral("Total")), QStringLiteral("TOTAL"));
-    g->setColumnStretch(1, 1);
+    for (QLabel* symbol : {ui.SimboloVALOR, ui.SimboloACRESCE1V, ui.SimboloACRESCE2V, ui.SimboloDEDUZ2V, ui.SimboloMULTAS,
+                           ui.SimboloDEDUZ1V, ui.SimboloOUTRADEDUCAO, ui.SimboloTOTAL})
+        symbol->setText(simbolo);
+    connect(ui.SpeedButton7, &QAbstractButton::clicked, this, &PaymentEntryWindow::ValorContratual);
+    connect(ui.SpeedButton8, &QAbstractButton::clicked, this, &PaymentEntryWindow::Tributos);
+    connect(ui.SpeedButton9, &QAbstractButton::clicked, this, &PaymentEntryWindow::TransfereMultas);
+    connect(ui.BitBtnMultas, &QPushButton::clicked, this, &PaymentEntryWindow::Multas);
     // Taxes and fines change only through their buttons.
-    for (const char* f : {"DEDUZ2V", "MULTAS"})
-        if (auto* e = qobject_cast<TXDBNumEdit*>(m_fields.value(QLatin1String(f))))
-            e->setDataReadOnly(true);
-    return box;
+    ui.DEDUZ2V->setDataReadOnly(true);
+    ui.MULTAS->setDataReadOnly(true);
 }
 
 QWidget* PaymentEntryWindow::buildTotals()

@@ -7,6 +7,9 @@
 #include <QString>
 #include <functional>
 
+namespace Ui {
+class PaymentEntryPage;
+}
 class Dataset;
 class MemoryTable;
 class QAbstractButton;
@@ -89,12 +92,12 @@ private:
     void build();
     QWidget* buildHeader();
     QWidget* buildEntryPage();
-    QWidget* buildCalculation();
+    void bindCalculation(const Ui::PaymentEntryPage& ui);
     QWidget* buildTotals();
     QWidget* buildButtons();
     void buildPanels();
     QFrame* floatingPanel(const QString& objectName, const QString& title, QVBoxLayout** layout);
-    QWidget* field(const QString& field, const QString& kind);
+    void bindField(QWidget* w);
     void watch(QWidget* w, const QString& field);
     void fieldEntered(const QString& field);
     void fieldLeft(const QString& field);

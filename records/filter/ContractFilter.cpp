@@ -77,12 +77,6 @@ QString containsPattern(const QString& text)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
-QStringList sortChoices()
-{
-    return {QStringLiteral("Ano"), QStringLiteral("Contrato"), QStringLiteral("Un Negócio"), QStringLiteral("Entidade"),
-            QStringLiteral("Local"), QStringLiteral("Tipo"), QStringLiteral("Processo")};
-}
-
 QString sortClause(int choice)
 {
     // The contract's own columns: the joined registers have columns of the same names.

@@ -26,7 +26,7 @@ struct ContractFilterCriteria {
     QString natureza = QStringLiteral("Todas as naturezas de despesa");
     QString inicioDe, inicioAte, fimDe, fimAte;   // "dd/mm/yyyy"
     int faseNumero = 0;
-    int ordem = 0;   // index of sortChoices()
+    int ordem = 0;   // index of the window's order buttons
 
     // The 18 texts kept in FiltroContratos between openings: the eleven edits, the type list,
     // the phase list, the nature list and the four dates.
@@ -59,8 +59,7 @@ std::optional<QDate> filterDate(const QString& text);
 // "%" + the text in capitals, with the wildcard characters of LIKE escaped, + "%".
 QString containsPattern(const QString& text);
 
-// "Ordenar por ...": the choices and the order they give.
-QStringList sortChoices();
+// "Ordenar por ...": the order each choice of the window's order buttons gives.
 QString sortClause(int choice);
 
 // The colour a row of the list is drawn in, by phase and expiry.

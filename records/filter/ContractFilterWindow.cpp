@@ -8,14 +8,11 @@
 #include "db/SqlExec.h"
 #include "startup/SharedState.h"
 #include "values/Clock.h"
+#include "ui_ContractFilterForm.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,7 +22,6 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -67,14 +63,10 @@ private:
     ContractFilterWindow* m_window;
 };
 
-QLabel* legend(const QColor& colour, const QString& text)
+void paintLegend(QLabel* l, const QColor& colour)
 {
-    auto* l = new QLabel(text);
-    l->setAlignment(Qt::AlignCenter);
-    l->setMinimumWidth(90);
     const QColor fg = colour == QColor(255, 255, 0) ? QColor(0, 0, 0) : QColor(255, 255, 255);
     l->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; padding: 2px 6px; }").arg(colour.name(), fg.name()));
-    return l;
 }
 
 const QStringList kAll{QStringLiteral("9999"), QStringLiteral("Todos"), QStringLiteral("Todas"), QStringLiteral("Todas"),
@@ -158,168 +150,59 @@ ContractFilterWindow::~ContractFilterWindow()
     m_list->close();
 }
 
+// The window's layout is the form ContractFilterForm.ui; here the criteria are wired to the list.
 void ContractFilterWindow::buildControls()
 {
-    auto* root = new QVBoxLayout(this);
-    auto* criteria = new QGroupBox(QStringLiteral("Filtros"));
-    auto* g = new QGridLayout(criteria);
-    g->setVerticalSpacing(4);
-    for (int i = 0; i < 11; ++i) {
-        auto* e = new QLineEdit;
-        e->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
-        e->setText(kAll[i]);
-        connect(e, &QLineEdit::textChanged, this, [this] {
+    Ui::ContractFilterForm ui;
+    ui.setupUi(this);
+    m_edits = {ui.Edit1, ui.Edit2, ui.Edit3, ui.Edit4, ui.Edit5, ui.Edit6, ui.Edit7, ui.Edit8, ui.Edit9, ui.Edit10, ui.Edit11};
+    for (int i = 0; i < m_edits.size(); ++i) {
+        m_edits[i]->setText(kAll[i]);
+        connect(m_edits[i], &QLineEdit::textChanged, this, [this] {
             if (!m_loading)
                 Gera();
         });
-        m_edits << e;
     }
-    m_edits[0]->setMaximumWidth(70);
     m_edits[0]->installEventFilter(this);
-    auto caption = [](const QString& text) {
-        auto* l = new QLabel(text);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return l;
-    };
-    auto pair = [&](int row, int col, const QString& text, QWidget* w, int span = 1) {
-        g->addWidget(caption(text), row, col);
-        g->addWidget(w, row, col + 1, 1, span);
-    };
-    {
-        auto* years = new QHBoxLayout;
-        years->addWidget(m_edits[0]);
-        years->addSpacing(8);
-        years->addWidget(new QLabel(QStringLiteral("Contrato")));
-        years->addWidget(m_edits[1], 1);
-        g->addWidget(caption(QStringLiteral("Ano")), 0, 0);
-        g->addLayout(years, 0, 1);
-    }
-    pair(0, 2, QStringLiteral("Processo"), m_edits[7]);
-    pair(0, 4, QStringLiteral("Local do contrato"), m_edits[8]);
-    pair(1, 0, QStringLiteral("Entidade"), m_edits[2]);
-    pair(1, 2, QStringLiteral("CNPJ/CPF (Entidade Contratual)"), m_edits[5]);
-    pair(1, 4, QStringLiteral("Evento"), m_edits[9]);
-    pair(2, 0, QStringLiteral("Unidade de Negócio"), m_edits[3]);
-    pair(2, 2, QStringLiteral("CNPJ/CPF (Un Negócio)"), m_edits[6]);
-    pair(2, 4, QStringLiteral("Recurso"), m_edits[10]);
-    pair(3, 0, QStringLiteral("Gestor/Fiscal do contrato"), m_edits[4]);
-
-    for (int i = 0; i < 4; ++i) {
-        auto* d = new TXDateEdit;
-        d->setObjectName(QStringLiteral("DateEdit%1").arg(i + 1));
-        d->setMinimumWidth(110);
+    m_dates = {ui.DateEdit1, ui.DateEdit2, ui.DateEdit3, ui.DateEdit4};
+    for (TXDateEdit* d : std::as_const(m_dates))
         connect(d, &QLineEdit::editingFinished, this, [this] {
             if (!m_loading)
                 Gera();
         }, Qt::QueuedConnection);
-        m_dates << d;
-    }
-    auto period = [&](int row, int col, const QString& text, TXDateEdit* from, TXDateEdit* to) {
-        auto* l = new QHBoxLayout;
-        l->addWidget(from);
-        auto* ate = new QLabel(QStringLiteral("até"));
-        ate->setContentsMargins(6, 0, 6, 0);
-        l->addWidget(ate);
-        l->addWidget(to);
-        l->addStretch();
-        g->addWidget(caption(text), row, col);
-        g->addLayout(l, row, col + 1);
-    };
-    period(3, 2, QStringLiteral("Iniciados em"), m_dates[0], m_dates[1]);
-    period(3, 4, QStringLiteral("Finalizados"), m_dates[2], m_dates[3]);
 
-    auto list = [&](const QString& name) {
-        auto* c = new QComboBox;
-        c->setObjectName(name);
-        c->setEditable(true);
-        // The lists are chosen from, not typed in.
+    m_fase = ui.ComboBox1;
+    m_tipo = ui.ComboBox2;
+    m_natureza = ui.ComboBox3;
+    // The lists are chosen from, not typed in.
+    for (QComboBox* c : {m_fase, m_tipo, m_natureza})
         c->lineEdit()->setReadOnly(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        c->setMinimumWidth(200);
-        return c;
-    };
-    m_fase = list(QStringLiteral("ComboBox1"));
-    m_tipo = list(QStringLiteral("ComboBox2"));
-    m_natureza = list(QStringLiteral("ComboBox3"));
     connect(m_fase, &QComboBox::activated, this, [this] { faseChosen(); });
     connect(m_tipo, &QComboBox::activated, this, [this] { Gera(); });
     connect(m_natureza, &QComboBox::activated, this, [this] { Gera(); });
-    pair(4, 0, QStringLiteral("Fase do contrato"), m_fase);
-    pair(4, 2, QStringLiteral("Tipo de contrato"), m_tipo);
-    pair(4, 4, QStringLiteral("Natureza da despesa"), m_natureza);
-    for (int c : {1, 3, 5})
-        g->setColumnStretch(c, 1);
-    root->addWidget(criteria);
 
-    auto* middle = new QHBoxLayout;
-    auto* sortBox = new QGroupBox(QStringLiteral("Ordenar por ..."));
-    sortBox->setObjectName(QStringLiteral("RadioGroup1"));
-    auto* sg = new QGridLayout(sortBox);
-    sg->setVerticalSpacing(0);
+    // The order buttons' ids are the choices sortClause() knows.
     m_sort = new QButtonGroup(this);
-    const QStringList choices = sortChoices();
-    for (int i = 0; i < choices.size(); ++i) {
-        auto* b = new QRadioButton(choices[i]);
-        b->setObjectName(QStringLiteral("ordem%1").arg(i));
-        m_sort->addButton(b, i);
-        sg->addWidget(b, i / 4, i % 4);
-    }
-    m_sort->button(0)->setChecked(true);
+    const QList<QRadioButton*> order{ui.ordem0, ui.ordem1, ui.ordem2, ui.ordem3, ui.ordem4, ui.ordem5, ui.ordem6};
+    for (int i = 0; i < order.size(); ++i)
+        m_sort->addButton(order[i], i);
     connect(m_sort, &QButtonGroup::idClicked, this, [this] { Gera(); });
-    middle->addWidget(sortBox, 1);
-    auto* clear = new QPushButton(QStringLiteral("Limpa campos"));
-    clear->setObjectName(QStringLiteral("sBitBtn1"));
-    clear->setAutoDefault(false);
-    connect(clear, &QPushButton::clicked, this, &ContractFilterWindow::LimpaCampos);
-    auto* close = new QPushButton(QStringLiteral("Fecha"));
-    close->setObjectName(QStringLiteral("sBitBtn2"));
-    close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(clear);
-    buttons->addWidget(close);
-    buttons->addStretch();
-    middle->addLayout(buttons);
-    root->addLayout(middle);
+    connect(ui.sBitBtn1, &QPushButton::clicked, this, &ContractFilterWindow::LimpaCampos);
+    connect(ui.sBitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    m_count = ui.Label18;
 
-    auto* info = new QHBoxLayout;
-    auto* hint = new QLabel(QStringLiteral("Duplo clique para selecionar o contrato"));
-    hint->setObjectName(QStringLiteral("Label17"));
-    hint->setStyleSheet(QStringLiteral("QLabel { color: rgb(0, 0, 160); font-weight: bold; }"));
-    info->addWidget(hint);
-    info->addStretch();
-    info->addWidget(new QLabel(QStringLiteral("Qtd contratos:")));
-    m_count = new QLabel;
-    m_count->setObjectName(QStringLiteral("Label18"));
-    m_count->setMinimumWidth(60);
-    m_count->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
-    info->addWidget(m_count);
-    root->addLayout(info);
-
-    m_grid = new QTableView;
-    m_grid->setObjectName(QStringLiteral("SMDBGrid1"));
+    m_grid = ui.SMDBGrid1;
     DatasetGridBinding::bind(m_grid, m_list);
     m_grid->setItemDelegate(new RowColourDelegate(this, m_grid));
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->hide();
-    m_grid->verticalHeader()->setDefaultSectionSize(20);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
     connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             pick(index.row());
     });
-    root->addWidget(m_grid, 1);
-
-    auto* legends = new QHBoxLayout;
-    legends->addWidget(legend(background(FilterRowColour::Expired), QStringLiteral("Vencidos")));
-    legends->addWidget(legend(background(FilterRowColour::Due), QStringLiteral("À vencer")));
-    legends->addWidget(legend(background(FilterRowColour::Suspended), QStringLiteral("Suspensos")));
-    legends->addWidget(legend(background(FilterRowColour::Closed), QStringLiteral("Encerrados")));
-    legends->addStretch();
-    root->addLayout(legends);
-    resize(1200, 680);
+    // The legend in the rows' own colours.
+    paintLegend(ui.legendVencidos, background(FilterRowColour::Expired));
+    paintLegend(ui.legendAVencer, background(FilterRowColour::Due));
+    paintLegend(ui.legendSuspensos, background(FilterRowColour::Suspended));
+    paintLegend(ui.legendEncerrados, background(FilterRowColour::Closed));
 }
 
 void ContractFilterWindow::fillLists()
