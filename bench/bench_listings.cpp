@@ -13,6 +13,7 @@
 // the process's peak memory while exporting.
 //
 //   bench_listings [--contracts N] [--payments N] [--seed S] [--runs R] [--database PATH] [--regenerate]
+//                  [--only preview|export|others]
 
 #include "BenchOptions.h"
 #include "BenchTiming.h"
@@ -54,7 +55,8 @@ qint64 touchRows(Dataset& d)
     return values;
 }
 
-qint64 bareRows(const QSqlDatabase& db, const ListingQuery& q)
+// Every value of every row of the bare statement; the rows read in *rows.
+qint64 bareRows(const QSqlDatabase& db, const ListingQuery& q, qint64* rows = nullptr)
 {
     QSqlQuery s(db);
     s.setForwardOnly(true);
@@ -65,7 +67,17 @@ qint64 bareRows(const QSqlDatabase& db, const ListingQuery& q)
         QTextStream(stderr) << s.lastError().text() << "\n";
         return -1;
     }
-    return readRows(s);
+    qint64 values = 0;
+    const int columns = s.record().count();
+    qint64 read = 0;
+    while (s.next()) {
+        ++read;
+        for (int c = 0; c < columns; ++c)
+            values += s.value(c).isNull() ? 0 : 1;
+    }
+    if (rows)
+        *rows = read;
+    return values;
 }
 
 // The bare statement until its first row, then to its last.
@@ -181,8 +193,16 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     BenchOptions o;
     o.runs = 3;
-    if (!o.parse(app.arguments(), QStringLiteral("Uso: bench_listings [--contracts N] [--payments N] [--seed S] [--runs R] "
-                                                 "[--database CAMINHO] [--regenerate]")))
+    // "--only preview", "--only export" or "--only others": one part alone (to profile it).
+    QStringList args = app.arguments();
+    QString only;
+    if (const qsizetype k = args.indexOf(QStringLiteral("--only")); k > 0 && k + 1 < args.size()) {
+        only = args[k + 1];
+        args.remove(k, 2);
+    }
+    auto wants = [&only](const char* part) { return only.isEmpty() || only == QLatin1String(part); };
+    if (!o.parse(args, QStringLiteral("Uso: bench_listings [--contracts N] [--payments N] [--seed S] [--runs R] "
+                                      "[--database CAMINHO] [--regenerate] [--only preview|export|others]")))
         return 2;
     QTextStream out(stdout);
     if (!o.ensureDatabase(out))
@@ -209,7 +229,7 @@ int main(int argc, char** argv)
         const ListingQuery paymentStatement = buildListingQuery(payments->declaration(), payments->currentState());
 
         // ---- payments: the preview from the click ---------------------------------------------
-        {
+        if (wants("preview")) {
             QVector<double> first, last, bareFirst, bareAll, oneFirst;
             QVector<double> peak, onePeak;
             int pages = 0;
@@ -242,7 +262,7 @@ int main(int argc, char** argv)
         }
 
         // ---- payments: the export from the click ----------------------------------------------
-        {
+        if (wants("export")) {
             SilentPrompter quiet;
             Prompter::setInstance(&quiet);
             QTemporaryDir sheets;
@@ -251,7 +271,7 @@ int main(int argc, char** argv)
             payments->calcBox()->setChecked(false);
             QVector<double> ours, bare, peak;
             qint64 size = 0;
-            int exported = 0;
+            qint64 exported = 0;
             for (int i = 0; i < o.runs; ++i) {
                 payments->query()->close();
                 resetPeak();
@@ -263,11 +283,10 @@ int main(int argc, char** argv)
                 if (path.isEmpty())
                     status = 1;
                 size = QFileInfo(path).size();
-                exported = payments->query()->recordCount();
                 payments->query()->close();
                 QFile::remove(path);
                 t.restart();
-                bareRows(db, paymentStatement);
+                bareRows(db, paymentStatement, &exported);
                 bare << double(t.nsecsElapsed()) / 1e6;
             }
             SheetExport::setOpener({});
@@ -279,107 +298,109 @@ int main(int argc, char** argv)
                 << "  peak memory while exporting: median " << QString::number(median(peak), 'f', 0) << " MB\n";
         }
 
-        qint64 rows = 0;
-        const Pair ready = measure(
-            o.runs,
-            [&] {
-                if (!payments->Filtro())
-                    status = 1;
-                touchRows(*payments->query());
-                rows = payments->query()->recordCount();
-            },
-            [&] { bareRows(db, paymentStatement); });
-        out << "Relação de pagamentos, " << rows << " rows ready: ours " << range(ready.ours) << ", bare "
-            << range(ready.bare) << ", ratio " << QString::number(ready.ratio(), 'f', 2) << " (target <= 1.5)\n";
+        if (wants("others")) {
+            qint64 rows = 0;
+            const Pair ready = measure(
+                o.runs,
+                [&] {
+                    if (!payments->Filtro())
+                        status = 1;
+                    touchRows(*payments->query());
+                    rows = payments->query()->recordCount();
+                },
+                [&] { bareRows(db, paymentStatement); });
+            out << "Relação de pagamentos, " << rows << " rows ready: ours " << range(ready.ours) << ", bare "
+                << range(ready.bare) << ", ratio " << QString::number(ready.ratio(), 'f', 2) << " (target <= 1.5)\n";
 
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("pagamentos.pdf"));
-        int pages = 0;
-        double renderMs = 0;
-        QPair<qint64, qint64> before, after;
-        setReportPreviewHandler([&](ReportRenderer& r, QWidget*) {
-            before = memory();
-            renderMs = millis([&] {
-                pages = r.pageCount();
-                if (!r.writePdf(pdf))
-                    status = 1;
+            QTemporaryDir dir;
+            const QString pdf = dir.filePath(QStringLiteral("pagamentos.pdf"));
+            int pages = 0;
+            double renderMs = 0;
+            QPair<qint64, qint64> before, after;
+            setReportPreviewHandler([&](ReportRenderer& r, QWidget*) {
+                before = memory();
+                renderMs = millis([&] {
+                    pages = r.pageCount();
+                    if (!r.writePdf(pdf))
+                        status = 1;
+                });
+                after = memory();
+                return true;
             });
-            after = memory();
-            return true;
-        });
-        if (!payments->Imprime())
-            status = 1;
-        setReportPreviewHandler({});
-        out << "  to PDF: " << pages << " pages, " << QFileInfo(pdf).size() / 1024 << " kB; layout + PDF "
-            << QString::number(renderMs / 1000.0, 'f', 2) << " s = " << QString::number(renderMs * 1000.0 / std::max<qint64>(1, rows), 'f', 1)
-            << " us a row\n";
-        out << "  memory while writing: " << before.first / 1024 << " MB resident before, " << after.first / 1024
-            << " MB after, peak " << after.second / 1024 << " MB\n";
-        payments.reset();
+            if (!payments->Imprime())
+                status = 1;
+            setReportPreviewHandler({});
+            out << "  to PDF: " << pages << " pages, " << QFileInfo(pdf).size() / 1024 << " kB; layout + PDF "
+                << QString::number(renderMs / 1000.0, 'f', 2) << " s = " << QString::number(renderMs * 1000.0 / std::max<qint64>(1, rows), 'f', 1)
+                << " us a row\n";
+            out << "  memory while writing: " << before.first / 1024 << " MB resident before, " << after.first / 1024
+                << " MB after, peak " << after.second / 1024 << " MB\n";
+            payments.reset();
 
-        // ---- active contracts ---------------------------------------------------------------------
-        auto contracts = open(QStringLiteral("TForm113"), state, connection);
-        const ListingQuery contractStatement = buildListingQuery(contracts->declaration(), contracts->currentState());
-        const Pair committed = measure(
-            o.runs,
-            [&] {
-                if (!contracts->Filtro())
-                    status = 1;
-                touchRows(*contracts->query());
-                rows = contracts->query()->recordCount();
-            },
-            [&] {
-                bareRows(db, contractStatement);
-                readAll(db, {committedNotesStatement()});
-            });
-        out << "Notas de empenho para contratos ativos, " << rows << " contracts with committed values: ours "
-            << range(committed.ours) << ", bare " << range(committed.bare) << ", ratio "
-            << QString::number(committed.ratio(), 'f', 2) << " (target <= 1.5)\n";
-        contracts.reset();
+            // ---- active contracts ---------------------------------------------------------------------
+            auto contracts = open(QStringLiteral("TForm113"), state, connection);
+            const ListingQuery contractStatement = buildListingQuery(contracts->declaration(), contracts->currentState());
+            const Pair committed = measure(
+                o.runs,
+                [&] {
+                    if (!contracts->Filtro())
+                        status = 1;
+                    touchRows(*contracts->query());
+                    rows = contracts->query()->recordCount();
+                },
+                [&] {
+                    bareRows(db, contractStatement);
+                    readAll(db, {committedNotesStatement()});
+                });
+            out << "Notas de empenho para contratos ativos, " << rows << " contracts with committed values: ours "
+                << range(committed.ours) << ", bare " << range(committed.bare) << ", ratio "
+                << QString::number(committed.ratio(), 'f', 2) << " (target <= 1.5)\n";
+            contracts.reset();
 
-        // ---- consolidated payments by invoice -----------------------------------------------------
-        auto consolidated = open(QStringLiteral("TForm72"), state, connection);
-        consolidated->radio(QStringLiteral("RadioGroup1"), 0)->setChecked(true);
-        consolidated->radio(QStringLiteral("RadioButton"), 1)->setChecked(true);
-        consolidated->dateEdit(QStringLiteral("DateEdit1"))->setDateValue(QDate(1900, 1, 1));
-        consolidated->dateEdit(QStringLiteral("DateEdit2"))->setDateValue(QDate(2100, 12, 31));
-        const ListingQuery byInvoice = buildListingQuery(consolidated->declaration(), consolidated->currentState());
-        const Pair invoices = measure(
-            o.runs,
-            [&] {
-                if (!consolidated->Filtro())
-                    status = 1;
-                touchRows(*consolidated->query());
-                rows = consolidated->query()->recordCount();
-            },
-            [&] { bareRows(db, byInvoice); });
-        out << "Relação de pagamentos consolidado por nota fiscal, " << rows << " rows ready: ours " << range(invoices.ours)
-            << ", bare " << range(invoices.bare) << ", ratio " << QString::number(invoices.ratio(), 'f', 2) << " (target <= 1.5)\n";
-        consolidated.reset();
+            // ---- consolidated payments by invoice -----------------------------------------------------
+            auto consolidated = open(QStringLiteral("TForm72"), state, connection);
+            consolidated->radio(QStringLiteral("RadioGroup1"), 0)->setChecked(true);
+            consolidated->radio(QStringLiteral("RadioButton"), 1)->setChecked(true);
+            consolidated->dateEdit(QStringLiteral("DateEdit1"))->setDateValue(QDate(1900, 1, 1));
+            consolidated->dateEdit(QStringLiteral("DateEdit2"))->setDateValue(QDate(2100, 12, 31));
+            const ListingQuery byInvoice = buildListingQuery(consolidated->declaration(), consolidated->currentState());
+            const Pair invoices = measure(
+                o.runs,
+                [&] {
+                    if (!consolidated->Filtro())
+                        status = 1;
+                    touchRows(*consolidated->query());
+                    rows = consolidated->query()->recordCount();
+                },
+                [&] { bareRows(db, byInvoice); });
+            out << "Relação de pagamentos consolidado por nota fiscal, " << rows << " rows ready: ours " << range(invoices.ours)
+                << ", bare " << range(invoices.bare) << ", ratio " << QString::number(invoices.ratio(), 'f', 2) << " (target <= 1.5)\n";
+            consolidated.reset();
 
-        // ---- orders -------------------------------------------------------------------------------
-        auto orders = open(QStringLiteral("TForm73"), state, connection);
-        orders->dateEdit(QStringLiteral("XDateEdit1"))->setDateValue(QDate(1900, 1, 1));
-        orders->dateEdit(QStringLiteral("XDateEdit2"))->setDateValue(QDate(2100, 12, 31));
-        const ListingDeclaration orderDeclaration = orders->declaration();
-        const ListingQuery orderStatement = buildListingQuery(orderDeclaration, orders->currentState());
-        QStringList orderSums;
-        for (const ListingRowLookup& l : orderDeclaration.rowLookups)
-            orderSums << l.source;
-        const Pair orderRows = measure(
-            o.runs,
-            [&] {
-                if (!orders->Filtro())
-                    status = 1;
-                touchRows(*orders->query());
-                rows = orders->query()->recordCount();
-            },
-            [&] {
-                bareRows(db, orderStatement);
-                readAll(db, orderSums);
-            });
-        out << "Relação consolidada de ordens, " << rows << " orders with their values: ours " << range(orderRows.ours) << ", bare "
-            << range(orderRows.bare) << ", ratio " << QString::number(orderRows.ratio(), 'f', 2) << " (target <= 1.5)\n";
+            // ---- orders -------------------------------------------------------------------------------
+            auto orders = open(QStringLiteral("TForm73"), state, connection);
+            orders->dateEdit(QStringLiteral("XDateEdit1"))->setDateValue(QDate(1900, 1, 1));
+            orders->dateEdit(QStringLiteral("XDateEdit2"))->setDateValue(QDate(2100, 12, 31));
+            const ListingDeclaration orderDeclaration = orders->declaration();
+            const ListingQuery orderStatement = buildListingQuery(orderDeclaration, orders->currentState());
+            QStringList orderSums;
+            for (const ListingRowLookup& l : orderDeclaration.rowLookups)
+                orderSums << l.source;
+            const Pair orderRows = measure(
+                o.runs,
+                [&] {
+                    if (!orders->Filtro())
+                        status = 1;
+                    touchRows(*orders->query());
+                    rows = orders->query()->recordCount();
+                },
+                [&] {
+                    bareRows(db, orderStatement);
+                    readAll(db, orderSums);
+                });
+            out << "Relação consolidada de ordens, " << rows << " orders with their values: ours " << range(orderRows.ours) << ", bare "
+                << range(orderRows.bare) << ", ratio " << QString::number(orderRows.ratio(), 'f', 2) << " (target <= 1.5)\n";
+        }
     }
     Database::close(connection);
     return status;

@@ -543,6 +543,7 @@ ListingReportWindow::ListingReportWindow(ListingDeclaration declaration, SharedS
     setWindowTitle(m_decl.caption);
     m_query->setObjectName(m_decl.queryName);
     m_query->setConnectionName(m_connection);
+    m_query->keepColumns(m_decl.columns);
     installRowCalculation();
 
     QLabel* title = titlePanel(m_decl.panelTitle, this);
@@ -1214,7 +1215,7 @@ bool ListingReportWindow::Imprime()
 QString ListingReportWindow::Exporta()
 {
     // A read failure is told and writes no sheet: an empty sheet would pass for a list without rows.
-    // The rows are read once, front to back, while the sheet is written.
+    // The rows are read once, front to back, while the sheet is written, and not kept.
     const Outcome outcome = runFilter(true, SheetExport::kReadStep);
     if (outcome < Outcome::Empty)
         return {};
@@ -1243,7 +1244,13 @@ QString ListingReportWindow::Exporta()
         m_decl.adjustSheet(content.columns, listingValues(m_decl, s));
     content.blankRowInCalc = m_decl.sheetBlankRowInCalc;
     content.excelDataGap = m_decl.sheetExcelDataGap;
-    return SheetExport::ExportaPlanilha(content, m_query, layout, prompter(), m_decl.messages.readFailure);
+    // A long list is read through in steps that replace each other: what is left of it afterwards
+    // is its last step, no list.
+    const bool stepped = m_query->isFetching();
+    const QString path = SheetExport::ExportaPlanilha(content, m_query, layout, prompter(), m_decl.messages.readFailure);
+    if (stepped)
+        m_query->close();
+    return path;
 }
 
 void ListingReportWindow::showEvent(QShowEvent* event)

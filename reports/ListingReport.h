@@ -250,6 +250,10 @@ struct ListingDeclaration {
     QString queryName;      // objectName of the report query: "qFasesContrato"
 
     QString select;         // fixed lines of the statement; may hold "{NAME}" pieces of a choice
+    // The statement's columns the rows keep for the report, the sheet, the look-ups and the row
+    // figures (empty: every column). The statement itself may read more: its select list can
+    // decide the order of rows that its ORDER BY leaves tied.
+    QStringList columns;
     QString where;
     QString order;
     // "{NAME}" pieces used while no chosen item gives them (no order chosen: no ORDER BY).

@@ -298,10 +298,12 @@ QString SheetExport::ExportaPlanilha(const SheetContent& content, Dataset* data,
         for (const SheetColumn& col : content.columns)
             idx.append(data->fieldIndex(col.field));
         const int first = headings + 1 + (layout == SheetLayout::Excel ? content.excelDataGap : 0);
-        // A dataset still reading gives its rows in steps while the sheet is written.
+        // A dataset still reading gives its rows in steps while the sheet is written, each step
+        // in place of the one before: the sheet needs every row once, the rows need not stay.
+        int written = 0;   // rows of the sheet before the rows held
         for (int r = 0; r < data->recordCount() || data->isFetching(); ++r) {
             if (r == data->recordCount()) {
-                const int got = data->fetchMore(kReadStep);
+                const int got = data->fetchNext(kReadStep);
                 if (got == 0)
                     break;
                 if (got < 0) {
@@ -311,10 +313,12 @@ QString SheetExport::ExportaPlanilha(const SheetContent& content, Dataset* data,
                     tell(readFailure.isEmpty() ? failureMessage(layout) : readFailure, QString());
                     return {};
                 }
+                written += r;
+                r = 0;
             }
             for (int c = 0; c < content.columns.size(); ++c)
                 if (idx[c] >= 0)
-                    wb.put(first + r, c, data->value(r, idx[c]), content.columns[c].type, layout);
+                    wb.put(first + written + r, c, data->value(r, idx[c]), content.columns[c].type, layout);
         }
     }
     const QString path = wb.path;

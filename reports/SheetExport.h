@@ -52,8 +52,9 @@ using SheetPlan = QVector<SheetPlanCell>;
 // ExportaPlanilha: writes the content and the rows of `data` (none when it is not open) as a new
 // .xlsx workbook in the work area, opens it with the desktop's spreadsheet program when there is
 // one and tells where it is. A dataset opened on its first rows (Dataset::openFirst) has the rest
-// read in steps while the sheet is written; a reading that fails half way leaves no file, closes
-// the dataset and is told with `readFailure`. Failures are told through the prompter with the
+// read in steps while the sheet is written, each step in place of the one before (it ends holding
+// the last step); a reading that fails half way leaves no file, closes the dataset and is told
+// with `readFailure`. Failures are told through the prompter with the
 // layout's own message; the path written is returned (empty on failure).
 class SheetExport {
 public:

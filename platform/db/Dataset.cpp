@@ -699,6 +699,41 @@ int Dataset::fetchMore(int rows)
     return last - first + 1;
 }
 
+int Dataset::fetchNext(int rows)
+{
+    if (!m_fetching || !isOpen())
+        return 0;
+    DatasetError error;
+    QVector<Row> read;
+    bool more = false;
+    if (!fetchSome(read, qMax(1, rows), &more, error)) {
+        m_fetching = false;
+        endFetch();
+        m_lastError = error;
+        m_lastError.dataset = objectName();
+        return -1;
+    }
+    m_fetching = more;
+    if (!more)
+        endFetch();
+    if (read.isEmpty())
+        return 0;
+    // The rows keep counting their place in the whole reading.
+    double next = m_rows.isEmpty() ? 0.0 : ordinal(m_rows.last()) + 1.0;
+    for (Row& row : read) {
+        if (row.size() <= m_ordinalSlot)
+            row.resize(m_ordinalSlot + 1);
+        row[m_ordinalSlot] = next++;
+        calculate(row);
+    }
+    m_rows = std::move(read);
+    Q_EMIT rowsReset();
+    setCurrent(0, true);
+    m_bof = true;
+    m_eof = false;
+    return int(m_rows.size());
+}
+
 void Dataset::finishOpen(QVector<Row> rows)
 {
     m_rows = std::move(rows);

@@ -220,6 +220,11 @@ public:
     // Reads up to `rows` more rows onto the end, calculated as on opening; how many came, or -1
     // when the reading failed (the rows read stay, lastError() says why, nothing more comes).
     int fetchMore(int rows);
+    // Reads up to `rows` more rows in place of those held, calculated as on opening, the first of
+    // them current: a reading that goes once through a long result (an export) holds one step of
+    // it at a time. Views see the list reset. How many came (0: none were left, the rows held
+    // stay), or -1 when the reading failed (lastError() says why, nothing more comes).
+    int fetchNext(int rows);
     // Rows are left for fetchMore().
     bool isFetching() const { return m_fetching; }
 
@@ -462,6 +467,10 @@ public:
     const QString& sql() const { return m_sql; }
     void declareField(const Field& field);
     const QVector<Field>& declaredFields() const { return m_declared; }
+    // The columns of the result the rows keep (names, any case); the others are read past and
+    // leave no field. Empty: every column.
+    void keepColumns(const QStringList& columns);
+    const QStringList& keptColumns() const { return m_kept; }
 
 protected:
     bool prepareFields(DatasetError& error) override;
@@ -479,6 +488,9 @@ private:
     QString m_connection;
     QVector<Field> m_declared;
     QVector<Field> m_storedAs;             // the fields as their columns come, while reading
+    QVector<int> m_columnOf;               // per stored field, its column in the result
+    QStringList m_kept;                    // upper case; empty: every column
+    Row m_lastRead;                        // the last row read, whose texts the next may share
     std::unique_ptr<QSqlQuery> m_cursor;   // the statement a reading in steps keeps open
 };
 

@@ -279,6 +279,8 @@ QVariant fromSqlValue(const Field& field, const QVariant& v)
     case FieldType::Float: {
         if (v.typeId() == qMetaTypeId<Money>())
             return v.value<Money>().toDouble();
+        if (v.typeId() == QMetaType::Double)
+            return v;
         if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())
             return {};
         bool ok = false;
@@ -741,6 +743,13 @@ void QueryDataset::declareField(const Field& f)
     m_declared.append(d);
 }
 
+void QueryDataset::keepColumns(const QStringList& columns)
+{
+    m_kept.clear();
+    for (const QString& c : columns)
+        m_kept << c.toUpper();
+}
+
 bool QueryDataset::prepareFields(DatasetError& error)
 {
     if (m_sql.trimmed().isEmpty()) {
@@ -764,9 +773,14 @@ bool QueryDataset::startReading(QSqlQuery& q, DatasetError& error)
     }
     const QSqlRecord rec = q.record();
     QVector<Field> defs;
+    m_columnOf.clear();
     for (int c = 0; c < rec.count(); ++c) {
         const QSqlField sf = rec.field(c);
         const QString name = sf.name().toUpper();
+        if (!m_kept.isEmpty() && !m_kept.contains(name)
+            && std::none_of(m_declared.cbegin(), m_declared.cend(), [&](const Field& d) { return d.name == name; }))
+            continue;
+        m_columnOf.append(c);
         auto declared = std::find_if(m_declared.begin(), m_declared.end(), [&](const Field& d) { return d.name == name; });
         if (declared != m_declared.end()) {
             Field d = *declared;
@@ -818,6 +832,7 @@ bool QueryDataset::startReading(QSqlQuery& q, DatasetError& error)
     m_storedAs.reserve(defs.size());
     for (int c = 0; c < defs.size(); ++c)
         m_storedAs.append(storedField(fields()[c]));
+    m_lastRead.clear();
     return true;
 }
 
@@ -831,8 +846,20 @@ bool QueryDataset::readRows(QSqlQuery& q, QVector<Row>& rows, int count, bool* m
         if (!q.next())
             break;
         Row row = newRow();
-        for (int c = 0; c < columns; ++c)
-            setStoredValue(row, c, fromSqlValue(m_storedAs[c], q.value(c)));
+        const bool previous = !m_lastRead.isEmpty();
+        for (int c = 0; c < columns; ++c) {
+            QVariant value = fromSqlValue(m_storedAs[c], q.value(m_columnOf[c]));
+            // Rows of one contract or one unit repeat its texts: a text equal to the row before's
+            // shares its characters instead of holding a copy of its own.
+            if (previous && value.typeId() == QMetaType::QString) {
+                const QVariant before = storedValue(m_lastRead, c);
+                if (before.typeId() == QMetaType::QString && *static_cast<const QString*>(before.constData())
+                                                                 == *static_cast<const QString*>(value.constData()))
+                    value = before;
+            }
+            setStoredValue(row, c, value);
+        }
+        m_lastRead = row;
         rows.append(std::move(row));
         ++read;
     }
@@ -856,7 +883,9 @@ bool QueryDataset::fetchRows(QVector<Row>& rows, DatasetError& error)
         return false;
     QSqlQuery q(db);
     bool more = false;
-    return startReading(q, error) && readRows(q, rows, -1, &more, error);
+    const bool ok = startReading(q, error) && readRows(q, rows, -1, &more, error);
+    m_lastRead.clear();
+    return ok;
 }
 
 bool QueryDataset::fetchSome(QVector<Row>& rows, int count, bool* more, DatasetError& error)
@@ -875,14 +904,17 @@ bool QueryDataset::fetchSome(QVector<Row>& rows, int count, bool* more, DatasetE
         }
     }
     const bool ok = readRows(*m_cursor, rows, count, more, error);
-    if (!ok || !*more)
+    if (!ok || !*more) {
         m_cursor.reset();
+        m_lastRead.clear();
+    }
     return ok;
 }
 
 void QueryDataset::endFetch()
 {
     m_cursor.reset();
+    m_lastRead.clear();
 }
 
 bool QueryDataset::storeInsert(Row&, DatasetError& error)

@@ -392,7 +392,20 @@ ListingDeclaration paymentsListing()
     d.where = QStringLiteral(
         " where (Registro.Entidade=Entidade.Entidade) and (Pagamentos.Entidade=Registro.Entidade) and "
         "(Pagamentos.Ano=Registro.Ano) and (Pagamentos.Contrato=Registro.Contrato) ");
-    d.order = QStringLiteral(" order By UnidadeNegocio,Entidade");
+    // The contracts with their entities are hashed once and the payments read in their stored
+    // order, as the indexed join read them, so the sort gets the same rows in the same order: joining
+    // each payment through the indexes took most of the time before the first row. The select list
+    // stays whole: the sort leaves no order among payments of one unit and entity, and what it
+    // gives them depends on the record it carries, so fewer columns would reorder them.
+    d.order = QStringLiteral(
+        " PLAN SORT (HASH (PAGAMENTOS NATURAL, JOIN (REGISTRO NATURAL, ENTIDADE INDEX (PK_ENTIDADE))))"
+        " order By UnidadeNegocio,Entidade");
+    // What the pages, the totals, the look-ups and the sheet read of each row.
+    d.columns = QStringList{"ANO", "CONTRATO", "ENTIDADE", "NOTAFISCAL", "SEQ", "DATA", "DATAENTREGA", "AGENDADO",
+                            "PRAZO", "PAGTO", "MODOUE", "MEDICAO", "PERIODODE", "PERIODOATE", "PLANOPAG", "VALOR",
+                            "ACRESCE1V", "ACRESCE2V", "DEDUZ1V", "DEDUZ2V", "MULTAS", "OUTRADEDUCAO", "OBSERVA",
+                            "UNIDADENEGOCIO", "NATUREZADESP", "TIPO", "TIPOCONTRATO", "VLCONTINICIAL", "TOTALCT",
+                            "MOEDA", "PROCESSO2", "CONSIDERABRUTO"};
     const QString modeClause = QStringLiteral(" and  (Pagamentos.ModoUE = :vmodo) ");
     d.filters = {
         F::choice(QStringLiteral("RadioGroup1"), QStringLiteral("Modalidade"),

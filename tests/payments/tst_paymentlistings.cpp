@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -133,6 +134,7 @@ private Q_SLOTS:
     void printedReports();
     void sheetsCellByCell_data();
     void sheetsCellByCell();
+    void keptColumnsPrintAndExportAsEveryColumn();
 
 private:
     std::unique_ptr<ListingReportWindow> window(const QString& form, const QString& user = QStringLiteral("MARIA"),
@@ -665,6 +667,58 @@ void TestPaymentListings::sheetsCellByCell()
     QVERIFY2(!path.isEmpty(), qPrintable(m_prompter.texts().join(QLatin1Char('\n'))));
     const QStringList differences = ReadBack::sheetDifferences(ReadBack::xlsxCells(path), cells, empty);
     QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
+}
+
+// A listing that keeps only some columns of its rows prints and exports what it would with every
+// column: nothing its pages, totals, look-ups or sheet read was left out.
+void TestPaymentListings::keptColumnsPrintAndExportAsEveryColumn()
+{
+    // The header's print time may move on between the two prints.
+    const QRegularExpression clock(QStringLiteral("\\d{2}:\\d{2}(:\\d{2})?"));
+    int checked = 0;
+    for (const ListingWindow& entry : paymentListings()) {
+        const ListingDeclaration kept = entry.declare();
+        if (kept.columns.isEmpty())
+            continue;
+        ++checked;
+        ListingDeclaration every = kept;
+        every.columns.clear();
+        QStringList printed;
+        QVector<QHash<QString, ReadBack::Cell>> sheets;
+        QVector<qsizetype> fieldCounts;
+        for (const ListingDeclaration& d : {kept, every}) {
+            auto w = showListingAs(m_state, QStringLiteral("MARIA"), QStringLiteral("O"),
+                                   [&] { return std::make_unique<ListingReportWindow>(d, m_state, m_connection); });
+            QVERIFY(w);
+            if (d.indexOf(QStringLiteral("Periodo")) >= 0)
+                typePeriod(*w, QDate(2025, 2, 1), QDate(2025, 4, 30));
+            const QString text = printedText(*w, m_dir.filePath(QStringLiteral("kept.pdf")));
+            QVERIFY2(text.contains(QStringLiteral("001/2025")), qPrintable(entry.id + QStringLiteral(": ") + text));
+            printed << QString(text).remove(clock);
+            fieldCounts << w->query()->fields().size();
+            for (bool calc : {false, true}) {
+                w->calcBox()->setChecked(calc);
+                const QString path = w->Exporta();
+                QVERIFY2(!path.isEmpty(), qPrintable(m_prompter.texts().join(QLatin1Char('\n'))));
+                sheets << ReadBack::xlsxCells(path);
+            }
+        }
+        // The rows really were narrower.
+        QVERIFY2(fieldCounts[0] < fieldCounts[1], qPrintable(entry.id));
+        QCOMPARE(printed[0], printed[1]);
+        for (int layout = 0; layout < 2; ++layout) {
+            const QHash<QString, ReadBack::Cell>& narrow = sheets[layout];
+            const QHash<QString, ReadBack::Cell>& whole = sheets[layout + 2];
+            QCOMPARE(narrow.size(), whole.size());
+            for (auto it = whole.cbegin(); it != whole.cend(); ++it) {
+                const ReadBack::Cell c = narrow.value(it.key());
+                QVERIFY2(c.value == it.value().value && c.number == it.value().number && c.style == it.value().style,
+                         qPrintable(entry.id + QStringLiteral(" ") + it.key() + QStringLiteral(": ") + c.value
+                                    + QStringLiteral(" / ") + it.value().value));
+            }
+        }
+    }
+    QVERIFY(checked > 0);
 }
 
 QTEST_MAIN(TestPaymentListings)

@@ -418,6 +418,34 @@ void TestDataset::queryReadInStepsEqualsTheOneReading()
             QCOMPARE(steps->value(r, c), once->value(r, c));
     QCOMPARE(steps->value(22, steps->fieldIndex(QStringLiteral("DOBRO"))).toDouble(), 69.0);
 
+    // Read through in steps that replace each other: the same rows, calculated, in the same order,
+    // each step in place of the one before with its first row current; views see the list reset.
+    QueryDataset* through = make(this);
+    QVERIFY(through->openFirst(5));
+    QSignalSpy replaced(through->model(), &QAbstractItemModel::modelReset);
+    QVector<QVariantList> seen;
+    const int dobro = once->fieldIndex(QStringLiteral("DOBRO"));
+    auto take = [&] {
+        for (int r = 0; r < through->recordCount(); ++r)
+            seen << QVariantList{through->value(r, 0), through->value(r, dobro)};
+    };
+    take();
+    QVector<int> held;
+    while (through->isFetching()) {
+        held << through->fetchNext(7);
+        QCOMPARE(through->recordCount(), held.last());
+        QCOMPARE(through->recNo(), 0);
+        take();
+    }
+    QCOMPARE(held, (QVector<int>{7, 7, 4}));
+    QCOMPARE(replaced.size(), 3);
+    // At the end the last step stays.
+    QCOMPARE(through->fetchNext(7), 0);
+    QCOMPARE(through->recordCount(), 4);
+    QCOMPARE(seen.size(), 23);
+    for (int r = 0; r < 23; ++r)
+        QCOMPARE(seen[r], (QVariantList{once->value(r, 0), once->value(r, dobro)}));
+
     // Closed half way, the reading ends; opened again, it starts over.
     steps->close();
     QVERIFY(steps->openFirst(10));

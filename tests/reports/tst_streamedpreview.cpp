@@ -12,7 +12,9 @@
 #include "TestDatabase.h"
 #include "dateedit/DateEdit.h"
 #include "startup/SharedState.h"
+#include "values/Money.h"
 
+#include <QCheckBox>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -102,6 +104,7 @@ private Q_SLOTS:
     void pagesLaidOutAsRowsComeEqualTheOnePassLayout_data();
     void pagesLaidOutAsRowsComeEqualTheOnePassLayout();
     void wholeReportReadsTheRestAndAnEarlyCloseLeavesNoPartList();
+    void exportReadInStepsWritesEveryRowOnceInOrder();
 
 private:
     std::unique_ptr<ListingReportWindow> paymentsWindow();
@@ -328,6 +331,45 @@ void TestStreamedPreview::wholeReportReadsTheRestAndAnEarlyCloseLeavesNoPartList
     QVERIFY(w->Imprime());
     QVERIFY(!w->query()->isOpen());
     QVERIFY(m_prompter.texts().isEmpty());
+}
+
+// An export longer than a step of its reading: each step replaces the one before in the query,
+// and the sheet holds every row of the list once, in the list's order, with its calculated values.
+void TestStreamedPreview::exportReadInStepsWritesEveryRowOnceInOrder()
+{
+    auto w = paymentsWindow();
+    QVERIFY(w);
+    QVERIFY(w->Filtro());
+    const Dataset& once = *w->query();
+    const int listed = once.recordCount();
+    QVERIFY2(listed > SheetExport::kReadStep, qPrintable(QString::number(listed)));
+    // Contract, invoice, the entity's code (a look-up) and the value (the row's total), per row.
+    QStringList expected;
+    for (int r = 0; r < listed; ++r)
+        expected << QStringList{once.value(r, once.fieldIndex(QStringLiteral("CONTRATO"))).toString(),
+                                once.value(r, once.fieldIndex(QStringLiteral("NOTAFISCAL"))).toString(),
+                                once.value(r, once.fieldIndex(QStringLiteral("CODIGO"))).toString(),
+                                QString::number(once.value(r, once.fieldIndex(QStringLiteral("TOTAL"))).value<Money>().toDouble(), 'f', 2)}
+                        .join(QLatin1Char('|'));
+    w->query()->close();
+
+    w->calcBox()->setChecked(false);
+    const QString path = w->Exporta();
+    QVERIFY2(!path.isEmpty(), qPrintable(m_prompter.texts().join(QLatin1Char('\n'))));
+    // What is left of a list read through in steps is no list.
+    QVERIFY(!w->query()->isOpen());
+    const auto cells = ReadBack::xlsxCells(path);
+    // The headings in row 4 of the Excel layout, the rows from row 5 on.
+    QCOMPARE(cells.value(QStringLiteral("B4")).value, QStringLiteral("Contrato"));
+    QStringList written;
+    for (int row = 5; cells.contains(QStringLiteral("A%1").arg(row)); ++row)
+        written << QStringList{cells.value(QStringLiteral("B%1").arg(row)).value, cells.value(QStringLiteral("O%1").arg(row)).value,
+                               cells.value(QStringLiteral("I%1").arg(row)).value,
+                               QString::number(cells.value(QStringLiteral("U%1").arg(row)).value.toDouble(), 'f', 2)}
+                       .join(QLatin1Char('|'));
+    QCOMPARE(written.size(), listed);
+    for (int r = 0; r < listed; ++r)
+        QCOMPARE(written[r], expected[r]);
 }
 
 QTEST_MAIN(TestStreamedPreview)
