@@ -662,12 +662,11 @@ bool Dataset::openFirst(int rows, ErrorPolicy policy)
     return true;
 }
 
-int Dataset::fetchMore(int rows)
+int Dataset::readStep(int rows, QVector<Row>& read)
 {
     if (!m_fetching || !isOpen())
         return 0;
     DatasetError error;
-    QVector<Row> read;
     bool more = false;
     if (!fetchSome(read, qMax(1, rows), &more, error)) {
         m_fetching = false;
@@ -679,8 +678,15 @@ int Dataset::fetchMore(int rows)
     m_fetching = more;
     if (!more)
         endFetch();
-    if (read.isEmpty())
-        return 0;
+    return int(read.size());
+}
+
+int Dataset::fetchMore(int rows)
+{
+    QVector<Row> read;
+    const int came = readStep(rows, read);
+    if (came <= 0)
+        return came;
     const int first = int(m_rows.size());
     const int last = first + int(read.size()) - 1;
     Q_EMIT rowsAboutToBeFetched(first, last);
@@ -701,23 +707,10 @@ int Dataset::fetchMore(int rows)
 
 int Dataset::fetchNext(int rows)
 {
-    if (!m_fetching || !isOpen())
-        return 0;
-    DatasetError error;
     QVector<Row> read;
-    bool more = false;
-    if (!fetchSome(read, qMax(1, rows), &more, error)) {
-        m_fetching = false;
-        endFetch();
-        m_lastError = error;
-        m_lastError.dataset = objectName();
-        return -1;
-    }
-    m_fetching = more;
-    if (!more)
-        endFetch();
-    if (read.isEmpty())
-        return 0;
+    const int came = readStep(rows, read);
+    if (came <= 0)
+        return came;
     // The rows keep counting their place in the whole reading.
     double next = m_rows.isEmpty() ? 0.0 : ordinal(m_rows.last()) + 1.0;
     for (Row& row : read) {

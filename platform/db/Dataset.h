@@ -323,6 +323,9 @@ protected:
     virtual int placeForPostedRow(const Row& row, int begunAt) const;
     // Fills the DeferredValue slots of these rows; kinds that leave columns unread do it.
     virtual bool fetchDeferred(const QVector<Row*>&, DatasetError&) { return true; }
+    // The next rows of a reading in steps, the reading ended when none are left; how many came, or
+    // -1 when it failed (lastError() says why).
+    int readStep(int rows, QVector<Row>& read);
     // Reading in steps: the first call starts the reading (the fields laid out), each call reads up
     // to `count` rows; *more tells whether rows are left. Kinds that read in one go read them all.
     virtual bool fetchSome(QVector<Row>& rows, int count, bool* more, DatasetError& error)
