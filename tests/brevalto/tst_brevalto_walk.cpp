@@ -6,6 +6,7 @@
 #include "alerts/AlertListFolder.h"
 #include "alerts/AlertsDataModule.h"
 #include "db/DatabaseReach.h"
+#include "MailPeers.h"
 #include "ini/IniFile.h"
 
 #include "paths/DataFolder.h"
@@ -118,22 +119,6 @@ private:
     std::vector<int> m_queued;
     int m_port = 0;
 };
-
-// A port where nothing listens.
-int closedPort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0
-        && ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    ::close(s);
-    return port;
-}
 
 } // namespace
 
@@ -270,7 +255,7 @@ void TestBrevaltoWalk::databasesThatCannotBeOpenedNameTheCause()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(8192, 'x'));
     }
-    const int closed = closedPort();
+    const int closed = MailPeers::freePort();   // nothing listens there
     const QString refused = QStringLiteral("127.0.0.1/%1:%2").arg(closed).arg(last.path());
     DeadServer dead;
     QVERIFY(dead.port() > 0);
