@@ -16,6 +16,7 @@
 #include "data/DM3.h"
 #include "ini/IniFile.h"
 #include "paths/DataFolder.h"
+#include "screenfit/ScreenFit.h"
 #include "startup/AboutBox.h"
 #include "startup/ErrorTranslation.h"
 #include "startup/LoginWindow.h"
@@ -35,7 +36,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
-#include <QScreen>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStackedWidget>
@@ -400,8 +400,8 @@ void MainWindow::startUp()
 {
     m_started = true;
     SharedState& s = state();
-    if (QScreen* screen = QApplication::primaryScreen())
-        setGeometry(screen->availableGeometry());
+    // The whole desktop, its title bar included.
+    setGeometry(ScreenFit::contentsArea(*this));
     m_pages->clearDocumentCombos();
 
     runLogin(*this);
