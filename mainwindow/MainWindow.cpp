@@ -338,6 +338,9 @@ void MainWindow::installOwnWindows()
         if (Dataset* contracts = w.m_session.DM()->dataset(QStringLiteral("tblRegistros")))
             if (contracts->isOpen() && !contracts->isEmpty() && !contracts->isEditing())
                 contracts->refresh();
+        // The switches that show a menu or a page ("Licitação", the commitment notes) take effect
+        // at once, not at the next start.
+        w.refreshDisplay();
     };
     r.addCommand(settings);
     Command newContract;
