@@ -630,11 +630,15 @@ void TestCommands::nothingOpensWithoutAContract()
     MainWindow& w = *app.w;
     std::unique_ptr<QList<Opened>> log(record(w, {QStringLiteral("TForm2"), QStringLiteral("TForm97"), QStringLiteral("TForm65")}));
     QVERIFY(!w.runCommand(QStringLiteral("sBitBtn8Click")));
+    QVERIFY(m_prompter.shown().isEmpty());
+    // The reports of the menu say why nothing opens: no contract, an empty entity register.
     QVERIFY(!w.runCommand(QStringLiteral("Apostilamentos1Click")));
-    // An empty entity register: the entities report does not open either.
     QVERIFY(!w.runCommand(QStringLiteral("Entidadescontratuais2Click")));
     QVERIFY(log->isEmpty());
-    QVERIFY(m_prompter.texts().isEmpty());
+    QCOMPARE(m_prompter.texts(), (QStringList{QStringLiteral("Nenhum registro para ser apresentado!"),
+                                              QStringLiteral("Nenhuma entidade cadastrada")}));
+    for (const ScriptedPrompter::Shown& shown : m_prompter.shown())
+        QCOMPARE(shown.kind, QStringLiteral("information"));
 }
 
 void TestCommands::functionKeysWorkWhileAFieldHasTheFocus()
