@@ -4,6 +4,7 @@
 #include "MessageBoxPrompter.h"
 #include "ini/IniFile.h"
 #include "paths/DataFolder.h"
+#include "screenfit/ScreenFit.h"
 #include "signals/TerminationSignals.h"
 #include "startup/QtTranslations.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     app.setApplicationName(QStringLiteral("brevalto"));
     app.setApplicationDisplayName(QStringLiteral("Quorvane"));
     installQtTranslations(app);
+    ScreenFit::fitEveryWindow(app);
     // Hiding to the notification area hides the last window; the program ends only by its own
     // commands, the window's close, a signal or the session's end.
     app.setQuitOnLastWindowClosed(false);

@@ -9,6 +9,7 @@ target_sources(velmora_controls PRIVATE
   ${_widgets}/banner/XBanner.cpp ${_widgets}/banner/XBanner.h
   ${_widgets}/banner/TitlePanel.cpp ${_widgets}/banner/TitlePanel.h
   ${_widgets}/cursor/WaitCursor.h
+  ${_widgets}/screenfit/ScreenFit.cpp ${_widgets}/screenfit/ScreenFit.h
   ${_widgets}/trafficlight/StopLightSensor.cpp ${_widgets}/trafficlight/StopLightSensor.h
   ${_widgets}/extenso/VexnoExtenso.cpp ${_widgets}/extenso/VexnoExtenso.h
   ${_widgets}/mapimail/MAPIMail.cpp ${_widgets}/mapimail/MAPIMail.h

@@ -1,6 +1,7 @@
 // Importar: the product catalogue loaded from a workbook.
 #include "MessageBoxPrompter.h"
 #include "ProductImportWindow.h"
+#include "screenfit/ScreenFit.h"
 #include "signals/TerminationSignals.h"
 #include "startup/QtTranslations.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     app.setApplicationName(QStringLiteral("importar"));
     app.setApplicationDisplayName(QStringLiteral("Quorvane"));
     installQtTranslations(app);
+    ScreenFit::fitEveryWindow(app);
 
     ProductImportWindow window;
     MessageBoxPrompter prompter(&window);

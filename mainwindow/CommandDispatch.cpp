@@ -93,8 +93,11 @@ bool MainWindow::runCommand(const QString& handler)
     }
     Dataset* contract = m_session.DM()->tblRegistros;
     const bool hasRow = contract && contract->isOpen() && !contract->isEmpty();
-    if (c.needsRow && !hasRow)
+    if (c.needsRow && !hasRow) {
+        if (p && !c.noRowText.isEmpty())
+            p->information(c.noRowText);
         return false;
+    }
     if (c.lockBefore)
         SomenteLeitura();
     // The lock could not store the contract (the reason was told): the command would drop or

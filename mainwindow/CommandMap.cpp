@@ -2,6 +2,7 @@
 
 #include "ContractToolWindows.h"
 #include "MainWindow.h"
+#include "Prompter.h"
 #include "data/DM.h"
 #include "startup/Session.h"
 
@@ -220,11 +221,19 @@ void addMainCommands(WindowRegistry& r)
     batchDeletion.after = refreshAfterContractDeletion;
     r.addCommand(batchDeletion);
 
+    // Two reports on what is in hand: without it the menu item says so rather than do nothing.
     Command apostilles = open("Apostilamentos1Click", "TForm97");
     apostilles.needsRow = true;
+    apostilles.noRowText = QStringLiteral("Nenhum registro para ser apresentado!");
     r.addCommand(apostilles);
     Command entitiesReport = open("Entidadescontratuais2Click", "TForm65");
-    entitiesReport.before = [](MainWindow& w) { return w.hasEntities(); };
+    entitiesReport.before = [](MainWindow& w) {
+        if (w.hasEntities())
+            return true;
+        if (Prompter* p = w.session().prompter())
+            p->information(QStringLiteral("Nenhuma entidade cadastrada"));
+        return false;
+    };
     r.addCommand(entitiesReport);
 
     // "Contrapartes", "Licitação", "Verificador".

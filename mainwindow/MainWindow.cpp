@@ -16,6 +16,7 @@
 #include "data/DM3.h"
 #include "ini/IniFile.h"
 #include "paths/DataFolder.h"
+#include "screenfit/ScreenFit.h"
 #include "startup/AboutBox.h"
 #include "startup/ErrorTranslation.h"
 #include "startup/LoginWindow.h"
@@ -35,7 +36,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
-#include <QScreen>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStackedWidget>
@@ -338,6 +338,9 @@ void MainWindow::installOwnWindows()
         if (Dataset* contracts = w.m_session.DM()->dataset(QStringLiteral("tblRegistros")))
             if (contracts->isOpen() && !contracts->isEmpty() && !contracts->isEditing())
                 contracts->refresh();
+        // The switches that show a menu or a page ("Licitação", the commitment notes) take effect
+        // at once, not at the next start.
+        w.refreshDisplay();
     };
     r.addCommand(settings);
     Command newContract;
@@ -400,8 +403,8 @@ void MainWindow::startUp()
 {
     m_started = true;
     SharedState& s = state();
-    if (QScreen* screen = QApplication::primaryScreen())
-        setGeometry(screen->availableGeometry());
+    // The whole desktop, its title bar included.
+    setGeometry(ScreenFit::contentsArea(*this));
     m_pages->clearDocumentCombos();
 
     runLogin(*this);

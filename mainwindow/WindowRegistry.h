@@ -52,6 +52,7 @@ struct Command {
     bool lockFirst = false;  // lock before the user-type check (the commands that lock first)
     bool refuseConsultation = false;
     bool needsRow = false;   // nothing happens when no contract is shown
+    QString noRowText;       // what the user is told then; empty: nothing
     bool lockBefore = false;
     HandOver handOver = HandOver::None;
     ContractValue value = ContractValue::None;

@@ -3,6 +3,7 @@
 #include "MessageBoxPrompter.h"
 #include "ini/IniFile.h"
 #include "paths/DataFolder.h"
+#include "screenfit/ScreenFit.h"
 #include "signals/TerminationSignals.h"
 #include "startup/QtTranslations.h"
 #include "startup/Session.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     app.setApplicationName(QStringLiteral("velmora"));
     app.setApplicationDisplayName(QStringLiteral("Quorvane"));
     installQtTranslations(app);
+    ScreenFit::fitEveryWindow(app);
 
     // Read from the start: the main window's constructor may already ask a question (the update
     // choice on a first run), and a kill must not wait behind it.

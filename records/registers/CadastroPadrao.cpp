@@ -201,6 +201,8 @@ void CadastroPadrao::buildGrid()
                 table->setFieldLabel(rf.field, rf.label);
         for (const auto& [field, title] : d.gridColumns)
             table->setFieldLabel(field, title);
+        for (const auto& [field, title] : d.columnTitles)
+            table->setFieldLabel(field, title);
         // After the binding's own layout, which every reset of the rows runs again.
         connect(table->model(), &QAbstractItemModel::modelReset, this, &CadastroPadrao::applyGridColumns);
         applyGridColumns();

@@ -57,12 +57,14 @@ ReportLayout managersReport()
     ReportBand block;
     block.lines.append(ReportLine{{ReportItem::value("RESPONSAVEL", 0, 70, "Gestor/Fiscal").bolded(),
                                    ReportItem::value("FUNCAO", 72, 60, "Função"),
-                                   ReportItem::value("UNIDADE", 134, 63, "Unidade de negócio")}});
+                                   ReportItem::value("UNIDADE", 134, 63, "Unidade de negócio")},
+                                  {}});
     block.lines.append(ReportLine{{ReportItem::value("TELEFONE", 0, 35, "Telefone"),
                                    ReportItem::value("RAMAL", 37, 18, "Ramal"),
                                    ReportItem::value("CELULAR", 57, 35, "Celular"),
                                    ReportItem::value("MATRICULA", 94, 30, "Matrícula"),
-                                   ReportItem::value("EMAIL", 126, 71, "E-mail")}});
+                                   ReportItem::value("EMAIL", 126, 71, "E-mail")},
+                                  {}});
     block.ruleAbove = 0.2;
     layout.detail = block;
     return layout;
@@ -133,6 +135,7 @@ QList<ReferenceRegister> build()
                        {"ENVIAEMAIL", "Envia e-mail lembrete ?", Kind::Check},
                        {"FREQEMAIL", "Frequência (dias)", Kind::Number},
                        {"DATAUEMAIL", "Último e-mail lembrete", Kind::ReadOnly}};
+    gestores.columnTitles = {{"UNIDADE", "Unidade de negócio"}, {"DATAALTERA", "Data de alteração"}};
     gestores.renameQuestion = "Modifica gestor em todos os registros para este que foi alterado";
     gestores.deleteQuestion = "Vai excluir este gestor";
     gestores.guardAlso = {{"GESTORCONTRATO", "RESPONSAVEL"}};
@@ -270,6 +273,7 @@ QList<ReferenceRegister> build()
                                      {{"REGISTRO", "ATIVO"}});
     fases.integerKey = true;
     fases.fields = {{"FASE", "Fase"}, {"FASEPRECEDE", "Nº Fase Relativa", Kind::Number}};
+    fases.columnTitles = {{"NOMEPRECEDE", "Fase Relativa"}};
     fases.reservedKeys = {0LL, 1LL, 999LL};
     fases.reservedRenameRefusal = "Fases 0 , 1 e 999 reservadas para fase de contrato ativos, encerrados e suspenso.";
     fases.reservedDeleteRefusal = "Esta fase não pode ser excluída";

@@ -94,6 +94,8 @@ struct RegisterDeclaration {
     int formColumns = 1;
     // Columns of the grid with their titles; empty: every column of the dataset.
     QList<QPair<QString, QString>> gridColumns;
+    // Titles of the grid's columns that the form has no field for.
+    QList<QPair<QString, QString>> columnTitles;
     // Fixed text under the form.
     QString note;
     // The table's own grid is left out (a member that lists its rows in a panel of its own).

@@ -4,13 +4,16 @@
 #include "TestDatabase.h"
 #include "db/DatabaseCreator.h"
 #include "ini/IniFile.h"
+#include "settings/SettingsWindow.h"
 #include "startup/LoginWindow.h"
 #include "startup/Session.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +46,7 @@ private Q_SLOTS:
     void init() { Prompter::setInstance(&m_prompter); }
     void cleanup() { Prompter::setInstance(nullptr); }
     void administratorOpensSettingsAndPassword();
+    void tenderMenuFollowsItsSettingAtOnce();
 
 private:
     ScriptedPrompter m_prompter;
@@ -57,6 +61,33 @@ void TestAdminMenu::administratorOpensSettingsAndPassword()
     QVERIFY(password->isEnabled());
     QCOMPARE(openAndClose(settings), QStringLiteral("TForm13"));
     QCOMPARE(openAndClose(password), QStringLiteral("TForm95"));
+    QVERIFY(m_prompter.texts().isEmpty());
+}
+
+// "Visualizar módulo de licitação" shows the "Licitação" menu as soon as the settings window
+// closes, and hides it again, without a new start.
+void TestAdminMenu::tenderMenuFollowsItsSettingAtOnce()
+{
+    AdminRun run;
+    QAction* tenders = run.window->menu(QStringLiteral("Licitação"))->menuAction();
+    QVERIFY(!tenders->isVisible());
+    for (const bool on : {true, false}) {
+        bool ticked = !on;
+        QTimer::singleShot(0, [&ticked] {
+            auto* w = qobject_cast<SettingsWindow*>(QApplication::activeModalWidget());
+            QVERIFY(w);
+            auto* box = qobject_cast<QCheckBox*>(w->control(QStringLiteral("VERLICITACAO")));
+            QVERIFY(box);
+            box->click();
+            ticked = box->isChecked();
+            w->button(QStringLiteral("BitBtn1"))->click();
+        });
+        run.window->action(QStringLiteral("Configurações de administração"))->trigger();
+        QCOMPARE(ticked, on);
+        QCOMPARE(run.db.scalar(QStringLiteral("SELECT VERLICITACAO FROM CONFIGURA")).toString(),
+                 on ? QStringLiteral("S") : QStringLiteral("N"));
+        QCOMPARE(tenders->isVisible(), on);
+    }
     QVERIFY(m_prompter.texts().isEmpty());
 }
 

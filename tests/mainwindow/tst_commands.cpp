@@ -10,6 +10,7 @@
 #include "display/ContractStatus.h"
 #include "db/DatasetModel.h"
 #include "lookup/LookupDialog.h"
+#include "screenfit/ScreenFit.h"
 #include "startup/Session.h"
 
 #include <QAbstractButton>
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QScrollArea>
 #include <QSet>
@@ -45,6 +47,11 @@ void seedContract(TestDatabase& db)
 }
 
 void noContract(TestDatabase&) {}
+
+// The smallest desktop the program is used on, its panel taken off, and the title bar and borders
+// a window manager draws around every window on it.
+const QSize kAvailable(1280, 680);
+const QMargins kFrame(4, 30, 4, 4);
 
 // What a window saw of the shared state when it opened.
 struct Opened {
@@ -78,6 +85,8 @@ T* child(QWidget& w, const QString& name)
 class TestCommands : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Every window is fitted to the screen when it first shows, as in the programs.
+    void initTestCase() { ScreenFit::fitEveryWindow(*qApp); }
     void init()
     {
         Prompter::setInstance(&m_prompter);
@@ -388,15 +397,16 @@ QStringList outside(QWidget& window)
 
 } // namespace
 
-// Every window of the map, opened on a contract as the user opens it, fits a 1280×720 screen
-// with nothing cut. A desktop panel and the window's own title bar take about 40 px of it, so a
-// window's contents get 1280×680: a window opens no larger than that, and no control lies outside
-// it at that size.
+// Every window of the map, opened on a contract as the user opens it, fits the smallest desktop
+// with nothing cut: 1280×680 once the desktop's panel is taken off (the test's screen, see
+// CMakeLists.txt), of which a window manager's title bar and borders take their share. A window
+// opens no larger than that with its frame, and no control lies outside it at that size.
 void TestCommands::everyWindowFitsTheSmallestScreen()
 {
+    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().size(), kAvailable);
     MainWindowRun app(QStringLiteral("A"), seedContract);
     MainWindow& w = *app.w;
-    const QSize screen(1280, 680);
+    const QSize screen = kAvailable.shrunkBy(kFrame);
     w.resize(screen);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -440,10 +450,12 @@ void TestCommands::everyWindowFitsTheSmallestScreen()
                 return;
             poll.stop();
             seen = modal->objectName();
-            // As it opens: its bottom edge would fall under the panel.
+            // As it opens: with its title bar, its bottom edge would fall under the panel.
             const QSize opened = modal->size();
             if (opened.width() > screen.width() || opened.height() > screen.height())
-                failures << QStringLiteral("%1 opens at %2x%3").arg(id).arg(opened.width()).arg(opened.height());
+                failures << QStringLiteral("%1 opens at %2x%3, %4x%5 with its frame")
+                                .arg(id).arg(opened.width()).arg(opened.height())
+                                .arg(opened.grownBy(kFrame).width()).arg(opened.grownBy(kFrame).height());
             modal->resize(modal->width() < screen.width() ? modal->width() : screen.width(),
                           modal->height() < screen.height() ? modal->height() : screen.height());
             QCoreApplication::processEvents();
@@ -618,11 +630,15 @@ void TestCommands::nothingOpensWithoutAContract()
     MainWindow& w = *app.w;
     std::unique_ptr<QList<Opened>> log(record(w, {QStringLiteral("TForm2"), QStringLiteral("TForm97"), QStringLiteral("TForm65")}));
     QVERIFY(!w.runCommand(QStringLiteral("sBitBtn8Click")));
+    QVERIFY(m_prompter.shown().isEmpty());
+    // The reports of the menu say why nothing opens: no contract, an empty entity register.
     QVERIFY(!w.runCommand(QStringLiteral("Apostilamentos1Click")));
-    // An empty entity register: the entities report does not open either.
     QVERIFY(!w.runCommand(QStringLiteral("Entidadescontratuais2Click")));
     QVERIFY(log->isEmpty());
-    QVERIFY(m_prompter.texts().isEmpty());
+    QCOMPARE(m_prompter.texts(), (QStringList{QStringLiteral("Nenhum registro para ser apresentado!"),
+                                              QStringLiteral("Nenhuma entidade cadastrada")}));
+    for (const ScriptedPrompter::Shown& shown : m_prompter.shown())
+        QCOMPARE(shown.kind, QStringLiteral("information"));
 }
 
 void TestCommands::functionKeysWorkWhileAFieldHasTheFocus()

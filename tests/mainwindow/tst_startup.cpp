@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QStatusBar>
@@ -107,6 +108,11 @@ void TestStartup::wholeSequenceLogsInAndFillsState()
     w.EncerraProcesso = [&] { ended = true; };
     w.startUp();
     QVERIFY(!ended);
+    // The main window fills the desktop with its title bar and borders on it.
+    const QRect desktop = w.screen()->availableGeometry();
+    const QRect framed = w.geometry().marginsAdded(QMargins(4, 30, 4, 4));
+    QVERIFY2(desktop.contains(framed), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(framed.x()).arg(framed.y())
+                                                      .arg(framed.width()).arg(framed.height())));
     QCOMPARE(company, QStringLiteral("Prefeitura Modelo"));
     const SharedState& s = w.state();
     QCOMPARE(s.UsuarioNome, QStringLiteral("gestor"));

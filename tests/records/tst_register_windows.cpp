@@ -449,6 +449,8 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::newRow("payment forms") << "TForm25" << "FORMAREM" << "Forma de pagamento";
         QTest::newRow("phases") << "TForm76" << "FASEPRECEDE" << "Nº Fase Relativa";
+        QTest::newRow("phases' relative phase") << "TForm76" << "NOMEPRECEDE" << "Fase Relativa";
+        QTest::newRow("managers' unit") << "TForm23" << "UNIDADE" << "Unidade de negócio";
         QTest::newRow("managers") << "TForm23" << "RESPONSAVEL" << "Gestor/fiscal";
         QTest::newRow("managers' frequency") << "TForm23" << "FREQEMAIL" << "Frequência (dias)";
         QTest::newRow("contract types keep theirs") << "TForm3" << "UTILIZAEMBARQUE" << "Import";

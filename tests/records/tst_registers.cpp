@@ -566,6 +566,34 @@ private slots:
         t->first();
         QCOMPARE(t->value(d.key).toString(), QStringLiteral("MATERIAL"));
     }
+
+    // No register's grid heads a column with the column's own name («NOMEPRECEDE»): every column
+    // shown has a title of its own. Each register holds a row, so that the grid has its columns.
+    void noGridColumnIsHeadedByItsName()
+    {
+        RegisterFixture fx;
+        QList<RegisterDeclaration> registers{businessUnitsDeclaration()};
+        for (const ReferenceRegister& r : ReferenceRegisters::all())
+            registers << r.declaration;
+        QStringList raw;
+        for (const RegisterDeclaration& d : registers) {
+            QVERIFY(fx.insertReference(d.table, d.key, d.integerKey ? QVariant(5) : QVariant(QStringLiteral("GRADE"))));
+            CadastroPadrao window(d, fx.module(d));
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            if (!window.grid()->isVisibleTo(&window))
+                continue;
+            const QAbstractItemModel* model = window.grid()->model();
+            QVERIFY2(model && model->rowCount() > 0, qPrintable(d.formName));
+            for (int c = 0; c < model->columnCount(); ++c) {
+                const QString name = window.engine().table()->fields().at(c).name;
+                if (!window.grid()->isColumnHidden(c) && model->headerData(c, Qt::Horizontal).toString() == name)
+                    raw << d.formName + QLatin1Char(' ') + name;
+            }
+            saveScreenshot(window, QStringLiteral("grid-%1.png").arg(d.formName));
+        }
+        QVERIFY2(raw.isEmpty(), qPrintable(raw.join(QStringLiteral(", "))));
+    }
 };
 
 QTEST_MAIN(RegistersTest)
