@@ -328,6 +328,11 @@ private:
     bool m_rootClosed = false;
 };
 
+bool isBlank(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
 QString attribute(const QXmlStreamReader& xml, QLatin1StringView name)
 {
     return xml.attributes().value(name).toString();
@@ -677,17 +682,22 @@ struct XlsxReader::Private {
                 --depth;
             }
         }
-        if (!hasValue || !keeps(column) || stop.any())
+        if (!hasValue || stop.any())
             return;
-        SheetCell cell;
-        cell.formatCode = formatCode(style.toInt());
+        const bool kept = keeps(column);
+        if (!kept && row.filled)
+            return;   // nothing more to learn from it
         if (type == u"s") {
             bool ok = false;
             const qsizetype index = value.trimmed().toLongLong(&ok);
-            cell.type = SheetCell::Type::Text;
-            cell.value = ok ? sharedString(index) : QString();
-            cell.text = NumberFormat::formatText(cell.value, cell.formatCode);
-        } else if (type == u"inlineStr" || type == u"str") {
+            value = ok ? sharedString(index) : QString();
+        }
+        row.filled = row.filled || !isBlank(value);
+        if (!kept)
+            return;
+        SheetCell cell;
+        cell.formatCode = formatCode(style.toInt());
+        if (type == u"s" || type == u"inlineStr" || type == u"str") {
             cell.type = SheetCell::Type::Text;
             cell.value = value;
             cell.text = NumberFormat::formatText(value, cell.formatCode);
