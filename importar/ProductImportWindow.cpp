@@ -243,11 +243,11 @@ void ProductImportWindow::importWorkbook()
     Prompter* prompter = Prompter::instance();
     if (!prompter)
         return;
-    // One message: how the import ended, with the rows left out or cut.
+    // One message: how the import ended, with the rows left out or cut, or not read.
     const QString message = importMessage(result);
     if (!result.error.isEmpty())
         prompter->error(message);
-    else if (!result.leftOut.isEmpty() || !result.cut.isEmpty())
+    else if (!result.leftOut.isEmpty() || !result.cut.isEmpty() || result.stopRow > 0)
         prompter->warning(message);
     else
         prompter->information(message);

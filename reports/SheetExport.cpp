@@ -8,6 +8,7 @@
 #include "db/Dataset.h"
 #include "excelexport/ExcelExport.h"
 #include "paths/DataFolder.h"
+#include "sheet/XlsxText.h"
 #include "values/Formats.h"
 #include "values/Money.h"
 
@@ -113,20 +114,22 @@ public:
     }
 
     // A text longer than a cell holds would be refused whole by the writer: its beginning is
-    // written, and the cell noted so that the user hears of it.
+    // written, and the cell noted so that the user hears of it. The writer counts the escapes of
+    // an escape-looking text as well, so such a text near the limit loses its end the same way.
     void text(int row, int col, const QString& s)
     {
         if (s.isEmpty())
             return;
         QString shown = s;
-        if (shown.size() > SheetExport::kCellLimit) {
-            int keep = SheetExport::kCellLimit;
-            if (shown.at(keep - 1).isHighSurrogate())
+        qsizetype keep = XlsxText::fittingLength(shown, SheetExport::kCellLimit);
+        if (keep < shown.size()) {
+            if (keep > 0 && shown.at(keep - 1).isHighSurrogate())
                 --keep;   // never half a character
             shown.truncate(keep);
             cut << ExcelExport::ColumnLetter(col + 1) + QString::number(row + 1);
         }
-        worksheet_write_string(m_ws, lxw_row_t(row), lxw_col_t(col), utf8(shown).constData(), nullptr);
+        const QString stored = XlsxText::escaped(shown);
+        worksheet_write_string(m_ws, lxw_row_t(row), lxw_col_t(col), utf8(stored).constData(), nullptr);
     }
 
     // A value with its kind: text in the Calc layout, typed in the Excel one; a null value is left out.

@@ -1,6 +1,7 @@
 #include "excelexport/ExcelExport.h"
 
 #include "paths/DataFolder.h"
+#include "sheet/XlsxText.h"
 #include "values/Formats.h"
 #include "values/Money.h"
 
@@ -112,6 +113,12 @@ struct Workbook {
     }
 };
 
+// A text cell that a spreadsheet program reads back as `text`, whatever escape it looks like.
+lxw_error writeText(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const QString& text, lxw_format* format)
+{
+    return worksheet_write_string(ws, row, col, XlsxText::escaped(text).toUtf8().constData(), format);
+}
+
 QString errorText(lxw_error error)
 {
     return QString::fromUtf8(lxw_strerror(error));
@@ -129,7 +136,7 @@ lxw_error writeCell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const QVari
         switch (type) {
         case FieldType::String: {
             shown = v.toString();
-            e = worksheet_write_string(ws, row, col, shown.toUtf8().constData(), fmt.general);
+            e = writeText(ws, row, col, shown, fmt.general);
             break;
         }
         case FieldType::Integer:
@@ -153,7 +160,7 @@ lxw_error writeCell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const QVari
                 lxw_datetime dt = toLxw(d, QTime(0, 0));
                 e = worksheet_write_datetime(ws, row, col, &dt, fmt.date);
             } else {
-                e = worksheet_write_string(ws, row, col, shown.toUtf8().constData(), fmt.general);
+                e = writeText(ws, row, col, shown, fmt.general);
             }
             break;
         }
@@ -170,7 +177,7 @@ lxw_error writeCell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const QVari
                 lxw_datetime x = toLxw(dt.date(), dt.time());
                 e = worksheet_write_datetime(ws, row, col, &x, fmt.dateTime);
             } else {
-                e = worksheet_write_string(ws, row, col, shown.toUtf8().constData(), fmt.general);
+                e = writeText(ws, row, col, shown, fmt.general);
             }
             break;
         }
@@ -340,7 +347,7 @@ bool ExcelExport::Execute()
         fieldIndexes.append(i);
         types.append(fields[i].type);
         widths.append(int(title.size()));
-        const lxw_error e = worksheet_write_string(ws, 0, col, title.toUtf8().constData(), fmt.title);
+        const lxw_error e = writeText(ws, 0, col, title, fmt.title);
         if (e != LXW_NO_ERROR)
             return abandon(QStringLiteral("%1 (%2%3)").arg(errorText(e), ColumnLetter(int(col) + 1), QStringLiteral("1")));
     }

@@ -148,6 +148,22 @@ std::optional<Money> valueFromShownText(const QString& text, QString* reason)
 
 namespace {
 
+// Whether a row below `stopRow` holds anything, reading on from `row` (the last row read) as far
+// as the first such row: the reader streams, so a long sheet is read once and never held.
+// Told to `progress` as the import's rows are; false when it asks to stop.
+bool filledBelow(XlsxReader& reader, SheetRow& row, int stopRow, const std::function<bool(int)>& progress)
+{
+    if (row.number > stopRow && row.filled)
+        return true;
+    for (int read = 1; reader.readRow(row); ++read) {
+        if (row.filled)
+            return true;
+        if (progress && read % kProgressStep == 0 && !progress(row.number))
+            return false;
+    }
+    return false;
+}
+
 void appendRows(QStringList& lines, const QString& heading, const QList<LeftOutRow>& rows)
 {
     if (rows.isEmpty())
@@ -167,6 +183,8 @@ QString importMessage(const ProductImportResult& r)
     if (r.error.isEmpty()) {
         lines << QStringLiteral("Importação finalizada: %1 incluídos, %2 alterados, %3 deixados de fora")
                      .arg(r.inserted).arg(r.updated).arg(r.leftOut.size());
+        if (r.stopRow > 0)
+            lines << QStringLiteral("Leitura encerrada na linha %1: código vazio; as linhas abaixo não foram lidas.").arg(r.stopRow);
     } else {
         lines << r.error;
         if (!r.partial)
@@ -246,14 +264,16 @@ ProductImportResult ProductImport::run(const QString& workbookPath)
     SheetRow row;
     int expected = 2;
     bool stopped = false;
+    bool emptyCode = false;   // the reading ended at row `expected`, whose code is empty
     while (reader.readRow(row)) {
         if (row.number < expected)
             continue;   // the headings
-        if (row.number != expected)
-            break;      // a row the sheet leaves out has an empty column A
         const QString code = row.text(0).trimmed();
-        if (code.isEmpty())
+        // A row the sheet leaves out has an empty column A.
+        if (row.number != expected || code.isEmpty()) {
+            emptyCode = true;
             break;
+        }
         ++expected;
         result.lastRow = row.number;
 
@@ -329,5 +349,8 @@ ProductImportResult ProductImport::run(const QString& workbookPath)
         return fail(QStringLiteral("A importação não pôde ser gravada: %1").arg(databaseText(m_db.lastError())));
     }
     result.finished = !stopped && result.error.isEmpty();
+    // Only the message needs what lies below, so it is looked for once the products are stored.
+    if (emptyCode && result.finished && filledBelow(reader, row, expected, progress))
+        result.stopRow = expected;
     return result;
 }

@@ -16,7 +16,8 @@
 // other programs see the products at once and a damaged sheet loses nothing stored before the
 // damage; a workbook beyond the reader's limits stores nothing at all. A code longer than its
 // column is left out (cut, it could become another product's code); other texts are cut to their
-// columns and the row is named.
+// columns and the row is named. When a row below the one that ends the reading holds anything,
+// the end message says where the reading ended.
 
 // A row of the sheet named in the end message, and why: left out, or stored with a text cut.
 struct LeftOutRow {
@@ -32,6 +33,8 @@ struct ProductImportResult {
     int inserted = 0;
     int updated = 0;
     int lastRow = 0;         // the last sheet row read whole (0 before any data row)
+    // The row whose empty code ended the reading, when some row below it holds anything (0 otherwise).
+    int stopRow = 0;
     QList<LeftOutRow> leftOut;
     QList<LeftOutRow> cut;   // stored, with a text cut to its column
 };

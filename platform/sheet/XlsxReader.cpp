@@ -1,6 +1,7 @@
 #include "XlsxReader.h"
 
 #include "NumberFormat.h"
+#include "XlsxText.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -245,9 +246,16 @@ public:
     void rootClosed() { m_rootClosed = true; }
 
     // The text of the current element up to its end (the reader must be on its start); `sofar`
-    // characters of the same cell were read before it.
-    QString elementText(qsizetype sofar = 0)
+    // characters of the same cell were read before it. A cell's text (`escaped`) comes as a
+    // spreadsheet program reads it, its escapes decoded; the limit counts what it holds then,
+    // while the file may spend up to an escape's length on each character.
+    QString elementText(qsizetype sofar = 0, bool escaped = false)
     {
+        auto tooLong = [this] {
+            refuse(QStringLiteral("um texto com mais de %1 caracteres").arg(count(m_limits.cellChars)));
+            return QString();
+        };
+        const qsizetype stored = qsizetype(m_limits.cellChars) * (escaped ? XlsxText::kEscapeLength : 1);
         QString text;
         int depth = 1;
         while (depth > 0 && next()) {
@@ -257,11 +265,14 @@ public:
                 --depth;
             } else if (m_xml.isCharacters()) {
                 text += m_xml.text();
-                if (sofar + text.size() > m_limits.cellChars) {
-                    refuse(QStringLiteral("um texto com mais de %1 caracteres").arg(count(m_limits.cellChars)));
-                    return {};
-                }
+                if (sofar + text.size() > stored)
+                    return tooLong();
             }
+        }
+        if (escaped) {
+            text = XlsxText::decoded(text);
+            if (sofar + text.size() > m_limits.cellChars)
+                return tooLong();
         }
         return text;
     }
@@ -316,6 +327,11 @@ private:
     bool m_started = false;
     bool m_rootClosed = false;
 };
+
+bool isBlank(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
 
 QString attribute(const QXmlStreamReader& xml, QLatin1StringView name)
 {
@@ -547,7 +563,7 @@ struct XlsxReader::Private {
                 } else if (x.name() == u"rPh") {
                     ++phonetic;
                 } else if (x.name() == u"t" && phonetic == 0) {
-                    current += strings->elementText(current.size());
+                    current += strings->elementText(current.size(), true);
                 } else if (x.name() == u"sst") {
                     // Told before the texts, when the file says how many there are.
                     if (attribute(x, QLatin1StringView("uniqueCount")).toLongLong() > limits.sharedStrings)
@@ -653,7 +669,8 @@ struct XlsxReader::Private {
         while (depth > 0 && sheet->next()) {
             if (x.isStartElement()) {
                 if (x.name() == u"v") {
-                    value = sheet->elementText();
+                    // A formula's text result is escaped as any cell text.
+                    value = sheet->elementText(0, type == u"str");
                     hasValue = true;
                 } else if (x.name() == u"is") {
                     value = inlineText();
@@ -665,17 +682,22 @@ struct XlsxReader::Private {
                 --depth;
             }
         }
-        if (!hasValue || !keeps(column) || stop.any())
+        if (!hasValue || stop.any())
             return;
-        SheetCell cell;
-        cell.formatCode = formatCode(style.toInt());
+        const bool kept = keeps(column);
+        if (!kept && row.filled)
+            return;   // nothing more to learn from it
         if (type == u"s") {
             bool ok = false;
             const qsizetype index = value.trimmed().toLongLong(&ok);
-            cell.type = SheetCell::Type::Text;
-            cell.value = ok ? sharedString(index) : QString();
-            cell.text = NumberFormat::formatText(cell.value, cell.formatCode);
-        } else if (type == u"inlineStr" || type == u"str") {
+            value = ok ? sharedString(index) : QString();
+        }
+        row.filled = row.filled || !isBlank(value);
+        if (!kept)
+            return;
+        SheetCell cell;
+        cell.formatCode = formatCode(style.toInt());
+        if (type == u"s" || type == u"inlineStr" || type == u"str") {
             cell.type = SheetCell::Type::Text;
             cell.value = value;
             cell.text = NumberFormat::formatText(value, cell.formatCode);
@@ -710,7 +732,7 @@ struct XlsxReader::Private {
         while (depth > 0 && sheet->next()) {
             if (x.isStartElement()) {
                 if (x.name() == u"t" && phonetic == 0) {
-                    text += sheet->elementText(text.size());
+                    text += sheet->elementText(text.size(), true);
                     continue;
                 }
                 if (x.name() == u"rPh")

@@ -19,6 +19,8 @@ struct SheetCell {
 struct SheetRow {
     int number = 0;   // 1-based
     QList<SheetCell> cells;
+    // Whether some cell of the row, kept or not, holds a value other than blanks.
+    bool filled = false;
 
     // The shown text of a column, "" for a cell the row does not hold.
     QString text(int column) const { return column < cells.size() ? cells[column].text : QString(); }

@@ -1,6 +1,8 @@
 #include "excelexport/ExcelExport.h"
 
+#include "ReadBack.h"
 #include "db/Dataset.h"
+#include "sheet/XlsxReader.h"
 #include "values/Money.h"
 
 #include <QDir>
@@ -132,6 +134,7 @@ Workbook readWorkbook(const QString& path)
     if (sheetXml.isEmpty() || workbookXml.isEmpty())
         return wb;
 
+    // Texts as a spreadsheet program reads them, from well-formed XML only.
     QStringList shared;
     {
         QXmlStreamReader r(zipEntry(path, QStringLiteral("xl/sharedStrings.xml")));
@@ -143,12 +146,14 @@ Workbook readWorkbook(const QString& path)
                 inSi = true;
                 text.clear();
             } else if (r.isStartElement() && r.name() == u"t" && inSi) {
-                text += r.readElementText();
+                text += ReadBack::spreadsheetText(r.readElementText());
             } else if (r.isEndElement() && r.name() == u"si") {
                 shared << text;
                 inSi = false;
             }
         }
+        if (r.hasError())
+            return wb;
     }
     const QVector<CellStyle> styles = readStyles(zipEntry(path, QStringLiteral("xl/styles.xml")));
     {
@@ -234,6 +239,8 @@ private Q_SLOTS:
     void unwritableFileIsReported();
     void openerFailureIsReported();
     void eachExecuteWritesANewFile();
+    void escapeLookingTextsReadBack_data();
+    void escapeLookingTextsReadBack();
 
 private:
     QTemporaryDir m_dir;
@@ -609,6 +616,60 @@ void TestExcelExport::eachExecuteWritesANewFile()
         QCOMPARE(wb.cell(QStringLiteral("A1")).value, QStringLiteral("Coluna"));
         QFile::remove(p);
     }
+}
+
+void TestExcelExport::escapeLookingTextsReadBack_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("escapes among words") << "_x0041_ e _x000D_";
+    QTest::newRow("an escape alone") << "_x0041_";
+    QTest::newRow("an escaped underscore") << "a_x005F_b";
+    QTest::newRow("carriage return's escape") << "_x000D_";
+    QTest::newRow("lower-case hex") << "_x004a_";
+    QTest::newRow("upper-case hex") << "_x004A_";
+    QTest::newRow("capital X") << "_X0041_";
+    QTest::newRow("two digits") << "_x41_";
+    QTest::newRow("escapes sharing an underscore") << "_x0041_x0042_";
+    QTest::newRow("two underscores") << "__x0041_";
+    QTest::newRow("cut short") << "_x004";
+    QTest::newRow("carriage return") << "a\rb";
+    QTest::newRow("line ends") << "linha 1\r\nlinha 2\n";
+    QTest::newRow("control character") << "a\x01" "b";
+    QTest::newRow("carriage return before an escape") << "\r_x000D_";
+    QTest::newRow("null character") << QStringLiteral("a%1b").arg(QChar(0));
+    QTest::newRow("noncharacter") << QStringLiteral("a%1b").arg(QChar(0xFFFE));
+}
+
+// What a field holds reads back the same, as a heading and as a cell, through a strict XML
+// reading decoded as a spreadsheet program decodes it, and through the importer's reader.
+void TestExcelExport::escapeLookingTextsReadBack()
+{
+    QFETCH(QString, text);
+    MemoryTable table({field("TEXTO", FieldType::String, text)});
+    QVERIFY(table.open());
+    QVERIFY(table.append());
+    table.setValue(QStringLiteral("TEXTO"), text);
+    QVERIFY(table.post());
+    ExcelExport exporter;
+    exporter.setExcelVisible(false);
+    exporter.setDataset(&table);
+    exporter.setFileName(m_dir.filePath(QStringLiteral("escapes.xlsx")));
+    QFile::remove(exporter.fileName());
+    QVERIFY2(exporter.Execute(), qPrintable(exporter.LastError()));
+
+    const Workbook wb = readWorkbook(exporter.fileName());
+    QVERIFY(wb.ok);
+    QCOMPARE(wb.cell(QStringLiteral("A1")).value, text);
+    QCOMPARE(wb.cell(QStringLiteral("A2")).type, QStringLiteral("s"));
+    QCOMPARE(wb.cell(QStringLiteral("A2")).value, text);
+
+    XlsxReader reader;
+    QVERIFY2(reader.open(exporter.fileName()), qPrintable(reader.errorString()));
+    SheetRow row;
+    QVERIFY(reader.readRow(row));
+    QCOMPARE(row.text(0), text);
+    QVERIFY(reader.readRow(row));
+    QCOMPARE(row.text(0), text);
 }
 
 QTEST_MAIN(TestExcelExport)

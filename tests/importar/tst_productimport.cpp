@@ -55,7 +55,8 @@ QList<Row> productSheet()
 QString productSheetMessage(int inserted, int updated)
 {
     return QStringLiteral("Importação finalizada: %1 incluídos, %2 alterados, 5 deixados de fora\n").arg(inserted).arg(updated)
-         + QStringLiteral("\n"
+         + QStringLiteral("Leitura encerrada na linha 11: código vazio; as linhas abaixo não foram lidas.\n"
+                          "\n"
                           "Linhas deixadas de fora:\n"
                           "Linha 4: código com 28 caracteres, mais que os 20 da coluna\n"
                           "Linha 5: descrição curta não informada\n"
@@ -98,6 +99,8 @@ QMap<QString, Product> catalogue(TestDatabase& db)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Workbooks::Cell)
+
 class ProductImportTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -114,6 +117,8 @@ private Q_SLOTS:
     void damagedSheetKeepsRowsBefore();
     void productDeletedMeanwhile();
     void emptyFirstCodeImportsNothing();
+    void readingEndIsTold_data();
+    void readingEndIsTold();
     void legacyWithoutLibreOffice();
     void windowWithoutDatabase_data();
     void windowWithoutDatabase();
@@ -427,8 +432,50 @@ void ProductImportTest::emptyFirstCodeImportsNothing()
     QVERIFY(result.finished);
     QCOMPARE(result.inserted + result.updated, 0);
     QVERIFY(result.leftOut.isEmpty());
-    QCOMPARE(importMessage(result), QStringLiteral("Importação finalizada: 0 incluídos, 0 alterados, 0 deixados de fora"));
+    QCOMPARE(importMessage(result), QStringLiteral("Importação finalizada: 0 incluídos, 0 alterados, 0 deixados de fora\n"
+                                                   "Leitura encerrada na linha 2: código vazio; as linhas abaixo não foram lidas."));
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from PRODUTOS")).toInt(), 0);
+}
+
+void ProductImportTest::readingEndIsTold_data()
+{
+    QTest::addColumn<QList<Row>>("below");   // from row 3 on, after a product in row 2
+    QTest::addColumn<bool>("inlineStrings");
+    QTest::addColumn<int>("stopRow");        // 0: nothing is said of the end
+    const Row stop = {text(""), text("sem código")};
+    const Row product = {text("P4"), text("Depois"), {}, {}, {}, number(1, "0.00")};
+    // Row 3 ends the reading in each.
+    QTest::newRow("a product below") << QList<Row>{stop, product} << false << 3;
+    QTest::newRow("a product below, texts in the cells") << QList<Row>{stop, product} << true << 3;
+    QTest::newRow("a code of blanks") << QList<Row>{{text("   "), text("x")}, product} << false << 3;
+    QTest::newRow("a row the file leaves out") << QList<Row>{{}, product} << false << 3;
+    QTest::newRow("an empty row, then a value far right")
+        << QList<Row>{stop, {}, {{}, {}, {}, {}, {}, {}, {}, number(7)}} << false << 3;
+    QTest::newRow("nothing below") << QList<Row>{stop} << false << 0;
+    QTest::newRow("only blanks below") << QList<Row>{stop, {text("  "), {}, text(" ")}, {}, {text("")}} << false << 0;
+    QTest::newRow("the sheet ends") << QList<Row>{} << false << 0;
+}
+
+// Reading ends at the first empty code; when anything lies below it, the end message says where
+// and why, and the rows below stay out of the catalogue.
+void ProductImportTest::readingEndIsTold()
+{
+    QFETCH(QList<Row>, below);
+    QFETCH(bool, inlineStrings);
+    QFETCH(int, stopRow);
+    const QList<Row> sheet = QList<Row>{{text("Código")}, {text("P2"), text("Antes"), {}, {}, {}, number(2, "0.00")}} + below;
+    const QString path = m_dir.filePath(QStringLiteral("fim.xlsx"));
+    QVERIFY(write(path, {sheet}, inlineStrings));
+    TestDatabase db;
+    QVERIFY(db.isValid());
+    const ProductImportResult result = ProductImport(db.connect()).run(path);
+    QVERIFY(result.finished);
+    QCOMPARE(result.stopRow, stopRow);
+    QString message = QStringLiteral("Importação finalizada: 1 incluídos, 0 alterados, 0 deixados de fora");
+    if (stopRow > 0)
+        message += QStringLiteral("\nLeitura encerrada na linha %1: código vazio; as linhas abaixo não foram lidas.").arg(stopRow);
+    QCOMPARE(importMessage(result), message);
+    QCOMPARE(catalogue(db).keys(), QStringList{"P2"});
 }
 
 void ProductImportTest::legacyWithoutLibreOffice()

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void partCountedWhileInflating_data();
     void partCountedWhileInflating();
     void sharedStringsProgress();
+    void escapesDecoded();
 
 private:
     QTemporaryDir m_dir;
@@ -251,6 +252,33 @@ void WorkbookReaderTest::sharedStringsProgress()
     QCOMPARE(calls, 3);
     QCOMPARE(cancelled.failure(), XlsxReader::Failure::Cancelled);
     QCOMPARE(cancelled.errorString(), QStringLiteral("A leitura do arquivo progresso.xlsx foi interrompida."));
+}
+
+// Texts as a spreadsheet program writes them: a character XML cannot carry, and the underscore of
+// a literal escape, as "_xHHHH_"; read as the program meant them, in shared texts (across runs),
+// inline texts and a formula's text, and a text at the cell limit however long it is escaped.
+void WorkbookReaderTest::escapesDecoded()
+{
+    using namespace HostileWorkbooks;
+    const Part strings = {{}, "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                              "<si><t>_x0041_ e _x000D_</t></si>"
+                              "<si><r><t>a_x005F_</t></r><r><t>x0041_b</t></r></si>", {}, 0, "</sst>"};
+    const QByteArray escapedReturns = QByteArray("_x000D_").repeated(32767);
+    const Part rows = {{}, "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>0</v></c><c r=\"B3\" t=\"s\"><v>1</v></c>"
+                           "<c r=\"C3\" t=\"inlineStr\"><is><t>_X0041_ _x41_ _x004a_ _x004A_</t></is></c>"
+                           "<c r=\"D3\" t=\"str\"><f>CHAR(13)&amp;\"x\"</f><v>_x000D_x</v></c>"
+                           "<c r=\"E3\" t=\"inlineStr\"><is><t>_x005F_x005F_</t></is></c>"
+                           "<c r=\"F3\" t=\"inlineStr\"><is><t>_x0041_x0042_</t></is></c></row>"
+                           "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>" + escapedReturns + "</t></is></c></row>",
+                       {}, 0, {}};
+    const QString path = m_dir.filePath(QStringLiteral("escapes.xlsx"));
+    QVERIFY(write(path, Case{"", workbook(rows, &strings), {}, {}}));
+    QString error;
+    const Grid grid = readGrid(path, nullptr, &error);
+    QCOMPARE(error, QString());
+    QCOMPARE(grid.size(), 4);
+    QCOMPARE(grid[2], (QStringList{"A e \r", "a_x0041_b", "_X0041_ _x41_ J J", "\rx", "_x005F_", "Ax0042_"}));
+    QCOMPARE(grid[3][0], QString(32767, QLatin1Char('\r')));
 }
 
 QTEST_GUILESS_MAIN(WorkbookReaderTest)

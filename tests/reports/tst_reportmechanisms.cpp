@@ -1,6 +1,7 @@
 #include "ReadBack.h"
 #include "ReportPreview.h"
 #include "ReportRenderer.h"
+#include "SheetExport.h"
 #include "db/Dataset.h"
 #include "values/Formats.h"
 #include "values/Money.h"
@@ -120,6 +121,7 @@ private Q_SLOTS:
     void numberPatterns_data();
     void numberPatterns();
     void numberPatternsInAPrintedReport();
+    void sheetTextsReadBackAsWritten();
 
 private:
     QString write(ReportRenderer& renderer, const QString& name)
@@ -546,6 +548,34 @@ void TestReportMechanisms::numberPatternsInAPrintedReport()
     QVERIFY(text.contains(QRegularExpression(QStringLiteral("987.65\\s+12.25 %"))));
     QVERIFY(text.contains(QStringLiteral("Saldo: (246.91)")));
     QVERIFY(text.contains(QStringLiteral("PREFEITURA DE SÃO JOÃO")));
+}
+
+// A listing's sheet (streamed, its texts in the cells) holds texts that look like the workbook
+// format's escape as they were; one the writer cannot take whole for its escapes is cut and told,
+// never lost.
+void TestReportMechanisms::sheetTextsReadBackAsWritten()
+{
+    const QStringList texts{"_x0041_ e _x000D_", "_x0041_", "a_x005F_b", "_x000D_", "_x004a_", "_x004A_", "_X0041_",
+                            "_x41_", "_x0041_x0042_", "a\rb", "linha 1\r\nlinha 2"};
+    const QString nearLimit = QString(SheetExport::kCellLimit - 7, QLatin1Char('a')) + QStringLiteral("_x0041_");
+    SheetPlan plan;
+    for (int i = 0; i < texts.size(); ++i)
+        plan.append({i, 0, texts[i], SheetValue::Text});
+    plan.append({int(texts.size()), 0, nearLimit, SheetValue::Text});
+    SheetExport::setFolder(m_dir.path());
+    QStringList cut;
+    const QString path = SheetExport::writePlan(plan, SheetLayout::Calc, &cut);
+    SheetExport::setFolder({});
+    QVERIFY(!path.isEmpty());
+
+    const auto cells = ReadBack::xlsxCells(path);
+    QVERIFY(!cells.isEmpty());
+    for (int i = 0; i < texts.size(); ++i)
+        QCOMPARE(cells.value(QStringLiteral("A%1").arg(i + 1)).value, texts[i]);
+    const QString last = QStringLiteral("A%1").arg(texts.size() + 1);
+    const QString kept = cells.value(last).value;
+    QVERIFY2(kept.size() >= SheetExport::kCellLimit - 7 && nearLimit.startsWith(kept), qPrintable(QString::number(kept.size())));
+    QCOMPARE(cut, QStringList{last});
 }
 
 QTEST_MAIN(TestReportMechanisms)

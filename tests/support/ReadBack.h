@@ -79,28 +79,51 @@ inline QByteArray zipEntry(const QString& archive, const QString& entry)
     return unzip.readAllStandardOutput();
 }
 
+// A cell text as the file stores it, read as a spreadsheet program reads it: each "_xHHHH_" (a
+// small x and four hexadecimal digits, either case) is the UTF-16 unit it names, the sequences
+// taken once from left to right ("_x005F_x0041_" is "_x0041_").
+inline QString spreadsheetText(const QString& stored)
+{
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString text;
+    qsizetype from = 0;
+    for (auto it = escape.globalMatch(stored); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        text += QStringView(stored).mid(from, m.capturedStart() - from);
+        text += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
+        from = m.capturedEnd();
+    }
+    text += QStringView(stored).mid(from);
+    return text;
+}
+
 struct Cell {
     bool number = false;   // a number (dates are numbers with a date format)
     QString value;         // the text, or the number as written
     int style = 0;
 };
 
-// "A1" -> cell of the first sheet.
+// "A1" -> cell of the first sheet, texts as a spreadsheet program reads them; nothing when a part
+// is not well-formed XML.
 inline QHash<QString, Cell> xlsxCells(const QString& path)
 {
     QStringList shared;
-    {
-        QXmlStreamReader r(zipEntry(path, QStringLiteral("xl/sharedStrings.xml")));
+    // A streamed workbook has no shared texts.
+    const QByteArray sharedXml = zipEntry(path, QStringLiteral("xl/sharedStrings.xml"));
+    if (!sharedXml.isEmpty()) {
+        QXmlStreamReader r(sharedXml);
         QString text;
         while (!r.atEnd()) {
             r.readNext();
             if (r.isStartElement() && r.name() == u"si")
                 text.clear();
             else if (r.isStartElement() && r.name() == u"t")
-                text += r.readElementText();
+                text += spreadsheetText(r.readElementText());
             else if (r.isEndElement() && r.name() == u"si")
                 shared << text;
         }
+        if (r.hasError())
+            return {};
     }
     QHash<QString, Cell> cells;
     QXmlStreamReader r(zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml")));
@@ -121,11 +144,13 @@ inline QHash<QString, Cell> xlsxCells(const QString& path)
             cells.insert(ref, cell);
         } else if (r.isStartElement() && r.name() == u"t" && type == u"inlineStr") {
             // A streamed workbook holds its texts in the cell itself.
-            cell.value += r.readElementText();
+            cell.value += spreadsheetText(r.readElementText());
         } else if (r.isEndElement() && r.name() == u"c" && type == u"inlineStr") {
             cells.insert(ref, cell);
         }
     }
+    if (r.hasError())
+        return {};
     return cells;
 }
 
