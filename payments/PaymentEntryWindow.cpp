@@ -7,6 +7,7 @@
 #include "binders/RichTextBinder.h"
 #include "data/DM.h"
 #include "data/DM2.h"
+#include "data/PendingRow.h"
 #include "databinding/DatasetGridBinding.h"
 #include "dateedit/DBDateEdit.h"
 #include "dateedit/FieldDataLink.h"
@@ -522,7 +523,7 @@ void PaymentEntryWindow::inform(const QString& text)
         p->information(text);
 }
 
-bool PaymentEntryWindow::storeKeyChange()
+bool PaymentEntryWindow::storeKeyChange(bool closing)
 {
     // A stored payment that gets another invoice number or sequence takes its taxes along; the
     // row is then read again under its new key and its other changes are put back.
@@ -532,16 +533,22 @@ bool PaymentEntryWindow::storeKeyChange()
     const PaymentKey to = PaymentKey::currentOf(*m_p);
     if (from.notaFiscal == to.notaFiscal && from.seq == to.seq)
         return true;
+    // A close does not tell again the change a save was just refused.
+    const QString change = QStringList{from.notaFiscal, QString::number(from.seq), to.notaFiscal,
+                                       QString::number(to.seq)}.join(QLatin1Char('\n'));
     QList<std::pair<QString, QVariant>> pending;
     for (const Field& f : m_p->fields())
         if (!f.calculated && !f.lookup && f.name != kNotaFiscal && f.name != kSeq)
             pending.append({f.name, m_p->value(f.name)});
     const KeyChangeResult r = changePaymentKey(m_session.DM()->database(), from, to);
     if (!r.ok) {
-        if (Prompter* p = m_session.prompter())
+        Prompter* p = m_session.prompter();
+        if (p && !(closing && change == m_refusedKeyChange))
             p->error(r.message);
+        m_refusedKeyChange = change;
         return false;
     }
+    m_refusedKeyChange.clear();
     m_busy = true;
     m_p->cancel();
     m_p->refresh();
@@ -1073,8 +1080,10 @@ void PaymentEntryWindow::finish()
     // nothing a post would, without recalculating the row. The edits first hand over what they hold.
     if (m_p->state() == Dataset::State::Edit && FieldDataLink::UpdateRecord(m_p) && !m_p->isModified())
         m_p->cancel();
-    if (m_p->isEditing() && !store() && m_p->isEditing())
-        m_p->cancel();   // shown; a row the database refuses is not kept half-done
+    // A row the database refuses is not kept half-done: it is dropped, its refusal told once
+    // (a repeated key in the data module's words only).
+    if (m_p->isEditing() && storeKeyChange(true))
+        PendingRow::postOnClose(*m_p, m_session.prompter());
     if (m_p->isEditing())
         m_p->cancel();
     const KeyChangeResult r = AtualizaProgramacao(m_session.DM()->database(), contractOf(m_session));

@@ -106,7 +106,8 @@ private:
     bool isPaid() const;
     void editRow();
     bool store();               // posts the row; false (shown) when refused
-    bool storeKeyChange();
+    // A refusal is told; closing, not again when the same change was just refused.
+    bool storeKeyChange(bool closing = false);
     void totals();
     void applyPaidLock();
     void showNoteTotals();
@@ -140,6 +141,7 @@ private:
     QLabel* m_credit = nullptr;
     QLabel* m_debit = nullptr;
     QLabel* m_balance = nullptr;
+    QString m_refusedKeyChange;   // the key change last refused, as storeKeyChange tells it
     bool m_opened = false;
     bool m_finished = false;
     bool m_busy = false;

@@ -13,6 +13,7 @@
 #include "startup/Session.h"
 #include "values/Clock.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -452,6 +453,47 @@ private slots:
         QVERIFY(run.prompter.texts().isEmpty());
         QCOMPARE(run.stored("MEDICAO", "NF-1").toString(), QStringLiteral("Outro posto"));
         QCOMPARE(run.stored("VALOR", "NF-1").toDouble(), 5.0);
+    }
+
+    // A payment refused for its key, at a save or at the close itself, is told once; "Fecha" then
+    // drops that unsaved row and closes, and the stored payments stay as they were.
+    void closingAfterARefusedKeyDropsTheRowAndCloses_data()
+    {
+        QTest::addColumn<bool>("newRow");
+        QTest::addColumn<bool>("savedFirst");
+        QTest::newRow("new payment, refused by Atualiza") << true << true;
+        QTest::newRow("new payment, refused by the close") << true << false;
+        QTest::newRow("stored payment renumbered, refused by Atualiza") << false << true;
+        QTest::newRow("stored payment renumbered, refused by the close") << false << false;
+    }
+    void closingAfterARefusedKeyDropsTheRowAndCloses()
+    {
+        QFETCH(bool, newRow);
+        QFETCH(bool, savedFirst);
+        Run run;
+        QVERIFY(run.setUp());
+        showWindow(*run.window);
+        // "Novo" stores the payment in hand first; what is stored then is what must stay.
+        if (newRow)
+            run.click("BitBtn1");
+        const QString before = run.db.scalar("SELECT LIST(NOTAFISCAL || ':' || VALOR || ':' || COALESCE(MEDICAO, ''), ';') "
+                                             "FROM (SELECT * FROM PAGAMENTOS ORDER BY NOTAFISCAL)").toString();
+        typeInto(run.window->findChild<QWidget*>("NOTAFISCAL"), QStringLiteral("NF-1"));
+        typeInto(run.window->findChild<QWidget*>("DATA"), QStringLiteral("01/03/2024"));
+        typeInto(run.window->findChild<QWidget*>("MEDICAO"), QStringLiteral("Etapa 9"));
+        const QStringList refusal{QStringLiteral("Pagamento já cadastrado!")};
+        if (savedFirst) {
+            run.click("BitBtn4");
+            QCOMPARE(run.prompter.texts().first(), refusal.first());
+            run.prompter.clear();
+        }
+        run.click("BitBtn5");
+        QVERIFY(!run.window->isVisible());
+        QCOMPARE(run.prompter.texts(), savedFirst ? QStringList() : refusal);
+        QCOMPARE(run.db.scalar("SELECT COUNT(*) FROM PAGAMENTOS").toInt(), 2);
+        QCOMPARE(run.db.scalar("SELECT LIST(NOTAFISCAL || ':' || VALOR || ':' || COALESCE(MEDICAO, ''), ';') "
+                               "FROM (SELECT * FROM PAGAMENTOS ORDER BY NOTAFISCAL)").toString(),
+                 before);
     }
 };
 
