@@ -24,6 +24,7 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -93,6 +94,31 @@ QTableView* grid(const char* name, QWidget* parent)
 QString amountText(const std::optional<Money>& m)
 {
     return m ? Formats::amount(*m) : QString();
+}
+
+// What the locked amounts and the line beside the value say while the payment is paid.
+const QString kLockedWhy = QStringLiteral("Pagamento com data de pagamento: o valor fica travado");
+
+// The number typed replaces what the edit holds (the default "-", or another payment's number).
+// The selection waits until the press that brought the focus is handled: a line edit places its
+// cursor on that press and would drop a selection made before it.
+void selectWhenEntered(QLineEdit* edit, Qt::FocusReason reason)
+{
+    if (!edit || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        return;
+    QTimer::singleShot(0, edit, [edit] {
+        if (edit->hasFocus())
+            edit->selectAll();
+    });
+}
+
+// "-" stands for no number: while the edit holds it as the window put it there, the first
+// character typed takes its place wherever the caret was clicked.
+void typeOverDefault(QLineEdit* edit, const QKeyEvent& key)
+{
+    if (edit && !edit->isModified() && edit->text() == QLatin1String("-") && !key.text().isEmpty()
+        && key.text().front().isPrint())
+        edit->selectAll();
 }
 
 } // namespace
@@ -262,6 +288,9 @@ QWidget* PaymentEntryWindow::buildEntryPage()
     connect(ui.SpeedButton4, &QAbstractButton::clicked, this, &PaymentEntryWindow::ApagaPagto);
     m_programmedCaption = ui.LabelProgramado;
     m_programmedValue = ui.ValorProgramado;
+    m_lockedWhy = ui.AvisoTravado;
+    m_lockedWhy->setText(kLockedWhy);
+    m_lockedWhy->hide();
 
     // Who pays: the business unit ("U") or the contracted entity ("E").
     auto* group = new QButtonGroup(ui.RadioGroup1);
@@ -581,8 +610,13 @@ void PaymentEntryWindow::applyPaidLock()
 {
     const bool paid = isPaid();
     for (const QString& f : kLockedWhenPaid)
-        if (auto* e = qobject_cast<TXDBNumEdit*>(m_fields.value(f)))
-            e->setDataReadOnly(!amountEditable(f, paid));
+        if (auto* e = qobject_cast<TXDBNumEdit*>(m_fields.value(f))) {
+            const bool locked = !amountEditable(f, paid);
+            e->setDataReadOnly(locked);
+            e->setToolTip(locked ? kLockedWhy : QString());
+        }
+    // Said where the greyed value is, not only when the pointer rests on it.
+    m_lockedWhy->setVisible(paid);
 }
 
 // ---- loading a payment ---------------------------------------------------------------------------
@@ -1025,6 +1059,8 @@ bool PaymentEntryWindow::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (f == kNotaFiscal)
+            typeOverDefault(qobject_cast<QLineEdit*>(watched), *key);
         if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
             break;
         if (auto* lookup = qobject_cast<XDBLookUp*>(watched); lookup && lookup->ListVisible())
@@ -1034,6 +1070,8 @@ bool PaymentEntryWindow::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::FocusIn:
         fieldEntered(f);
+        if (f == kNotaFiscal)
+            selectWhenEntered(qobject_cast<QLineEdit*>(watched), static_cast<QFocusEvent*>(event)->reason());
         break;
     case QEvent::FocusOut:
         // After the control has written its text into the row.

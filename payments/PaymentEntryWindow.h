@@ -131,6 +131,7 @@ private:
     QHash<QObject*, QString> m_watched;
     QLabel* m_programmedCaption = nullptr;
     QLabel* m_programmedValue = nullptr;
+    QLabel* m_lockedWhy = nullptr;
     QLineEdit* m_orderData = nullptr;
     QLineEdit* m_orderValor = nullptr;
     QLineEdit* m_orderDisponivel = nullptr;
