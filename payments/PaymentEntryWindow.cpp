@@ -7,6 +7,7 @@
 #include "binders/RichTextBinder.h"
 #include "data/DM.h"
 #include "data/DM2.h"
+#include "data/PendingRow.h"
 #include "databinding/DatasetGridBinding.h"
 #include "dateedit/DBDateEdit.h"
 #include "dateedit/FieldDataLink.h"
@@ -23,6 +24,7 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -92,6 +94,31 @@ QTableView* grid(const char* name, QWidget* parent)
 QString amountText(const std::optional<Money>& m)
 {
     return m ? Formats::amount(*m) : QString();
+}
+
+// What the locked amounts and the line beside the value say while the payment is paid.
+const QString kLockedWhy = QStringLiteral("Pagamento com data de pagamento: o valor fica travado");
+
+// The number typed replaces what the edit holds (the default "-", or another payment's number).
+// The selection waits until the press that brought the focus is handled: a line edit places its
+// cursor on that press and would drop a selection made before it.
+void selectWhenEntered(QLineEdit* edit, Qt::FocusReason reason)
+{
+    if (!edit || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        return;
+    QTimer::singleShot(0, edit, [edit] {
+        if (edit->hasFocus())
+            edit->selectAll();
+    });
+}
+
+// "-" stands for no number: while the edit holds it as the window put it there, the first
+// character typed takes its place wherever the caret was clicked.
+void typeOverDefault(QLineEdit* edit, const QKeyEvent& key)
+{
+    if (edit && !edit->isModified() && edit->text() == QLatin1String("-") && !key.text().isEmpty()
+        && key.text().front().isPrint())
+        edit->selectAll();
 }
 
 } // namespace
@@ -261,6 +288,9 @@ QWidget* PaymentEntryWindow::buildEntryPage()
     connect(ui.SpeedButton4, &QAbstractButton::clicked, this, &PaymentEntryWindow::ApagaPagto);
     m_programmedCaption = ui.LabelProgramado;
     m_programmedValue = ui.ValorProgramado;
+    m_lockedWhy = ui.AvisoTravado;
+    m_lockedWhy->setText(kLockedWhy);
+    m_lockedWhy->hide();
 
     // Who pays: the business unit ("U") or the contracted entity ("E").
     auto* group = new QButtonGroup(ui.RadioGroup1);
@@ -522,7 +552,7 @@ void PaymentEntryWindow::inform(const QString& text)
         p->information(text);
 }
 
-bool PaymentEntryWindow::storeKeyChange()
+bool PaymentEntryWindow::storeKeyChange(bool closing)
 {
     // A stored payment that gets another invoice number or sequence takes its taxes along; the
     // row is then read again under its new key and its other changes are put back.
@@ -532,16 +562,22 @@ bool PaymentEntryWindow::storeKeyChange()
     const PaymentKey to = PaymentKey::currentOf(*m_p);
     if (from.notaFiscal == to.notaFiscal && from.seq == to.seq)
         return true;
+    // A close does not tell again the change a save was just refused.
+    const QString change = QStringList{from.notaFiscal, QString::number(from.seq), to.notaFiscal,
+                                       QString::number(to.seq)}.join(QLatin1Char('\n'));
     QList<std::pair<QString, QVariant>> pending;
     for (const Field& f : m_p->fields())
         if (!f.calculated && !f.lookup && f.name != kNotaFiscal && f.name != kSeq)
             pending.append({f.name, m_p->value(f.name)});
     const KeyChangeResult r = changePaymentKey(m_session.DM()->database(), from, to);
     if (!r.ok) {
-        if (Prompter* p = m_session.prompter())
+        Prompter* p = m_session.prompter();
+        if (p && !(closing && change == m_refusedKeyChange))
             p->error(r.message);
+        m_refusedKeyChange = change;
         return false;
     }
+    m_refusedKeyChange.clear();
     m_busy = true;
     m_p->cancel();
     m_p->refresh();
@@ -574,8 +610,13 @@ void PaymentEntryWindow::applyPaidLock()
 {
     const bool paid = isPaid();
     for (const QString& f : kLockedWhenPaid)
-        if (auto* e = qobject_cast<TXDBNumEdit*>(m_fields.value(f)))
-            e->setDataReadOnly(!amountEditable(f, paid));
+        if (auto* e = qobject_cast<TXDBNumEdit*>(m_fields.value(f))) {
+            const bool locked = !amountEditable(f, paid);
+            e->setDataReadOnly(locked);
+            e->setToolTip(locked ? kLockedWhy : QString());
+        }
+    // Said where the greyed value is, not only when the pointer rests on it.
+    m_lockedWhy->setVisible(paid);
 }
 
 // ---- loading a payment ---------------------------------------------------------------------------
@@ -1018,6 +1059,8 @@ bool PaymentEntryWindow::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (f == kNotaFiscal)
+            typeOverDefault(qobject_cast<QLineEdit*>(watched), *key);
         if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
             break;
         if (auto* lookup = qobject_cast<XDBLookUp*>(watched); lookup && lookup->ListVisible())
@@ -1027,6 +1070,8 @@ bool PaymentEntryWindow::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::FocusIn:
         fieldEntered(f);
+        if (f == kNotaFiscal)
+            selectWhenEntered(qobject_cast<QLineEdit*>(watched), static_cast<QFocusEvent*>(event)->reason());
         break;
     case QEvent::FocusOut:
         // After the control has written its text into the row.
@@ -1073,8 +1118,10 @@ void PaymentEntryWindow::finish()
     // nothing a post would, without recalculating the row. The edits first hand over what they hold.
     if (m_p->state() == Dataset::State::Edit && FieldDataLink::UpdateRecord(m_p) && !m_p->isModified())
         m_p->cancel();
-    if (m_p->isEditing() && !store() && m_p->isEditing())
-        m_p->cancel();   // shown; a row the database refuses is not kept half-done
+    // A row the database refuses is not kept half-done: it is dropped, its refusal told once
+    // (a repeated key in the data module's words only).
+    if (m_p->isEditing() && storeKeyChange(true))
+        PendingRow::postOnClose(*m_p, m_session.prompter());
     if (m_p->isEditing())
         m_p->cancel();
     const KeyChangeResult r = AtualizaProgramacao(m_session.DM()->database(), contractOf(m_session));

@@ -106,7 +106,8 @@ private:
     bool isPaid() const;
     void editRow();
     bool store();               // posts the row; false (shown) when refused
-    bool storeKeyChange();
+    // A refusal is told; closing, not again when the same change was just refused.
+    bool storeKeyChange(bool closing = false);
     void totals();
     void applyPaidLock();
     void showNoteTotals();
@@ -130,6 +131,7 @@ private:
     QHash<QObject*, QString> m_watched;
     QLabel* m_programmedCaption = nullptr;
     QLabel* m_programmedValue = nullptr;
+    QLabel* m_lockedWhy = nullptr;
     QLineEdit* m_orderData = nullptr;
     QLineEdit* m_orderValor = nullptr;
     QLineEdit* m_orderDisponivel = nullptr;
@@ -140,6 +142,7 @@ private:
     QLabel* m_credit = nullptr;
     QLabel* m_debit = nullptr;
     QLabel* m_balance = nullptr;
+    QString m_refusedKeyChange;   // the key change last refused, as storeKeyChange tells it
     bool m_opened = false;
     bool m_finished = false;
     bool m_busy = false;

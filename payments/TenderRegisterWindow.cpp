@@ -7,13 +7,13 @@
 #include "binders/FieldBinders.h"
 #include "binders/RichTextBinder.h"
 #include "data/DM3.h"
+#include "data/PendingRow.h"
 #include "databinding/DatasetGridBinding.h"
 #include "dateedit/DBDateEdit.h"
 #include "db/Dataset.h"
 #include "lookup/LookupDialog.h"
 #include "numedit/DBNumEdit.h"
 #include "richedit/RichTextEdit.h"
-#include "startup/ErrorTranslation.h"
 #include "startup/Session.h"
 #include "startup/SharedState.h"
 #include "tenders/TenderRules.h"
@@ -696,7 +696,7 @@ void TenderRegisterWindow::saveLot()
     storeLot();
 }
 
-bool TenderRegisterWindow::storeLot()
+bool TenderRegisterWindow::storeLot(bool closing)
 {
     if (!m_lots->isEditing())
         return true;
@@ -716,11 +716,9 @@ bool TenderRegisterWindow::storeLot()
         if (stored.isEmpty() || !m_lots->setValue(kLote, stored))
             return false;
     }
-    if (m_lots->post(Dataset::ErrorPolicy::Quiet))
-        return true;
-    if (m_lots->lastError().isError())
-        m_session.prompter()->error(translateError(m_lots->lastError()));
-    return false;
+    if (closing)
+        return PendingRow::postOnClose(*m_lots, m_session.prompter()) != PendingRow::Outcome::Refused;
+    return PendingRow::post(*m_lots, m_session.prompter()) == PendingRow::Outcome::Stored;
 }
 
 void TenderRegisterWindow::deleteLot()
@@ -995,11 +993,12 @@ void TenderRegisterWindow::done(int result)
 {
     // What is still typed is stored. Storing the tender must not read its lots again (that would
     // drop a lot not yet stored); a lot that cannot be stored keeps the window open, its reason
-    // told. Other refused rows are dropped, as before.
+    // told, unless that was another lot's number, already told: that lot is dropped. Other
+    // refused rows are dropped, as before.
     m_loading = true;
     postQuietly(m_tenders);
     postQuietly(m_products);
-    const bool lotStored = storeLot();
+    const bool lotStored = storeLot(true);
     m_loading = false;
     if (!lotStored) {
         m_pages->setCurrentIndex(1);

@@ -98,8 +98,10 @@ private:
     QString lote() const;
     void showFailure(const QString& error);
     void postQuietly(Dataset* dataset);
-    // Stores the lot in hand, or tells why it cannot be stored and keeps it as typed.
-    bool storeLot();
+    // Stores the lot in hand, or tells why it cannot be stored and keeps it as typed. Closing, a
+    // lot refused again for the number another lot holds, as it was told, is dropped instead
+    // (PendingRow::postOnClose).
+    bool storeLot(bool closing = false);
 
     Session& m_session;
     SharedState& m_state;

@@ -6,6 +6,7 @@
 #include "binders/FieldBinders.h"
 #include "binders/RichTextBinder.h"
 #include "data/DM.h"
+#include "data/PendingRow.h"
 #include "databinding/DatasetGridBinding.h"
 #include "dateedit/DBDateEdit.h"
 #include "db/Dataset.h"
@@ -568,17 +569,18 @@ bool ChildEditor::removeCurrent()
 
 bool ChildEditor::storePending()
 {
+    return postPending(false) == PendingRow::Outcome::Stored;
+}
+
+PendingRow::Outcome ChildEditor::postPending(bool closing)
+{
     if (!m_dataset || !m_dataset->isEditing())
-        return true;
+        return PendingRow::Outcome::Stored;
     if (m_untouchedInsert && m_dataset->state() == Dataset::State::Insert) {
         m_dataset->cancel();
-        return true;
+        return PendingRow::Outcome::Stored;
     }
-    if (m_dataset->post(Dataset::ErrorPolicy::Quiet))
-        return true;
-    if (m_dataset->lastError().isError())
-        prompter()->error(translateError(m_dataset->lastError()));
-    return false;
+    return closing ? PendingRow::postOnClose(*m_dataset, prompter()) : PendingRow::post(*m_dataset, prompter());
 }
 
 // ---- the key field and the unique rule --------------------------------------------------------
@@ -722,7 +724,8 @@ void ChildEditor::done(int result)
         w->clearFocus();
     if (m_decl.beforeClose)
         m_decl.beforeClose(*this);
-    if (!m_refusals->commitAll(m_dataset) || !storePending()) {
+    // A row refused for a key already told is dropped there, and the window closes over it.
+    if (!m_refusals->commitAll(m_dataset) || postPending(true) == PendingRow::Outcome::Refused) {
         m_closing = false;
         return;
     }

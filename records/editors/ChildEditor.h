@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChildEditorDeclaration.h"
+#include "data/PendingRow.h"
 
 #include <QDialog>
 #include <QHash>
@@ -56,7 +57,7 @@ public:
     bool newRow();
     bool removeCurrent();
     void showEditPage();
-    // Stores the pending row; a failure shows the translated error. True when nothing is pending.
+    // Stores the pending row; a refusal is told once. True when nothing is pending.
     // A row begun only by entering the key field of an empty list, with nothing typed, is dropped.
     bool storePending();
 
@@ -77,6 +78,9 @@ private:
     QLayout* buildHeader();
     void watch(QWidget* w, const EditorField& f);
     void fillNewRow();
+    // storePending's work; closing, a row whose key refusal was already told is dropped
+    // (PendingRow::postOnClose).
+    PendingRow::Outcome postPending(bool closing);
 
     ChildEditorDeclaration m_decl;
     Session& m_session;

@@ -71,7 +71,6 @@ RegisterDeclaration businessUnitsDeclaration()
                  {"NOTAEMPENHO", "UGR"},
                  {"RESTRITO", "UNIDADENEGOCIO"}};
     d.renameQuestion = QStringLiteral("Modifica Unidade de Negócios em todos os registros para este que foi alterado");
-    d.declinedRenameRestores = true;
     d.reloadContract = true;
     d.guardSql = QStringLiteral("SELECT COUNT(UNIDADENEGOCIO) AS TOTAL FROM REGISTRO WHERE UNIDADENEGOCIO = ?");
     d.guardRefusal = QStringLiteral("Existem contratos cadastrados para esta Unidade!");

@@ -56,11 +56,8 @@ struct RegisterDeclaration {
     QList<RegisterField> fields; // edited besides the key
     // Every table.column that holds a copy of the key; moved with it in one transaction.
     QList<ColumnRef> renames;
-    // Asked before the references move; No leaves them as they are.
+    // Asked before the references move; No leaves them and the row on the old key.
     QString renameQuestion;
-    // No also gives the row its old key back: references left on the old key would name a row
-    // that no longer exists.
-    bool declinedRenameRestores = false;
     // A count of the rows that use the key ("?" takes the key); at least one refuses the delete.
     QString guardSql;
     QString guardRefusal;

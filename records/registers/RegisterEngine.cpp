@@ -52,6 +52,11 @@ QString RegisterEngine::inUseMessage(const QVariant& key)
     return QStringLiteral("\"%1\" está em uso em outros registros e não pode ser excluído.").arg(key.toString().trimmed());
 }
 
+QString RegisterEngine::keptKeyMessage(const QVariant& key)
+{
+    return QStringLiteral("Nome mantido: ") + key.toString().trimmed();
+}
+
 Prompter* RegisterEngine::prompter() const
 {
     return m_prompter ? m_prompter : Prompter::instance();
@@ -136,10 +141,11 @@ RegisterEngine::KeyOutcome RegisterEngine::handleKeyLeft()
         return KeyOutcome::NewKey;
 
     if (!m_decl.renameQuestion.isEmpty() && !prompter()->confirm(m_decl.renameQuestion)) {
-        if (m_decl.declinedRenameRestores) {
-            m_table->setValue(m_decl.key, oldKey);
-            m_oldKey = oldKey;
-        }
+        // The references stay on the old key, so the row keeps it too: under the new one they
+        // would name a row that no longer exists. The row's other edits stay.
+        m_table->setValue(m_decl.key, oldKey);
+        m_oldKey = oldKey;
+        prompter()->information(keptKeyMessage(oldKey));
         return KeyOutcome::Declined;
     }
 

@@ -37,7 +37,8 @@ public:
     void keyEntered();
     // The key edit was left (its text already in the row). A changed key of a stored row moves
     // with every reference in one transaction; a key that another row holds is refused and
-    // nothing moves; an unchanged key leaves the row's other edits alone.
+    // nothing moves; "Não" to the member's question leaves the row and its references on the
+    // old key; an unchanged key leaves the row's other edits alone.
     KeyOutcome keyLeft();
 
     // "Nova": a new row with the member's defaults.
@@ -53,6 +54,8 @@ public:
     static QString guardFailedMessage();
     // The refusal of a delete whose key other tables still hold.
     static QString inUseMessage(const QVariant& key);
+    // Said when "Não" to moving the references leaves the row on its old key.
+    static QString keptKeyMessage(const QVariant& key);
     Prompter* prompter() const;
 
 private:

@@ -13,6 +13,7 @@
 #include "startup/Session.h"
 #include "values/Clock.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -452,6 +453,115 @@ private slots:
         QVERIFY(run.prompter.texts().isEmpty());
         QCOMPARE(run.stored("MEDICAO", "NF-1").toString(), QStringLiteral("Outro posto"));
         QCOMPARE(run.stored("VALOR", "NF-1").toDouble(), 5.0);
+    }
+
+    // NF/Dctº comes as "-": entering it, by a click or by the keyboard, selects it, and a click
+    // into it once "Novo" put the cursor there leaves no "-" before what is typed either.
+    void typingIntoTheInvoiceNumberReplacesIt_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("click from another field") << "click";
+        QTest::newRow("shift+tab from another field") << "backtab";
+        QTest::newRow("click where Novo left the cursor") << "click again";
+    }
+    void typingIntoTheInvoiceNumberReplacesIt()
+    {
+        QFETCH(QString, how);
+        Run run;
+        QVERIFY(run.setUp());
+        showWindow(*run.window);
+        run.click("BitBtn1");
+        auto* nota = run.window->findChild<QLineEdit*>("NOTAFISCAL");
+        QVERIFY(nota);
+        QCOMPARE(nota->text(), QStringLiteral("-"));
+        QTRY_VERIFY(nota->hasFocus());
+        if (how != QLatin1String("click again")) {
+            QWidget* seq = run.window->findChild<QWidget*>("SEQ");
+            seq->setFocus();
+            QTRY_VERIFY(seq->hasFocus() || seq->isAncestorOf(QApplication::focusWidget()));
+        }
+        QCoreApplication::processEvents();
+        if (how == QLatin1String("backtab"))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        else
+            QTest::mouseClick(nota, Qt::LeftButton, {}, nota->rect().center());
+        QTRY_VERIFY(nota->hasFocus());
+        QCoreApplication::processEvents();
+        QTest::keyClicks(nota, QStringLiteral("NF-1001"));
+        QTest::keyClick(nota, Qt::Key_Tab);
+        run.click("BitBtn4");
+        QCOMPARE(run.db.scalar("SELECT COUNT(*) FROM PAGAMENTOS WHERE NOTAFISCAL = 'NF-1001'").toInt(), 1);
+        QCOMPARE(run.db.scalar("SELECT COUNT(*) FROM PAGAMENTOS").toInt(), 3);
+    }
+
+    // A payment date typed before the value locks the value: the window says why, on the value
+    // itself and on the line under the date.
+    void aPaidPaymentSaysWhyTheValueIsLocked()
+    {
+        Run run;
+        QVERIFY(run.setUp());
+        showWindow(*run.window);
+        const QString why = QStringLiteral("Pagamento com data de pagamento: o valor fica travado");
+        auto* valor = run.window->findChild<TXDBNumEdit*>("VALOR");
+        auto* status = run.window->findChild<QLabel*>("AvisoTravado");
+        QVERIFY(valor && status);
+        QVERIFY(!valor->isDataReadOnly());
+        QVERIFY(valor->toolTip().isEmpty());
+        QVERIFY(!status->isVisible());
+        typeInto(run.window->findChild<QWidget*>("PAGTO"), QStringLiteral("05/05/2024"));
+        QTRY_VERIFY(valor->isDataReadOnly());
+        QCOMPARE(valor->toolTip(), why);
+        QVERIFY(status->isVisible());
+        QCOMPARE(status->text(), why);
+        run.window->resize(1280, 680);
+        QTest::qWait(50);
+        saveScreenshot(*run.window, QStringLiteral("TForm32-pago.png"));
+        // Cleared, the value is free again and nothing is said.
+        run.clickTool("SpeedButton4");
+        QVERIFY(!valor->isDataReadOnly());
+        QVERIFY(valor->toolTip().isEmpty());
+        QVERIFY(!status->isVisible());
+    }
+
+    // A payment refused for its key, at a save or at the close itself, is told once; "Fecha" then
+    // drops that unsaved row and closes, and the stored payments stay as they were.
+    void closingAfterARefusedKeyDropsTheRowAndCloses_data()
+    {
+        QTest::addColumn<bool>("newRow");
+        QTest::addColumn<bool>("savedFirst");
+        QTest::newRow("new payment, refused by Atualiza") << true << true;
+        QTest::newRow("new payment, refused by the close") << true << false;
+        QTest::newRow("stored payment renumbered, refused by Atualiza") << false << true;
+        QTest::newRow("stored payment renumbered, refused by the close") << false << false;
+    }
+    void closingAfterARefusedKeyDropsTheRowAndCloses()
+    {
+        QFETCH(bool, newRow);
+        QFETCH(bool, savedFirst);
+        Run run;
+        QVERIFY(run.setUp());
+        showWindow(*run.window);
+        // "Novo" stores the payment in hand first; what is stored then is what must stay.
+        if (newRow)
+            run.click("BitBtn1");
+        const QString before = run.db.scalar("SELECT LIST(NOTAFISCAL || ':' || VALOR || ':' || COALESCE(MEDICAO, ''), ';') "
+                                             "FROM (SELECT * FROM PAGAMENTOS ORDER BY NOTAFISCAL)").toString();
+        typeInto(run.window->findChild<QWidget*>("NOTAFISCAL"), QStringLiteral("NF-1"));
+        typeInto(run.window->findChild<QWidget*>("DATA"), QStringLiteral("01/03/2024"));
+        typeInto(run.window->findChild<QWidget*>("MEDICAO"), QStringLiteral("Etapa 9"));
+        const QStringList refusal{QStringLiteral("Pagamento já cadastrado!")};
+        if (savedFirst) {
+            run.click("BitBtn4");
+            QCOMPARE(run.prompter.texts().first(), refusal.first());
+            run.prompter.clear();
+        }
+        run.click("BitBtn5");
+        QVERIFY(!run.window->isVisible());
+        QCOMPARE(run.prompter.texts(), savedFirst ? QStringList() : refusal);
+        QCOMPARE(run.db.scalar("SELECT COUNT(*) FROM PAGAMENTOS").toInt(), 2);
+        QCOMPARE(run.db.scalar("SELECT LIST(NOTAFISCAL || ':' || VALOR || ':' || COALESCE(MEDICAO, ''), ';') "
+                               "FROM (SELECT * FROM PAGAMENTOS ORDER BY NOTAFISCAL)").toString(),
+                 before);
     }
 };
 

@@ -148,6 +148,8 @@ private Q_SLOTS:
     void lotsKeptAcrossReopen_data();
     void lotsKeptAcrossReopen();
     void lotNumberRules();
+    void closingAfterARepeatedLotNumberDropsTheLot_data();
+    void closingAfterARepeatedLotNumberDropsTheLot();
     void participantNumberTakenMeanwhile();
     void tieBreakPanelShowsTheFirstBid();
     void lotProductsDefaultsAndRefusedDuplicate();
@@ -378,6 +380,44 @@ void TestTenders::lotNumberRules()
     QVERIFY(w->close());
     QVERIFY(r.prompter.texts().isEmpty());
     QCOMPARE(r.count(QStringLiteral("select count(*) from DATALICITA where LOTE = '3' and HORA = '08:30'")), 1);
+}
+
+void TestTenders::closingAfterARepeatedLotNumberDropsTheLot_data()
+{
+    QTest::addColumn<bool>("savedFirst");
+    QTest::newRow("refused by Registra") << true;
+    QTest::newRow("refused by the close") << false;
+}
+
+// A new lot with the number of another lot of the tender is refused and told, by "Registra" or by
+// a first close, which then keeps it to be mended. The close after that says nothing more, drops
+// it and closes, and the stored lots stay as they were.
+void TestTenders::closingAfterARepeatedLotNumberDropsTheLot()
+{
+    QFETCH(bool, savedFirst);
+    Run r;
+    QVERIFY(r.tender());
+    auto w = r.registerWindow();
+    showWindow(*w);
+    click(w.get(), QStringLiteral("btnNovoLote"));
+    auto* lote = w->pages()->widget(1)->findChild<QLineEdit*>(QStringLiteral("LOTE"));
+    QVERIFY(lote);
+    typeInto(lote, QStringLiteral("2"));
+    const QStringList refusal{QStringLiteral("Houve violação de Chave. Registro já incluído.")};
+    if (savedFirst)
+        click(w.get(), QStringLiteral("btnRegistraLote"));
+    else
+        QVERIFY(!w->close());
+    QVERIFY(w->isVisible());
+    QCOMPARE(r.prompter.texts(), refusal);
+    QCOMPARE(w->lots()->state(), Dataset::State::Insert);
+    r.prompter.clear();
+    QVERIFY(w->close());
+    QVERIFY(!w->isVisible());
+    QVERIFY2(r.prompter.texts().isEmpty(), qPrintable(r.prompter.texts().join(QLatin1Char('|'))));
+    QCOMPARE(r.db.scalar(QStringLiteral("select list(LOTE || ' ' || DATA || ' ' || HORA, ',') from "
+                                        "(select * from DATALICITA order by LOTE)")).toString(),
+             QStringLiteral("1 2026-03-10 09:15:00.0000,2 2026-03-11 14:40:00.0000"));
 }
 
 void TestTenders::participantNumberTakenMeanwhile()

@@ -193,13 +193,14 @@ private slots:
         QVERIFY(run.db.scalar("SELECT DTINICIO FROM ADITIVOS WHERE ADITIVO = '02'").isNull());
     }
 
-    // A new amendment with a number the contract has is refused by the save: the data module's
-    // message, then the translated error, and the window stays open.
-    void newDuplicateAmendmentIsRefusedAndTheWindowStays()
+    // A new amendment with a number the contract has is refused as the window closes: the data
+    // module says so, once, drops the row and shows the amendment that holds the number; the
+    // window closes over it and the stored amendment stays as it was.
+    void newDuplicateAmendmentIsToldOnceAndTheWindowCloses()
     {
         EditorRun run;
         QVERIFY(run.addContract(kAno, kContrato, kEntidade));
-        QVERIFY(addAmendment(run, "01", {{"TIPO", "A"}}));
+        QVERIFY(addAmendment(run, "01", {{"TIPO", "A"}, {"DTINICIO", QDate(2024, 1, 1)}}));
         QVERIFY(run.openContract(kAno, kContrato, kEntidade));
         std::unique_ptr<ChildEditor> w(createAmendmentsWindow(*run.session));
         showWindow(*w);
@@ -207,12 +208,10 @@ private slots:
         QTRY_VERIFY(w->editor("ADITIVO")->hasFocus());
         QTest::keyClicks(w->editor("ADITIVO"), "01");
         button(*w, "Fecha")->click();
-        QVERIFY(w->isVisible());
-        QVERIFY(run.prompter.texts().contains(QStringLiteral("Aditivo já cadastrado!")));
-        QCOMPARE(run.prompter.shown().last().kind, QStringLiteral("error"));
-        QCOMPARE(run.count("SELECT COUNT(*) FROM ADITIVOS"), 1);
-        button(*w, "Fecha")->click();
         QVERIFY(!w->isVisible());
+        QCOMPARE(run.prompter.texts(), QStringList{QStringLiteral("Aditivo já cadastrado!")});
+        QCOMPARE(run.count("SELECT COUNT(*) FROM ADITIVOS"), 1);
+        QCOMPARE(run.db.scalar("SELECT DTINICIO FROM ADITIVOS WHERE ADITIVO = '01'").toDate(), QDate(2024, 1, 1));
     }
 
     // A close that cannot store the row says why and keeps the window, and the typed value.

@@ -252,21 +252,38 @@ void TestEntities::renameOntoAnExistingEntityIsRefused()
     QCOMPARE(count(QStringLiteral("select count(*) from ENTIDADE where ENTIDADE = ?"), {kAcme}), 1);
 }
 
+// "Não" to moving the references, after a name refused as another entity's: the entity keeps
+// its name, so that its contracts and child rows still name it, and the window says so.
 void TestEntities::declinedRenameKeepsTheReferences()
 {
-    QString error;
-    QVERIFY2(insertEntityRow(f->db, QStringLiteral("REGISTRO"), kAcme, &error), qPrintable(error));
+    const QStringList tables{QStringLiteral("REGISTRO"), QStringLiteral("CONTATOS"), QStringLiteral("CONTATOREG"),
+                             QStringLiteral("GESTORCONTRATO"), QStringLiteral("ADITIVOS"), QStringLiteral("DADOSENTIDADE")};
+    for (const QString& t : tables) {
+        QString error;
+        QVERIFY2(insertEntityRow(f->db, t, kAcme, &error), qPrintable(error));
+    }
     auto w = registerWindow();
     QVERIFY(w->entities()->locate(QStringLiteral("ENTIDADE"), kAcme));
     w->unlock();
     w->keyEditEntered();
     QVERIFY(w->entities()->edit());
+    QVERIFY(w->entities()->setValue(QStringLiteral("ENTIDADE"), QStringLiteral("BETA SA")));
+    w->keyEditLeft();
+    QCOMPARE(w->entities()->asString(QStringLiteral("ENTIDADE")), kAcme);
+
+    f->prompter.clear();
     QVERIFY(w->entities()->setValue(QStringLiteral("ENTIDADE"), kNova));
     f->prompter.answer(false);
     w->keyEditLeft();
+    QCOMPARE(f->prompter.texts(), (QStringList{QStringLiteral("Modifica entidade em todos os registros para este que foi alterado"),
+                                               QStringLiteral("Nome mantido: ACME LTDA")}));
+    QCOMPARE(w->entities()->asString(QStringLiteral("ENTIDADE")), kAcme);
+    QCOMPARE(state.EntidadeAtual, kAcme);
     QVERIFY(w->lock());
-    QCOMPARE(count(QStringLiteral("select count(*) from ENTIDADE where ENTIDADE = ?"), {kNova}), 1);
-    QCOMPARE(count(QStringLiteral("select count(*) from REGISTRO where ENTIDADE = ?"), {kAcme}), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from ENTIDADE where ENTIDADE = ?"), {kAcme}), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from ENTIDADE where ENTIDADE = ?"), {kNova}), 0);
+    for (const QString& t : tables)
+        QVERIFY2(count(QStringLiteral("select count(*) from %1 where ENTIDADE = ?").arg(t), {kAcme}) == 1, qPrintable(t));
 }
 
 void TestEntities::deletion_data()

@@ -205,30 +205,51 @@ private slots:
         }
     }
 
-    void declinedUnitRenameKeepsTheUnit()
+    // "Não" to moving the references, even after a refused name: the row keeps its name, so that
+    // the contracts and child rows that name it still name a row that exists, and it says so.
+    void declinedRenameKeepsTheRowAndItsReferences_data()
     {
-        // "Não" to moving the references: the unit keeps its name, so that the contracts, notes and
-        // grants that name it still name a unit that exists.
-        const RegisterDeclaration d = businessUnitsDeclaration();
+        QTest::addColumn<QString>("form");
+        QTest::newRow("TForm11 business units") << QStringLiteral("TForm11");
+        QTest::newRow("TForm23 managers") << QStringLiteral("TForm23");
+    }
+    void declinedRenameKeepsTheRowAndItsReferences()
+    {
+        QFETCH(QString, form);
+        const RegisterDeclaration d = declarationOf(form);
+        QVERIFY(!d.renameQuestion.isEmpty());
+        const QString other = otherTextField(d);
+        QVERIFY(!other.isEmpty());
         RegisterFixture fx;
         fx.seed(d, kv(d, "VELHO"));
+        QVERIFY(fx.insertReference(d.table, d.key, kv(d, "OUTRO")));
         Dataset* t = fx.openOn(d, kv(d, "VELHO"));
         QVERIFY(t);
         RegisterEngine engine = fx.engine(d);
         engine.keyEntered();
         QVERIFY(t->edit());
-        QVERIFY(t->setValue(QStringLiteral("GERENTE"), QStringLiteral("Ana")));
+        QVERIFY(t->setValue(other, QStringLiteral("Ana")));
+        QVERIFY(t->setValue(d.key, kv(d, "OUTRO")));
+        QCOMPARE(engine.keyLeft(), RegisterEngine::KeyOutcome::Taken);
+        QCOMPARE(t->value(d.key).toString(), kv(d, "VELHO").toString());
+
         QVERIFY(t->setValue(d.key, kv(d, "NOVO")));
         fx.prompter.answer(false);
         QCOMPARE(engine.keyLeft(), RegisterEngine::KeyOutcome::Declined);
+        QCOMPARE(fx.prompter.shown().last().text, QStringLiteral("Nome mantido: VELHO"));
+        QCOMPARE(fx.prompter.shown().at(fx.prompter.shown().size() - 2).text, d.renameQuestion);
         QCOMPARE(t->value(d.key).toString(), kv(d, "VELHO").toString());
         engine.closePost();
         QCOMPARE(fx.count(d.table, d.key, kv(d, "VELHO")), 1);
         QCOMPARE(fx.count(d.table, d.key, kv(d, "NOVO")), 0);
-        for (const ColumnRef& c : d.renames)
-            QCOMPARE(fx.count(c.table, c.column, kv(d, "VELHO")), 1);
+        QCOMPARE(fx.count(d.table, d.key, kv(d, "OUTRO")), 1);
+        for (const ColumnRef& c : d.renames) {
+            QVERIFY2(fx.count(c.table, c.column, kv(d, "VELHO")) == 1, qPrintable(c.table + "." + c.column));
+            QCOMPARE(fx.count(c.table, c.column, kv(d, "NOVO")), 0);
+        }
         // The other edit of the row is stored all the same.
-        QCOMPARE(fx.db.scalar(QStringLiteral("SELECT GERENTE FROM UNIDADENEGOCIO WHERE UNIDADE = 'VELHO'")).toString(),
+        QCOMPARE(fx.db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(other, d.table, d.key), {kv(d, "VELHO")})
+                     .toString(),
                  QStringLiteral("Ana"));
     }
 
