@@ -55,8 +55,9 @@ public:
 
     ~FirebirdPeer()
     {
+        // Every thread of the peer waits on the stop pipe as well as on its socket.
         if (m_stop[1] >= 0 && ::write(m_stop[1], "x", 1) != 1)
-            ::shutdown(m_listener, SHUT_RDWR);
+            qWarning("FirebirdPeer: the stop pipe could not be written");
         if (m_acceptor.joinable())
             m_acceptor.join();
         for (std::thread& t : m_served)
