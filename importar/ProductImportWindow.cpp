@@ -3,6 +3,7 @@
 
 #include "Prompter.h"
 #include "db/Database.h"
+#include "db/DatabaseReach.h"
 #include "ini/IniFile.h"
 #include "paths/DataFolder.h"
 #include "products/ProductImport.h"
@@ -11,6 +12,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -163,14 +165,36 @@ bool ProductImportWindow::AbreDatabase()
         end(1);
         return false;
     }
-    QString error;
-    const QSqlDatabase db = Database::open(connectionName(), location, DatabaseCredentials::fromSettings(&ini), &error);
-    if (!db.isOpen()) {
-        tell(QStringLiteral("Base de dados não pode ser aberta!"));
-        end(1);
-        return false;
+    const std::optional<Database::ServerAddress> server = Database::serverOf(location);
+    QString cause;
+    if (server) {
+        const std::optional<QString> probed = probe(*server);
+        if (!probed)
+            return false;
+        cause = *probed;
     }
-    return true;
+    if (cause.isEmpty()) {
+        QString error;
+        if (Database::open(connectionName(), location, DatabaseCredentials::fromSettings(&ini), &error).isOpen())
+            return true;
+        if (server)
+            cause = Database::openFailureCause(location, error);
+    }
+    // A server's failure says why (one that does not answer among them); a file here, as it always did.
+    tell(QStringLiteral("Base de dados não pode ser aberta!") + (cause.isEmpty() ? QString() : QLatin1Char('\n') + cause));
+    end(1);
+    return false;
+}
+
+std::optional<QString> ProductImportWindow::probe(const Database::ServerAddress& server)
+{
+    // The window goes on answering while the server is asked, and "Encerra" ends the wait.
+    setCursor(Qt::BusyCursor);
+    QEventLoop loop;
+    connect(this, &ProductImportWindow::ended, &loop, &QEventLoop::quit);
+    const std::optional<QString> cause = Database::probeServerWhileRunning(server, loop);
+    unsetCursor();
+    return cause;
 }
 
 void ProductImportWindow::AbreExcel()

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "db/DatabaseReach.h"
 #include "startup/Utilities.h"
 
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 class QLineEdit;
 class QListWidget;
@@ -27,7 +29,8 @@ public:
     // LibreOffice's launcher for .xls workbooks.
     void setOfficeProgram(const QString& program) { m_officeProgram = program; }
 
-    // Opens the database of Pele.ini; on failure tells why and ends the program.
+    // Opens the database of Pele.ini; on failure tells why and ends the program. A server is asked
+    // first, within the server deadline, while the window goes on answering.
     bool AbreDatabase();
     // Lets the user choose the workbook and opens it for viewing.
     void AbreExcel();
@@ -49,6 +52,8 @@ protected:
 
 private:
     void build();
+    // None when the window was ended while it waited.
+    std::optional<QString> probe(const Database::ServerAddress& server);
 
     QLineEdit* m_path = nullptr;
     QToolButton* m_browse = nullptr;

@@ -223,7 +223,8 @@ AlertsOpening AlertsDataModule::abrebase(const QString& path, const DatabaseCred
 {
     AlertsOpening opening;
     // A server that does not answer is told within the probe's deadline rather than after the
-    // client library's minutes, and the walk goes on to the next database.
+    // client library's minutes (an attach that stalls after the probe ends by the same deadline),
+    // and the walk goes on to the next database.
     QString cause;
     if (const std::optional<Database::ServerAddress> server = Database::serverOf(path))
         cause = Database::probeServer(*server);

@@ -1,4 +1,5 @@
 #include "Session.h"
+#include "db/DatabaseReach.h"
 #include "db/SchemaCheck.h"
 
 #include "Prompter.h"
@@ -81,6 +82,12 @@ QString olderSchemaText(const QString& location, const QStringList& missing)
 
 bool Session::ConectaBases()
 {
+    const std::optional<Database::ServerAddress> server = Database::serverOf(state.CaminhoBase);
+    return ConectaBases(server ? Database::probeServer(*server) : QString());
+}
+
+bool Session::ConectaBases(const QString& serverCause)
+{
     state.EncerrarAplicacao = false;
     FechaBases();
     if (DataFolder::isWindowsPath(state.CaminhoBase)) {
@@ -101,16 +108,27 @@ bool Session::ConectaBases()
         {m_dm2, "Base de dados cadastramentos não pode ser aberta!"},
         {m_dm3, "Base de dados licitações não pode ser aberta!"},
     };
+    // Once the server is known not to answer, the other modules are told so without waiting on it.
+    QString unanswered = serverCause;
+    if (!unanswered.isEmpty())
+        qWarning("%s", qPrintable(unanswered));
     for (const auto& m : modules) {
         QString error;
-        if (!m.module->connectTo(state.CaminhoBase, m_credentials, &error)) {
+        if (unanswered.isEmpty() && m.module->connectTo(state.CaminhoBase, m_credentials, &error))
+            continue;
+        QString why = unanswered;
+        if (why.isEmpty()) {
             // The reason goes to the log without the account; the user sees the module's message.
-            qWarning("%s", qPrintable(Database::scrub(error, m_credentials.password)));
-            if (Prompter* p = prompter())
-                p->error(QString::fromUtf8(m.message) + QLatin1Char('\n')
-                         + openFailure(state.CaminhoBase, Database::scrub(error, m_credentials.password)));
-            state.EncerrarAplicacao = true;
+            error = Database::scrub(error, m_credentials.password);
+            qWarning("%s", qPrintable(error));
+            why = openFailure(state.CaminhoBase, error);
+            if (const std::optional<Database::ServerAddress> server = Database::serverOf(state.CaminhoBase))
+                if (Database::openFailureCause(state.CaminhoBase, error) == Database::unansweredText(*server))
+                    unanswered = why;
         }
+        if (Prompter* p = prompter())
+            p->error(QString::fromUtf8(m.message) + QLatin1Char('\n') + why);
+        state.EncerrarAplicacao = true;
     }
     if (!state.EncerrarAplicacao) {
         // An older database opens all the same: what it lacks is told now, not met later as

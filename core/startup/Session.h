@@ -34,9 +34,13 @@ public:
     void setPrompter(Prompter* prompter);
 
     // Connects the contract, register and tender modules to state.CaminhoBase, in that order.
-    // A module that fails shows its message and sets EncerrarAplicacao; the others still try.
-    // True when all three connected.
+    // A module that fails shows its message and sets EncerrarAplicacao; the others still try,
+    // except on a server that did not answer: each is told so without waiting on it again.
+    // True when all three connected. A server is probed first, within the server deadline.
     bool ConectaBases();
+    // The same, with what a probe of the server made just before found (empty: it answered, or
+    // the database is a file here).
+    bool ConectaBases(const QString& serverCause);
     // Closes the modules' datasets and disconnects them (contract, register, tender).
     void FechaBases();
 

@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "DatabaseReach.h"
 #include "FirebirdEnvironment.h"
 #include "ini/IniFile.h"
 #include "paths/DataFolder.h"
@@ -12,6 +13,7 @@
 
 #include <cstring>
 #include <ibase.h>
+#include <optional>
 
 namespace {
 constexpr auto kDefaultUser = "SYSDBA";
@@ -29,6 +31,26 @@ QHash<QString, Loss>& losses()
 {
     static QHash<QString, Loss> map;
     return map;
+}
+// Attaches `db`. An attach to a server ends by the server deadline: past it the client library would
+// wait on a server that stopped answering for minutes, or for ever once it had accepted. `cut` tells
+// that the deadline ended it.
+bool attach(QSqlDatabase& db, bool* cut)
+{
+    *cut = false;
+    const std::optional<Database::ServerAddress> server = Database::serverOf(db.databaseName());
+    if (!server)
+        return db.open();
+    bool opened = false;
+    {
+        Database::AttachDeadline deadline(*server);
+        opened = db.open();
+        *cut = deadline.cut();
+    }
+    // An attach that came through as the deadline passed lost its connection all the same.
+    if (*cut && db.isOpen())
+        db.close();
+    return opened && !*cut;
 }
 } // namespace
 
@@ -81,10 +103,12 @@ QSqlDatabase open(const QString& connectionName, const QString& location,
     db.setPassword(credentials.password);
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!db.open()) {
+    bool cut = false;
+    if (!attach(db, &cut)) {
         const QSqlError e = db.lastError();
-        QString text = QStringLiteral("Não foi possível abrir a base de dados %1: %2")
-                           .arg(firebirdLocation(location), e.databaseText().isEmpty() ? e.text() : e.databaseText());
+        const QString why = cut ? unansweredText(*serverOf(db.databaseName()))
+                                : e.databaseText().isEmpty() ? e.text() : e.databaseText();
+        QString text = QStringLiteral("Não foi possível abrir a base de dados %1: %2").arg(firebirdLocation(location), why);
         text = scrub(scrub(text, credentials.password), db.connectOptions());
         if (error)
             *error = text.trimmed();
@@ -165,7 +189,8 @@ bool reconnect(const QString& connectionName)
     if (!db.isValid())
         return false;
     db.close();
-    if (!db.open())
+    bool cut = false;
+    if (!attach(db, &cut))
         return false;
     {
         QMutexLocker lock(&lossMutex);

@@ -23,8 +23,9 @@ namespace Database {
 
 // Opens `location` on a new Qt connection named `connectionName`: a plain path opens the
 // file with the embedded engine, "host:path" or "host/port:path" goes to a Firebird server.
-// Text travels as UTF8 and NUMERIC values come back exact. On failure the connection is
-// removed and `error` holds a text that never contains the password.
+// Text travels as UTF8 and NUMERIC values come back exact. An attach to a server ends by the
+// server deadline (DatabaseReach.h). On failure the connection is removed and `error` holds a
+// text that never contains the password.
 QSqlDatabase open(const QString& connectionName, const QString& location,
                   const DatabaseCredentials& credentials, QString* error = nullptr);
 

@@ -10,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -91,6 +92,11 @@ LoginWindow::LoginWindow(Session& session, IniFile& ini, QWidget* parent)
     buttons->addWidget(m_login);
     buttons->addWidget(m_quit);
     layout->addLayout(buttons);
+    // A line kept for what the window waits on, so that it does not change size when it connects.
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("Conectando"));
+    m_status->setMinimumHeight(m_status->fontMetrics().height());
+    layout->addWidget(m_status);
     setTicks(false);
     setMinimumWidth(400);
     m_list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -154,7 +160,16 @@ bool LoginWindow::abrindo(int entry)
     m_session.state.CaminhoBase = DataFolder::resolve(it->path);
     m_session.state.NomeBase = it->name;
     m_connected = -1;
-    if (!m_session.ConectaBases()) {
+    QString serverCause;
+    if (const std::optional<Database::ServerAddress> server = Database::serverOf(m_session.state.CaminhoBase)) {
+        const std::optional<QString> probed = probeWhileConnecting(*server);
+        if (!probed)
+            return false;
+        serverCause = *probed;
+    }
+    const bool connected = m_session.ConectaBases(serverCause);
+    setConnecting(QString());
+    if (!connected) {
         m_session.FechaBases();
         if (m_entries.size() <= 1) {
             // Nothing else to choose: the program cannot go on.
@@ -169,6 +184,28 @@ bool LoginWindow::abrindo(int entry)
     m_connected = entry;
     openUsersAndSettings();
     return true;
+}
+
+std::optional<QString> LoginWindow::probeWhileConnecting(const Database::ServerAddress& server)
+{
+    setConnecting(QStringLiteral("Conectando ao servidor %1:%2...").arg(server.host).arg(server.port));
+    // Leaving the window ("Encerra aplicação") ends the wait; the probe's thread ends by its deadline.
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    const std::optional<QString> cause = Database::probeServerWhileRunning(server, loop);
+    if (!cause)
+        setConnecting(QString());
+    return cause;
+}
+
+// While it connects the window shows what it waits on and takes no other database nor a login;
+// the attach that follows a probe runs here, and shows the same words until it ends.
+void LoginWindow::setConnecting(const QString& status)
+{
+    m_connecting = !status.isEmpty();
+    m_status->setText(status);
+    m_list->setEnabled(!m_connecting);
+    m_login->setEnabled(!m_connecting);
 }
 
 void LoginWindow::chooseFromList()
@@ -194,6 +231,8 @@ void LoginWindow::openUsersAndSettings()
 
 void LoginWindow::AcessaSistema()
 {
+    if (m_connecting)
+        return;
     Prompter* p = m_session.prompter();
     if (m_connected < 0) {
         // No database behind the list's entry: nothing to check the user against, and no

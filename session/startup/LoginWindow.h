@@ -1,8 +1,10 @@
 #pragma once
 
+#include "db/DatabaseReach.h"
 #include "startup/DatabaseList.h"
 
 #include <QDialog>
+#include <optional>
 
 class IniFile;
 class QComboBox;
@@ -33,6 +35,8 @@ public:
     QPushButton* loginButton() const { return m_login; }
     QPushButton* quitButton() const { return m_quit; }
     QLabel* companyLabel() const { return m_company; }
+    // What the window waits on, while it connects.
+    QLabel* statusLabel() const { return m_status; }
 
 public Q_SLOTS:
     void AcessaSistema();
@@ -54,6 +58,9 @@ private:
     void chooseFromList();
     void openUsersAndSettings();
     void setTicks(bool visible);
+    // Asks the server while the window goes on answering; none when the window was left meanwhile.
+    std::optional<QString> probeWhileConnecting(const Database::ServerAddress& server);
+    void setConnecting(const QString& status);
 
     Session& m_session;
     IniFile& m_ini;
@@ -67,9 +74,11 @@ private:
     QPushButton* m_login;
     QPushButton* m_quit;
     QLabel* m_company;
+    QLabel* m_status;
     int m_connected = -1;
     int m_failures = 0;
     bool m_mayClose = false;
     bool m_trava = false;
     bool m_shown = false;
+    bool m_connecting = false;
 };

@@ -1,6 +1,7 @@
 #include "AlertsProgram.h"
 #include "AlertsWindow.h"
 #include "BrevaltoFixture.h"
+#include "FirebirdPeer.h"
 #include "Installation.h"
 #include "Screenshot.h"
 #include "alerts/AlertListFolder.h"
@@ -12,6 +13,7 @@
 #include "paths/DataFolder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
 #include <QRegularExpression>
@@ -20,12 +22,6 @@
 #include <QTest>
 
 #include <stdexcept>
-
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -85,41 +81,6 @@ QStringList messagesOf(const QStringList& log)
     return out;
 }
 
-// A server that takes no new connection: its listening queue is full, so a client's connection
-// attempts go unanswered, as with a machine that is down.
-class DeadServer {
-public:
-    DeadServer()
-    {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_listener, 0) != 0
-            || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-            return;
-        for (int i = 0; i < 3; ++i) {
-            const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-            m_queued.push_back(s);
-        }
-        m_port = ntohs(a.sin_port);
-    }
-    ~DeadServer()
-    {
-        for (int s : m_queued)
-            ::close(s);
-        ::close(m_listener);
-    }
-    int port() const { return m_port; }
-
-private:
-    int m_listener = -1;
-    std::vector<int> m_queued;
-    int m_port = 0;
-};
-
 } // namespace
 
 // The walk over the databases of Pele.ini: slots in order, one database's failure costing only
@@ -131,6 +92,8 @@ private Q_SLOTS:
     void walksSlotsInOrderAndSurvivesFailures();
     void noWalkInsideAnotherAndEndWaitsForTheDatabaseInHand();
     void databasesThatCannotBeOpenedNameTheCause();
+    void serverThatStallsCostsTheDeadlineOnly_data();
+    void serverThatStallsCostsTheDeadlineOnly();
 };
 
 void TestBrevaltoWalk::walksSlotsInOrderAndSurvivesFailures()
@@ -257,10 +220,10 @@ void TestBrevaltoWalk::databasesThatCannotBeOpenedNameTheCause()
     }
     const int closed = MailPeers::freePort();   // nothing listens there
     const QString refused = QStringLiteral("127.0.0.1/%1:%2").arg(closed).arg(last.path());
-    DeadServer dead;
+    FirebirdPeer dead(FirebirdPeer::Answer::NoConnection);
     QVERIFY(dead.port() > 0);
-    const QString silent = QStringLiteral("127.0.0.1/%1:%2").arg(dead.port()).arg(last.path());
-    Database::setServerDeadlineMs(1000);
+    const QString silent = dead.location(last.path());
+    ShortServerDeadline deadline(1000);
 
     Installation home(databaseSlots({{0, missing}, {1, folder}, {2, text}, {3, refused}, {4, silent}, {5, last.path()}},
                                     QStringLiteral("7")));
@@ -270,7 +233,6 @@ void TestBrevaltoWalk::databasesThatCannotBeOpenedNameTheCause()
     QSignalSpy finished(&program, &AlertsProgram::walkFinished);
     program.window().show();
     QVERIFY(finished.wait(120000));
-    Database::setServerDeadlineMs(30000);
 
     QCOMPARE(recorded.visitedNow(), QStringList{last.path()});
     const QString opening = QStringLiteral("Abertura de base de dados ");
@@ -283,6 +245,44 @@ void TestBrevaltoWalk::databasesThatCannotBeOpenedNameTheCause()
                                                "execução ou a porta está errada)")
                                     .arg(closed),
                           opening + silent + QStringLiteral(": o servidor 127.0.0.1:%1 não respondeu").arg(dead.port())}));
+}
+
+void TestBrevaltoWalk::serverThatStallsCostsTheDeadlineOnly_data()
+{
+    QTest::addColumn<FirebirdPeer::Answer>("answer");
+    QTest::newRow("silent") << FirebirdPeer::Answer::Silent;
+    QTest::newRow("one byte, then nothing") << FirebirdPeer::Answer::OneByte;
+    QTest::newRow("a byte every 2 s") << FirebirdPeer::Answer::Drip;
+    QTest::newRow("accept, then nothing") << FirebirdPeer::Answer::AcceptThenStall;
+}
+
+// A server that takes the connection and then stalls, whatever it sent before, is logged as not
+// answering once the deadline passed, and the walk goes on to the next database.
+void TestBrevaltoWalk::serverThatStallsCostsTheDeadlineOnly()
+{
+    QFETCH(FirebirdPeer::Answer, answer);
+    TestDatabase last;
+    QVERIFY(setSettings(last, phpSettings(QStringLiteral("ultima@orgao.gov.br"))));
+    FirebirdPeer peer(answer);
+    QVERIFY(peer.port() > 0);
+    const ShortServerDeadline deadline(2000);
+    Installation home(databaseSlots({{0, peer.location()}, {1, last.path()}}, QStringLiteral("7")));
+    IniFile ini(home.ini);
+    PassRecord recorded;
+    AlertsProgram program(ini, DatabaseCredentials::fromSettings(nullptr), std::make_unique<RecordingPass>(recorded));
+    QSignalSpy finished(&program, &AlertsProgram::walkFinished);
+    QElapsedTimer clock;
+    clock.start();
+    program.window().show();
+    QTRY_VERIFY_WITH_TIMEOUT(!program.log().isEmpty(), 120000);
+    QVERIFY2(clock.elapsed() < deadline.ms() + 5000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(finished.wait(120000));
+
+    QCOMPARE(messagesOf(program.log()),
+             QStringList{QStringLiteral("Abertura de base de dados %1: o servidor 127.0.0.1:%2 não respondeu")
+                             .arg(peer.location())
+                             .arg(peer.port())});
+    QCOMPARE(recorded.visitedNow(), QStringList{last.path()});
 }
 
 QTEST_MAIN(TestBrevaltoWalk)

@@ -1,5 +1,6 @@
 // The import into the product catalogue, on a fixture database, and the importer's window.
 #include "ProductImportWindow.h"
+#include "FirebirdPeer.h"
 #include "Installation.h"
 #include "Screenshot.h"
 #include "ScriptedPrompter.h"
@@ -13,6 +14,7 @@
 #include "values/Money.h"
 #include "values/Win1252.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -122,6 +124,8 @@ private Q_SLOTS:
     void legacyWithoutLibreOffice();
     void windowWithoutDatabase_data();
     void windowWithoutDatabase();
+    void serverThatDoesNotAnswer_data();
+    void serverThatDoesNotAnswer();
     void dataFolderOfTheReadme_data();
     void dataFolderOfTheReadme();
     void windowImport();
@@ -526,6 +530,40 @@ void ProductImportTest::windowWithoutDatabase()
     QVERIFY(!w.isVisible());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
+    Prompter::setInstance(nullptr);
+}
+
+void ProductImportTest::serverThatDoesNotAnswer_data()
+{
+    QTest::addColumn<FirebirdPeer::Answer>("answer");
+    QTest::newRow("silent") << FirebirdPeer::Answer::Silent;
+    QTest::newRow("one byte, then nothing") << FirebirdPeer::Answer::OneByte;
+    QTest::newRow("a byte every 2 s") << FirebirdPeer::Answer::Drip;
+    QTest::newRow("accept, then nothing") << FirebirdPeer::Answer::AcceptThenStall;
+}
+
+// A server that does not answer, whatever it sends, is told within the server deadline, and the
+// program ends as without its database.
+void ProductImportTest::serverThatDoesNotAnswer()
+{
+    QFETCH(FirebirdPeer::Answer, answer);
+    FirebirdPeer peer(answer);
+    QVERIFY(peer.port() > 0);
+    const ShortServerDeadline deadline(2500);
+    Installation inst({"[Base Dados]", "Caminho00=" + peer.location()});
+    ScriptedPrompter prompter;
+    Prompter::setInstance(&prompter);
+    ProductImportWindow w;
+    QSignalSpy ended(&w, &ProductImportWindow::ended);
+    QElapsedTimer clock;
+    clock.start();
+    w.show();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 120000);
+    QVERIFY2(clock.elapsed() < deadline.ms() + 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(ended.at(0).at(0).toInt(), 1);
+    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("Base de dados não pode ser aberta!\no servidor 127.0.0.1:%1 não "
+                                                          "respondeu").arg(peer.port())});
+    QVERIFY(!QSqlDatabase::contains(ProductImportWindow::connectionName()));
     Prompter::setInstance(nullptr);
 }
 

@@ -1,4 +1,5 @@
 #include "Screenshot.h"
+#include "FirebirdPeer.h"
 #include "LoginFixture.h"
 #include "MainWindow.h"
 #include "ScriptedPrompter.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,6 +54,9 @@ private Q_SLOTS:
     void unopenableEntryLeavesLoginOpen();
     void unopenableDatabaseSaysWhy_data();
     void unopenableDatabaseSaysWhy();
+    void serverThatDoesNotAnswerIsToldWhileLoginAnswers_data();
+    void serverThatDoesNotAnswerIsToldWhileLoginAnswers();
+    void leavingWhileConnectingEndsTheWait();
     void olderSchemaIsToldAtLogin_data();
     void olderSchemaIsToldAtLogin();
     void olderDatabaseGetsIndexesAndSequencesAtLogin();
@@ -324,6 +329,95 @@ void TestStartup::unopenableDatabaseSaysWhy()
     QVERIFY(!session.ConectaBases());
     QVERIFY(!m_prompter.texts().isEmpty());
     QCOMPARE(m_prompter.texts().first(), QStringLiteral("Base de dados geral não pode ser aberta!\n") + reason.arg(path));
+}
+
+void TestStartup::serverThatDoesNotAnswerIsToldWhileLoginAnswers_data()
+{
+    QTest::addColumn<FirebirdPeer::Answer>("answer");
+    QTest::addColumn<bool>("probed"); // false: the server answers the probe and stalls in the attach
+    QTest::newRow("silent") << FirebirdPeer::Answer::Silent << true;
+    QTest::newRow("one byte, then nothing") << FirebirdPeer::Answer::OneByte << true;
+    QTest::newRow("a byte every 2 s") << FirebirdPeer::Answer::Drip << true;
+    QTest::newRow("accept, then nothing") << FirebirdPeer::Answer::AcceptThenStall << false;
+}
+
+// A server that does not answer, whatever it sends, is told within the server deadline; while the
+// login window waits on the server it goes on answering and says what it waits on, and another
+// database of the list can then be chosen.
+void TestStartup::serverThatDoesNotAnswerIsToldWhileLoginAnswers()
+{
+    QFETCH(FirebirdPeer::Answer, answer);
+    QFETCH(bool, probed);
+    TestDatabase db;
+    addUser(db, QStringLiteral("ana"), QStringLiteral("s"), QStringLiteral("A"));
+    FirebirdPeer peer(answer);
+    QVERIFY(peer.port() > 0);
+    const ShortServerDeadline deadline(2500);
+    Installation inst({QStringLiteral("[Base Dados]"), QStringLiteral("Caminho00=") + peer.location(),
+                       QStringLiteral("Nome00=Servidor"), QStringLiteral("Caminho42=") + db.path(), QStringLiteral("Nome42=Boa")});
+    IniFile ini(inst.ini);
+    Session session(DatabaseCredentials::fromSettings(&ini));
+    LoginWindow login(session, ini);
+
+    // Looked at a moment after it was shown: this timer runs only if the window's events do.
+    QString said;
+    bool listEnabled = true, loginEnabled = true;
+    QTimer look;
+    look.setSingleShot(true);
+    connect(&look, &QTimer::timeout, &login, [&] {
+        said = login.statusLabel()->text();
+        listEnabled = login.databaseList()->isEnabled();
+        loginEnabled = login.loginButton()->isEnabled();
+        saveScreenshot(login, QStringLiteral("TForm6_conectando.png"));
+    });
+    look.start(500);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 toldAfter = -1;
+    const int result = execLogin(login, [&] {
+        toldAfter = clock.elapsed();
+        const QString why = QStringLiteral("\no servidor 127.0.0.1:%1 não respondeu").arg(peer.port());
+        QCOMPARE(m_prompter.texts(), (QStringList{QStringLiteral("Base de dados geral não pode ser aberta!") + why,
+                                                  QStringLiteral("Base de dados cadastramentos não pode ser aberta!") + why,
+                                                  QStringLiteral("Base de dados licitações não pode ser aberta!") + why}));
+        QCOMPARE(login.connectedEntry(), -1);
+        QVERIFY(login.statusLabel()->text().isEmpty());
+        QVERIFY(login.databaseList()->isEnabled());
+        login.databaseList()->setCurrentIndex(1);
+        Q_EMIT login.databaseList()->activated(1);
+        QCOMPARE(login.connectedEntry(), 42);
+        typeLogin(login, QStringLiteral("ana"), QStringLiteral("s"));
+    });
+    QCOMPARE(result, int(QDialog::Accepted));
+    QCOMPARE(session.state.NomeBase, QStringLiteral("Boa"));
+    QVERIFY2(toldAfter >= 0 && toldAfter < deadline.ms() + 5000, qPrintable(QString::number(toldAfter)));
+    if (probed) {
+        QCOMPARE(said, QStringLiteral("Conectando ao servidor 127.0.0.1:%1...").arg(peer.port()));
+        QVERIFY(!listEnabled);
+        QVERIFY(!loginEnabled);
+    }
+}
+
+// Leaving the login window while it waits on a server ends the wait at once.
+void TestStartup::leavingWhileConnectingEndsTheWait()
+{
+    FirebirdPeer peer(FirebirdPeer::Answer::Silent);
+    QVERIFY(peer.port() > 0);
+    Installation inst({QStringLiteral("[Base Dados]"), QStringLiteral("Caminho00=") + peer.location()});
+    IniFile ini(inst.ini);
+    Session session(DatabaseCredentials::fromSettings(&ini));
+    LoginWindow login(session, ini);
+    QTimer::singleShot(300, &login, [&] {
+        QVERIFY(!login.statusLabel()->text().isEmpty());
+        QTest::mouseClick(login.quitButton(), Qt::LeftButton);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(execLogin(login), int(QDialog::Rejected));
+    // The server deadline stays the program's 30 s: the window did not wait for it.
+    QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(session.state.EncerrarAplicacao);
+    QVERIFY(m_prompter.texts().isEmpty());
 }
 
 void TestStartup::olderSchemaIsToldAtLogin_data()

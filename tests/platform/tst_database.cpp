@@ -1,3 +1,4 @@
+#include "FirebirdPeer.h"
 #include "TestDatabase.h"
 #include "db/Database.h"
 #include "db/Dataset.h"
@@ -8,6 +9,7 @@
 #include "values/Money.h"
 #include "values/Win1252.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSqlError>
@@ -54,6 +56,10 @@ private Q_SLOTS:
     void twoProcessesShareOneFile();
     void serverConnection();
     void probeWaitsForTheServersAnswer();
+    void probeTakesOnlyAWholeAnswer_data();
+    void probeTakesOnlyAWholeAnswer();
+    void attachEndsByTheDeadline_data();
+    void attachEndsByTheDeadline();
     void lostConnectionIsToldOnceAndReconnects();
     void directStatementsMeetALostConnectionAsDatasetsDo();
     void wrongPathErrorHoldsNoPassword();
@@ -161,12 +167,11 @@ void TestDatabaseAccess::twoProcessesShareOneFile()
     const QString file = serverCopy(dir);                                                                       \
     QVERIFY(!file.isEmpty())
 
-// The probe before an unattended attach: a server that takes the connection but never answers
-// Firebird's opening request is told within the deadline, as one that never takes it; a real server
-// answers, and so does one that closes the connection (the attach then tells why).
+// The probe before an attach: a server that takes the connection but never answers Firebird's
+// opening request is told within the deadline, as one that never takes it; a real server answers.
 void TestDatabaseAccess::probeWaitsForTheServersAnswer()
 {
-    Database::setServerDeadlineMs(1500);
+    const ShortServerDeadline deadline(1500);
     // A listener never accepted from: the system takes the connection, nothing ever answers.
     const int mute = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
@@ -181,11 +186,73 @@ void TestDatabaseAccess::probeWaitsForTheServersAnswer()
     QCOMPARE(cause, QStringLiteral("o servidor 127.0.0.1:%1 não respondeu").arg(port));
 
     const QString host = qEnvironmentVariable("VELMORA_TEST_FB_SERVER");
-    if (!host.isEmpty())
-        QCOMPARE(Database::probeServer({host, 3050}), QString());
-    Database::setServerDeadlineMs(30000);
     if (host.isEmpty())
         QSKIP("VELMORA_TEST_FB_SERVER is not set: the real server's answer was not tried");
+    QCOMPARE(Database::probeServer({host, 3050}), QString());
+}
+
+void TestDatabaseAccess::probeTakesOnlyAWholeAnswer_data()
+{
+    QTest::addColumn<FirebirdPeer::Answer>("answer");
+    QTest::addColumn<QString>("cause"); // %1: host:port; empty: answered
+    const QString unanswered = QStringLiteral("o servidor %1 não respondeu");
+    const QString foreign = QStringLiteral("o servidor %1 não respondeu como um servidor Firebird");
+    QTest::newRow("silent") << FirebirdPeer::Answer::Silent << unanswered;
+    QTest::newRow("one byte, then nothing") << FirebirdPeer::Answer::OneByte << unanswered;
+    QTest::newRow("a byte every 2 s") << FirebirdPeer::Answer::Drip << unanswered;
+    QTest::newRow("accept") << FirebirdPeer::Answer::AcceptThenStall << QString();
+    QTest::newRow("accept in two pieces") << FirebirdPeer::Answer::SplitAccept << QString();
+    QTest::newRow("refusal") << FirebirdPeer::Answer::Reject << QString();
+    QTest::newRow("error response") << FirebirdPeer::Answer::Response << QString();
+    QTest::newRow("not Firebird") << FirebirdPeer::Answer::Foreign << foreign;
+    QTest::newRow("closed without a word") << FirebirdPeer::Answer::Close << foreign;
+}
+
+// One deadline for the whole exchange, whatever the server sends and at whatever pace; only a whole
+// Firebird answer counts as one.
+void TestDatabaseAccess::probeTakesOnlyAWholeAnswer()
+{
+    QFETCH(FirebirdPeer::Answer, answer);
+    QFETCH(QString, cause);
+    const ShortServerDeadline deadline(2500);
+    FirebirdPeer peer(answer);
+    QVERIFY(peer.port() > 0);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(Database::probeServer({QStringLiteral("127.0.0.1"), peer.port()}),
+             cause.isEmpty() ? QString() : cause.arg(QStringLiteral("127.0.0.1:%1").arg(peer.port())));
+    QVERIFY2(clock.elapsed() < deadline.ms() + 5000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestDatabaseAccess::attachEndsByTheDeadline_data()
+{
+    QTest::addColumn<FirebirdPeer::Answer>("answer");
+    QTest::newRow("silent") << FirebirdPeer::Answer::Silent;
+    QTest::newRow("one byte, then nothing") << FirebirdPeer::Answer::OneByte;
+    QTest::newRow("a byte every 2 s") << FirebirdPeer::Answer::Drip;
+    QTest::newRow("accept, then nothing") << FirebirdPeer::Answer::AcceptThenStall;
+    QTest::newRow("no connection") << FirebirdPeer::Answer::NoConnection;
+}
+
+// The attach itself, without a probe before it: the client library would wait minutes on a silent
+// server, and without end on one that accepted; the deadline ends it, and says so.
+void TestDatabaseAccess::attachEndsByTheDeadline()
+{
+    QFETCH(FirebirdPeer::Answer, answer);
+    const ShortServerDeadline deadline(2500);
+    FirebirdPeer peer(answer);
+    QVERIFY(peer.port() > 0);
+    QElapsedTimer clock;
+    clock.start();
+    QString error;
+    const QSqlDatabase db =
+        Database::open(QStringLiteral("stalled"), peer.location(), DatabaseCredentials::fromSettings(nullptr), &error);
+    QVERIFY2(clock.elapsed() < deadline.ms() + 5000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!db.isValid());
+    QVERIFY(!QSqlDatabase::contains(QStringLiteral("stalled")));
+    const QString unanswered = QStringLiteral("o servidor 127.0.0.1:%1 não respondeu").arg(peer.port());
+    QCOMPARE(error, QStringLiteral("Não foi possível abrir a base de dados %1: %2").arg(peer.location(), unanswered));
+    QCOMPARE(Database::openFailureCause(peer.location(), error), unanswered);
 }
 
 void TestDatabaseAccess::serverConnection()
