@@ -276,7 +276,9 @@ void AlertsWindow::showLastPass(const AlertsLastPass& pass)
         mails += QStringLiteral(" (%1 deixados para outra execução)").arg(pass.mailsLeft);
     QStringList lines{
         QStringLiteral("Terminada em %1 %2").arg(Formats::date(pass.finished.date()), pass.finished.time().toString(QStringLiteral("HH:mm:ss"))),
-        QStringLiteral("Bases de dados: ") + databases, mails, QStringLiteral("Falhas: %1").arg(pass.failures.size())};
+        QStringLiteral("Bases de dados: ") + databases,
+        mails,
+        QStringLiteral("Falhas: %1").arg(pass.failures.size())};
     // The last one, shortened: the whole log is kept for logerros.txt.
     if (!pass.failures.isEmpty()) {
         QString last = pass.failures.last();

@@ -75,8 +75,8 @@ public:
         QVariantList values;
     };
     Claim claim(const QVector<Lock>& locks, QVector<QVariantList>* rows, QString* error = nullptr);
-    // How long a claim waits for another run to let go of its rows. One setting for the process
-    // (a few seconds); the tests shorten it.
+    // How long a claim waits for another run to let go of its rows. One setting for the process:
+    // a few seconds unless a test shortens it.
     static std::chrono::milliseconds claimWait();
     static void setClaimWait(std::chrono::milliseconds wait);
     // Reads inside the claim's group, as its transaction sees the database.

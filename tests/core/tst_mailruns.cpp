@@ -431,6 +431,10 @@ void TestMailRuns::twoRunsInOneProcessLeaveTheHeldRecipient()
     QFETCH(bool, otherMain);
     QFETCH(QString, stuckOn);
     QFETCH(QStringList, left);
+    // The claims' wait is a setting of the process, which both runs share here: a short one.
+    const std::chrono::milliseconds wait = MailBookkeeping::claimWait();
+    MailBookkeeping::setClaimWait(std::chrono::seconds(1));
+    auto restore = qScopeGuard([wait] { MailBookkeeping::setClaimWait(wait); });
     Selected sel;
     stageEveryMailer(sel);
     if (QTest::currentTestFailed())
