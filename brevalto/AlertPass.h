@@ -27,6 +27,7 @@ struct AlertPassContext {
     std::function<void(const QString& line)> errorLine;     // a line of the error panel
     std::function<bool()> stopRequested;                    // the program is ending: stop between mails
     int mailsSent = 0;                                      // the pass adds the mails that went out
+    int mailsLeft = 0;                                      // and those it left to another run mailing them
 };
 
 // One alert pass over a database whose opening and settings passed the checks. An exception

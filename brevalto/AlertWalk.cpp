@@ -43,6 +43,7 @@ void AlertWalk::walk(const QStringList& BasesVA, const AlertBoxes& boxes)
     if (!m_dm)
         m_dm = std::make_unique<AlertsDataModule>();
     m_mailsSent = 0;
+    m_mailsLeft = 0;
     for (const QString& caminhoDataBase : BasesVA) {
         if (caminhoDataBase.isEmpty())
             continue;
@@ -76,6 +77,7 @@ void AlertWalk::processDatabase(const QString& caminhoDataBase, const AlertBoxes
                                  [this] { return stopRequested(); }};
         m_pass->run(context);
         m_mailsSent += context.mailsSent;
+        m_mailsLeft += context.mailsLeft;
     } catch (const std::exception& e) {
         const QString what = Database::scrub(Database::scrub(QString::fromLocal8Bit(e.what()), secret),
                                              m_credentials.password);

@@ -31,6 +31,8 @@ public:
     void walk(const QStringList& BasesVA, const AlertBoxes& boxes);
     // The mails the last walk sent, read once walkFinished() came.
     int mailsSent() const { return m_mailsSent; }
+    // The mails it left to another run that was sending them.
+    int mailsLeft() const { return m_mailsLeft; }
 
 Q_SIGNALS:
     void balloon(const QString& text);
@@ -49,4 +51,5 @@ private:
     std::unique_ptr<AlertsDataModule> m_dm;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_mailsSent{0};
+    std::atomic<int> m_mailsLeft{0};
 };

@@ -121,7 +121,8 @@ void AlertsProgram::Timer1Timer()
 void AlertsProgram::onWalkFinished()
 {
     m_walking = false;
-    m_window->showLastPass({Clock::now(), m_walkBases, m_walk ? m_walk->mailsSent() : 0, m_walkFailures});
+    m_window->showLastPass({Clock::now(), m_walkBases, m_walk ? m_walk->mailsSent() : 0, m_walkFailures,
+                            m_walk ? m_walk->mailsLeft() : 0});
     emit walkFinished();
     if (m_ending) {
         finishEnding();

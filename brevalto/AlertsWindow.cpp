@@ -269,10 +269,15 @@ void AlertsWindow::showLastPass(const AlertsLastPass& pass)
         databases = QStringLiteral("nenhuma (veja [Base Dados] no Pele.ini)");
     else if (pass.databases.size() > named)
         databases += QStringLiteral(" e mais %1").arg(pass.databases.size() - named);
+    QString mails = QStringLiteral("E-mails enviados: %1").arg(pass.mailsSent);
+    if (pass.mailsLeft == 1)
+        mails += QStringLiteral(" (1 deixado para outra execução)");
+    else if (pass.mailsLeft > 1)
+        mails += QStringLiteral(" (%1 deixados para outra execução)").arg(pass.mailsLeft);
     QStringList lines{
         QStringLiteral("Terminada em %1 %2").arg(Formats::date(pass.finished.date()), pass.finished.time().toString(QStringLiteral("HH:mm:ss"))),
         QStringLiteral("Bases de dados: ") + databases,
-        QStringLiteral("E-mails enviados: %1").arg(pass.mailsSent),
+        mails,
         QStringLiteral("Falhas: %1").arg(pass.failures.size())};
     // The last one, shortened: the whole log is kept for logerros.txt.
     if (!pass.failures.isEmpty()) {

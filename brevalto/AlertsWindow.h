@@ -26,6 +26,7 @@ struct AlertsLastPass {
     QStringList databases;   // as Pele.ini names them
     int mailsSent = 0;
     QStringList failures;    // the log lines the walk wrote
+    int mailsLeft = 0;       // left to another run that was sending them
 };
 
 // The alerts program's window ("Sistema de Alertas - Quorvane"): the choices the mailers read, the

@@ -116,4 +116,5 @@ void VerificaAlertas::run(AlertPassContext& context)
     in.tell = context.log;
     const MailRunResult mailed = runProgramMailRun(in);
     context.mailsSent += mailed.managers.sent + mailed.contacts.sent + mailed.administrator.sent + mailed.units.sent;
+    context.mailsLeft += int(mailed.left().size());
 }

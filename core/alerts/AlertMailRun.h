@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -69,6 +70,9 @@ MailRunPlan planMailRun(const MailRunSettings& settings, const MailRunGateOption
 struct MailerTally {
     int sent = 0;
     int failed = 0;
+    // The recipients another run held when this one reached them: that run mails them (or, should
+    // it die first, the next run does).
+    QStringList left;
 };
 
 // The run's mailers and its two date writes, as each program wires them. A mailer left empty is
@@ -95,6 +99,9 @@ struct MailRunResult {
     // The run stopped after its transport failed for several mails in a row: what was not tried
     // is left, undated, to the next run.
     bool transportStopped = false;
+
+    // The recipients of every mailer that were left to another run, in the run's order.
+    QStringList left() const { return managers.left + contacts.left + administrator.left + units.left; }
 };
 
 // Managers, contacts, the administrator's digest and its date, the unit managers' digests and

@@ -371,7 +371,8 @@ ContactMailerRun ContactMailer::enviaemailcontato(const AlertDatasets& sets, con
                 ++result.failed;
                 tell(m_options, QStringLiteral("Erro na reserva do envio de e-mail para o contato ") + first.contato
                                     + QStringLiteral(": ") + error);
-            }
+            } else
+                result.left << first.contato;
             continue;
         }
         mail = gatherer.contact(*contacts, from, i, switchesUnderClaim(*switches, locked, datedHere));

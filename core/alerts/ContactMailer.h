@@ -58,6 +58,7 @@ struct ContactMailerRun {
     bool selected = false;   // the contacts and their switches could be read
     int sent = 0;
     int failed = 0;
+    QStringList left;        // the contacts whose contracts another run held: left to it
 };
 
 class ContactMailer {

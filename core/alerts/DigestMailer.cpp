@@ -205,8 +205,8 @@ bool DigestMailer::claim(const MailRunSettings& settings, bool administrator, co
                                       : QStringLiteral("Erro na reserva do envio de e-mail para os gerentes: "))
                        + error);
     if (got != MailBookkeeping::Claim::Held) {
-        if (got == MailBookkeeping::Claim::Busy && !administrator)
-            m_unitsTaken = true;
+        if (got == MailBookkeeping::Claim::Busy)
+            (administrator ? m_administratorLeft : m_unitsLeft) = true;
         return false;
     }
     // This run's own date does not close the unit managers' digest to the units still to come.
@@ -261,16 +261,19 @@ std::optional<bool> DigestMailer::mailOne(const MailRunSettings& settings, const
                                           const UnitManager& to, AlertMailSender& sender, bool administrator,
                                           const QDate& today)
 {
+    // The claim comes first: a digest that another run is sending is left to it within the
+    // claim's wait, not after the folder's, which that run holds as long as its send lasts.
+    if (!claim(settings, administrator, today))
+        return std::nullopt;
     // The lists are written, attached and sent under the folder's lock, so that the other program
     // neither empties the folder nor rewrites a list in between.
     const AlertListFolderLock lock(m_options.lockWaitMs);
     if (!lock.isLocked()) {
+        books().abandonMail();
         if (m_options.tell)
             m_options.tell(lock.errorText());
         return std::nullopt;
     }
-    if (!claim(settings, administrator, today))
-        return std::nullopt;
     const Composed lists = compose(sets, to.unidade, administrator);
     if (!lists.error.isEmpty()) {
         books().abandonMail();
@@ -315,6 +318,8 @@ MailerTally DigestMailer::EnviaEmailAdmin(const MailRunSettings& settings, const
     const UnitManager administrator{QStringLiteral("Administrador"), settings.emailAdmi.trimmed(), kTodas};
     if (const std::optional<bool> sent = mailOne(settings, sets, administrator, sender, true, today))
         ++(*sent ? tally.sent : tally.failed);
+    else if (m_administratorLeft)
+        tally.left << administrator.gerente;
     return tally;
 }
 
@@ -332,14 +337,24 @@ MailerTally DigestMailer::EnviaEmailGerente(const MailRunSettings& settings, con
             m_options.tell(QStringLiteral("Seleção de unidades do gerente"));
         return tally;
     }
+    const auto leave = [&tally](const UnitManager& unit) {
+        tally.left << unit.gerente + QStringLiteral(" (") + unit.unidade + QLatin1Char(')');
+    };
     for (const UnitManager& unit : *units) {
         if (m_options.mainProgram && !unitRelevant(sets, m_options.kinds, unit.unidade))
             continue;
-        // Another run has this day's unit digests, or the transport was given up.
+        // Another run is sending this day's unit digests: each is its to send.
+        if (m_unitsLeft) {
+            leave(unit);
+            continue;
+        }
+        // Another run has sent this day's unit digests, or the transport was given up.
         if (m_unitsTaken || sender.stopped())
             break;
         if (const std::optional<bool> sent = mailOne(settings, sets, unit, sender, false, today))
             ++(*sent ? tally.sent : tally.failed);
+        else if (m_unitsLeft)
+            leave(unit);
     }
     return tally;
 }

@@ -85,8 +85,9 @@ private:
     std::optional<bool> mailOne(const MailRunSettings& settings, const AlertDatasets& sets, const UnitManager& to,
                                 AlertMailSender& sender, bool administrator, const QDate& today);
     // Locks the settings row for one digest mail and checks its gate again on the date it holds
-    // now. False: the mail is not this run's to send (`m_unitsTaken` says when the unit managers'
-    // digest went to another run).
+    // now. False: the mail is not this run's to send (`m_unitsTaken` says when another run has
+    // sent this day's unit managers' digests, `m_administratorLeft` and `m_unitsLeft` when another
+    // run holds the row, being in the middle of its digests).
     bool claim(const MailRunSettings& settings, bool administrator, const QDate& today);
     MailBookkeeping& books();
 
@@ -97,4 +98,6 @@ private:
     bool m_administratorDated = false;
     bool m_unitsDated = false;
     bool m_unitsTaken = false;
+    bool m_administratorLeft = false;
+    bool m_unitsLeft = false;
 };

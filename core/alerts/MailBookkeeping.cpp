@@ -1,6 +1,7 @@
 #include "MailBookkeeping.h"
 
 #include "db/SqlExec.h"
+#include "db/StatementDeadline.h"
 #include "values/Win1252.h"
 
 #include <QAtomicInt>
@@ -9,13 +10,21 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <atomic>
+
 namespace {
 
 // Tries past a taken key at most this many times: more means something else is wrong.
 constexpr int kLogAttempts = 1000;
-// A claim waits for the run that holds its rows and tries again this many times before it leaves
-// the recipient to that run.
+// A claim tries again this many times, while the run that held its rows ends its mail and the
+// rows keep changing, before it leaves the recipient to that run.
 constexpr int kClaimAttempts = 5;
+// What a claim waits for a run that holds its rows. Only a run that has died frees them past it:
+// the embedded engine notices a holder's process is gone when a wait on its rows ends, and frees
+// them then. One brief try after the wait finds them free, so the recipient of a run that died
+// is mailed now rather than left again.
+std::atomic<qint64> claimWaitMs{3000};
+constexpr std::chrono::milliseconds kAfterWait{500};
 
 // Firebird's answer to a lock on a row that another transaction holds or changed after ours began
 // (SQLCODE -913 deadlock / update conflict, -901 lock conflict).
@@ -109,8 +118,19 @@ void MailBookkeeping::abandonMail()
     database().rollback();
 }
 
+std::chrono::milliseconds MailBookkeeping::claimWait()
+{
+    return std::chrono::milliseconds(claimWaitMs.load());
+}
+
+void MailBookkeeping::setClaimWait(std::chrono::milliseconds wait)
+{
+    claimWaitMs = qMax<qint64>(0, wait.count());
+}
+
 MailBookkeeping::Claim MailBookkeeping::lockRows(const QString& sql, const QVariantList& values,
-                                                 QVector<QVariantList>* rows, QString* error)
+                                                 QVector<QVariantList>* rows, QString* error,
+                                                 std::optional<std::chrono::milliseconds> within, bool* timedOut)
 {
     // Inside a group a claim runs one statement per contract of its mail: each is prepared once
     // for the group and bound again for the next contract.
@@ -142,23 +162,42 @@ MailBookkeeping::Claim MailBookkeeping::lockRows(const QString& sql, const QVari
             unshared.addBindValue(v);
     }
     QSqlQuery& q = *query;
-    ok = ok && Database::exec(q);
-    const int columns = ok ? q.record().count() : 0;
-    // Firebird locks each row as it is fetched: every row is read before the claim counts.
-    while (ok && q.next()) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row << q.value(i);
-        if (rows)
-            rows->append(row);
-    }
+    // Firebird locks each row as it is fetched: every row is read before the claim counts, and the
+    // deadline covers the fetching too.
+    auto fetch = [rows](QSqlQuery& running) {
+        if (!running.exec())
+            return false;
+        const int columns = running.record().count();
+        while (running.next()) {
+            QVariantList row;
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                row << running.value(i);
+            if (rows)
+                rows->append(row);
+        }
+        return true;
+    };
+    bool cancelled = false;
+    if (ok && within)
+        ok = Database::exec(q, [&](QSqlQuery& running) {
+            bool ran = false;
+            cancelled = Database::runWithin(running.driver(), *within, [&] { ran = fetch(running); });
+            return ran;
+        });
+    else if (ok)
+        ok = Database::exec(q, fetch);
     const QSqlError e = q.lastError();
-    if (e.type() == QSqlError::NoError)
+    if (ok && e.type() == QSqlError::NoError)
         return Claim::Held;
     if (rows)
         rows->clear();
     tell(error, e.text());
+    if (cancelled) {
+        if (timedOut)
+            *timedOut = true;
+        return Claim::Busy;
+    }
     return isLockConflict(e) ? Claim::Busy : Claim::Failed;
 }
 
@@ -176,17 +215,23 @@ MailBookkeeping::Claim MailBookkeeping::claim(const QString& lockSql, const QVar
 
 MailBookkeeping::Claim MailBookkeeping::claim(const QVector<Lock>& locks, QVector<QVariantList>* rows, QString* error)
 {
+    using namespace std::chrono;
     // A group left open by the caller is not this claim's to keep.
     abandonMail();
+    const steady_clock::time_point until = steady_clock::now() + claimWait();
+    bool waitedOut = false;
     for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
         if (!beginMail(error))
             return Claim::Failed;
         Claim got = Claim::Held;
+        bool timedOut = false;
         if (rows)
             rows->clear();
         for (const Lock& lock : locks) {
+            const milliseconds left = waitedOut ? kAfterWait
+                                                : qMax(milliseconds(0), duration_cast<milliseconds>(until - steady_clock::now()));
             QVector<QVariantList> locked;
-            got = lockRows(lock.sql, lock.values, &locked, error);
+            got = lockRows(lock.sql, lock.values, &locked, error, left, &timedOut);
             if (got != Claim::Held)
                 break;
             if (rows)
@@ -199,7 +244,13 @@ MailBookkeeping::Claim MailBookkeeping::claim(const QVector<Lock>& locks, QVecto
             rows->clear();
         if (got == Claim::Failed)
             return got;
-        // The other run ended its mail: a new transaction sees what it wrote.
+        if (timedOut) {
+            // Still held after the wait and the try that follows it: the holder is mailing him.
+            if (waitedOut)
+                return Claim::Busy;
+            waitedOut = true;
+        }
+        // Otherwise the other run ended its mail: a new transaction sees what it wrote.
     }
     return Claim::Busy;
 }

@@ -11,6 +11,9 @@
 #include <QStringList>
 #include <QVector>
 
+#include <chrono>
+#include <optional>
+
 // What the reminder mailers record of a mail that left: the last-mail dates of a person and of
 // his contracts, and the sent-mail log. Each write is committed on its own, or with the other
 // writes of its mail between beginMail() and commitMail(), so that a failure later in a run never
@@ -57,10 +60,11 @@ public:
 
     // A run claims its recipient before it mails him: the rows that `lockSql` (a SELECT ... WITH
     // LOCK) selects are locked in a group of their own, and the group stays open over the send, so
-    // that another run reaching the same recipient waits for this one and then finds the dates it
-    // wrote. Held: the group is open and `rows` holds the rows as they stand under the lock (the
-    // caller checks its gate again on them, then sends and commits, or abandons). Busy: another run
-    // kept changing them, and the recipient is left to it. Failed: the database refused (`error`).
+    // that another run reaching the same recipient finds the dates it wrote. Held: the group is
+    // open and `rows` holds the rows as they stand under the lock (the caller checks its gate again
+    // on them, then sends and commits, or abandons). Busy: another run holds them (it is mailing
+    // him: the claim waits claimWait() for it at most, never as long as its send) or kept changing
+    // them, and the recipient is left to it. Failed: the database refused (`error`).
     enum class Claim { Held, Busy, Failed };
     Claim claim(const QString& lockSql, const QVariantList& values, QVector<QVariantList>* rows,
                 QString* error = nullptr);
@@ -71,11 +75,17 @@ public:
         QVariantList values;
     };
     Claim claim(const QVector<Lock>& locks, QVector<QVariantList>* rows, QString* error = nullptr);
+    // How long a claim waits for another run to let go of its rows. One setting for the process:
+    // a few seconds unless a test shortens it.
+    static std::chrono::milliseconds claimWait();
+    static void setClaimWait(std::chrono::milliseconds wait);
     // Reads inside the claim's group, as its transaction sees the database.
     bool read(const QString& sql, const QVariantList& values, QVector<QVariantList>* rows, QString* error = nullptr);
 
 private:
-    Claim lockRows(const QString& sql, const QVariantList& values, QVector<QVariantList>* rows, QString* error);
+    // `within` set: the rows are locked within that time or not at all (`timedOut`).
+    Claim lockRows(const QString& sql, const QVariantList& values, QVector<QVariantList>* rows, QString* error,
+                   std::optional<std::chrono::milliseconds> within = std::nullopt, bool* timedOut = nullptr);
     bool execCommitted(const QString& sql, const QVariantList& values, QString* error);
     QSqlDatabase database();
 

@@ -206,7 +206,7 @@ ManagerMailer::Claimed ManagerMailer::claim(MailBookkeeping& books, const Manage
         QStringLiteral("SELECT DATAUEMAIL FROM RESPONSAVEIS WHERE RESPONSAVEL = ? WITH LOCK"), {start.responsavel},
         &person, &error);
     if (got == MailBookkeeping::Claim::Busy)
-        return Claimed::Skip;
+        return Claimed::Left;
     if (got == MailBookkeeping::Claim::Failed) {
         if (m_options.log)
             m_options.log(QStringLiteral("Erro na reserva do envio de e-mail para o gestor ") + start.responsavel
@@ -284,6 +284,8 @@ ManagerMailerRun ManagerMailer::run(const QVector<ManagerAssignment>& rows, Mana
             books.abandonMail();
             if (claimed == Claimed::Failed)
                 ++result.failed;
+            else if (claimed == Claimed::Left)
+                result.left << start.responsavel;
             continue;
         }
         const AlertMail mail = content.finish(start, body, walked);

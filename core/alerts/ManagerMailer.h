@@ -115,6 +115,7 @@ struct ManagerMailerRun {
     bool selected = false;   // the assignments could be read
     int sent = 0;
     int failed = 0;
+    QStringList left;        // the people another run was mailing: left to it
 };
 
 class ManagerMailer {
@@ -135,7 +136,8 @@ public:
     static bool isDue(const ManagerAssignment& row, const QDate& today);
 
 private:
-    enum class Claimed { Yes, Skip, Failed };
+    // Left: another run holds him (it is mailing him).
+    enum class Claimed { Yes, Skip, Left, Failed };
     // Locks the person's row for the mail and checks again, on the dates as they stand now,
     // that he is still this run's to mail.
     Claimed claim(MailBookkeeping& books, const ManagerAssignment& start, const QDate& today) const;

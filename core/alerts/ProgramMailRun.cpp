@@ -52,21 +52,24 @@ MailerTally managersOfMain(const ProgramMailRunInputs& in, AlertMailSender& send
 {
     ContractAlertBlocks content(in.sets, kinds, figures.get(), in.greeting, in.signature);
     const ManagerMailerRun run = ManagerMailer(in.connectionName, options).enviaemailgestor(content, sender, in.today);
-    return {run.sent, run.failed};
+    return {run.sent, run.failed, run.left};
 }
 
 MailerTally managersOfAlerts(const ProgramMailRunInputs& in, AlertMailSender& sender,
                              const ManagerMailerOptions& options)
 {
-    // The lists are written into the shared folder and attached from it: the folder is held until
-    // the last manager's mail has left.
-    const AlertListFolderLock lock(in.folderLockWaitMs);
-    if (!lock.isLocked()) {
+    // With PDF lists the files are written into the shared folder and attached from it: the folder
+    // is held until the last manager's mail has left. Lists in the body write no file and leave
+    // the folder to the other program.
+    const bool pdf = in.fileType == QLatin1String("P");
+    std::optional<AlertListFolderLock> lock;
+    if (pdf)
+        lock.emplace(in.folderLockWaitMs);
+    if (lock && !lock->isLocked()) {
         if (in.tell)
-            in.tell(lock.errorText());
+            in.tell(lock->errorText());
         return {};
     }
-    const bool pdf = in.fileType == QLatin1String("P");
     const AlertListWriter writer(in.listFolder.isEmpty() ? AlertListFolder::path() : in.listFolder, pdf);
     AlertListFilter filter;
     filter.includeSolved = in.includeSolved;
@@ -75,7 +78,7 @@ MailerTally managersOfAlerts(const ProgramMailRunInputs& in, AlertMailSender& se
     if (in.tell)
         for (const QString& error : content.errors())
             in.tell(error);
-    return {run.sent, run.failed};
+    return {run.sent, run.failed, run.left};
 }
 
 // The program's sender, counting the mails its transport failed in a row: at the limit the run
@@ -132,6 +135,15 @@ void readGateDates(const QString& connectionName, MailRunSettings& settings)
 
 } // namespace
 
+QString leftToAnotherRunText(const QStringList& recipients)
+{
+    const QString text = recipients.size() == 1
+                             ? QStringLiteral("Envio de e-mails: 1 deixado para outra execução, que já o estava enviando: ")
+                             : QStringLiteral("Envio de e-mails: %1 deixados para outra execução, que já os estava "
+                                              "enviando: ").arg(recipients.size());
+    return text + recipients.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
 QString transportStopText(int failures, const QString& lastError)
 {
     QString text = QStringLiteral("Envio de e-mails interrompido: %1 envios seguidos falharam. "
@@ -171,7 +183,7 @@ MailRunResult runProgramMailRun(const ProgramMailRunInputs& given)
         options.log = in.tell;
         const ContactMailerRun run =
             ContactMailer(in.connectionName, options).enviaemailcontato(in.sets, figures.get(), sender, in.today);
-        return MailerTally{run.sent, run.failed};
+        return MailerTally{run.sent, run.failed, run.left};
     };
     DigestMailerOptions digestOptions;
     digestOptions.mainProgram = in.mainProgram();
@@ -196,5 +208,7 @@ MailRunResult runProgramMailRun(const ProgramMailRunInputs& given)
     MailRunResult result = runMailRun(plan, steps);
     if (!result.stopMessage.isEmpty() && in.tell)
         in.tell(result.stopMessage);
+    if (!result.left().isEmpty() && in.tell)
+        in.tell(leftToAnotherRunText(result.left()));
     return result;
 }

@@ -66,8 +66,14 @@ struct ProgramMailRunInputs {
 // caller must not hold it. Messages go to `tell`, the stop message (no administrator address, no
 // connection, a transport given up) too. The gates' dates are read from the database when the run
 // starts, whatever `settings` holds of them, and each mail claims its recipient there before it
-// goes (MailBookkeeping::claim), so that runs of both programs at once mail nobody twice.
+// goes (MailBookkeeping::claim), so that runs of both programs at once mail nobody twice. A
+// recipient that another run holds is left to it after the claim's short wait, and the run tells
+// at its end who was left so (leftToAnotherRunText).
 MailRunResult runProgramMailRun(const ProgramMailRunInputs& inputs);
 
 // What the run tells when it gives up on its transport; `lastError` is the last failure's text.
 QString transportStopText(int failures, const QString& lastError);
+
+// What the run tells at its end when it left recipients to another run that held them (its
+// managers, contacts and digests, by name): how many, and who.
+QString leftToAnotherRunText(const QStringList& recipients);

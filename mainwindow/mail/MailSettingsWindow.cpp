@@ -327,7 +327,8 @@ void MailSettingsWindow::sButton6Click()
     } catch (...) {
         return;
     }
-    if (p)
+    // A failure already told with what to do needs no second box.
+    if (p && !m_mail.testFailureTold())
         p->information(s.FalhaEmail ? QStringLiteral("Teste de conexão FALHOU")
                                     : QStringLiteral("Teste de conexão realizado com sucesso"));
 }

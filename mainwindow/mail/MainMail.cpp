@@ -62,7 +62,9 @@ void MainMail::ConexaoA()
 void MainMail::ConexaoTeste()
 {
     MailJob job = jobFromState();
+    m_testFailureTold = false;
     m_dispatcher.ConexaoTeste(job, m_state.ConfigModoServe);
+    m_testFailureTold = job.failed && job.failureTold;
     jobToState(job);
 }
 

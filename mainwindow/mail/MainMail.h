@@ -23,6 +23,8 @@ public:
 
     void ConexaoA();
     void ConexaoTeste();
+    // Whether the last test's failure was told in full, with what to do: the caller adds nothing.
+    bool testFailureTold() const { return m_testFailureTold; }
 
     MailDispatcher& dispatcher() { return m_dispatcher; }
     // How the mail client program is run (tests record the call instead).
@@ -45,4 +47,5 @@ private:
     Prompter* m_prompter;
     MailDispatcher m_dispatcher;
     MAPIMail::ProcessRunner m_runner;
+    bool m_testFailureTold = false;
 };

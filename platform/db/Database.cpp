@@ -215,10 +215,15 @@ bool takeLossNotice(const QString& connectionName)
 
 quint64 attachmentOf(const QSqlDatabase& db)
 {
-    if (!db.isOpen() || !db.driver() || db.driver()->dbmsType() != QSqlDriver::Interbase)
+    return db.isOpen() ? attachmentOf(db.driver()) : 0;
+}
+
+quint64 attachmentOf(const QSqlDriver* driver)
+{
+    if (!driver || !driver->isOpen() || driver->dbmsType() != QSqlDriver::Interbase)
         return 0;
     // The driver hands its attachment over as Firebird's own handle type.
-    const QVariant h = db.driver()->handle();
+    const QVariant h = driver->handle();
     if (!h.isValid() || h.metaType().sizeOf() != int(sizeof(isc_db_handle)))
         return 0;
     isc_db_handle handle{};

@@ -62,6 +62,7 @@ void setReconnectedHandler(std::function<void(const QString& connectionName)> ha
 // The Firebird attachment under an open connection (0 when there is none), taken on the thread that
 // uses the connection, so that another thread can cancel what runs on it.
 quint64 attachmentOf(const QSqlDatabase& db);
+quint64 attachmentOf(const QSqlDriver* driver);
 // Makes the statement running on that attachment fail at once ("operation was cancelled"); its
 // transaction can then be rolled back as after any error. For a program closing while a worker
 // reads: callable from any thread while the attachment is open. False when Firebird refused.

@@ -90,4 +90,11 @@ bool exec(QSqlQuery& query, const QString& statement)
     return query.exec(statement) || failed(query);
 }
 
+bool exec(QSqlQuery& query, const std::function<bool(QSqlQuery&)>& run)
+{
+    if (!ready(query, true))
+        return false;
+    return run(query) || failed(query);
+}
+
 } // namespace Database

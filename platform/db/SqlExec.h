@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QSqlQuery;
 
 // Statements run straight on a connection (look-ups, counts, updates outside the datasets) meet
@@ -15,5 +17,9 @@ namespace Database {
 bool exec(QSqlQuery& query);
 // Runs a statement text on the query's connection.
 bool exec(QSqlQuery& query, const QString& statement);
+// Runs a prepared query as exec(QSqlQuery&) does, with `run` doing the running (a plain
+// query.exec(), and whatever must go with it, such as a deadline): whether it ran. The check of
+// the connection that follows a failure comes after `run` has returned.
+bool exec(QSqlQuery& query, const std::function<bool(QSqlQuery&)>& run);
 
 } // namespace Database

@@ -119,18 +119,28 @@ void setDeadlines(const Deadlines& limits)
     stallSeconds = qMax(1, limits.stallSeconds);
 }
 
+bool certificateRefused(int curlCode)
+{
+    switch (CURLcode(curlCode)) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString failureCause(int curlCode)
 {
+    if (certificateRefused(curlCode))
+        return QStringLiteral("Certificado do servidor não confiável");
     switch (CURLcode(curlCode)) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
         return QStringLiteral("Servidor não encontrado");
     case CURLE_COULDNT_CONNECT:
         return QStringLiteral("Conexão recusada pelo servidor");
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-        return QStringLiteral("Certificado do servidor não confiável");
     case CURLE_LOGIN_DENIED:
         return QStringLiteral("Conta recusada pelo servidor (usuário ou senha)");
     case CURLE_OPERATION_TIMEDOUT:
@@ -347,6 +357,7 @@ SmtpResult sendSmtp(const MailSettings& settings, const SmtpMessage& message)
     else
         result.error = errorText(code, errorBuffer);
     result.cause = failureCause(code);
+    result.certificateRefused = certificateRefused(code);
     result.outcome = conversation.messageBegun ? SmtpResult::Outcome::SendFailed : SmtpResult::Outcome::ConnectionFailed;
     return result;
 }

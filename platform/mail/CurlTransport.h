@@ -43,6 +43,8 @@ void setDeadlines(const Deadlines& deadlines);
 // Why a transfer failed, in words a person can act on; empty when the client's text is all
 // there is to say.
 QString failureCause(int curlCode);
+// Whether the server's certificate was not trusted (Pele.ini can name the one to trust).
+bool certificateRefused(int curlCode);
 
 struct SmtpResult {
     enum class Outcome { Sent, ConnectionFailed, SendFailed };
@@ -52,6 +54,8 @@ struct SmtpResult {
     QString error;
     // The cause in Portuguese (failureCause), empty when none is known.
     QString cause;
+    // The server's certificate was not trusted (certificateRefused).
+    bool certificateRefused = false;
     bool sent() const { return outcome == Outcome::Sent; }
     // The cause followed by the technical text, or the technical text alone.
     QString explained() const;

@@ -58,6 +58,7 @@ void MailDispatcher::ConexaoA(MailJob& job, const QString& code)
 
 void MailDispatcher::ConexaoTeste(MailJob& job, const QString& code)
 {
+    job.failureTold = false;
     if (!online(job))
         return;
     if (code == QLatin1String("SMTP"))
@@ -104,8 +105,14 @@ void MailDispatcher::sendSmtp(MailJob& job, const MailSettings& settings, const 
     if (!warn)
         return;
     // The settings' test is where a person mends the settings: it names the cause in words before
-    // the client's text, and tells a message that went unanswered too.
-    if (result.outcome == CurlTransport::SmtpResult::Outcome::ConnectionFailed)
+    // the client's text, and tells a message that went unanswered too. A certificate that is not
+    // trusted is mended in Pele.ini, not in the window: the warning says where, and is all the test
+    // has to say.
+    if (test && result.certificateRefused) {
+        warn(QString::fromUtf8(ConnectionError) + result.explained() + QStringLiteral("\n\n")
+             + QString::fromUtf8(CertificateAdvice));
+        job.failureTold = true;
+    } else if (result.outcome == CurlTransport::SmtpResult::Outcome::ConnectionFailed)
         warn(QString::fromUtf8(ConnectionError) + (test ? result.explained() : result.error));
     else if (test && !result.sent())
         warn(QString::fromUtf8(SendError) + result.explained());

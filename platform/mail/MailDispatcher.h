@@ -25,6 +25,10 @@ public:
     static constexpr const char* Offline = "Verifique a conexão a internet em sua máquina";
     static constexpr const char* ConnectionError = "Erro na conexão e/ou autenticação: ";
     static constexpr const char* SendError = "Erro ao enviar a mensagem: ";
+    // Follows the settings test's warning when the server's certificate was not trusted.
+    static constexpr const char* CertificateAdvice =
+        "Se o servidor de e-mail usa um certificado próprio, informe o arquivo desse certificado em "
+        "CertificadoCA, na seção [Email] do Pele.ini, e teste de novo.";
     static constexpr const char* TestSubject = "Teste de envio de email";
     static constexpr const char* SmtpTestSubject = " - Teste de envio de e-mail";   // after the product name
 

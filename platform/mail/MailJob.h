@@ -13,6 +13,7 @@ struct MailJob {
     QString subject;
     QString testRecipient;      // the SMTP test's only recipient
     bool failed = false;        // true on every path on which no message left
+    bool failureTold = false;   // the failure was told in full, with what to do: nothing to add
 };
 
 // What the transports read from the settings row (CONFIGURA) and from Pele.ini.

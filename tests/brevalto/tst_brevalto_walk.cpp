@@ -39,6 +39,7 @@ struct PassRecord {
     QStringList admins;
     QStringList failOn;
     int mailsEach = 0;   // the mails each database that passes "sends"
+    int leftEach = 0;    // and those it leaves to another run
     bool hold = false;
     QSemaphore entered;
     QSemaphore release;
@@ -64,6 +65,7 @@ public:
         if (m_record.failOn.contains(context.caminhoDataBase))
             throw std::runtime_error("falha simulada no envio");
         context.mailsSent += m_record.mailsEach;
+        context.mailsLeft += m_record.leftEach;
     }
 
 private:
@@ -124,6 +126,7 @@ void TestBrevaltoWalk::walksSlotsInOrderAndSurvivesFailures()
     auto pass = std::make_unique<RecordingPass>(recorded);
     recorded.failOn << throwing.path();
     recorded.mailsEach = 2;
+    recorded.leftEach = 1;
     AlertsProgram program(ini, DatabaseCredentials::fromSettings(nullptr), std::move(pass));
     QSignalSpy finished(&program, &AlertsProgram::walkFinished);
     QCOMPARE(program.window().lastPassText(), QStringLiteral("Nenhuma verificação concluída desde o início do programa."));
@@ -146,14 +149,15 @@ void TestBrevaltoWalk::walksSlotsInOrderAndSurvivesFailures()
     QVERIFY(program.Timer1().isSingleShot());
     QCOMPARE(program.Timer1().interval(), 7 * 60000);
     QCOMPARE(program.window().balloonText(), QStringLiteral("Iniciando processo, abrindo base de dados..."));
-    // The window tells of the walk: when it ended, its databases, the mails that went and what failed.
+    // The window tells of the walk: when it ended, its databases, the mails that went (and those
+    // left to another run that was sending them) and what failed.
     const QStringList lastPass = program.window().lastPassText().split(QLatin1Char('\n'));
     QCOMPARE(lastPass.size(), 4);
     QVERIFY2(QRegularExpression(QStringLiteral("^Terminada em \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d$")).match(lastPass[0]).hasMatch(),
              qPrintable(lastPass[0]));
     const QStringList walked{first.path(), unreachable, skipped.path(), throwing.path(), last.path()};
     QCOMPARE(lastPass[1], QStringLiteral("Bases de dados: ") + walked.join(QStringLiteral(", ")));
-    QCOMPARE(lastPass[2], QStringLiteral("E-mails enviados: 4"));
+    QCOMPARE(lastPass[2], QStringLiteral("E-mails enviados: 4 (2 deixados para outra execução)"));
     QVERIFY2(lastPass[3].startsWith(QStringLiteral("Falhas: 2 (a última: %1").arg(program.log().last().left(60))), qPrintable(lastPass[3]));
     QTest::qWait(50);   // the window lays itself out again around the longer text
     saveScreenshot(program.window(), QStringLiteral("brevalto_lastpass.png"));

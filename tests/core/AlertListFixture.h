@@ -25,6 +25,40 @@ QByteArray stored(const QString& text)
     return *Win1252::encode(text);
 }
 
+// The alert selection every test of the lists runs, on the lists of `connection`.
+inline bool selectAlerts(const AlertDatasets& sets, const QString& connection)
+{
+    AlertThresholds t;
+    t.aviso2 = 30;
+    t.aviso4 = 30;
+    t.tempoIndica = 30;
+    t.antecedeNF = 10;
+    t.mantemAviso = 14;
+    t.geraApostilamento = true;
+    AlertSelection s(sets, connection);
+    s.mostravencido(t, kToday);
+    s.GeraAlertaPagamento(t, kToday);
+    return s.openRenewals(t, kToday);
+}
+
+// The alert lists of a database that Selected filled, as a second program opens and selects them.
+struct OpenedLists {
+    TDM dm;
+    TDM2 dm2;
+    QueryDataset qRegistro;
+    AlertDatasets sets;
+
+    bool open(const QString& path, QString* error)
+    {
+        const DatabaseCredentials credentials = DatabaseCredentials::fromSettings(nullptr);
+        if (!dm.connectTo(path, credentials, error) || !dm2.connectTo(path, credentials, error))
+            return false;
+        qRegistro.setConnectionName(dm.connectionName());
+        sets = contractModuleLists(dm, dm2, &qRegistro);
+        return selectAlerts(sets, dm.connectionName());
+    }
+};
+
 // Every alert kind, from a small database whose rows cover each optional line.
 struct Selected {
     ModuleFixture<TDM> f;
@@ -46,20 +80,7 @@ struct Selected {
     ~Selected() { Clock::setFixed({}); }
 
     // Runs the selection again, as a new run reads what was registered meanwhile.
-    void select()
-    {
-        AlertThresholds t;
-        t.aviso2 = 30;
-        t.aviso4 = 30;
-        t.tempoIndica = 30;
-        t.antecedeNF = 10;
-        t.mantemAviso = 14;
-        t.geraApostilamento = true;
-        AlertSelection s(sets, f.dm->connectionName());
-        s.mostravencido(t, kToday);
-        s.GeraAlertaPagamento(t, kToday);
-        QVERIFY(s.openRenewals(t, kToday));
-    }
+    void select() { QVERIFY(selectAlerts(sets, f.dm->connectionName())); }
 
     // The figures a mail block quotes: one contract with its currency's symbol, the others without one.
     void quoteFigures()

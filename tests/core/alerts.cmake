@@ -15,4 +15,10 @@ target_compile_definitions(tst_programmailrun PRIVATE VELMORA_MAIL_PEERS="${CMAK
 velmora_add_test(tst_alertselectionworker SOURCES tst_alertselectionworker.cpp LIBS velmora_core)
 velmora_add_test(tst_mailruns SOURCES tst_mailruns.cpp LIBS velmora_core velmora_mail)
 target_include_directories(tst_mailruns PRIVATE ${CMAKE_SOURCE_DIR}/tests/platform/mail)
-target_compile_definitions(tst_mailruns PRIVATE VELMORA_MAIL_PEERS="${CMAKE_SOURCE_DIR}/tests/platform/mail/peers")
+target_compile_definitions(tst_mailruns PRIVATE VELMORA_MAIL_PEERS="${CMAKE_SOURCE_DIR}/tests/platform/mail/peers"
+  VELMORA_MAILRUNPEER="$<TARGET_FILE:velmora_mailrunpeer>")
+# A second program running its mail run beside the test's.
+add_executable(velmora_mailrunpeer mailrunpeer.cpp)
+target_link_libraries(velmora_mailrunpeer PRIVATE velmora_testsupport velmora_core velmora_mail)
+target_include_directories(velmora_mailrunpeer PRIVATE ${CMAKE_SOURCE_DIR}/tests/platform/mail)
+add_dependencies(tst_mailruns velmora_mailrunpeer)

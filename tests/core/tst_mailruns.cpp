@@ -1,15 +1,21 @@
 // Mail runs against real peers on 127.0.0.1, as offices run them: two runs at once over one
-// database mail each recipient once and date each thing once; a server that goes silent stops a
-// run after three mails in a row, with nothing dated for what did not go, and the next run mails
-// the rest.
+// database mail each recipient once and date each thing once; a run beside another that is stuck
+// in a send leaves that run's recipient to it and mails the others, in another process or in the
+// same one; a server that goes silent stops a run after three mails in a row, with nothing dated
+// for what did not go, and the next run mails the rest.
 #include "AlertListFixture.h"
 #include "MailPeers.h"
+#include "MailRunKit.h"
+#include "alerts/MailBookkeeping.h"
 #include "alerts/ProgramMailRun.h"
 #include "db/Database.h"
 #include "mail/CurlTransport.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QMutex>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -17,6 +23,7 @@
 
 #include <atomic>
 #include <latch>
+#include <semaphore>
 #include <thread>
 
 using namespace MailPeers;
@@ -27,62 +34,29 @@ const QString kUser = QStringLiteral("remetente");
 const QString kPassword = QStringLiteral("certa");
 const QString kAdmin = QStringLiteral("admin@velmora.test");
 const QString kChefe = QStringLiteral("chefe@velmora.test");
+const QString kGil = QStringLiteral("gil@velmora.test");
 
 QString address(const QString& name)
 {
     return name.toLower() + QStringLiteral("@velmora.test");
 }
 
-// Sends each mail as the programs' transports do: over SMTP with implicit TLS, or, with a script
-// address, as a post to the mail script.
-class PeerSender : public AlertMailSender {
-public:
-    MailSettings smtp;
-    QString scriptUrl;
-    std::atomic<int> tried{0};
+// The addresses of TestMailRuns::stageEveryMailer's recipients, in order.
+QStringList everyMailersRecipients()
+{
+    QStringList everyone{kAdmin, address(QStringLiteral("Ana")), address(QStringLiteral("Bia")), address(QStringLiteral("Carla")),
+                         kChefe, address(QStringLiteral("Davi")), kGil};
+    everyone.sort();
+    return everyone;
+}
 
-    AlertMailOutcome send(const AlertMail& mail) override
-    {
-        ++tried;
-        AlertMailOutcome outcome;
-        if (!scriptUrl.isEmpty()) {
-            const CurlTransport::PostResult r = CurlTransport::postForm(
-                scriptUrl + QStringLiteral("/email.php"),
-                {{QStringLiteral("destinatario"), mail.recipients.value(0)}, {QStringLiteral("mensagem"), mail.text()}});
-            outcome.sent = r.ok;
-            outcome.error = r.error;
-            return outcome;
-        }
-        CurlTransport::SmtpMessage m;
-        m.fromAddress = smtp.adminAddress;
-        m.fromName = QStringLiteral("Quorvane");
-        m.recipients = mail.recipients;
-        m.subject = QStringLiteral("Quorvane - Lembretes");
-        m.plainLatin1 = mail.text().toLatin1();
-        m.attachments = mail.attachments;
-        const CurlTransport::SmtpResult r = CurlTransport::sendSmtp(smtp, m);
-        outcome.sent = r.sent();
-        outcome.error = r.explained();
-        return outcome;
-    }
-};
+using MailRunKit::PeerSender;
 
 // The main program's run over `connection`, with the settings row as it stands there.
 ProgramMailRunInputs mainRun(AlertMailSender& sender, const QString& connection, const Selected& sel,
                              std::function<void(const QString&)> tell)
 {
-    ProgramMailRunInputs in(sender);
-    in.connectionName = connection;
-    in.gates = MailRunGateOptions::main(QStringLiteral("A"));
-    QSqlQuery q(QSqlDatabase::database(connection));
-    if (q.exec(QStringLiteral("SELECT * FROM CONFIGURA")) && q.next())
-        in.settings = MailRunSettings::fromRecord(q.record());
-    in.today = kToday;
-    in.sets = sel.sets;
-    in.greeting = {QStringLiteral("Prezado(a),")};
-    in.fileType = QStringLiteral("T");
-    in.tell = std::move(tell);
-    return in;
+    return MailRunKit::programRun(sender, connection, sel.sets, kToday, true, std::move(tell));
 }
 
 QStringList column(const QString& connection, const QString& sql)
@@ -109,11 +83,18 @@ private Q_SLOTS:
     void cleanupTestCase();
     void twoRunsAtOnceMailEachRecipientOnce();
     void settingsReadAtLoginDoNotMailTheDigestsTwice();
+    void runBesideAStuckRunInAnotherProcess_data();
+    void runBesideAStuckRunInAnotherProcess();
+    void claimOfARunThatDiedGoesToARunAlreadyGoing();
+    void twoRunsInOneProcessLeaveTheHeldRecipient_data();
+    void twoRunsInOneProcessLeaveTheHeldRecipient();
     void silentServerStopsTheRun_data();
     void silentServerStopsTheRun();
 
 private:
     void managers(Selected& sel, const QStringList& names);
+    void stageEveryMailer(Selected& sel);
+    void nextRunMailsWhatWasLeft(Selected& sel, const QStringList& everyone, qsizetype before);
     MailSettings smtpSettings(int port) const;
 
     QTemporaryDir m_home;
@@ -259,6 +240,258 @@ void TestMailRuns::twoRunsAtOnceMailEachRecipientOnce()
     QCOMPARE(sent(again), 0);
     QCOMPARE(m_smtp.messages().size(), before + everyone.size());
     QCOMPARE(column(conn, QStringLiteral("SELECT COUNT(*) FROM EMAILENVIADOS")), QStringList{QStringLiteral("4")});
+}
+
+// Someone due in each mailer, each with a mailbox of his own: the managers Ana and Bia, the
+// contacts Carla (of 002) and Davi (of 005), the administrator, and the managers of the units
+// Filial Norte and Sede.
+void TestMailRuns::stageEveryMailer(Selected& sel)
+{
+    QVERIFY(sel.f.db.exec(QStringLiteral("UPDATE CONFIGURA SET EMAILADMI = ?, ENVIAEMAIL = 'S', FREQUENCIAEMAIL = 0, "
+                                         "ENVIAEMAILADMIN = 'S', FREQUENCIAADMIN = 0, ENVIAEMAILGERENTE = 'S', "
+                                         "FREQUENCIAGERENTE = 0, DATAUEMAIL = NULL, DATAUEMAILG = NULL"),
+                          {kAdmin}));
+    managers(sel, {QStringLiteral("Ana"), QStringLiteral("Bia")});
+    for (const auto& [unit, manager, email] : {std::tuple(QStringLiteral("Filial Norte"), QStringLiteral("Chefe"), kChefe),
+                                               std::tuple(QStringLiteral("Sede"), QStringLiteral("Gil"), kGil)})
+        QVERIFY(sel.f.db.insert(QStringLiteral("UNIDADENEGOCIO"),
+                                {{QStringLiteral("UNIDADE"), unit}, {QStringLiteral("GERENTE"), manager},
+                                 {QStringLiteral("EMAILGESTOR"), email}, {QStringLiteral("ENVIAEMAILGESTOR"), QStringLiteral("S")}}));
+    // Two contracts, so that the contacts' claims (their contracts' switch rows) are two. Every
+    // kind with rows is switched on, so that both programs send the contact the same kinds.
+    const QVector<std::tuple<QString, QString, QVariantMap>> contacts{
+        {QStringLiteral("Carla"), QStringLiteral("002/2026"),
+         {{QStringLiteral("TERMINOCONTRATO"), QStringLiteral("S")}, {QStringLiteral("LIMITEEVENTO"), QStringLiteral("S")},
+          {QStringLiteral("GARANTIAVENCE"), QStringLiteral("S")}}},
+        {QStringLiteral("Davi"), QStringLiteral("005/2026"),
+         {{QStringLiteral("REAJUSTECONTRATO"), QStringLiteral("S")}, {QStringLiteral("PRAZORECURSO"), QStringLiteral("S")}}}};
+    for (const auto& [name, contract, switches] : contacts) {
+        QVERIFY(sel.f.db.insert(QStringLiteral("CONTATOS"), {{QStringLiteral("NOME"), name},
+                                                             {QStringLiteral("ENTIDADE"), kEnt},
+                                                             {QStringLiteral("EMAIL"), address(name)}}));
+        const QVariantMap key{{QStringLiteral("ANO"), 2026}, {QStringLiteral("CONTRATO"), contract}, {QStringLiteral("ENTIDADE"), kEnt}};
+        QVariantMap link = key;
+        link.insert(QStringLiteral("CONTATO"), name);
+        QVERIFY(sel.f.db.insert(QStringLiteral("CONTATOREG"), link));
+        QVariantMap row = key;
+        row.insert(switches);
+        QVERIFY(sel.f.db.insert(QStringLiteral("PARAMETRIZA"), row));
+    }
+}
+
+// After the runs: a next run of the main program mails whatever is still undated, leaving nobody
+// to another run; everyone has then been mailed once, and a run after that mails nobody.
+void TestMailRuns::nextRunMailsWhatWasLeft(Selected& sel, const QStringList& everyone, qsizetype before)
+{
+    const QString conn = sel.f.dm->connectionName();
+    PeerSender next;
+    next.smtp = smtpSettings(m_smtp.port());
+    QStringList told;
+    const MailRunResult result = runProgramMailRun(mainRun(next, conn, sel, [&](const QString& t) { told << t; }));
+    QVERIFY2(told.isEmpty(), qPrintable(told.join(QLatin1Char('\n'))));
+    QVERIFY(result.left().isEmpty());
+
+    QStringList mailed;
+    for (const QJsonObject& message : m_smtp.messages().mid(before))
+        mailed << message.value("rcptTos").toArray().last().toString();
+    mailed.sort();
+    QCOMPARE(mailed.join(QLatin1Char(' ')), everyone.join(QLatin1Char(' ')));
+
+    PeerSender last;
+    last.smtp = smtpSettings(m_smtp.port());
+    runProgramMailRun(mainRun(last, conn, sel, [&](const QString& t) { told << t; }));
+    QCOMPARE(last.tried.load(), 0);
+}
+
+void TestMailRuns::runBesideAStuckRunInAnotherProcess_data()
+{
+    QTest::addColumn<QString>("holder");        // the program stuck in a send: "main" or "alerts"
+    QTest::addColumn<QString>("other");         // the program that runs beside it
+    QTest::addColumn<QString>("stuckOn");       // the address whose send never ends
+    QTest::addColumn<bool>("holderDies");       // else its send gives up and its run ends
+    QTest::addColumn<QStringList>("left");      // whom the other run leaves to it
+    const QStringList units{QStringLiteral("Chefe (Filial Norte)"), QStringLiteral("Gil (Sede)")};
+    QTest::newRow("manager mail: the main program beside the alerts program, which dies")
+        << "alerts" << "main" << address(QStringLiteral("Ana")) << true << QStringList{QStringLiteral("Ana")};
+    QTest::newRow("contact mail: the alerts program beside the main program, which dies")
+        << "main" << "alerts" << address(QStringLiteral("Carla")) << true << QStringList{QStringLiteral("Carla")};
+    QTest::newRow("administrator's digest: two runs of the main program, the first dies")
+        << "main" << "main" << kAdmin << true << (QStringList{QStringLiteral("Administrador")} + units);
+    QTest::newRow("unit managers' digest: two runs of the alerts program, the first dies")
+        << "alerts" << "alerts" << kChefe << true << units;
+    QTest::newRow("manager mail: the stuck send gives up and its run ends")
+        << "main" << "alerts" << address(QStringLiteral("Ana")) << false << QStringList{QStringLiteral("Ana")};
+}
+
+// One program is stuck in a send on a server that went silent, holding its recipient; the other
+// program's run ends within seconds, mails everyone else once and says whom it left. The stuck
+// run's recipient is mailed once by the next run, whether the stuck run died or ended.
+void TestMailRuns::runBesideAStuckRunInAnotherProcess()
+{
+    QFETCH(QString, holder);
+    QFETCH(QString, other);
+    QFETCH(QString, stuckOn);
+    QFETCH(bool, holderDies);
+    QFETCH(QStringList, left);
+    Selected sel;
+    stageEveryMailer(sel);
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList everyone = everyMailersRecipients();
+    StalledPeer silent;
+    QVERIFY(silent.startSmtp(m_certificate, kUser, kPassword));
+    const qsizetype before = m_smtp.messages().size();
+    const QString port = QString::number(m_smtp.port());
+
+    QProcess stuck;
+    stuck.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    auto end = qScopeGuard([&] { stop(stuck); });
+    // A run that dies stays in its send until it is killed; the other gives up after 20 s.
+    stuck.start(QStringLiteral(VELMORA_MAILRUNPEER), {sel.f.db.path(), holder, port, m_certificate.cert, stuckOn,
+                                                      QString::number(silent.port()),
+                                                      holderDies ? QStringLiteral("600") : QStringLiteral("20")});
+    QTRY_COMPARE_WITH_TIMEOUT(silent.stalled(), 1, 120000);
+
+    QProcess beside;
+    beside.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    beside.start(QStringLiteral(VELMORA_MAILRUNPEER), {sel.f.db.path(), other, port, m_certificate.cert});
+    QVERIFY(beside.waitForFinished(120000));
+    // It ended while the other was still in its send, and not long after it began.
+    QCOMPARE(stuck.state(), QProcess::Running);
+    QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(beside.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(beside.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^(deixados|falhas) "))),
+             (QStringList{QStringLiteral("falhas 0"), QStringLiteral("deixados ") + left.join(QLatin1Char('|'))}));
+    QCOMPARE(lines.filter(QStringLiteral("disse: ")), QStringList{QStringLiteral("disse: ") + leftToAnotherRunText(left)});
+
+    if (holderDies) {
+        stuck.kill();
+        QVERIFY(stuck.waitForFinished(30000));
+    } else {
+        QVERIFY(stuck.waitForFinished(120000));
+        QCOMPARE(stuck.exitCode(), 0);
+    }
+    QCOMPARE(silent.stalled(), 1);
+    nextRunMailsWhatWasLeft(sel, everyone, before);
+}
+
+// A run that was already going when the holder died: its connection meets the dead run's lock,
+// which the embedded engine frees only once a wait on it ends, and takes the recipient then.
+void TestMailRuns::claimOfARunThatDiedGoesToARunAlreadyGoing()
+{
+    Selected sel;
+    stageEveryMailer(sel);
+    if (QTest::currentTestFailed())
+        return;
+    StalledPeer silent;
+    QVERIFY(silent.startSmtp(m_certificate, kUser, kPassword));
+    QProcess stuck;
+    stuck.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    auto end = qScopeGuard([&] { stop(stuck); });
+    stuck.start(QStringLiteral(VELMORA_MAILRUNPEER),
+                {sel.f.db.path(), QStringLiteral("main"), QString::number(m_smtp.port()), m_certificate.cert,
+                 address(QStringLiteral("Ana")), QString::number(silent.port()), QStringLiteral("600")});
+    QTRY_COMPARE_WITH_TIMEOUT(silent.stalled(), 1, 120000);
+
+    MailBookkeeping books(sel.f.dm->connectionName());
+    const QString lockAna = QStringLiteral("SELECT DATAUEMAIL FROM RESPONSAVEIS WHERE RESPONSAVEL = ? WITH LOCK");
+    QString error;
+    QCOMPARE(books.claim(lockAna, {QStringLiteral("Ana")}, nullptr, &error), MailBookkeeping::Claim::Busy);
+    stuck.kill();
+    QVERIFY(stuck.waitForFinished(30000));
+    QCOMPARE(books.claim(lockAna, {QStringLiteral("Ana")}, nullptr, &error), MailBookkeeping::Claim::Held);
+    books.abandonMail();
+}
+
+void TestMailRuns::twoRunsInOneProcessLeaveTheHeldRecipient_data()
+{
+    QTest::addColumn<bool>("holderMain");
+    QTest::addColumn<bool>("otherMain");
+    QTest::addColumn<QString>("stuckOn");
+    QTest::addColumn<QStringList>("left");
+    const QStringList units{QStringLiteral("Chefe (Filial Norte)"), QStringLiteral("Gil (Sede)")};
+    QTest::newRow("manager mail, two runs of the main program")
+        << true << true << address(QStringLiteral("Ana")) << QStringList{QStringLiteral("Ana")};
+    QTest::newRow("contact mail, the main program's run beside the alerts program's")
+        << false << true << address(QStringLiteral("Carla")) << QStringList{QStringLiteral("Carla")};
+    QTest::newRow("administrator's digest, the alerts program's run beside the main program's")
+        << true << false << kAdmin << (QStringList{QStringLiteral("Administrador")} + units);
+    QTest::newRow("unit managers' digest, two runs of the alerts program") << false << false << kChefe << units;
+}
+
+// Two runs in one process, each on a connection of its own: while the first is held in a send,
+// the second leaves that recipient to it and mails the others; the first then sends its mail,
+// and nobody is mailed twice.
+void TestMailRuns::twoRunsInOneProcessLeaveTheHeldRecipient()
+{
+    QFETCH(bool, holderMain);
+    QFETCH(bool, otherMain);
+    QFETCH(QString, stuckOn);
+    QFETCH(QStringList, left);
+    // The claims' wait is a setting of the process, which both runs share here: a short one.
+    const std::chrono::milliseconds wait = MailBookkeeping::claimWait();
+    MailBookkeeping::setClaimWait(std::chrono::seconds(1));
+    auto restore = qScopeGuard([wait] { MailBookkeeping::setClaimWait(wait); });
+    Selected sel;
+    stageEveryMailer(sel);
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList everyone = everyMailersRecipients();
+    const qsizetype before = m_smtp.messages().size();
+    auto runOn = [&](const QString& name, PeerSender& sender, bool mainProgram, QStringList& told) {
+        MailRunResult result;
+        {
+            QString error;
+            const QSqlDatabase db = Database::open(name, sel.f.db.path(), DatabaseCredentials::fromSettings(nullptr), &error);
+            sender.smtp = smtpSettings(m_smtp.port());
+            if (db.isOpen())
+                result = runProgramMailRun(MailRunKit::programRun(sender, name, sel.sets, kToday, mainProgram,
+                                                                  [&told](const QString& text) { told << text; }));
+            else
+                told << error;
+        }
+        Database::close(name);
+        return result;
+    };
+
+    std::binary_semaphore stuck{0}, release{0};
+    bool released = false;
+    PeerSender holding;
+    holding.stallAddress = stuckOn;
+    // Held until the other run has ended, or for a minute should that run wait for this one.
+    holding.holdAt = [&] {
+        stuck.release();
+        (void)release.try_acquire_for(std::chrono::seconds(60));
+    };
+    MailRunResult held;
+    QStringList heldTold;
+    std::thread first([&] { held = runOn(QStringLiteral("holder"), holding, holderMain, heldTold); });
+    auto end = qScopeGuard([&] {
+        if (!released)
+            release.release();
+        first.join();
+    });
+    QVERIFY(stuck.try_acquire_for(std::chrono::seconds(120)));
+
+    PeerSender beside;
+    QStringList told;
+    QElapsedTimer clock;
+    clock.start();
+    const MailRunResult result = runOn(QStringLiteral("beside"), beside, otherMain, told);
+    QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(result.left(), left);
+    QCOMPARE(told, QStringList{leftToAnotherRunText(left)});
+
+    released = true;
+    release.release();
+    end.dismiss();
+    first.join();
+    QVERIFY2(heldTold.isEmpty(), qPrintable(heldTold.join(QLatin1Char('\n'))));
+    QVERIFY(held.left().isEmpty());
+    nextRunMailsWhatWasLeft(sel, everyone, before);
 }
 
 // The program's copy of the settings row is the one read at login: its dates say nothing of the

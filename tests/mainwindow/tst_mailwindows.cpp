@@ -116,6 +116,7 @@ private Q_SLOTS:
     void defaultsOnCloseAndTest_data();
     void defaultsOnCloseAndTest();
     void emptyTestAddress();
+    void untrustedCertificateSaysWhereToNameIt();
     void testMessagePerTransport_data();
     void testMessagePerTransport();
     void reminderTextStoredOnClose_data();
@@ -274,6 +275,30 @@ void TestMailWindows::emptyTestAddress()
     QCOMPARE(m_prompter.texts(), QStringList{QStringLiteral("Informe o e-mail para enviar o teste!")});
     QCOMPARE(m_smtp.messages().size(), before);
     QVERIFY(app->db.scalar(QStringLiteral("SELECT ENVIAANEXO FROM CONFIGURA")).isNull());
+}
+
+// The server's certificate is a throw-away one that Pele.ini does not name: the test fails with
+// one message, which says where to name the certificate, and no box after it.
+void TestMailWindows::untrustedCertificateSaysWhereToNameIt()
+{
+    MailSettingsRow row;
+    auto app = start(row, false);
+    MailSettingsWindow w(*app->session, app->w.get());
+    w.show();
+    w.mail().dispatcher().isConnected = [] { return true; };
+    const qsizetype before = m_smtp.messages().size();
+    w.findChild<QLineEdit*>(QStringLiteral("EditTeste"))->setText(QStringLiteral("teste@orgao.test"));
+    w.findChild<QPushButton*>(QStringLiteral("sButton6"))->click();
+    QCOMPARE(m_prompter.shown().size(), 1);
+    const QString told = m_prompter.texts().value(0);
+    QVERIFY2(told.startsWith(QStringLiteral("Erro na conexão e/ou autenticação: Certificado do servidor não confiável (")),
+             qPrintable(told));
+    QVERIFY2(told.endsWith(QStringLiteral("\n\nSe o servidor de e-mail usa um certificado próprio, informe o arquivo desse "
+                                          "certificado em CertificadoCA, na seção [Email] do Pele.ini, e teste de novo.")),
+             qPrintable(told));
+    QVERIFY(app->session->state.FalhaEmail);
+    QCOMPARE(m_smtp.messages().size(), before);
+    QVERIFY(w.isVisible());
 }
 
 void TestMailWindows::testMessagePerTransport_data()
