@@ -1320,7 +1320,14 @@ bool Dataset::setValue(const QString& name, const QVariant& v)
         return false;
     }
     bool ok = true;
-    QVariant converted = fromSqlValue(f, v);
+    bool tooLarge = false;
+    QVariant converted = fromSqlValue(f, v, &tooLarge);
+    if (tooLarge) {
+        // A number no column of its type could hold: refused here, before it is taken as another.
+        m_lastError = tooLargeError(f, v);
+        m_lastError.dataset = objectName();
+        return false;
+    }
     if (v.isValid() && !v.isNull() && !(v.typeId() == QMetaType::QString && v.toString().isEmpty())
         && (!converted.isValid() || converted.isNull()))
         ok = false;
