@@ -92,20 +92,19 @@ bool TXDBNumEdit::updateData()
         number = NumberText::CollectNumberText(NumberText::ZeroPad(number, zeroLength()));
     QVariant value;
     switch (f->type) {
-    case FieldType::Money: {
-        const std::optional<Money> m = Money::parse(number);
-        if (!m) {
-            // Beyond what an amount can hold: refused like a value out of range.
-            refuse(kAboveLimit);
+    case FieldType::Money:
+    case FieldType::Integer: {
+        // The exact digits go to the field, which rounds them to its column's decimals; a number
+        // its column cannot hold is refused here, at the field, never stored as another.
+        bool tooLarge = false;
+        value = fromSqlValue(*f, f->type == FieldType::Integer ? NumberText::FixedText(number, 0) : number, &tooLarge);
+        if (tooLarge || !fitsColumn(*f, value)) {
+            refuse(tooLargeText());
             selectAll();
             return false;
         }
-        value = QVariant::fromValue(*m);
         break;
     }
-    case FieldType::Integer:
-        value = NumberText::FixedText(number, 0).toLongLong();
-        break;
     case FieldType::Float:
         value = number.toDouble();
         break;

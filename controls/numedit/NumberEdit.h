@@ -33,11 +33,13 @@ public:
     QString numberText() const;
     // The same as a float (the number read by the key filter's rules).
     double ValorTexto() const;
-    // The same as an exact amount (rounded half-even past the fourth decimal).
+    // The same as an exact amount (rounded half-even past the fourth decimal); an overflow for a
+    // number beyond the amounts held.
     Money moneyText() const;
 
     // The range check: the edit's range handler (else the reason shown with a beep), all text
-    // selected and the focus kept when the number is out of range.
+    // selected and the focus kept when the number is out of range. A number beyond the amounts
+    // the program holds is refused as too large, whatever the range.
     bool CheckValueRange();
 
     // What the range check and the other refusals of the edit say.
