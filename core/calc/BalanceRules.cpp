@@ -1,5 +1,7 @@
 #include "BalanceRules.h"
 
+#include <limits>
+
 namespace {
 
 Money or0(const std::optional<Money>& m)
@@ -78,6 +80,9 @@ std::optional<qint64> paymentDaysLate(const QDate& prazo, const QDate& pagto)
 
 double realizationIndex(const Money& used, const Money& contractValue)
 {
+    // No percentage of an amount that overflowed.
+    if (!used.isValid() || !contractValue.isValid())
+        return std::numeric_limits<double>::quiet_NaN();
     if (contractValue.raw() <= 0)
         return 0.0;
     // A ratio, not an amount: worked out from the exact units in extended precision.

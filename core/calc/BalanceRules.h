@@ -43,7 +43,7 @@ std::optional<qint64> DiasEntre(const QDate& a, const QDate& b);
 std::optional<qint64> paymentDaysLate(const QDate& prazo, const QDate& pagto);
 
 // Percentage of a value used (IRF, "Índice de Realização Financeira"): 0 unless the value is
-// greater than 0.
+// greater than 0; NaN when either amount overflowed.
 double realizationIndex(const Money& used, const Money& contractValue);
 
 // Commitment notes of a contract, added up by their movement. "Criação" and "Reforço" add,
