@@ -1,5 +1,6 @@
 #include "BalanceRules.h"
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -21,6 +22,14 @@ QStringView trimmedBlanks(QStringView s)
     return s.mid(from, to - from);
 }
 
+// OUTRADEDUCAO as an amount: none when it is no number, an overflow when it is beyond the amounts.
+std::optional<Money> otherDeduction(double value)
+{
+    if (std::isnan(value))
+        return std::nullopt;
+    return Money::fromDouble(value).value_or(Money::overflow());
+}
+
 } // namespace
 
 PaymentSums& PaymentSums::operator+=(const PaymentSums& o)
@@ -37,7 +46,7 @@ PaymentSums& PaymentSums::operator+=(const PaymentSums& o)
 
 std::optional<Money> netPaymentTotal(const PaymentSums& s)
 {
-    const std::optional<Money> outra = Money::fromDouble(s.outraDeducao);
+    const std::optional<Money> outra = otherDeduction(s.outraDeducao);
     if (!outra)
         return std::nullopt;
     return s.valor + s.acresce1 + s.acresce2 - (s.multas + s.deduz1 + s.deduz2 + *outra);
@@ -45,7 +54,7 @@ std::optional<Money> netPaymentTotal(const PaymentSums& s)
 
 Money CalculaTotalPagamentoLiquido(const PaymentSums& s)
 {
-    const std::optional<Money> outra = Money::fromDouble(s.outraDeducao);
+    const std::optional<Money> outra = otherDeduction(s.outraDeducao);
     if (!outra)
         return Money();
     return s.valor + s.acresce1 - (s.deduz1 + s.multas + s.deduz2 + *outra);

@@ -200,6 +200,8 @@ void TestBalance::paymentTotal_data()
     QTest::newRow("other deduction past four decimals rounds half even") << "N" << 0.00005 << "925.00";
     QTest::newRow("other deduction that is no amount leaves it empty") << "N" << std::nan("") << "";
     QTest::newRow("gross ignores a broken other deduction") << "S" << std::nan("") << "1000.00";
+    QTest::newRow("other deduction beyond the amounts is too large") << "N" << 1e300 << Money::overflowText();
+    QTest::newRow("gross ignores an other deduction too large") << "S" << 1e300 << "1000.00";
 }
 
 void TestBalance::paymentTotal()
@@ -234,6 +236,14 @@ void TestBalance::netPaymentTotalOfReports_data()
                                                         << "99.875";
     QTest::newRow("other deduction that is no amount: 0") << QStringList{"100.00", "10.00", "", "", "", ""} << std::nan("") << "0"
                                                           << "";
+    // Sums past the amounts held are told, never wrapped round to a number of the other sign.
+    const QString tooLarge = Money::overflowText();
+    QTest::newRow("additions beyond the amounts") << QStringList{"922337203685477.58", "0.01", "", "", "", ""} << 0.0
+                                                  << tooLarge << tooLarge;
+    QTest::newRow("deductions beyond the amounts") << QStringList{"-922337203685477.58", "", "", "922337203685477.58", "", ""}
+                                                   << 0.0 << tooLarge << tooLarge;
+    QTest::newRow("other deduction beyond the amounts") << QStringList{"100.00", "", "", "", "", ""} << -1e30 << tooLarge
+                                                        << tooLarge;
 }
 
 void TestBalance::netPaymentTotalOfReports()
