@@ -184,7 +184,7 @@ std::optional<Money> SomaTributos(const QSqlDatabase& db, const PaymentKey& p)
     double total = 0;
     while (q.next())
         total += ContractFields::invoiceTaxValue(q.value(0), q.value(1));
-    return Money::fromDouble(total).value_or(Money());
+    return Money::fromDouble(total).value_or(Money::overflow());
 }
 
 QString finesRefusal(const QDate& prazo, const QDate& pagto)

@@ -1254,11 +1254,8 @@ Money Dataset::asMoney(const QString& name) const
     const QVariant v = value(name);
     if (!v.isValid() || v.isNull())
         return {};
-    if (v.typeId() == qMetaTypeId<Money>())
-        return v.value<Money>();
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-        return Money::fromDouble(v.toDouble()).value_or(Money());
-    return Money::fromDecimalText(v.toString()).value_or(Money());
+    // A number beyond the amounts held is an overflow, not 0.
+    return moneyFromValue(v).value_or(Money());
 }
 
 QDate Dataset::asDate(const QString& name) const
