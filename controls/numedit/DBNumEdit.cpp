@@ -54,7 +54,9 @@ void TXDBNumEdit::dataChange()
     QString shown;
     if (f) {
         setAlignment((f->isNumeric() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-        if (m_link->isActive()) {
+        if (m_link->isActive() && fieldOverflowed()) {
+            shown = Money::overflowText();
+        } else if (m_link->isActive()) {
             const QString n = fieldNumber();
             if (isFocused() && m_link->canModify())
                 shown = editText(n);
@@ -70,7 +72,16 @@ QString TXDBNumEdit::unfocusedText() const
 {
     if (!m_link->isActive())
         return QString();
-    return displayText(numberText());
+    return showsOverflow() ? text() : displayText(numberText());
+}
+
+bool TXDBNumEdit::fieldOverflowed() const
+{
+    const Field* f = m_link->field();
+    if (!f || !m_link->isActive())
+        return false;
+    const QVariant v = m_link->dataset()->value(f->name);
+    return v.typeId() == qMetaTypeId<Money>() && !v.value<Money>().isValid();
 }
 
 bool TXDBNumEdit::rangeFails(double value) const
@@ -85,7 +96,8 @@ bool TXDBNumEdit::updateData()
     if (!CheckValueRange())
         return false;
     const Field* f = m_link->field();
-    if (!f)
+    // An overflow the field holds, shown as such, is not a number to write back.
+    if (!f || showsOverflow())
         return true;
     QString number = numberText();
     if (zeroLength() != 0)

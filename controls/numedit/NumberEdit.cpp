@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <limits>
 
 NumberEdit::NumberEdit(EditButton* button, const QString& glyphResource, QWidget* parent)
     : ButtonEdit(button, glyphResource, parent)
@@ -44,11 +45,20 @@ QString NumberEdit::numberText() const
 
 double NumberEdit::ValorTexto() const
 {
+    if (showsOverflow())
+        return std::numeric_limits<double>::quiet_NaN();
     return NumberText::ParseNumberText(text());
+}
+
+bool NumberEdit::showsOverflow() const
+{
+    return text() == Money::overflowText();
 }
 
 Money NumberEdit::moneyText() const
 {
+    if (showsOverflow())
+        return Money::overflow();
     bool tooLarge = false;
     const std::optional<Money> m = Money::parse(numberText(), &tooLarge);
     return tooLarge ? Money::overflow() : m.value_or(Money());
