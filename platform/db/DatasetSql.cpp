@@ -56,7 +56,6 @@ QVariant paramValue(const QVariant& v)
     return v;
 }
 
-
 // The database refusing a row, told in the words of the window that saves it: what is wrong with
 // the row, never the constraint or table that refused it (those stay in databaseText).
 void describeRefusal(DatasetError& e, const QSqlError& se)
@@ -254,7 +253,8 @@ bool isNumberText(const QString& text)
     return shape.match(text).hasMatch() && std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
 }
 
-// What the field's number could not be: a number at all (nothing), or one it can hold.
+// A number read for a field: its value (nothing when the given value is no number), or too large
+// for the field's type.
 struct Number {
     QVariant value;
     bool tooLarge = false;
@@ -263,6 +263,26 @@ struct Number {
 Number tooLargeNumber()
 {
     return {QVariant(), true};
+}
+
+Number wholeNumber(const QVariant& v);
+
+Number wholeNumberFromText(const QString& s)
+{
+    if (s.isEmpty())
+        return {};
+    bool ok = false;
+    const qint64 n = s.toLongLong(&ok);
+    if (ok)
+        return {QVariant::fromValue<qint64>(n)};
+    if (!isNumberText(s))
+        return {};
+    // Decimals or an exponent: read exactly, then rounded to a whole number.
+    bool beyond = false;
+    const std::optional<Money> m = Money::fromDecimalText(s, &beyond);
+    if (beyond)
+        return tooLargeNumber();
+    return m ? wholeNumber(QVariant::fromValue(*m)) : Number{};
 }
 
 Number wholeNumber(const QVariant& v)
@@ -289,23 +309,8 @@ Number wholeNumber(const QVariant& v)
             return tooLargeNumber();
         return {QVariant::fromValue<qint64>(v.toLongLong())};
     case QMetaType::QString:
-    case QMetaType::QByteArray: {
-        const QString s = v.toString().trimmed();
-        if (s.isEmpty())
-            return {};
-        bool ok = false;
-        const qint64 n = s.toLongLong(&ok);
-        if (ok)
-            return {QVariant::fromValue<qint64>(n)};
-        if (!isNumberText(s))
-            return {};
-        // Decimals or an exponent: read exactly, then rounded to a whole number.
-        bool beyond = false;
-        const std::optional<Money> m = Money::fromDecimalText(s, &beyond);
-        if (beyond)
-            return tooLargeNumber();
-        return m ? wholeNumber(QVariant::fromValue(*m)) : Number{};
-    }
+    case QMetaType::QByteArray:
+        return wholeNumberFromText(v.toString().trimmed());
     default: {
         bool ok = false;
         const qint64 n = v.toLongLong(&ok);

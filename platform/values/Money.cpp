@@ -128,25 +128,31 @@ std::optional<Money> Money::parse(QStringView text, QChar decimal, QChar thousan
         negative = text[0] == QLatin1Char('-');
         ++i;
     }
+    // Whole parts past 10^16 are beyond every amount; fractions keep 20 digits, and whether any
+    // digit after those is not 0, which is all the rounding needs: the products below stay far
+    // inside 128 bits.
+    constexpr __int128 kWholeLimit = __int128(10000000000000000LL);
+    constexpr int kFractionDigits = 20;
     __int128 whole = 0;
     __int128 frac = 0;  // digits after the separator, as an integer
     int fracDigits = 0;
+    bool fracBeyond = false;
     bool anyDigit = false;
     bool inFraction = false;
+    bool beyond = false;
     for (; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c.isDigit()) {
             anyDigit = true;
             const int d = c.digitValue();
-            if (inFraction) {
-                if (fracDigits < 30) {
-                    frac = frac * 10 + d;
-                    ++fracDigits;
-                }
+            if (!inFraction) {
+                whole = beyond ? whole : whole * 10 + d;
+                beyond = beyond || whole > kWholeLimit;
+            } else if (fracDigits < kFractionDigits) {
+                frac = frac * 10 + d;
+                ++fracDigits;
             } else {
-                whole = whole * 10 + d;
-                if (whole > (__int128(1) << 80))
-                    return outOfRange(tooLarge);
+                fracBeyond = fracBeyond || d != 0;
             }
         } else if (c == decimal && !inFraction) {
             inFraction = true;
@@ -158,6 +164,13 @@ std::optional<Money> Money::parse(QStringView text, QChar decimal, QChar thousan
     }
     if (!anyDigit)
         return std::nullopt;
+    if (beyond)
+        return outOfRange(tooLarge);
+    if (fracBeyond) {
+        // A last digit above the kept ones: never a tie, rounded as the whole text would be.
+        frac = frac * 10 + 1;
+        ++fracDigits;
+    }
     __int128 units = whole * Scale;
     if (fracDigits <= 4) {
         __int128 f = frac;
@@ -173,7 +186,6 @@ std::optional<Money> Money::parse(QStringView text, QChar decimal, QChar thousan
     }
     if (negative)
         units = -units;
-    // A syntax error after too many digits is still a syntax error, found above first.
     if (!fitsMoney(units))
         return outOfRange(tooLarge);
     return fromRaw(static_cast<std::int64_t>(units));

@@ -156,6 +156,10 @@ void TestValues::amountsAtTheEdgesOfTheRange_data()
     QTest::newRow("negative exponent beyond") << "-1e30" << false << qint64(0);
     QTest::newRow("far beyond") << "1e300" << false << qint64(0);
     QTest::newRow("far below the last decimal") << "1e-300" << true << qint64(0);
+    QTest::newRow("a tie decided past the twentieth decimal")
+        << "922337203685477.580650000000000000000000000001" << true << qint64(9223372036854775807);
+    QTest::newRow("an exact tie however long") << "0.000050000000000000000000000000" << true << qint64(0);
+    QTest::newRow("many digits, then a letter") << "99999999999999999999999999x" << false << qint64(-1);
     QTest::newRow("zero with any exponent") << "0e999999" << true << qint64(0);
 }
 
@@ -167,13 +171,15 @@ void TestValues::amountsAtTheEdgesOfTheRange()
     bool tooLarge = false;
     const std::optional<Money> m = Money::fromDecimalText(text, &tooLarge);
     QCOMPARE(m.has_value(), inRange);
-    QCOMPARE(tooLarge, !inRange);
+    // raw -1: no number at all, neither held nor too large.
+    QCOMPARE(tooLarge, !inRange && raw != -1);
     if (m)
         QCOMPARE(m->raw(), raw);
     // Read as a database value: an amount beyond those held is an overflow, not nothing.
     const std::optional<Money> read = moneyFromValue(text);
-    QVERIFY(read.has_value());
-    QCOMPARE(read->isValid(), inRange);
+    QCOMPARE(read.has_value(), inRange || raw != -1);
+    if (read)
+        QCOMPARE(read->isValid(), inRange);
     bool noNumber = false;
     QVERIFY(!Money::fromDecimalText(QStringLiteral("12abc"), &noNumber));
     QVERIFY(!noNumber);
