@@ -296,10 +296,8 @@ QString ReportRenderer::text(const ReportItem& item, const Context& c) const
             }
             if (v.isNull())
                 return;
-            if (v.userType() == qMetaTypeId<Money>())
-                total += v.value<Money>();
-            else
-                total += Money::fromDouble(v.toDouble()).value_or(Money());
+            // A report total beyond the amounts held shows as such, never as another sum.
+            total += moneyFromValue(v).value_or(Money());
         };
         if (item.aggregate == ReportAggregate::Sum && idx < 0) {
             // a sum of a field the rows do not have is zero

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLocale>
 #include <algorithm>
+#include <cmath>
 #include <xlsxwriter.h>
 
 namespace {
@@ -137,7 +138,9 @@ public:
     {
         if (v.isNull() || !v.isValid())
             return;
-        if (layout == SheetLayout::Calc || type == SheetValue::Text) {
+        // A number that is none (an amount that overflowed) is written as the text it shows.
+        const bool number = type == SheetValue::Money || type == SheetValue::Float;
+        if (layout == SheetLayout::Calc || type == SheetValue::Text || (number && !std::isfinite(numberOf(v)))) {
             text(row, col, asText(v, type));
             return;
         }

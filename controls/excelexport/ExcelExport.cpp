@@ -150,7 +150,9 @@ lxw_error writeCell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const QVari
         case FieldType::Money: {
             const Money m = v.canConvert<Money>() ? v.value<Money>() : Money::fromDouble(v.toDouble()).value_or(Money());
             shown = m.format();
-            e = worksheet_write_number(ws, row, col, m.toDouble(), fmt.money);
+            // An amount that overflowed is no number: the sheet gets the text it shows.
+            e = m.isValid() ? worksheet_write_number(ws, row, col, m.toDouble(), fmt.money)
+                            : worksheet_write_string(ws, row, col, shown.toUtf8().constData(), fmt.general);
             break;
         }
         case FieldType::Date: {

@@ -203,6 +203,9 @@ void VexnoExtenso::recompute()
 
 QString VexnoExtenso::ValorPorExtenso(const Money& amount, const QString& moedaSingular, const QString& moedaPlural)
 {
+    // No words for an amount that overflowed, as for one beyond those written out.
+    if (!amount.isValid())
+        return {};
     return wordsOfCents(amount.abs().roundedToCents().raw() / (Money::Scale / 100), moedaSingular, moedaPlural);
 }
 

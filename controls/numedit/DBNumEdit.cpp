@@ -54,7 +54,9 @@ void TXDBNumEdit::dataChange()
     QString shown;
     if (f) {
         setAlignment((f->isNumeric() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-        if (m_link->isActive()) {
+        if (m_link->isActive() && fieldOverflowed()) {
+            shown = Money::overflowText();
+        } else if (m_link->isActive()) {
             const QString n = fieldNumber();
             if (isFocused() && m_link->canModify())
                 shown = editText(n);
@@ -70,7 +72,16 @@ QString TXDBNumEdit::unfocusedText() const
 {
     if (!m_link->isActive())
         return QString();
-    return displayText(numberText());
+    return showsOverflow() ? text() : displayText(numberText());
+}
+
+bool TXDBNumEdit::fieldOverflowed() const
+{
+    const Field* f = m_link->field();
+    if (!f || !m_link->isActive())
+        return false;
+    const QVariant v = m_link->dataset()->value(f->name);
+    return v.typeId() == qMetaTypeId<Money>() && !v.value<Money>().isValid();
 }
 
 bool TXDBNumEdit::rangeFails(double value) const
@@ -85,27 +96,27 @@ bool TXDBNumEdit::updateData()
     if (!CheckValueRange())
         return false;
     const Field* f = m_link->field();
-    if (!f)
+    // An overflow the field holds, shown as such, is not a number to write back.
+    if (!f || showsOverflow())
         return true;
     QString number = numberText();
     if (zeroLength() != 0)
         number = NumberText::CollectNumberText(NumberText::ZeroPad(number, zeroLength()));
     QVariant value;
     switch (f->type) {
-    case FieldType::Money: {
-        const std::optional<Money> m = Money::parse(number);
-        if (!m) {
-            // Beyond what an amount can hold: refused like a value out of range.
-            refuse(kAboveLimit);
+    case FieldType::Money:
+    case FieldType::Integer: {
+        // The exact digits go to the field, which rounds them to its column's decimals; a number
+        // its column cannot hold is refused here, at the field, never stored as another.
+        bool tooLarge = false;
+        value = fromSqlValue(*f, f->type == FieldType::Integer ? NumberText::FixedText(number, 0) : number, &tooLarge);
+        if (tooLarge || !fitsColumn(*f, value)) {
+            refuse(tooLargeText());
             selectAll();
             return false;
         }
-        value = QVariant::fromValue(*m);
         break;
     }
-    case FieldType::Integer:
-        value = NumberText::FixedText(number, 0).toLongLong();
-        break;
     case FieldType::Float:
         value = number.toDouble();
         break;

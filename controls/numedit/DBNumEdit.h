@@ -53,6 +53,8 @@ protected:
 
 private:
     QString fieldNumber() const;
+    // The field holds an amount that overflowed (a sum too large): shown as such, never as 0.
+    bool fieldOverflowed() const;
 
     bool m_enabledBtn = false;
 };

@@ -15,6 +15,11 @@ void TXNumEdit::setValue(double value)
 
 void TXNumEdit::setMoneyValue(const Money& value)
 {
+    if (!value.isValid()) {
+        setText(Money::overflowText());
+        update();
+        return;
+    }
     showNumber(NumberText::CollectNumberText(value.toPlainString()));
 }
 
@@ -28,6 +33,8 @@ void TXNumEdit::showNumber(const QString& number)
 
 void TXNumEdit::refreshText()
 {
+    if (showsOverflow())
+        return;
     if (zeroLength() != 0) {
         // Padding keeps the digits only (an integer code).
         setMaxLength(zeroLength());
@@ -60,7 +67,7 @@ void TXNumEdit::setEditAlignment(Qt::Alignment alignment)
 
 QString TXNumEdit::unfocusedText() const
 {
-    return displayText(numberText());
+    return showsOverflow() ? text() : displayText(numberText());
 }
 
 bool TXNumEdit::rangeFails(double value) const
@@ -72,13 +79,15 @@ bool TXNumEdit::rangeFails(double value) const
 
 void TXNumEdit::enterControl()
 {
-    setText(editText(numberText()));
+    if (!showsOverflow())
+        setText(editText(numberText()));
     selectAll();
 }
 
 bool TXNumEdit::exitControl()
 {
-    setText(editText(numberText()));
+    if (!showsOverflow())
+        setText(editText(numberText()));
     if (!CheckValueRange())
         return false;
     update();

@@ -1,6 +1,7 @@
 #include "numedit/NumberEdit.h"
 
 #include "dateedit/EditFeedback.h"
+#include "db/Dataset.h"
 #include "numedit/NumberText.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <limits>
 
 NumberEdit::NumberEdit(EditButton* button, const QString& glyphResource, QWidget* parent)
     : ButtonEdit(button, glyphResource, parent)
@@ -43,12 +45,23 @@ QString NumberEdit::numberText() const
 
 double NumberEdit::ValorTexto() const
 {
+    if (showsOverflow())
+        return std::numeric_limits<double>::quiet_NaN();
     return NumberText::ParseNumberText(text());
+}
+
+bool NumberEdit::showsOverflow() const
+{
+    return text() == Money::overflowText();
 }
 
 Money NumberEdit::moneyText() const
 {
-    return Money::parse(numberText()).value_or(Money());
+    if (showsOverflow())
+        return Money::overflow();
+    bool tooLarge = false;
+    const std::optional<Money> m = Money::parse(numberText(), &tooLarge);
+    return tooLarge ? Money::overflow() : m.value_or(Money());
 }
 
 QString NumberEdit::editText(const QString& number) const
@@ -72,6 +85,16 @@ const QString NumberEdit::kNoUndo = QStringLiteral("Desfazer não está disponí
 
 bool NumberEdit::CheckValueRange()
 {
+    // A number beyond every amount the program holds would be read back as another one.
+    bool tooLarge = false;
+    Money::parse(numberText(), &tooLarge);
+    if (tooLarge) {
+        refuse(tooLargeText());
+        selectAll();
+        if (!hasFocus())
+            setFocus(Qt::OtherFocusReason);
+        return false;
+    }
     const double value = ValorTexto();
     if (!rangeFails(value))
         return true;

@@ -31,13 +31,19 @@ public:
 
     // The number of the current text, exact ("-1234.5"; "0" for none).
     QString numberText() const;
-    // The same as a float (the number read by the key filter's rules).
+    // The same as a float (the number read by the key filter's rules); NaN while the edit shows
+    // an amount that overflowed.
     double ValorTexto() const;
-    // The same as an exact amount (rounded half-even past the fourth decimal).
+    // The same as an exact amount (rounded half-even past the fourth decimal); an overflow for a
+    // number beyond the amounts held, or while the edit shows one.
     Money moneyText() const;
+    // The edit shows an amount that overflowed (Money::overflowText()), which is no number: it is
+    // never shown, read or written as one (0 least of all) until a number is typed over it.
+    bool showsOverflow() const;
 
     // The range check: the edit's range handler (else the reason shown with a beep), all text
-    // selected and the focus kept when the number is out of range.
+    // selected and the focus kept when the number is out of range. A number beyond the amounts
+    // the program holds is refused as too large, whatever the range.
     bool CheckValueRange();
 
     // What the range check and the other refusals of the edit say.

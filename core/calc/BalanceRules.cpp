@@ -1,5 +1,8 @@
 #include "BalanceRules.h"
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 Money or0(const std::optional<Money>& m)
@@ -19,6 +22,14 @@ QStringView trimmedBlanks(QStringView s)
     return s.mid(from, to - from);
 }
 
+// OUTRADEDUCAO as an amount: none when it is no number, an overflow when it is beyond the amounts.
+std::optional<Money> otherDeduction(double value)
+{
+    if (std::isnan(value))
+        return std::nullopt;
+    return Money::fromDouble(value).value_or(Money::overflow());
+}
+
 } // namespace
 
 PaymentSums& PaymentSums::operator+=(const PaymentSums& o)
@@ -35,7 +46,7 @@ PaymentSums& PaymentSums::operator+=(const PaymentSums& o)
 
 std::optional<Money> netPaymentTotal(const PaymentSums& s)
 {
-    const std::optional<Money> outra = Money::fromDouble(s.outraDeducao);
+    const std::optional<Money> outra = otherDeduction(s.outraDeducao);
     if (!outra)
         return std::nullopt;
     return s.valor + s.acresce1 + s.acresce2 - (s.multas + s.deduz1 + s.deduz2 + *outra);
@@ -43,7 +54,7 @@ std::optional<Money> netPaymentTotal(const PaymentSums& s)
 
 Money CalculaTotalPagamentoLiquido(const PaymentSums& s)
 {
-    const std::optional<Money> outra = Money::fromDouble(s.outraDeducao);
+    const std::optional<Money> outra = otherDeduction(s.outraDeducao);
     if (!outra)
         return Money();
     return s.valor + s.acresce1 - (s.deduz1 + s.multas + s.deduz2 + *outra);
@@ -78,6 +89,9 @@ std::optional<qint64> paymentDaysLate(const QDate& prazo, const QDate& pagto)
 
 double realizationIndex(const Money& used, const Money& contractValue)
 {
+    // No percentage of an amount that overflowed.
+    if (!used.isValid() || !contractValue.isValid())
+        return std::numeric_limits<double>::quiet_NaN();
     if (contractValue.raw() <= 0)
         return 0.0;
     // A ratio, not an amount: worked out from the exact units in extended precision.

@@ -25,14 +25,15 @@ struct PaymentSums {
 
 // What the payments count for: net (VALOR plus the additions, minus the deductions, the fines and
 // the other deduction) when the contract's CONSIDERABRUTO is exactly "N", gross (VALOR) for any
-// other text, "n" and empty included. Empty when the other deduction cannot be an amount.
+// other text, "n" and empty included. Empty when the other deduction is no number; an overflow
+// (Money::isValid() false) when it, or the total, is beyond the amounts held.
 std::optional<Money> CalculaTotalPagamento(const PaymentSums& sums, const QString& consideraBruto);
 // The net figure whatever the contract says (the TOTAL of a payment row).
 std::optional<Money> netPaymentTotal(const PaymentSums& sums);
 // The net value the payment and order reports show for a payment or a row of payment sums: VALOR
 // plus the first addition, minus the deductions, the fines and the other deduction. The second
 // addition is left out and the contract's CONSIDERABRUTO is not consulted. 0 when the other
-// deduction cannot be an amount.
+// deduction is no number; an overflow when it, or the total, is beyond the amounts held.
 Money CalculaTotalPagamentoLiquido(const PaymentSums& sums);
 
 // Whole days between two dates as a positive number; empty when either date is empty.
@@ -43,7 +44,7 @@ std::optional<qint64> DiasEntre(const QDate& a, const QDate& b);
 std::optional<qint64> paymentDaysLate(const QDate& prazo, const QDate& pagto);
 
 // Percentage of a value used (IRF, "Índice de Realização Financeira"): 0 unless the value is
-// greater than 0.
+// greater than 0; NaN when either amount overflowed.
 double realizationIndex(const Money& used, const Money& contractValue);
 
 // Commitment notes of a contract, added up by their movement. "Criação" and "Reforço" add,

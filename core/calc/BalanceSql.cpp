@@ -41,6 +41,33 @@ QVariant anoParam(const ContractKey& key)
 constexpr std::array<const char*, 7> kSumColumns{"VALOR", "ACRESCE1V", "ACRESCE2V", "MULTAS",
                                                  "DEDUZ1V", "DEDUZ2V", "OUTRADEDUCAO"};
 
+// A sum of an amount column, read as exact text: the driver would take it through a binary float,
+// which holds some fifteen digits. OUTRADEDUCAO is DOUBLE PRECISION and stays a number.
+QString sumOf(const QString& column, const QString& expression)
+{
+    if (column == QLatin1String("OUTRADEDUCAO"))
+        return QStringLiteral("SUM(%1)").arg(expression);
+    return QStringLiteral("CAST(SUM(%1) AS VARCHAR(40))").arg(expression);
+}
+
+// Whether a read failed because a sum went beyond what the database adds up (64 bits of cents):
+// it fails while the row is fetched, not when the statement runs.
+bool sumOverflowed(const QSqlQuery& q)
+{
+    const QSqlError e = q.lastError();
+    return e.isValid()
+        && (e.databaseText().contains(QLatin1String("Integer overflow"), Qt::CaseInsensitive)
+            || e.databaseText().contains(QLatin1String("numeric value is out of range"), Qt::CaseInsensitive));
+}
+
+// Sums that went beyond every amount: each figure they feed is an overflow, never a number.
+PaymentStateSums overflowedPayments()
+{
+    PaymentSums o;
+    o.valor = o.acresce1 = o.acresce2 = o.multas = o.deduz1 = o.deduz2 = Money::overflow();
+    return PaymentStateSums{o, o, o, o, o, o};
+}
+
 // In the order of PaymentStateSums; an empty condition takes every row.
 constexpr std::array<const char*, 6> kStateConditions{
     "AGENDADO IS NOT NULL AND PAGTO IS NULL",
@@ -101,7 +128,9 @@ const QString& paymentsGroupedSql()
         "SELECT ANO, CONTRATO, ENTIDADE, "
         "CASE WHEN PAGTO IS NOT NULL THEN 2 WHEN AGENDADO IS NOT NULL THEN 1 ELSE 0 END, "
         "CASE WHEN MODOUE = 'U' THEN 1 ELSE 0 END, "
-        "SUM(VALOR), SUM(ACRESCE1V), SUM(ACRESCE2V), SUM(MULTAS), SUM(DEDUZ1V), SUM(DEDUZ2V), SUM(OUTRADEDUCAO) "
+        "CAST(SUM(VALOR) AS VARCHAR(40)), CAST(SUM(ACRESCE1V) AS VARCHAR(40)), CAST(SUM(ACRESCE2V) AS VARCHAR(40)), "
+        "CAST(SUM(MULTAS) AS VARCHAR(40)), CAST(SUM(DEDUZ1V) AS VARCHAR(40)), CAST(SUM(DEDUZ2V) AS VARCHAR(40)), "
+        "SUM(OUTRADEDUCAO) "
         "FROM PAGAMENTOS GROUP BY 1, 2, 3, 4, 5 PLAN SORT (PAGAMENTOS NATURAL)");
     return sql;
 }
@@ -125,14 +154,15 @@ void addPaymentGroup(PaymentStateSums& p, int state, bool unit, const PaymentSum
 const QString& notesGroupedSql()
 {
     static const QString sql = QStringLiteral(
-        "SELECT ANO, CONTRATO, ENTIDADE, EVENTO, SUM(VALOR) FROM NOTAEMPENHO WHERE VALOR > 0 "
+        "SELECT ANO, CONTRATO, ENTIDADE, EVENTO, CAST(SUM(VALOR) AS VARCHAR(40)) FROM NOTAEMPENHO WHERE VALOR > 0 "
         "GROUP BY ANO, CONTRATO, ENTIDADE, EVENTO PLAN SORT (NOTAEMPENHO NATURAL)");
     return sql;
 }
 
 QString paidTotalsGroupedSql(const char* table)
 {
-    return QStringLiteral("SELECT ANO, CONTRATO, ENTIDADE, SUM(VALOR), SUM(CASE WHEN PAGTO IS NOT NULL THEN VALOR END) "
+    return QStringLiteral("SELECT ANO, CONTRATO, ENTIDADE, CAST(SUM(VALOR) AS VARCHAR(40)), "
+                          "CAST(SUM(CASE WHEN PAGTO IS NOT NULL THEN VALOR END) AS VARCHAR(40)) "
                           "FROM %1 WHERE VALOR > 0 GROUP BY ANO, CONTRATO, ENTIDADE PLAN SORT (%1 NATURAL)")
         .arg(QLatin1String(table));
 }
@@ -177,9 +207,10 @@ QString paymentStateSumColumns()
 {
     QStringList cols;
     for (const char* condition : kStateConditions)
-        for (const char* column : kSumColumns)
-            cols << (*condition ? QStringLiteral("SUM(CASE WHEN %1 THEN %2 END)").arg(QLatin1String(condition), QLatin1String(column))
-                                : QStringLiteral("SUM(%1)").arg(QLatin1String(column)));
+        for (const char* column : kSumColumns) {
+            const QString c = QLatin1String(column);
+            cols << sumOf(c, *condition ? QStringLiteral("CASE WHEN %1 THEN %2 END").arg(QLatin1String(condition), c) : c);
+        }
     return cols.join(QStringLiteral(", "));
 }
 
@@ -195,22 +226,26 @@ ContractSums readContractSums(const QSqlDatabase& db, const ContractKey& key)
                 keyValues)
             && q.next())
             s.payments = readPaymentStates(q, 0);
+        else if (sumOverflowed(q))
+            s.payments = overflowedPayments();
     }
     {
         QSqlQuery q(db);
-        if (run(q, QStringLiteral("SELECT EVENTO, VALOR FROM NOTAEMPENHO "
+        if (run(q, QStringLiteral("SELECT EVENTO, CAST(VALOR AS VARCHAR(40)) FROM NOTAEMPENHO "
                                   "WHERE ANO = ? AND CONTRATO = ? AND ENTIDADE = ? AND VALOR > 0"),
                 keyValues)) {
             NoteTotals notes;
             while (q.next())
                 notes.add(textOf(q.value(0)), moneyOf(q.value(1)));
-            s.notes = notes;
+            if (!q.lastError().isValid())
+                s.notes = notes;
         }
     }
     {
         QSqlQuery q(db);
         if (run(q, QStringLiteral(
-                       "SELECT P.T, P.P, E.T, E.P FROM "
+                       "SELECT CAST(P.T AS VARCHAR(40)), CAST(P.P AS VARCHAR(40)), CAST(E.T AS VARCHAR(40)), "
+                       "CAST(E.P AS VARCHAR(40)) FROM "
                        "(SELECT SUM(VALOR) AS T, SUM(CASE WHEN PAGTO IS NOT NULL THEN VALOR END) AS P FROM PROGRAMAPAG "
                        " WHERE ANO = ? AND CONTRATO = ? AND ENTIDADE = ? AND VALOR > 0) P CROSS JOIN "
                        "(SELECT SUM(VALOR) AS T, SUM(CASE WHEN PAGTO IS NOT NULL THEN VALOR END) AS P FROM EMBARQUE "
@@ -219,6 +254,8 @@ ContractSums readContractSums(const QSqlDatabase& db, const ContractKey& key)
             && q.next()) {
             s.programmed = PaidTotals{moneyOf(q.value(0)), moneyOf(q.value(1))};
             s.shipments = PaidTotals{moneyOf(q.value(2)), moneyOf(q.value(3))};
+        } else if (sumOverflowed(q)) {
+            s.programmed = s.shipments = PaidTotals{Money::overflow(), Money::overflow()};
         }
     }
     return s;
@@ -323,7 +360,7 @@ AllContractSums AllContractSums::read(const QSqlDatabase& db)
                 }
                 addPaymentGroup(*current, q.value(3).toInt(), q.value(4).toInt() == 1, readPaymentSums(q, 5));
             }
-            all.m_paymentsRead = true;
+            all.m_paymentsRead = all.finished(q);
         }
     }
     {
@@ -331,7 +368,7 @@ AllContractSums AllContractSums::read(const QSqlDatabase& db)
         if (run(q, notesGroupedSql())) {
             while (q.next())
                 all.m_notes[keyAt(q)].add(textOf(q.value(3)), moneyOf(q.value(4)));
-            all.m_notesRead = true;
+            all.m_notesRead = all.finished(q);
         }
     }
     {
@@ -339,7 +376,7 @@ AllContractSums AllContractSums::read(const QSqlDatabase& db)
         if (run(q, paidTotalsGroupedSql("PROGRAMAPAG"))) {
             while (q.next())
                 all.m_programmed.insert(keyAt(q), PaidTotals{moneyOf(q.value(3)), moneyOf(q.value(4))});
-            all.m_programmedRead = true;
+            all.m_programmedRead = all.finished(q);
         }
     }
     {
@@ -347,10 +384,18 @@ AllContractSums AllContractSums::read(const QSqlDatabase& db)
         if (run(q, paidTotalsGroupedSql("EMBARQUE"))) {
             while (q.next())
                 all.m_shipments.insert(keyAt(q), PaidTotals{moneyOf(q.value(3)), moneyOf(q.value(4))});
-            all.m_shipmentsRead = true;
+            all.m_shipmentsRead = all.finished(q);
         }
     }
     return all;
+}
+
+bool AllContractSums::finished(const QSqlQuery& q)
+{
+    // A sum of one contract beyond what the database adds up stops the whole grouped reading.
+    if (sumOverflowed(q))
+        m_overflowed = true;
+    return !q.lastError().isValid();
 }
 
 ContractSums AllContractSums::sumsFor(const ContractKey& key) const
@@ -369,8 +414,8 @@ ContractSums AllContractSums::sumsFor(const ContractKey& key) const
 
 QString contractTermsStatement()
 {
-    return QStringLiteral("SELECT ANO, CONTRATO, ENTIDADE, TIPO, TOTALCT, CONSIDERAAGPG, CONSIDERAEMBARQ, CONSIDERABRUTO, "
-                          "DTINICIO, DTFINAL, ATIVO FROM REGISTRO");
+    return QStringLiteral("SELECT ANO, CONTRATO, ENTIDADE, TIPO, CAST(TOTALCT AS VARCHAR(40)), CONSIDERAAGPG, "
+                          "CONSIDERAEMBARQ, CONSIDERABRUTO, DTINICIO, DTFINAL, ATIVO FROM REGISTRO");
 }
 
 QStringList groupedSumStatements()
@@ -409,6 +454,9 @@ std::optional<QVector<ContractBalanceRow>> computeContractBalances(const QSqlDat
     }
     const std::optional<ShipmentTypes> types = ShipmentTypes::read(db);
     const AllContractSums sums = AllContractSums::read(db);
+    // A grouped reading that overflowed is read contract by contract, where only the contract
+    // whose sum overflowed shows it.
+    auto sumsOf = [&](const ContractKey& key) { return sums.overflowed() ? readContractSums(db, key) : sums.sumsFor(key); };
     QVector<ContractBalanceRow> rows;
     rows.reserve(sums.contractsWithPayments());
     while (q.next()) {
@@ -424,7 +472,7 @@ std::optional<QVector<ContractBalanceRow>> computeContractBalances(const QSqlDat
         if (!q.value(10).isNull())
             r.terms.ativo = q.value(10).toLongLong();
         r.terms.typeUsesShipments = types && types->usesShipments(tipo);
-        r.figures = computeContractFigures(r.terms, sums.sumsFor(r.key), today, query.detail, query.options);
+        r.figures = computeContractFigures(r.terms, sumsOf(r.key), today, query.detail, query.options);
         for (int c = 0; c < query.extraColumns.size(); ++c)
             r.extra << q.value(kTermColumns + c);
         rows.append(std::move(r));

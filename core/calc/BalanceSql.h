@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class QSqlQuery;
+
 // Reads the inputs of the balance rules from the database: for one contract (a handful of
 // statements) or for every contract at once (one grouped statement per child table).
 
@@ -43,7 +45,9 @@ struct ContractKey {
 };
 size_t qHash(const ContractKey& key, size_t seed = 0);
 
-// The sums of one contract's payments, commitment notes, programmed payments and shipments.
+// The sums of one contract's payments, commitment notes, programmed payments and shipments. Sums
+// beyond every amount, even beyond what the database adds up, are overflows (Money::isValid()
+// false), never another number.
 ContractSums readContractSums(const QSqlDatabase& db, const ContractKey& key);
 
 // The register rows a contract row refers to, read in one statement. A register without the row
@@ -84,9 +88,15 @@ public:
     static AllContractSums read(const QSqlDatabase& db);
     ContractSums sumsFor(const ContractKey& key) const;
     qsizetype contractsWithPayments() const { return m_payments.size(); }
+    // A sum of some contract went beyond what the database adds up, which stopped a grouped
+    // reading: those contracts are read one by one (readContractSums), each told on its own.
+    bool overflowed() const { return m_overflowed; }
 
 private:
+    bool finished(const QSqlQuery& q);
+
     bool m_paymentsRead = false, m_notesRead = false, m_programmedRead = false, m_shipmentsRead = false;
+    bool m_overflowed = false;
     QHash<ContractKey, PaymentStateSums> m_payments;
     QHash<ContractKey, NoteTotals> m_notes;
     QHash<ContractKey, PaidTotals> m_programmed;

@@ -4,6 +4,7 @@
 #include "db/SqlExec.h"
 
 #include <QSqlQuery>
+#include <cmath>
 
 namespace {
 
@@ -127,7 +128,7 @@ void setFigures(Dataset& d, const ContractFigures& f, BalanceDetail detail)
     d.setCalculated(kTotEmbarqueP, moneyValue(f.totEmbarqueP));
     d.setCalculated(kTotUtilizado, moneyValue(f.totUtilizado));
     d.setCalculated(kTotRegistrados, moneyValue(f.totRegistrados));
-    d.setCalculated(kIrf, f.irf);
+    d.setCalculated(kIrf, std::isfinite(f.irf) ? QVariant(f.irf) : QVariant());
     d.setCalculated(kTotalEmpenhado, moneyValue(f.totalEmpenhado));
     d.setCalculated(kTotalParaEmpenhar, moneyValue(f.totalParaEmpenhar));
     if (detail == BalanceDetail::Full) {
@@ -339,8 +340,13 @@ void ContractListBalance::calculate(Dataset& d)
         m_types = ShipmentTypes::read(db);
         m_grouped = m_reading == Reading::Grouped
             || (m_reading == Reading::Automatic && d.recordCount() > PerContractLimit);
-        if (m_grouped)
+        if (m_grouped) {
             m_all = AllContractSums::read(db);
+            // A sum too large for the grouped reading: every contract reads its own (and only
+            // the one whose sum overflowed shows it).
+            if (m_all->overflowed())
+                m_all.reset();
+        }
         if (m_lookups)
             readLookups(db);
     }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace ContractFields {
 
@@ -196,6 +197,8 @@ double invoiceTaxValue(const QVariant& percentual, const QVariant& baseCalculo)
 
 Money productRoundedToCents(const Money& a, const Money& b)
 {
+    if (!a.isValid() || !b.isValid())
+        return Money::overflow();
     // Both amounts carry four decimals, so the exact product carries eight.
     const __int128 product = static_cast<__int128>(a.raw()) * static_cast<__int128>(b.raw());
     constexpr __int128 perCent = static_cast<__int128>(Money::Scale) * Money::Scale / 100;
@@ -205,6 +208,9 @@ Money productRoundedToCents(const Money& a, const Money& b)
         rest = -rest;
     if (rest * 2 > perCent || (rest * 2 == perCent && cents % 2 != 0))
         cents += product < 0 ? -1 : 1;
+    // Beyond the amounts held: an overflow, never the product cut down to 64 bits.
+    if (cents > std::numeric_limits<std::int64_t>::max() || cents < -std::numeric_limits<std::int64_t>::max())
+        return Money::overflow();
     return Money::fromCents(static_cast<std::int64_t>(cents));
 }
 

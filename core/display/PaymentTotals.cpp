@@ -43,7 +43,7 @@ Money paymentShareTotal(const PaymentSums& sums, const QString& consideraBruto)
 {
     if (consideraBruto == QLatin1String("S"))
         return sums.valor;
-    const Money deducao = Money::fromDouble(sums.outraDeducao).value_or(Money());
+    const Money deducao = Money::fromDouble(sums.outraDeducao).value_or(Money::overflow());
     return sums.valor + sums.acresce1 + sums.acresce2 - (sums.multas + sums.deduz1 + sums.deduz2 + deducao);
 }
 

@@ -64,23 +64,24 @@ bool rewriteStartDays(QSqlDatabase db, bool startDayContracts, const QDate& toda
     if (ok && startDayContracts) {
         QSqlQuery read(db);
         read.setForwardOnly(true);
-        ok = read.prepare(QStringLiteral("select ANO, CONTRATO, ENTIDADE, DTINICIO, UNIDADENEGOCIO, VLINICIAL from registro "
+        // The amount goes across as the database's own text: exact, whatever its size.
+        ok = read.prepare(QStringLiteral("select ANO, CONTRATO, ENTIDADE, DTINICIO, UNIDADENEGOCIO, "
+                                         "CAST(VLINICIAL AS VARCHAR(40)) from registro "
                                          "where (DIABASEPAGTO is null) and (ATIVO <> ?)"));
         read.addBindValue(1);
         ok = ok && Database::exec(read)
             && q.prepare(QStringLiteral("INSERT INTO ALERTAPAGTO (DATA,ENTIDADE,ANO,CONTRATO,VALOR,UNIDADENEGOCIO) "
-                                        "VALUES (?,?,?,?,?,?)"));
+                                        "VALUES (?,?,?,?,CAST(? AS VARCHAR(40)),?)"));
         while (ok && read.next()) {
             const QDate inicio = read.value(3).toDate();
             const std::optional<QDate> data = inicio.isValid() ? projectedDate(inicio.day(), today) : std::nullopt;
             if (!data)
                 continue;
-            const std::optional<Money> valor = moneyFromValue(read.value(5));
             q.addBindValue(*data);
             q.addBindValue(read.value(2));
             q.addBindValue(read.value(0));
             q.addBindValue(read.value(1));
-            q.addBindValue(valor ? QVariant(valor->toPlainString()) : QVariant());
+            q.addBindValue(read.value(5));
             q.addBindValue(read.value(4));
             ok = Database::exec(q);
         }

@@ -184,7 +184,7 @@ std::optional<Money> SomaTributos(const QSqlDatabase& db, const PaymentKey& p)
     double total = 0;
     while (q.next())
         total += ContractFields::invoiceTaxValue(q.value(0), q.value(1));
-    return Money::fromDouble(total).value_or(Money());
+    return Money::fromDouble(total).value_or(Money::overflow());
 }
 
 QString finesRefusal(const QDate& prazo, const QDate& pagto)
@@ -212,23 +212,33 @@ FinesTransfer transferFines(const QSqlDatabase& db, const PaymentKey& p, const Q
                 *error = q.lastError().databaseText();
                 return false;
             };
+            // Amounts are read and written as exact text: the driver would take them through a
+            // binary float, which holds some fifteen digits.
             QSqlQuery sum(tx);
-            if (!run(QStringLiteral("SELECT SUM(VALOR), COUNT(*) FROM MULTAS WHERE ANO = ? AND CONTRATO = ? AND ENTIDADE = ? "
-                                    "AND DTPAGA IS NULL AND VALOR IS NOT NULL"),
-                     contractValues(p), sum)
-                || !sum.next())
+            if (!run(QStringLiteral("SELECT CAST(SUM(VALOR) AS VARCHAR(40)), COUNT(*) FROM MULTAS WHERE ANO = ? "
+                                    "AND CONTRATO = ? AND ENTIDADE = ? AND DTPAGA IS NULL AND VALOR IS NOT NULL"),
+                     contractValues(p), sum))
                 return {};
+            if (!sum.next()) {
+                // A sum beyond what the database adds up fails here, not in the statement.
+                *error = sum.lastError().databaseText();
+                return {};
+            }
             open = moneyFromValue(sum.value(0)).value_or(Money());
             t.anyOpen = sum.value(1).toLongLong() > 0;
             QSqlQuery own(tx);
-            if (!run(QStringLiteral("SELECT MULTAS FROM PAGAMENTOS WHERE ANO = ? AND CONTRATO = ? AND ENTIDADE = ? "
-                                    "AND NOTAFISCAL = ? AND SEQ = ? AND DATA = ?"),
+            if (!run(QStringLiteral("SELECT CAST(MULTAS AS VARCHAR(40)) FROM PAGAMENTOS WHERE ANO = ? AND CONTRATO = ? "
+                                    "AND ENTIDADE = ? AND NOTAFISCAL = ? AND SEQ = ? AND DATA = ?"),
                      paymentValues(p), own))
                 return {};
             if (!own.next())
                 return QStringLiteral("Registre primeiro a nota fiscal!");
             carriesNone = own.value(0).isNull();
             carried = moneyFromValue(own.value(0)).value_or(Money());
+            // The fines together beyond every amount: nothing is closed, never another sum stored.
+            const Money total = carried + open;
+            if (!total.isValid())
+                return tooLargeText();
             // The fines are closed with the payment's due date and the payment carries them, or
             // neither happens.
             QSqlQuery close(tx);
@@ -239,9 +249,9 @@ FinesTransfer transferFines(const QSqlDatabase& db, const PaymentKey& p, const Q
                 return {};
             QSqlQuery carry(tx);
             if ((t.anyOpen || carriesNone)
-                && !run(QStringLiteral("UPDATE PAGAMENTOS SET MULTAS = ? WHERE ANO = ? AND CONTRATO = ? AND ENTIDADE = ? "
-                                       "AND NOTAFISCAL = ? AND SEQ = ? AND DATA = ?"),
-                        QVariantList{(carried + open).toPlainString()} + paymentValues(p), carry))
+                && !run(QStringLiteral("UPDATE PAGAMENTOS SET MULTAS = CAST(? AS VARCHAR(40)) WHERE ANO = ? AND CONTRATO = ? "
+                                       "AND ENTIDADE = ? AND NOTAFISCAL = ? AND SEQ = ? AND DATA = ?"),
+                        QVariantList{total.toPlainString()} + paymentValues(p), carry))
                 return {};
             return {};
         });

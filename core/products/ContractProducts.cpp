@@ -13,7 +13,8 @@ Money moneyOf(const QVariant& v)
 {
     if (v.isNull())
         return {};
-    return Money::fromDecimalText(v.toString()).value_or(Money());
+    // A number beyond the amounts held is an overflow, not 0.
+    return moneyFromValue(v).value_or(Money());
 }
 
 double numberOf(const QVariant& v)

@@ -58,6 +58,10 @@ QString translateError(const QString& e)
         return QStringLiteral("É necessário aplicar as alterações antes de atualizar os dados.");
     if (e.contains(QLatin1String("INVALID INPUT VALUE"), Qt::CaseInsensitive))
         return QStringLiteral("Valor digitado não é valido conforme a máscara.");
+    // A number beyond its column, or a sum beyond what the database adds up.
+    if (e.contains(QLatin1String("NUMERIC VALUE IS OUT OF RANGE"), Qt::CaseInsensitive)
+        || e.contains(QLatin1String("INTEGER OVERFLOW"), Qt::CaseInsensitive))
+        return tooLargeText();
     return QStringLiteral("Ocorreu o seguinte erro: \r") + e;
 }
 

@@ -42,9 +42,8 @@ Money money(const QVariant& v)
 {
     if (v.isNull())
         return {};
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-        return Money::fromDouble(v.toDouble()).value_or(Money());
-    return Money::fromDecimalText(v.toString()).value_or(Money());
+    // A number beyond the amounts held is an overflow, not 0.
+    return moneyFromValue(v).value_or(Money());
 }
 
 // The plain text of a stored text column (RTF or plain Windows-1252).

@@ -1254,11 +1254,8 @@ Money Dataset::asMoney(const QString& name) const
     const QVariant v = value(name);
     if (!v.isValid() || v.isNull())
         return {};
-    if (v.typeId() == qMetaTypeId<Money>())
-        return v.value<Money>();
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-        return Money::fromDouble(v.toDouble()).value_or(Money());
-    return Money::fromDecimalText(v.toString()).value_or(Money());
+    // A number beyond the amounts held is an overflow, not 0.
+    return moneyFromValue(v).value_or(Money());
 }
 
 QDate Dataset::asDate(const QString& name) const
@@ -1320,7 +1317,14 @@ bool Dataset::setValue(const QString& name, const QVariant& v)
         return false;
     }
     bool ok = true;
-    QVariant converted = fromSqlValue(f, v);
+    bool tooLarge = false;
+    QVariant converted = fromSqlValue(f, v, &tooLarge);
+    if (tooLarge) {
+        // A number no column of its type could hold: refused here, before it is taken as another.
+        m_lastError = tooLargeError(f, v);
+        m_lastError.dataset = objectName();
+        return false;
+    }
     if (v.isValid() && !v.isNull() && !(v.typeId() == QMetaType::QString && v.toString().isEmpty())
         && (!converted.isValid() || converted.isNull()))
         ok = false;

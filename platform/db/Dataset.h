@@ -524,7 +524,19 @@ private:
 // Values for SQL parameters: Money as its exact text, text encoded for the column, null as null.
 QVariant toSqlValue(const Field& field, const QVariant& value, bool* ok = nullptr);
 // A database value in the field's type (NUMERIC arrives as text, text blobs as Windows-1252 bytes).
+// A whole number is rounded to a whole, a column's amount to the column's decimals; an amount
+// beyond those held is an overflow (Money::isValid() false).
 QVariant fromSqlValue(const Field& field, const QVariant& value);
+// The same for a value given to a field: a number beyond what the field's type holds gives
+// nothing and sets *tooLarge.
+QVariant fromSqlValue(const Field& field, const QVariant& value, bool* tooLarge);
+// Whether a value (in the field's type) fits the storage of the field's column: each column's own
+// smallest and largest number included, an overflowed amount never. Fields of no column hold any.
+bool fitsColumn(const Field& field, const QVariant& value);
+// "O valor digitado é grande demais para o campo.": what a number its field cannot hold is told.
+QString tooLargeText();
+// That refusal as the dataset reports it.
+DatasetError tooLargeError(const Field& field, const QVariant& value);
 // Compares two values of one field type; nulls first.
 int compareValues(const QVariant& a, const QVariant& b, bool caseInsensitive = false);
 // The same stored value (null only equals null, "" is not null, money exact).

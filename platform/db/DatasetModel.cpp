@@ -150,7 +150,8 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
         return false;
     if (m_dataset->setValue(f.name, value))
         return true;
-    if (m_dataset->lastError().kind == DatasetError::Kind::Validation)
+    const DatasetError::Kind refused = m_dataset->lastError().kind;
+    if (refused == DatasetError::Kind::Validation || refused == DatasetError::Kind::TooLarge)
         Dataset::reportError(m_dataset->lastError());
     return false;
 }

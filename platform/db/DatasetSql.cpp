@@ -9,7 +9,10 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -53,8 +56,6 @@ QVariant paramValue(const QVariant& v)
     return v;
 }
 
-const QString kTooLarge = QStringLiteral("O valor digitado é grande demais para o campo.");
-
 // The database refusing a row, told in the words of the window that saves it: what is wrong with
 // the row, never the constraint or table that refused it (those stay in databaseText).
 void describeRefusal(DatasetError& e, const QSqlError& se)
@@ -78,10 +79,11 @@ void describeRefusal(DatasetError& e, const QSqlError& se)
             message = QStringLiteral("Operação não permitida, registro vinculado em outra tabela está faltando.");
         }
     } else if (numeric && code == -802 && !text.contains(QLatin1String("divide by zero"), Qt::CaseInsensitive)) {
+        // Every such refusal says "numeric overflow, or string truncation": the next line tells.
         kind = Kind::TooLarge;
-        message = text.contains(QLatin1String("string"), Qt::CaseInsensitive)
+        message = text.contains(QLatin1String("string right truncation"), Qt::CaseInsensitive)
                       ? QStringLiteral("O texto digitado é maior do que o campo aceita.")
-                      : kTooLarge;
+                      : tooLargeText();
     }
     if (kind == Kind::Database)
         return;
@@ -239,8 +241,127 @@ Field storedField(const Field& f)
 // ---------------------------------------------------------------------------------------------
 // Conversion
 
+namespace {
+
+// A number as a user or a caller writes it for a field: a sign, digits (grouped by "," in
+// threes, or not at all), one "." and an exponent. Anything else ("1,5", a decimal comma) is
+// not read as some other number.
+bool isNumberText(const QString& text)
+{
+    static const QRegularExpression shape(
+        QStringLiteral("^[+-]?(\\d{1,3}(,\\d{3})+|\\d*)(\\.\\d*)?([eE][+-]?\\d+)?$"));
+    return shape.match(text).hasMatch() && std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
+}
+
+// A number read for a field: its value (nothing when the given value is no number), or too large
+// for the field's type.
+struct Number {
+    QVariant value;
+    bool tooLarge = false;
+};
+
+Number tooLargeNumber()
+{
+    return {QVariant(), true};
+}
+
+Number wholeNumber(const QVariant& v);
+
+Number wholeNumberFromText(const QString& s)
+{
+    if (s.isEmpty())
+        return {};
+    bool ok = false;
+    const qint64 n = s.toLongLong(&ok);
+    if (ok)
+        return {QVariant::fromValue<qint64>(n)};
+    if (!isNumberText(s))
+        return {};
+    // Decimals or an exponent: read exactly, then rounded to a whole number.
+    bool beyond = false;
+    const std::optional<Money> m = Money::fromDecimalText(s, &beyond);
+    if (beyond)
+        return tooLargeNumber();
+    return m ? wholeNumber(QVariant::fromValue(*m)) : Number{};
+}
+
+Number wholeNumber(const QVariant& v)
+{
+    if (v.typeId() == qMetaTypeId<Money>()) {
+        const Money m = v.value<Money>();
+        if (!m.isValid())
+            return tooLargeNumber();
+        return {QVariant::fromValue<qint64>(m.roundedTo(0).raw() / Money::Scale)};
+    }
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (std::isnan(d))
+            return {};
+        // 2^63: the first double beyond every whole number held.
+        if (std::fabs(d) >= 9223372036854775808.0)
+            return tooLargeNumber();
+        return {QVariant::fromValue<qint64>(static_cast<qint64>(std::nearbyint(d)))};
+    }
+    case QMetaType::ULongLong:
+        if (v.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+            return tooLargeNumber();
+        return {QVariant::fromValue<qint64>(v.toLongLong())};
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        return wholeNumberFromText(v.toString().trimmed());
+    default: {
+        bool ok = false;
+        const qint64 n = v.toLongLong(&ok);
+        return ok ? Number{QVariant::fromValue<qint64>(n)} : Number{};
+    }
+    }
+}
+
+Number amount(const QVariant& v)
+{
+    std::optional<Money> m;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        const QString s = v.toString().trimmed();
+        if (s.isEmpty() || !isNumberText(s))
+            return {};
+        bool beyond = false;
+        m = Money::fromDecimalText(s, &beyond);
+        if (beyond)
+            return tooLargeNumber();
+        break;
+    }
+    default:
+        m = moneyFromValue(v);
+        break;
+    }
+    if (!m)
+        return {};
+    if (!m->isValid())
+        return tooLargeNumber();
+    return {QVariant::fromValue(*m)};
+}
+
+} // namespace
+
 QVariant fromSqlValue(const Field& field, const QVariant& v)
 {
+    bool tooLarge = false;
+    const QVariant value = fromSqlValue(field, v, &tooLarge);
+    // An amount stored beyond those the program holds (by another program) is shown as such,
+    // never as an empty or another value.
+    if (tooLarge && field.type == FieldType::Money)
+        return QVariant::fromValue(Money::overflow());
+    return value;
+}
+
+QVariant fromSqlValue(const Field& field, const QVariant& v, bool* tooLarge)
+{
+    if (tooLarge)
+        *tooLarge = false;
     if (!v.isValid() || v.isNull())
         return {};
     switch (field.type) {
@@ -258,23 +379,18 @@ QVariant fromSqlValue(const Field& field, const QVariant& v)
         return v.toString();
     case FieldType::Blob:
         return v.toByteArray();
-    case FieldType::Integer: {
-        if (v.typeId() == qMetaTypeId<Money>())
-            return QVariant::fromValue<qint64>(v.value<Money>().raw() / Money::Scale);
-        if (v.typeId() == QMetaType::QString) {
-            const QString s = v.toString().trimmed();
-            if (s.isEmpty())
-                return {};
-            bool ok = false;
-            const qint64 n = s.toLongLong(&ok);
-            if (ok)
-                return QVariant::fromValue<qint64>(n);
-            const double d = s.toDouble(&ok);
-            return ok ? QVariant::fromValue<qint64>(qint64(d)) : QVariant();
+    case FieldType::Integer:
+    case FieldType::Money: {
+        Number n = field.type == FieldType::Integer ? wholeNumber(v) : amount(v);
+        if (n.tooLarge) {
+            if (tooLarge)
+                *tooLarge = true;
+            return {};
         }
-        bool ok = false;
-        const qint64 n = v.toLongLong(&ok);
-        return ok ? QVariant::fromValue<qint64>(n) : QVariant();
+        // A column's amount is what the column keeps of it: rounded to its decimals.
+        if (field.type == FieldType::Money && field.storageBytes > 0 && n.value.isValid())
+            n.value = QVariant::fromValue(n.value.value<Money>().roundedTo(field.scale));
+        return n.value;
     }
     case FieldType::Float: {
         if (v.typeId() == qMetaTypeId<Money>())
@@ -286,20 +402,6 @@ QVariant fromSqlValue(const Field& field, const QVariant& v)
         bool ok = false;
         const double d = v.toString().trimmed().isEmpty() ? v.toDouble(&ok) : v.toString().toDouble(&ok);
         return ok ? QVariant(d) : QVariant();
-    }
-    case FieldType::Money: {
-        if (v.typeId() == qMetaTypeId<Money>())
-            return v;
-        std::optional<Money> m;
-        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-            m = Money::fromDouble(v.toDouble());
-        else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
-            m = Money::fromInt(v.toLongLong());
-        else if (v.toString().trimmed().isEmpty())
-            return {};
-        else
-            m = Money::fromDecimalText(v.toString());
-        return m ? QVariant::fromValue(*m) : QVariant();
     }
     case FieldType::Date:
         if (v.typeId() == QMetaType::QDateTime)
@@ -332,7 +434,19 @@ QVariant toSqlValue(const Field& field, const QVariant& v, bool* ok)
         return QVariant();
     switch (field.type) {
     case FieldType::Money:
-        return v.typeId() == qMetaTypeId<Money>() ? QVariant(v.value<Money>().toPlainString()) : v;
+        if (v.typeId() != qMetaTypeId<Money>())
+            return v;
+        if (!v.value<Money>().isValid()) {
+            // Never a text that the driver would read as some number.
+            if (ok)
+                *ok = false;
+            return {};
+        }
+        // With the column's own decimals: the database reads a longer text at its length first,
+        // and refuses the column's largest amount written with four.
+        if (field.storageBytes > 0 && field.scale < 4)
+            return v.value<Money>().format(QLatin1Char('.'), QChar(), false, field.scale);
+        return v.value<Money>().toPlainString();
     case FieldType::Text: {
         // Text blobs are not transliterated by the server: send Windows-1252 bytes.
         const auto bytes = Win1252::encode(v.toString());
@@ -354,35 +468,42 @@ QVariant toSqlValue(const Field& field, const QVariant& v, bool* ok)
     }
 }
 
-namespace {
-
-// Whether a number fits the whole-number storage of its column. The driver narrows a value that
-// does not into a wrong one without a word, so it never reaches the database.
+// The driver narrows a number that does not fit its column into a wrong one without a word, so
+// it never reaches the database; nor does an amount that overflowed.
 bool fitsColumn(const Field& f, const QVariant& v)
 {
-    if (f.storageBytes == 0 || f.storageBytes >= 8 || !v.isValid() || v.isNull())
+    if (!v.isValid() || v.isNull())
         return true;
-    const qint64 limit = f.storageBytes == 2 ? 32767 : 2147483647;
-    if (f.type == FieldType::Integer)
-        return qAbs(v.toLongLong()) <= limit;
-    if (f.type != FieldType::Money || v.typeId() != qMetaTypeId<Money>())
+    const bool amount = f.type == FieldType::Money && v.typeId() == qMetaTypeId<Money>();
+    if (amount && !v.value<Money>().isValid())
+        return false;
+    if (f.storageBytes == 0 || f.storageBytes >= 8)
         return true;
-    // The column holds the amount times 10^scale; Money holds it times Money::Scale.
-    qint64 perUnit = Money::Scale;
-    for (int i = 0; i < f.scale && perUnit > 1; ++i)
-        perUnit /= 10;
-    return qAbs(v.value<Money>().raw()) / perUnit <= limit;
+    const qint64 lowest = f.storageBytes == 2 ? std::numeric_limits<qint16>::min() : std::numeric_limits<qint32>::min();
+    const qint64 highest = f.storageBytes == 2 ? std::numeric_limits<qint16>::max() : std::numeric_limits<qint32>::max();
+    __int128 units = 0;
+    if (f.type == FieldType::Integer) {
+        units = v.toLongLong();
+    } else if (amount) {
+        // The column holds the amount, rounded to its decimals, times 10^scale.
+        const Money m = v.value<Money>().roundedTo(f.scale);
+        units = m.raw();
+        for (int k = f.scale; k < 4; ++k)
+            units /= 10;
+        for (int k = 4; k < f.scale; ++k)
+            units *= 10;
+    } else {
+        return true;
+    }
+    return units >= lowest && units <= highest;
 }
 
-DatasetError tooLargeError(const Field& f, const QVariant& v)
+QString tooLargeText()
 {
-    DatasetError e;
-    e.kind = DatasetError::Kind::TooLarge;
-    e.field = f.name;
-    e.message = kTooLarge;
-    e.databaseText = QStringLiteral("%1 = %2 exceeds its column").arg(f.name, v.toString());
-    return e;
+    return QStringLiteral("O valor digitado é grande demais para o campo.");
 }
+
+namespace {
 
 DatasetError encodingError(const Field& f, const QVariant& v)
 {
@@ -394,7 +515,37 @@ DatasetError encodingError(const Field& f, const QVariant& v)
     return e;
 }
 
+// Scaled NUMERIC columns travel as text: the driver takes them through a binary float both ways,
+// which holds some fifteen digits, so a larger amount would be written and read as another one.
+bool travelsAsText(const Field& f)
+{
+    return f.type == FieldType::Money && f.storageBytes > 0;
+}
+
+// The column as a select reads it.
+QString readColumn(const Field& f)
+{
+    return travelsAsText(f) ? QStringLiteral("CAST(%1 AS VARCHAR(40))").arg(f.name) : f.name;
+}
+
+// The place of a value for the column in a statement.
+QString valueMark(const Field& f)
+{
+    return travelsAsText(f) ? QStringLiteral("CAST(? AS VARCHAR(40))") : QStringLiteral("?");
+}
+
 } // namespace
+
+DatasetError tooLargeError(const Field& f, const QVariant& v)
+{
+    DatasetError e;
+    e.kind = DatasetError::Kind::TooLarge;
+    e.field = f.name;
+    e.message = tooLargeText();
+    const QString given = v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17) : v.toString();
+    e.databaseText = QStringLiteral("%1 = %2 exceeds its column").arg(f.name, given);
+    return e;
+}
 
 // ---------------------------------------------------------------------------------------------
 // TableDataset
@@ -443,7 +594,7 @@ QString TableDataset::selectStatement() const
     QStringList cols;
     for (const Field& f : fields())
         if ((!f.calculated || f.shadowsColumn) && !isDeferredField(f))
-            cols << f.name;
+            cols << readColumn(storedField(f));
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), m_table);
     if (!m_where.isEmpty())
         sql += QStringLiteral(" WHERE ") + m_where;
@@ -516,7 +667,7 @@ bool TableDataset::storeInsert(Row& row, DatasetError& error)
             return false;
         }
         cols << f.name;
-        marks << QStringLiteral("?");
+        marks << valueMark(storedField(f));
         values << sqlValue;
         if (f.shadowsColumn)
             setStoredValue(row, i, QVariant());
@@ -549,7 +700,7 @@ bool TableDataset::storeUpdate(const Row& old, Row& row, DatasetError& error)
         if (f.calculated && !f.shadowsColumn)
             continue;
         if (f.key) {
-            where << f.name + QStringLiteral(" = ?");
+            where << f.name + QStringLiteral(" = ") + valueMark(storedField(f));
             keyValues << toSqlValue(storedField(f), storedValue(old, i));
         }
         if (f.shadowsColumn) {
@@ -570,11 +721,12 @@ bool TableDataset::storeUpdate(const Row& old, Row& row, DatasetError& error)
             error = encodingError(f, v);
             return false;
         }
-        sets << f.name + QStringLiteral(" = ?");
+        const QString mark = valueMark(storedField(f));
+        sets << f.name + QStringLiteral(" = ") + mark;
         values << sqlValue;
         // Someone who stored the very value written here lost nothing.
         if (!f.key && !f.stamp && read.typeId() != qMetaTypeId<DeferredValue>()) {
-            unchanged << QStringLiteral("(%1 IS NOT DISTINCT FROM ? OR %1 IS NOT DISTINCT FROM ?)").arg(f.name);
+            unchanged << QStringLiteral("(%1 IS NOT DISTINCT FROM %2 OR %1 IS NOT DISTINCT FROM %2)").arg(f.name, mark);
             readValues << toSqlValue(storedField(f), read) << sqlValue;
         }
     }
@@ -632,13 +784,13 @@ bool TableDataset::fetchDeferred(const QVector<Row*>& rows, DatasetError& error)
         const Field& f = fields()[i];
         if (f.key) {
             keys << i;
-            columns << f.name;
+            columns << readColumn(storedField(f));
         }
     }
     for (int i = 0; i < fields().size(); ++i)
         if (isDeferredField(fields()[i])) {
             deferred << i;
-            columns << fields()[i].name;
+            columns << readColumn(storedField(fields()[i]));
         }
     if (keys.isEmpty() || deferred.isEmpty())
         return true;
@@ -656,7 +808,7 @@ bool TableDataset::fetchDeferred(const QVector<Row*>& rows, DatasetError& error)
         QStringList parts;
         for (int k : std::as_const(keys)) {
             values << storedValue(*row, k);
-            parts << fields()[k].name + QStringLiteral(" = ?");
+            parts << fields()[k].name + QStringLiteral(" = ") + valueMark(storedField(fields()[k]));
             bound << toSqlValue(storedField(fields()[k]), storedValue(*row, k));
         }
         byKey[keyOf(values)] << row;
@@ -704,7 +856,7 @@ bool TableDataset::storeDelete(const Row& row, DatasetError& error)
     for (int i = 0; i < fields().size(); ++i) {
         const Field& f = fields()[i];
         if (f.key) {
-            where << f.name + QStringLiteral(" = ?");
+            where << f.name + QStringLiteral(" = ") + valueMark(storedField(f));
             keyValues << toSqlValue(storedField(f), storedValue(row, i));
         }
     }

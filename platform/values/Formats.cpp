@@ -188,6 +188,8 @@ QString formatted(const Value& magnitude, bool negative, const NumberSections& s
 
 QString number(const Money& value, const QString& pattern)
 {
+    if (!value.isValid())
+        return Money::overflowText();
     const NumberSections s = parsePattern(pattern.isEmpty() ? QStringLiteral("0.00") : pattern);
     return formatted(value.abs(), value.isNegative(), s);
 }
@@ -258,7 +260,12 @@ QString display(const QVariant& value, const QString& pattern)
         return pattern.isEmpty() ? QString::number(value.toDouble(), 'g', 15) : number(value.toDouble(), pattern);
     case QMetaType::Int:
     case QMetaType::LongLong:
-        return pattern.isEmpty() ? QString::number(value.toLongLong()) : number(Money::fromInt(value.toLongLong()), pattern);
+        if (pattern.isEmpty())
+            return QString::number(value.toLongLong());
+        // A whole number beyond the amounts still has its digits.
+        if (const Money m = Money::fromInt(value.toLongLong()); m.isValid())
+            return number(m, pattern);
+        return number(value.toDouble(), pattern);
     default:
         break;
     }

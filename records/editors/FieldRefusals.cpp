@@ -41,7 +41,8 @@ void FieldRefusals::refused(FieldDataLink* link)
     // already said why.
     Dataset* d = link->dataset();
     const DatasetError e = d ? d->lastError() : DatasetError();
-    const bool fieldError = (e.kind == DatasetError::Kind::Conversion || e.kind == DatasetError::Kind::Validation)
+    const bool fieldError = (e.kind == DatasetError::Kind::Conversion || e.kind == DatasetError::Kind::Validation
+                             || e.kind == DatasetError::Kind::TooLarge)
                          && e.field.compare(link->fieldName(), Qt::CaseInsensitive) == 0;
     const QString message = fieldError ? translateError(e) : QString();
     const bool toldAlready = m_lastRefused == link && m_lastMessage == message;

@@ -11,9 +11,9 @@ class FieldDataLink;
 class Prompter;
 class QWidget;
 
-// A value that a field cannot store ("abc" in a number, a text longer than its column) is
-// refused where it was typed: the window says why, the control keeps the text and gets the
-// focus back, and the window does not close over it. The register and the child-record editor
+// A value that a field cannot store ("abc" in a number, a number too large for it, a text longer
+// than its column) is refused where it was typed: the window says why, the control keeps the
+// text and gets the focus back, and the window does not close over it. The register and the child-record editor
 // windows (and any window with data-aware controls) share this one rule.
 class FieldRefusals : public QObject {
     Q_OBJECT

@@ -104,7 +104,8 @@ ListingRowFigures shipmentTotal()
         query.setDisplayFormat(QStringLiteral("VALORTOTAL"), QStringLiteral("#,###,###,##0.00"));
         return [](Dataset& d) {
             const double v = ContractFields::shipmentTotal(d.value(QStringLiteral("TAXA")), d.value(QStringLiteral("VALOR")));
-            d.setCalculated(QStringLiteral("VALORTOTAL"), QVariant::fromValue(Money::fromDouble(v).value_or(Money())));
+            // A total beyond the amounts held shows as such, never as 0.
+            d.setCalculated(QStringLiteral("VALORTOTAL"), QVariant::fromValue(moneyFromValue(v).value_or(Money())));
         };
     };
 }

@@ -90,7 +90,8 @@ QVariant cellValue(const QVariant& v, SheetValue type, bool richText)
     case SheetValue::Float:
         if (null)
             return QVariant::fromValue(Money());
-        return v.userType() == qMetaTypeId<Money>() ? v : QVariant::fromValue(Money::fromDouble(v.toDouble()).value_or(Money()));
+        // A number beyond the amounts held is an overflow, not 0.
+        return QVariant::fromValue(moneyFromValue(v).value_or(Money()));
     }
     return v;
 }

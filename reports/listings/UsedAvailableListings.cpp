@@ -32,9 +32,8 @@ Money moneyAt(const Dataset& d, int row, int column)
     const QVariant v = column >= 0 ? d.value(row, column) : QVariant();
     if (v.isNull() || !v.isValid())
         return Money();
-    if (v.userType() == qMetaTypeId<Money>())
-        return v.value<Money>();
-    return Money::fromDouble(v.toDouble()).value_or(Money());
+    // A number beyond the amounts held is an overflow, not 0.
+    return moneyFromValue(v).value_or(Money());
 }
 
 ReportLayout usedAvailableReport()
@@ -108,6 +107,8 @@ QString overallRealizationText(const Dataset& d)
         contractSum += moneyAt(d, r, totalCt);
         usedSum += moneyAt(d, r, used);
     }
+    if (!contractSum.isValid() || !usedSum.isValid())
+        return Money::overflowText();
     if (contractSum.raw() <= 0)
         return Formats::number(0.0, QStringLiteral("0.00000"));
     return Formats::number(realizationIndex(usedSum, contractSum), QStringLiteral("#,##0.00")) + QStringLiteral(" %");

@@ -104,8 +104,12 @@ void TestEditRefusals::refusalsTellTheirReason_data()
                                             << QStringList{NumberEdit::kAboveLimit} << "250.00" << true << 1;
     QTest::newRow("amount below the limit") << Kind::PlainAmount << "5" << "" << 10.0 << 100.0
                                             << QStringList{NumberEdit::kBelowLimit} << "5.00" << true << 1;
+    // Beyond every amount the program holds: refused as too large, never kept as another number.
+    QTest::newRow("twenty nines in a period amount") << Kind::PlainAmount << "99999999999999999999" << "" << 0.0 << 0.0
+                                                     << QStringList{tooLargeText()} << "99999999999999999999.00"
+                                                     << true << 1;
     QTest::newRow("amount too large for a payment") << Kind::PaymentValue << "99999999999999999999" << "" << 0.0 << 0.0
-                                                    << QStringList{NumberEdit::kAboveLimit} << "99999999999999999999"
+                                                    << QStringList{tooLargeText()} << "99999999999999999999"
                                                     << true << 1;
     // The payment of a new user: the point was taken as the decimal one, so every key after the
     // second decimal and the comma are refused, each with its reason.

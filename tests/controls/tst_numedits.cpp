@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
 
 namespace {
 
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void browsingRowRefusesTextChanges();
     void pasteStartsEditing();
     void clickKeyAndLetterOpenCalculator();
+    void overflowedAmountIsNeverShownAsANumber();
 
 private:
     int m_beeps = 0;
@@ -500,6 +502,48 @@ void TestNumEdits::clickKeyAndLetterOpenCalculator()
     QTest::keyClicks(w.edit, QStringLiteral("C"));
     QVERIFY(TFrmXDBNumEdit::Instance()->isVisible());
     QCOMPARE(TFrmXDBNumEdit::Instance()->displayText(), QStringLiteral("1234567.89"));
+}
+
+// A sum that went beyond the amounts held (a balance figure, a total set by the window) shows as
+// such in both edits, focused or not, and never reads as 0 until a number is typed over it.
+void TestNumEdits::overflowedAmountIsNeverShownAsANumber()
+{
+    Amounts data;
+    Field twice = Field::calc(QStringLiteral("DOBRO"), FieldType::Money);
+    twice.scale = 2;
+    data.table.addCalculatedField(twice);
+    data.table.onCalcFields = [](Dataset& d) {
+        d.setCalculated(QStringLiteral("DOBRO"), QVariant::fromValue(d.asMoney(QStringLiteral("TOTALCT")) * qint64(2)));
+    };
+    QVERIFY(data.table.edit());
+    QVERIFY(data.table.setValue(QStringLiteral("TOTALCT"), QVariant::fromValue(Money::max())));
+    QVERIFY(data.table.post());
+    Window<TXDBNumEdit> bound;
+    bound.bind(data.table, QStringLiteral("DOBRO"));
+    QVERIFY(bound.ready());
+    QCOMPARE(bound.edit->text(), Money::overflowText());
+    QCOMPARE(bound.edit->unfocusedText(), Money::overflowText());
+    bound.enter();
+    bound.focusNeighbour();
+    QCOMPARE(bound.edit->unfocusedText(), Money::overflowText());
+    QVERIFY(!bound.edit->moneyText().isValid());
+
+    Window<TXNumEdit> plain;
+    QVERIFY(plain.ready());
+    plain.edit->setMoneyValue(Money::max() + Money::fromCents(1));
+    QCOMPARE(plain.edit->text(), Money::overflowText());
+    QCOMPARE(plain.edit->unfocusedText(), Money::overflowText());
+    plain.enter();
+    plain.focusNeighbour();
+    QCOMPARE(plain.edit->text(), Money::overflowText());
+    QVERIFY(!plain.edit->moneyValue().isValid());
+    QVERIFY(std::isnan(plain.edit->value()));
+    // A number typed over it is a number again.
+    plain.enter();
+    plain.type(QStringLiteral("5"));
+    plain.focusNeighbour();
+    QCOMPARE(plain.edit->moneyValue(), Money::fromInt(5));
+    QCOMPARE(plain.edit->unfocusedText(), QStringLiteral("5.00"));
 }
 
 QTEST_MAIN(TestNumEdits)

@@ -56,14 +56,15 @@ QVariant null(QMetaType::Type t)
 
 const QVariantList kKey{2026, QStringLiteral("12/2026"), QStringLiteral("Construções Álvares Ltda")};
 
-// Stores the case's contract and child rows.
+// Stores the case's contract and child rows, the amounts as exact text (a bound amount would go
+// through the driver's binary float).
 bool store(TestDatabase& db, const BalanceCase& c)
 {
     bool ok = db.exec(QStringLiteral("INSERT INTO TIPO (TIPO, UTILIZAEMBARQUE) VALUES ('Importação', ?)"),
                       {c.shipmentType.isValid() ? c.shipmentType : null(QMetaType::QString)});
     ok = ok && db.exec(QStringLiteral("INSERT INTO REGISTRO (ANO, CONTRATO, ENTIDADE, TIPO, TOTALCT, CONSIDERAAGPG, "
                                       "CONSIDERAEMBARQ, CONSIDERABRUTO, DTINICIO, DTFINAL, ATIVO) "
-                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                                      "VALUES (?, ?, ?, ?, CAST(? AS VARCHAR(40)), ?, ?, ?, ?, ?, 0)"),
                        kKey + QVariantList{c.shipmentType.isValid() ? QStringLiteral("Importação") : QStringLiteral("Serviços"),
                                            c.totalct.isValid() ? c.totalct : null(QMetaType::QString),
                                            c.agpg.isValid() ? c.agpg : null(QMetaType::Int),
@@ -73,12 +74,14 @@ bool store(TestDatabase& db, const BalanceCase& c)
     int n = 0;
     for (const Pay& p : c.payments) {
         ++n;
-        const QDate issued(2026, 2, n);
+        const QDate issued = QDate(2026, 2, 1).addDays(n - 1);
         const bool paid = p.state == 'P' || p.state == 'B';
         const bool scheduled = p.state == 'S' || p.state == 'B';
         ok = ok && db.exec(QStringLiteral("INSERT INTO PAGAMENTOS (ANO, CONTRATO, ENTIDADE, NOTAFISCAL, SEQ, DATA, VALOR, PAGTO, "
                                           "AGENDADO, MODOUE, MULTAS, ACRESCE1V, ACRESCE2V, DEDUZ1V, DEDUZ2V, OUTRADEDUCAO, NUMORDEM) "
-                                          "VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'OF1')"),
+                                          "VALUES (?, ?, ?, ?, 1, ?, CAST(? AS VARCHAR(40)), ?, ?, ?, CAST(? AS VARCHAR(40)), "
+                                          "CAST(? AS VARCHAR(40)), CAST(? AS VARCHAR(40)), CAST(? AS VARCHAR(40)), "
+                                          "CAST(? AS VARCHAR(40)), ?, 'OF1')"),
                            kKey + QVariantList{QString::number(n), issued, nullIfEmpty(p.valor),
                                                paid ? QVariant(issued.addDays(10)) : null(QMetaType::QDate),
                                                scheduled ? QVariant(issued.addDays(5)) : null(QMetaType::QDate),
@@ -89,7 +92,7 @@ bool store(TestDatabase& db, const BalanceCase& c)
     n = 0;
     for (const Note& note : c.notes)
         ok = ok && db.exec(QStringLiteral("INSERT INTO NOTAEMPENHO (ANO, CONTRATO, ENTIDADE, NUMERO, EVENTO, VALOR) "
-                                          "VALUES (?, ?, ?, ?, ?, ?)"),
+                                          "VALUES (?, ?, ?, ?, ?, CAST(? AS VARCHAR(40)))"),
                            kKey + QVariantList{QStringLiteral("NE%1").arg(++n),
                                                note.evento.isValid() ? note.evento : null(QMetaType::QString),
                                                note.valor.isValid() ? note.valor : null(QMetaType::QString)});
@@ -97,7 +100,7 @@ bool store(TestDatabase& db, const BalanceCase& c)
     for (const Dated& p : c.programmed) {
         ++n;
         ok = ok && db.exec(QStringLiteral("INSERT INTO PROGRAMAPAG (ANO, CONTRATO, ENTIDADE, DATA, NUMORDEM, VALOR, PAGTO) "
-                                          "VALUES (?, ?, ?, ?, 'OF1', ?, ?)"),
+                                          "VALUES (?, ?, ?, ?, 'OF1', CAST(? AS VARCHAR(40)), ?)"),
                            kKey + QVariantList{QDate(2026, 3, n), p.valor.isValid() ? p.valor : null(QMetaType::QString),
                                                p.paid ? QVariant(QDate(2026, 4, n)) : null(QMetaType::QDate)});
     }
@@ -105,7 +108,7 @@ bool store(TestDatabase& db, const BalanceCase& c)
     for (const Dated& s : c.shipments) {
         ++n;
         ok = ok && db.exec(QStringLiteral("INSERT INTO EMBARQUE (ANO, CONTRATO, ENTIDADE, NUMERO, VALOR, PAGTO) "
-                                          "VALUES (?, ?, ?, ?, ?, ?)"),
+                                          "VALUES (?, ?, ?, ?, CAST(? AS VARCHAR(40)), ?)"),
                            kKey + QVariantList{n, s.valor.isValid() ? s.valor : null(QMetaType::QString),
                                                s.paid ? QVariant(QDate(2026, 4, n)) : null(QMetaType::QDate)});
     }
@@ -140,7 +143,9 @@ QString shown(const Dataset& d, const QString& field)
 
 QString amount(const QString& expected)
 {
-    return expected.isEmpty() ? QString() : Money::parse(expected)->toPlainString();
+    if (expected.isEmpty() || expected == Money::overflowText())
+        return expected;
+    return Money::parse(expected)->toPlainString();
 }
 
 } // namespace
@@ -195,6 +200,8 @@ void TestBalance::paymentTotal_data()
     QTest::newRow("other deduction past four decimals rounds half even") << "N" << 0.00005 << "925.00";
     QTest::newRow("other deduction that is no amount leaves it empty") << "N" << std::nan("") << "";
     QTest::newRow("gross ignores a broken other deduction") << "S" << std::nan("") << "1000.00";
+    QTest::newRow("other deduction beyond the amounts is too large") << "N" << 1e300 << Money::overflowText();
+    QTest::newRow("gross ignores an other deduction too large") << "S" << 1e300 << "1000.00";
 }
 
 void TestBalance::paymentTotal()
@@ -229,6 +236,14 @@ void TestBalance::netPaymentTotalOfReports_data()
                                                         << "99.875";
     QTest::newRow("other deduction that is no amount: 0") << QStringList{"100.00", "10.00", "", "", "", ""} << std::nan("") << "0"
                                                           << "";
+    // Sums past the amounts held are told, never wrapped round to a number of the other sign.
+    const QString tooLarge = Money::overflowText();
+    QTest::newRow("additions beyond the amounts") << QStringList{"922337203685477.58", "0.01", "", "", "", ""} << 0.0
+                                                  << tooLarge << tooLarge;
+    QTest::newRow("deductions beyond the amounts") << QStringList{"-922337203685477.58", "", "", "922337203685477.58", "", ""}
+                                                   << 0.0 << tooLarge << tooLarge;
+    QTest::newRow("other deduction beyond the amounts") << QStringList{"100.00", "", "", "", "", ""} << -1e30 << tooLarge
+                                                        << tooLarge;
 }
 
 void TestBalance::netPaymentTotalOfReports()
@@ -516,6 +531,29 @@ void TestBalance::balanceCases_data()
         QTest::newRow("empty contract value reads as 0") << c;
     }
     {
+        // Sums of payments beyond the amounts held are told as such, never wrapped into another
+        // number, and so is every figure they feed; the others stay exact.
+        const QString tooLarge = Money::overflowText();
+        const QString large = QStringLiteral("900000000000000.00");
+        BalanceCase c;
+        c.payments = {{large, 'P', QStringLiteral("U")}, {large, 'P', QStringLiteral("E")}, {QStringLiteral("0.01"), 'S', {}}};
+        c.notes = {{QStringLiteral("Criação"), QStringLiteral("123456789012345.67")}};
+        c.expected = {{"TOTPAGO", tooLarge}, {"TOTPAG_U", large}, {"TOTPAG_E", tooLarge}, {"TOTREGISTRADOS", tooLarge},
+                      {"TOTAGENDADOS", "0.01"}, {"TOTUTILIZADO", tooLarge}, {"VALOR", tooLarge}, {"IRF", ""},
+                      {"TOTALEMPENHADO", "123456789012345.67"}, {"TOTALPARAEMPENHAR", "-123456789002345.67"}};
+        QTest::newRow("payments summed beyond the amounts held") << c;
+        c.bruto = QStringLiteral("N");
+        c.payments = {{QStringLiteral("922337203685477.58"), 'P', QStringLiteral("U"), {}, QStringLiteral("0.01")}};
+        c.expected = {{"TOTPAGO", tooLarge}, {"TOTPAG_U", tooLarge}, {"TOTPAG_E", tooLarge}, {"VALOR", tooLarge}};
+        QTest::newRow("one payment's additions beyond the amounts held") << c;
+        // More than the database itself adds up (64 bits of cents): the sums fail there.
+        c.bruto = QStringLiteral("S");
+        c.payments = QVector<Pay>(110, Pay{large, 'P', QStringLiteral("U")});
+        c.expected = {{"TOTPAGO", tooLarge}, {"TOTPAG_U", tooLarge}, {"TOTAGENDADOS", tooLarge}, {"TOTREGISTRADOS", tooLarge},
+                      {"TOTUTILIZADO", tooLarge}, {"VALOR", tooLarge}, {"IRF", ""}, {"TOTALEMPENHADO", "123456789012345.67"}};
+        QTest::newRow("more payments than the database adds up") << c;
+    }
+    {
         BalanceCase c;
         c.expected = {{"TOTPAGO", "0"}, {"TOTAGENDADOS", "0"}, {"TOTREGISTRADOS", "0"}, {"TOTPAG_U", "0"}, {"TOTPAG_E", "0"},
                       {"TOTALEMPENHADO", "0"}, {"TOTALPARAEMPENHAR", "10000"}, {"TOTPROG", "0"}, {"TOTPROGP", "0"},
@@ -535,7 +573,7 @@ void TestBalance::balanceCases()
     QCOMPARE(t->recordCount(), 1);
     for (const auto& [field, expected] : c.expected) {
         if (field == QLatin1String("IRF")) {
-            QCOMPARE(shown(*t, field), QString::number(expected.toDouble(), 'f', 4));
+            QCOMPARE(shown(*t, field), expected.isEmpty() ? QString() : QString::number(expected.toDouble(), 'f', 4));
             continue;
         }
         QVERIFY2(shown(*t, field) == amount(expected),

@@ -7,6 +7,7 @@
 
 #include <QSqlQuery>
 #include <QTest>
+#include <cmath>
 
 namespace {
 
@@ -103,6 +104,7 @@ private Q_SLOTS:
     void listDatasetEqualsThePerRecordFigures_data();
     void listDatasetEqualsThePerRecordFigures();
     void shortListIsReadContractByContract();
+    void sumsTooLargeAreToldForTheirContractOnly();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -282,6 +284,56 @@ void TestBalanceList::shortListIsReadContractByContract()
     QVERIFY(one.refresh());
     QCOMPARE(text(one, 0, QStringLiteral("TOTAGENDADOS")), Money().toPlainString());
     QVERIFY(text(one, 0, QStringLiteral("VALOR")) != expected.value(QStringLiteral("VALOR")));
+}
+
+// A contract whose payments add up beyond what the database sums (64 bits of cents) stops a
+// grouped reading: the list is then read contract by contract, that contract and one whose sums
+// pass the amounts held show "grande demais", and every other contract keeps its exact figures.
+void TestBalanceList::sumsTooLargeAreToldForTheirContractOnly()
+{
+    TestDatabase db;
+    QSqlDatabase conn = db.connect();
+    const QString large = QStringLiteral("900000000000000.00");
+    const QList<QPair<QString, QStringList>> contracts{
+        {QStringLiteral("1/2026"), QStringList(110, large)},
+        {QStringLiteral("2/2026"), {large, large}},
+        {QStringLiteral("3/2026"), {QStringLiteral("123456789012345.67"), QStringLiteral("0.01")}}};
+    for (const auto& [contrato, payments] : contracts) {
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO REGISTRO (ANO, CONTRATO, ENTIDADE, TOTALCT, CONSIDERAAGPG, ATIVO) "
+                                       "VALUES (2026, ?, 'Prefeitura', 1000, 1, 0)"),
+                        {contrato}));
+        for (int i = 0; i < payments.size(); ++i)
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO PAGAMENTOS (ANO, CONTRATO, ENTIDADE, NOTAFISCAL, SEQ, DATA, VALOR, PAGTO) "
+                                           "VALUES (2026, ?, 'Prefeitura', ?, 1, '2026-03-01', CAST(? AS VARCHAR(40)), "
+                                           "'2026-03-10')"),
+                            {contrato, QString::number(i + 1), payments[i]}));
+    }
+    const QString tooLarge = Money::overflowText();
+    const QHash<QString, QStringList> expected{  // TOTPAGO, VALOR, IRF
+        {QStringLiteral("1/2026"), {tooLarge, tooLarge, QString()}},
+        {QStringLiteral("2/2026"), {tooLarge, tooLarge, QString()}},
+        {QStringLiteral("3/2026"), {QStringLiteral("123456789012345.6800"), QStringLiteral("-123456789011345.6800"),
+                                    QStringLiteral("12345678901234.568")}}};
+    auto irfText = [](double irf) { return std::isfinite(irf) ? QString::number(irf, 'g', 17) : QString(); };
+
+    const auto all = computeContractBalances(conn, kToday, BalanceDetail::Full);
+    QVERIFY(all && all->size() == 3);
+    for (const ContractBalanceRow& row : *all)
+        QCOMPARE((QStringList{money(row.figures.totPago), money(row.figures.valor), irfText(row.figures.irf)}),
+                 expected.value(row.key.contrato));
+
+    QueryDataset list(QStringLiteral("select * from REGISTRO order by CONTRATO"));
+    list.setConnectionName(conn.connectionName());
+    installContractListBalance(list, [&] { return conn; }, [] { return kToday; })
+        ->setReading(ContractListBalance::Reading::Grouped);
+    QVERIFY2(list.open(), qPrintable(list.lastError().message));
+    QCOMPARE(list.recordCount(), 3);
+    for (int r = 0; r < 3; ++r) {
+        const QStringList want = expected.value(keyAt(list, r).contrato);
+        QCOMPARE((QStringList{text(list, r, QStringLiteral("TOTPAGO")), text(list, r, QStringLiteral("VALOR"))}), want.mid(0, 2));
+        QCOMPARE(list.displayText(r, list.fieldIndex(QStringLiteral("TOTPAGO"))),
+                 want[0] == tooLarge ? tooLarge : QStringLiteral("123,456,789,012,345.68"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBalanceList)

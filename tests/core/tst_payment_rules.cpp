@@ -296,6 +296,48 @@ private slots:
         QVERIFY(f.db.scalar("SELECT DTPAGA FROM MULTAS").isNull());
     }
 
+    // Fines are carried exactly whatever their size; a sum beyond the amounts held, or beyond what
+    // the database adds up, is refused in the window's words and nothing changes.
+    void finesCarriedExactlyOrRefused_data()
+    {
+        QTest::addColumn<QString>("carried");
+        QTest::addColumn<QStringList>("open");
+        QTest::addColumn<QString>("multas");   // after; empty: refused
+        const QString large = QStringLiteral("900000000000000.00");
+        QTest::newRow("seventeen digits") << "0.01" << QStringList{QStringLiteral("123456789012345.67")}
+                                          << "123456789012345.68";
+        QTest::newRow("the largest amount") << "0.58" << QStringList{QStringLiteral("922337203685477.00")}
+                                            << "922337203685477.58";
+        QTest::newRow("beyond the amounts held") << large << QStringList{QStringLiteral("100000000000000.00"), large}
+                                                 << "";
+        QTest::newRow("beyond what the database adds up") << "1.00" << QStringList(110, large) << "";
+    }
+    void finesCarriedExactlyOrRefused()
+    {
+        QFETCH(QString, carried);
+        QFETCH(QStringList, open);
+        QFETCH(QString, multas);
+        Fixture f;
+        QVERIFY(f.addPayment("NF-1", 0, {{"PRAZO", kPrazo}}));
+        QVERIFY(f.db.exec("UPDATE PAGAMENTOS SET MULTAS = CAST(? AS VARCHAR(40))", {carried}));
+        for (int i = 0; i < open.size(); ++i)
+            QVERIFY(f.db.exec("INSERT INTO MULTAS (ANO, CONTRATO, ENTIDADE, DATA, VALOR) VALUES (?, ?, ?, ?, CAST(? AS VARCHAR(40)))",
+                              {kAno, kContrato, kEntidade, QDate(2024, 1, 1).addDays(i), open[i]}));
+        const auto multasText = [&] { return f.db.scalar("SELECT CAST(MULTAS AS VARCHAR(40)) FROM PAGAMENTOS").toString(); };
+        const FinesTransfer t = transferFines(f.conn, payment("NF-1"), kPrazo);
+        if (multas.isEmpty()) {
+            QVERIFY(!t.result.ok);
+            QCOMPARE(t.result.message, tooLargeText());
+            QCOMPARE(multasText(), carried);
+            QCOMPARE(f.count("SELECT COUNT(*) FROM MULTAS WHERE DTPAGA IS NOT NULL"), 0);
+            return;
+        }
+        QVERIFY2(t.result.ok, qPrintable(t.result.message));
+        QCOMPARE(multasText(), multas);
+        QCOMPARE(t.multas, *Money::parse(multas));
+        QCOMPARE(f.count("SELECT COUNT(*) FROM MULTAS WHERE DTPAGA IS NULL"), 0);
+    }
+
     // ---- the lock of a paid payment ----------------------------------------------------------------
 
     void paidLock_data()

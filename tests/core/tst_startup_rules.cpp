@@ -64,6 +64,13 @@ void TestStartupRules::errorTranslation_data()
         << "Registro Duplicado\r\nPK_USUARIOS\" on table \"USUARIOS\"";
     QTest::newRow("refresh") << "Must apply updates before refreshing data" << "É necessário aplicar as alterações antes de atualizar os dados.";
     QTest::newRow("mask") << "Invalid input value" << "Valor digitado não é valido conforme a máscara.";
+    // A number refused by the database outside the datasets (a statement of a rule, a sum).
+    QTest::newRow("number beyond its column")
+        << "arithmetic exception, numeric overflow, or string truncation\nnumeric value is out of range"
+        << "O valor digitado é grande demais para o campo.";
+    QTest::newRow("sum beyond what the database adds up")
+        << "Integer overflow.  The result of an integer operation caused the most significant bit of the result to carry."
+        << "O valor digitado é grande demais para o campo.";
     QTest::newRow("other") << "I/O error" << "Ocorreu o seguinte erro: \rI/O error";
     QTest::newRow("first rule wins") << "'x' is not a valid date; key violation" << "Data inválida, proceda a correção.";
 }

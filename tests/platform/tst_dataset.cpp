@@ -9,8 +9,15 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <limits>
 
 namespace {
+
+// A column of each kind of number the schema and the program know: the largest NUMERIC(15,2)
+// and NUMERIC(18,2) amounts the program holds are those of Money (922,337,203,685,477.58 at two
+// decimals), far inside the columns' own.
+const char* const kNumbersTable = "CREATE TABLE NUMEROS (ID INTEGER NOT NULL PRIMARY KEY, INTEIRO INTEGER, CURTO SMALLINT, "
+                                  "NOTA NUMERIC(9,2), VALOR15 NUMERIC(15,2), VALOR NUMERIC(18,2))";
 
 TableDataset* contracts(QObject* parent, const QString& connection)
 {
@@ -53,6 +60,9 @@ private Q_SLOTS:
     void bookmarks();
     void blobsAreReadWhenAsked();
     void lengthAndValidationHooks();
+    void numbersAtTheEdgesOfTheirColumns_data();
+    void numbersAtTheEdgesOfTheirColumns();
+    void amountsBeyondThoseHeldAreShownAsSuch();
 };
 
 void TestDataset::insertEditDeleteAreStoredAtOnce()
@@ -1020,6 +1030,153 @@ void TestDataset::lengthAndValidationHooks()
     Dataset::setErrorSink({});
     QCOMPARE(reported.size(), 1);
     QCOMPARE(reported[0].kind, DatasetError::Kind::Validation);
+}
+
+// Every number given to a field, as text or as a number, is stored exactly (rounded to the
+// column's decimals) and read back the same, or refused with the window's message and nothing
+// stored: never another number. Each column's own smallest and largest are taken.
+void TestDataset::numbersAtTheEdgesOfTheirColumns_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("given");
+    QTest::addColumn<QString>("stored");  // as the database writes it; empty: refused as too large
+    const QString refused;
+    auto row = [](const char* name, const char* column, const QVariant& given, const QString& stored) {
+        QTest::newRow(name) << QString::fromLatin1(column) << given << stored;
+    };
+    // INTEGER
+    row("integer: twenty nines", "INTEIRO", QStringLiteral("99999999999999999999"), refused);
+    row("integer: 9.3e18 written out", "INTEIRO", QStringLiteral("9300000000000000000"), refused);
+    row("integer: 1e19 as text", "INTEIRO", QStringLiteral("1e19"), refused);
+    row("integer: 1e19 as a number", "INTEIRO", 1e19, refused);
+    row("integer: -1e30 as text", "INTEIRO", QStringLiteral("-1e30"), refused);
+    row("integer: -1e30 as a number", "INTEIRO", -1e30, refused);
+    row("integer: 1e300 as text", "INTEIRO", QStringLiteral("1e300"), refused);
+    row("integer: 1e300 as a number", "INTEIRO", 1e300, refused);
+    row("integer: a whole int64 too large", "INTEIRO", QVariant::fromValue<qint64>(9000000000000000000), refused);
+    row("integer: largest", "INTEIRO", QStringLiteral("2147483647"), QStringLiteral("2147483647"));
+    row("integer: smallest", "INTEIRO", QStringLiteral("-2147483648"), QStringLiteral("-2147483648"));
+    row("integer: smallest as a number", "INTEIRO", QVariant::fromValue<qint64>(-2147483648LL), QStringLiteral("-2147483648"));
+    row("integer: largest as a float", "INTEIRO", 2147483647.0, QStringLiteral("2147483647"));
+    row("integer: past the largest", "INTEIRO", QStringLiteral("2147483648"), refused);
+    row("integer: past the smallest", "INTEIRO", QVariant::fromValue<qint64>(-2147483649LL), refused);
+    row("integer: decimals round half to even", "INTEIRO", QStringLiteral("2.5"), QStringLiteral("2"));
+    // SMALLINT
+    row("smallint: largest", "CURTO", QStringLiteral("32767"), QStringLiteral("32767"));
+    row("smallint: smallest", "CURTO", QStringLiteral("-32768"), QStringLiteral("-32768"));
+    row("smallint: smallest as a number", "CURTO", -32768, QStringLiteral("-32768"));
+    row("smallint: past the largest", "CURTO", 32768, refused);
+    row("smallint: past the smallest", "CURTO", QStringLiteral("-32769"), refused);
+    // NUMERIC(9,2): 32 bits of cents
+    row("numeric(9,2): largest", "NOTA", QStringLiteral("21474836.47"), QStringLiteral("21474836.47"));
+    row("numeric(9,2): smallest", "NOTA", QStringLiteral("-21474836.48"), QStringLiteral("-21474836.48"));
+    row("numeric(9,2): smallest as an amount", "NOTA", QVariant::fromValue(Money::fromCents(-2147483648LL)),
+        QStringLiteral("-21474836.48"));
+    row("numeric(9,2): largest as a float", "NOTA", 21474836.47, QStringLiteral("21474836.47"));
+    row("numeric(9,2): rounds over the top", "NOTA", QStringLiteral("21474836.4750"), refused);
+    row("numeric(9,2): past the largest", "NOTA", QStringLiteral("21474836.48"), refused);
+    row("numeric(9,2): past the smallest", "NOTA", QStringLiteral("-21474836.49"), refused);
+    row("numeric(9,2): rounds down to the smallest", "NOTA", QStringLiteral("-21474836.4850"), QStringLiteral("-21474836.48"));
+    row("numeric(9,2): tie to even, down", "NOTA", QStringLiteral("0.125"), QStringLiteral("0.12"));
+    row("numeric(9,2): tie to even, up", "NOTA", QStringLiteral("0.135"), QStringLiteral("0.14"));
+    // NUMERIC(15,2): as far as the program's amounts go
+    row("numeric(15,2): 1e15", "VALOR15", QStringLiteral("1000000000000000"), refused);
+    row("numeric(15,2): 2e15", "VALOR15", QStringLiteral("2000000000000000"), refused);
+    row("numeric(15,2): 1e15 as a number", "VALOR15", 1e15, refused);
+    row("numeric(15,2): largest held", "VALOR15", QStringLiteral("922337203685477.58"), QStringLiteral("922337203685477.58"));
+    row("numeric(15,2): smallest held", "VALOR15", QStringLiteral("-922337203685477.58"), QStringLiteral("-922337203685477.58"));
+    row("numeric(15,2): seventeen digits", "VALOR15", QStringLiteral("123456789012345.67"), QStringLiteral("123456789012345.67"));
+    row("numeric(15,2): past those held", "VALOR15", QStringLiteral("922337203685477.59"), refused);
+    row("numeric(15,2): the column's own largest", "VALOR15", QStringLiteral("92233720368547758.07"), refused);
+    row("numeric(15,2): the column's own smallest", "VALOR15", QStringLiteral("-92233720368547758.08"), refused);
+    // NUMERIC(18,2), the schema's money
+    row("money: largest amount", "VALOR", QVariant::fromValue(Money::max()), QStringLiteral("922337203685477.58"));
+    row("money: smallest amount", "VALOR", QVariant::fromValue(Money::min()), QStringLiteral("-922337203685477.58"));
+    row("money: grouped text", "VALOR", QStringLiteral("-922,337,203,685,477.58"), QStringLiteral("-922337203685477.58"));
+    row("money: an overflowed sum", "VALOR", QVariant::fromValue(Money::max() + Money::max()), refused);
+    row("money: twenty nines", "VALOR", QStringLiteral("99999999999999999999"), refused);
+    row("money: a whole number too large", "VALOR", QVariant::fromValue<qint64>(1000000000000000), refused);
+    row("money: infinity", "VALOR", std::numeric_limits<double>::infinity(), refused);
+}
+
+void TestDataset::numbersAtTheEdgesOfTheirColumns()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, given);
+    QFETCH(QString, stored);
+    TestDatabase db;
+    QVERIFY(db.exec(QString::fromLatin1(kNumbersTable)));
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO NUMEROS (ID, %1) VALUES (1, 7)").arg(column)));
+    QSqlDatabase a = db.connect();
+    TableDataset t(QStringLiteral("NUMEROS"), {QStringLiteral("ID")});
+    t.setObjectName(QStringLiteral("tblNumeros"));
+    t.setConnectionName(a.connectionName());
+    t.setOrderBy(QStringLiteral("ID"));
+    QVERIFY(t.open());
+    const auto storedText = [&](int id) {
+        return db.scalar(QStringLiteral("SELECT CAST(%1 AS VARCHAR(40)) FROM NUMEROS WHERE ID = ?").arg(column), {id}).toString();
+    };
+    QList<DatasetError> reported;
+    Dataset::setErrorSink([&](const DatasetError& e) { reported << e; });
+    // A new row, then the stored one changed: the same number either way.
+    for (const bool inserting : {true, false}) {
+        reported.clear();
+        QVERIFY(inserting ? t.append() : (t.first(), t.edit()));
+        if (inserting)
+            QVERIFY(t.setValue(QStringLiteral("ID"), 2));
+        const bool taken = t.setValue(column, given);
+        const bool saved = taken && t.post();
+        QVERIFY2(saved == !stored.isEmpty(), qPrintable(t.lastError().message + QLatin1Char(' ') + t.lastError().databaseText));
+        if (stored.isEmpty()) {
+            // Refused where it was given, or by the save: in the window's words, nothing stored.
+            QCOMPARE(t.lastError().kind, DatasetError::Kind::TooLarge);
+            QCOMPARE(t.lastError().message, tooLargeText());
+            QCOMPARE(t.lastError().field, column);
+            QCOMPARE(reported.size(), taken ? 1 : 0);
+            QVERIFY(t.isEditing());
+            t.cancel();
+            QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM NUMEROS")).toInt(), 1);
+            QCOMPARE(storedText(1), column == QLatin1String("INTEIRO") || column == QLatin1String("CURTO")
+                                        ? QStringLiteral("7") : QStringLiteral("7.00"));
+            continue;
+        }
+        const int id = inserting ? 2 : 1;
+        QCOMPARE(storedText(id), stored);
+        // Read back exactly, by this dataset and by a fresh one.
+        TableDataset again(QStringLiteral("NUMEROS"), {QStringLiteral("ID")});
+        again.setConnectionName(db.connect().connectionName());
+        QVERIFY(again.open());
+        QVERIFY(again.locate(QStringLiteral("ID"), id));
+        for (const Dataset* d : {static_cast<const Dataset*>(&t), static_cast<const Dataset*>(&again)}) {
+            const QVariant v = d->value(column);
+            if (v.typeId() == qMetaTypeId<Money>())
+                QCOMPARE(v.value<Money>(), *Money::parse(stored));
+            else
+                QCOMPARE(v.toLongLong(), stored.toLongLong());
+        }
+    }
+    Dataset::setErrorSink({});
+}
+
+// An amount some other program stored beyond those the program holds is shown as too large,
+// never as another amount or as nothing, and a save of another column leaves it as it is.
+void TestDataset::amountsBeyondThoseHeldAreShownAsSuch()
+{
+    TestDatabase db;
+    QVERIFY(db.exec(QString::fromLatin1(kNumbersTable)));
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO NUMEROS (ID, VALOR15, VALOR) VALUES (1, 92233720368547758.07, 5)")));
+    QSqlDatabase a = db.connect();
+    TableDataset t(QStringLiteral("NUMEROS"), {QStringLiteral("ID")});
+    t.setConnectionName(a.connectionName());
+    QVERIFY(t.open());
+    QVERIFY(!t.value(QStringLiteral("VALOR15")).value<Money>().isValid());
+    QCOMPARE(t.displayText(QStringLiteral("VALOR15")), Money::overflowText());
+    QVERIFY(t.edit());
+    QVERIFY(t.setValue(QStringLiteral("VALOR"), QStringLiteral("6")));
+    QVERIFY2(t.post(), qPrintable(t.lastError().message));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT CAST(VALOR15 AS VARCHAR(40)) || ' ' || CAST(VALOR AS VARCHAR(40)) FROM NUMEROS"))
+                 .toString(),
+             QStringLiteral("92233720368547758.07 6.00"));
 }
 
 QTEST_MAIN(TestDataset)

@@ -4,6 +4,9 @@
 #include "values/Win1252.h"
 
 #include <QTest>
+#include <QVariant>
+#include <cmath>
+#include <limits>
 
 class TestValues : public QObject {
     Q_OBJECT
@@ -15,6 +18,9 @@ private Q_SLOTS:
     void roundToCents_data();
     void roundToCents();
     void arithmetic();
+    void amountsAtTheEdgesOfTheRange_data();
+    void amountsAtTheEdgesOfTheRange();
+    void overflowIsNeverAnotherNumber();
     void databaseText_data();
     void databaseText();
     void dates();
@@ -128,6 +134,114 @@ void TestValues::arithmetic()
     QCOMPARE(*Money::parse(u"0.1") + *Money::parse(u"0.2"), *Money::parse(u"0.3"));
     QCOMPARE(Money::fromDouble(0.1 + 0.2)->toPlainString(), QStringLiteral("0.3000"));
     QVERIFY(!Money::fromDouble(1e300).has_value());
+}
+
+// Texts at and beyond the edges of the amounts held: read exactly, or refused as too large (and
+// told apart from a text that is no number).
+void TestValues::amountsAtTheEdgesOfTheRange_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("inRange");
+    QTest::addColumn<qint64>("raw");
+    const qint64 top = std::numeric_limits<qint64>::max();
+    QTest::newRow("largest amount") << "922337203685477.5807" << true << top;
+    QTest::newRow("smallest amount") << "-922337203685477.5807" << true << -top;
+    QTest::newRow("largest in cents") << "922,337,203,685,477.58" << true << qint64(9223372036854775800);
+    QTest::newRow("past the largest") << "922337203685477.5808" << false << qint64(0);
+    QTest::newRow("past the smallest") << "-922337203685477.5808" << false << qint64(0);
+    QTest::newRow("one followed by fifteen zeros") << "1000000000000000" << false << qint64(0);
+    QTest::newRow("twenty nines") << "99999999999999999999" << false << qint64(0);
+    QTest::newRow("the column's own largest") << "92233720368547758.07" << false << qint64(0);
+    QTest::newRow("exponent beyond") << "1e19" << false << qint64(0);
+    QTest::newRow("negative exponent beyond") << "-1e30" << false << qint64(0);
+    QTest::newRow("far beyond") << "1e300" << false << qint64(0);
+    QTest::newRow("far below the last decimal") << "1e-300" << true << qint64(0);
+    QTest::newRow("a tie decided past the twentieth decimal")
+        << "922337203685477.580650000000000000000000000001" << true << qint64(9223372036854775807);
+    QTest::newRow("an exact tie however long") << "0.000050000000000000000000000000" << true << qint64(0);
+    QTest::newRow("many digits, then a letter") << "99999999999999999999999999x" << false << qint64(-1);
+    QTest::newRow("zero with any exponent") << "0e999999" << true << qint64(0);
+}
+
+void TestValues::amountsAtTheEdgesOfTheRange()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, inRange);
+    QFETCH(qint64, raw);
+    bool tooLarge = false;
+    const std::optional<Money> m = Money::fromDecimalText(text, &tooLarge);
+    QCOMPARE(m.has_value(), inRange);
+    // raw -1: no number at all, neither held nor too large.
+    QCOMPARE(tooLarge, !inRange && raw != -1);
+    if (m)
+        QCOMPARE(m->raw(), raw);
+    // Read as a database value: an amount beyond those held is an overflow, not nothing.
+    const std::optional<Money> read = moneyFromValue(text);
+    QCOMPARE(read.has_value(), inRange || raw != -1);
+    if (read)
+        QCOMPARE(read->isValid(), inRange);
+    bool noNumber = false;
+    QVERIFY(!Money::fromDecimalText(QStringLiteral("12abc"), &noNumber));
+    QVERIFY(!noNumber);
+}
+
+// Every step past the range gives an overflow, which stays one and is never shown, compared or
+// converted as a number.
+void TestValues::overflowIsNeverAnotherNumber()
+{
+    const Money cent = Money::fromCents(1);
+    QVERIFY(Money::max().isValid() && Money::min().isValid());
+    QCOMPARE(Money::min(), -Money::max());
+    const QList<Money> beyond{Money::max() + Money::fromRaw(1), Money::min() - Money::fromRaw(1), Money::max() - Money::min(),
+                              Money::max() * Money::fromInt(2), Money::min() * qint64(2), Money::fromInt(922337203685478),
+                              Money::fromCents(std::numeric_limits<qint64>::max()), Money::max().roundedTo(0),
+                              *Money::max().dividedBy(Money::fromRaw(5000)), Money::fromInt(-922337203685478)};
+    for (const Money& m : beyond) {
+        QVERIFY(!m.isValid());
+        QVERIFY(!m.checked());
+        QCOMPARE(m.format(), Money::overflowText());
+        QCOMPARE(m.toPlainString(), Money::overflowText());
+        QCOMPARE(Formats::amount(m), Money::overflowText());
+        QCOMPARE(Formats::number(m, QStringLiteral("R$ #,##0.00")), Money::overflowText());
+        QVERIFY(std::isnan(m.toDouble()));
+        QVERIFY(!m.isNegative() && !m.isZero());
+        // Sticky: nothing brings it back into the range.
+        QVERIFY(!(m - Money::max()).isValid());
+        QVERIFY(!(m + cent).isValid() && !(-m).isValid() && !m.abs().isValid() && !m.roundedToCents().isValid());
+        QVERIFY(!(m * Money()).isValid() && !(m * qint64(0)).isValid());
+        QVERIFY(!m.dividedBy(Money::fromInt(2))->isValid());
+        QVERIFY(m < Money::min());
+    }
+    QVERIFY((Money::max() - cent + cent).isValid());
+    QCOMPARE(Money::fromInt(922337203685477) + *Money::parse(u"0.5807"), Money::max());
+    QVERIFY(!Money::fromInt(1).dividedBy(Money()).has_value());
+
+    // A sum of many payments, each well inside the range, is told once it leaves it and never
+    // wraps round to a number, not even after amounts of the other sign follow.
+    const Money payment = *Money::parse(u"99,999,999,999.99");
+    Money total;
+    int added = 0;
+    while (total.isValid() && added < 20000) {
+        total += payment;
+        ++added;
+    }
+    QCOMPARE(added, 9224);
+    QVERIFY(!total.isValid());
+    for (int i = 0; i < 10000; ++i)
+        total -= payment;
+    QVERIFY(!total.isValid());
+    QCOMPARE(total.format(), Money::overflowText());
+
+    // Numbers handed over by a database or a dataset.
+    QVERIFY(!moneyFromValue(QVariant(1e300))->isValid());
+    QVERIFY(!moneyFromValue(QVariant(std::numeric_limits<double>::infinity()))->isValid());
+    QVERIFY(!moneyFromValue(QVariant(std::numeric_limits<double>::quiet_NaN())));
+    QVERIFY(!moneyFromValue(QVariant(std::numeric_limits<quint64>::max()))->isValid());
+    QVERIFY(!moneyFromValue(QVariant::fromValue<qint64>(1000000000000000))->isValid());
+    QCOMPARE(*moneyFromValue(QVariant::fromValue<qint64>(922337203685477)), Money::fromInt(922337203685477));
+    // A whole number beyond the amounts still shows its digits.
+    QCOMPARE(Formats::display(QVariant::fromValue<qint64>(1000000000000000), QStringLiteral("#,##0")),
+             QStringLiteral("1,000,000,000,000,000"));
 }
 
 void TestValues::dates()

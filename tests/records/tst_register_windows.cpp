@@ -396,22 +396,29 @@ private slots:
         QCOMPARE(cep->text(), QStringLiteral("80010-00"));
     }
 
-    // "abc" in a number field is refused at the field, for a new manager and for a stored one:
-    // the window says why and stays open with the text in hand, whether closed by "Fecha" or
-    // Esc; once mended, the row is stored.
+    // "abc", or a number no whole-number field holds, in a number field is refused at the field,
+    // for a new manager and for a stored one: the window says why and stays open with the text
+    // in hand, whether closed by "Fecha" or Esc; once mended, the row is stored.
     void unstorableValueIsRefusedAtTheField_data()
     {
         QTest::addColumn<bool>("newRow");
         QTest::addColumn<bool>("escape");
-        QTest::newRow("new, Fecha") << true << false;
-        QTest::newRow("new, Esc") << true << true;
-        QTest::newRow("stored, Fecha") << false << false;
-        QTest::newRow("stored, Esc") << false << true;
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("told");
+        const QString abc = QStringLiteral("O valor abc não é válido.");
+        QTest::newRow("new, Fecha") << true << false << "abc" << abc;
+        QTest::newRow("new, Esc") << true << true << "abc" << abc;
+        QTest::newRow("stored, Fecha") << false << false << "abc" << abc;
+        QTest::newRow("stored, Esc") << false << true << "abc" << abc;
+        QTest::newRow("twenty nines, new") << true << false << "99999999999999999999" << tooLargeText();
+        QTest::newRow("twenty nines, stored") << false << true << "99999999999999999999" << tooLargeText();
     }
     void unstorableValueIsRefusedAtTheField()
     {
         QFETCH(bool, newRow);
         QFETCH(bool, escape);
+        QFETCH(QString, typed);
+        QFETCH(QString, told);
         Fixture fx;
         QVERIFY(fx.db.insert("RESPONSAVEIS", {{"RESPONSAVEL", "ANA SOUZA"}, {"FREQEMAIL", 3}}));
         auto w = fx.open(ReferenceRegisters::byForm("TForm23"));
@@ -420,7 +427,7 @@ private slots:
             typeInto(w->keyEdit(), QStringLiteral("RUI COSTA"));
         }
         auto* frequency = qobject_cast<QLineEdit*>(w->editor("FREQEMAIL"));
-        typeInto(frequency, QStringLiteral("abc"));
+        typeInto(frequency, typed);
         const auto close = [&] {
             if (escape)
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -429,9 +436,8 @@ private slots:
         };
         close();
         QVERIFY(w->isVisible());
-        QVERIFY2(fx.prompter.texts().contains(QStringLiteral("O valor abc não é válido.")),
-                 qPrintable(fx.prompter.texts().join("|")));
-        QCOMPARE(frequency->text(), QStringLiteral("abc"));
+        QVERIFY2(fx.prompter.texts().contains(told), qPrintable(fx.prompter.texts().join("|")));
+        QCOMPARE(frequency->text(), typed);
         QTRY_VERIFY(frequency->hasFocus());
 
         typeInto(frequency, QStringLiteral("5"));
