@@ -25,20 +25,41 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_ASAN=ON
 
+# Every registered test, and every target of the build folder.
+mapfile -t registered < <(cd "$BUILD_DIR" && ctest -N | sed -n 's/^ *Test *#[0-9]*: *//p')
+declare -A known=()
+while read -r target; do
+  known["$target"]=1
+done < <(ninja -C "$BUILD_DIR" -t targets | sed -n 's/: phony$//p')
+
 if [ "$#" -gt 0 ]; then
   tests=("$@")
+  for test in "${tests[@]}"; do
+    if ! printf '%s\n' "${registered[@]}" | grep -qxF -- "$test"; then
+      echo "Nenhum teste registrado se chama $test." >&2
+      exit 2
+    fi
+  done
   regex="^($(IFS='|'; echo "$*"))\$"
 else
-  # Every registered test; a test is built by the target of its name.
-  mapfile -t tests < <(cd "$BUILD_DIR" && ctest -N | sed -n 's/^ *Test *#[0-9]*: *//p')
+  tests=("${registered[@]}")
   regex="."
+fi
+# A test is built by the target of its name; a test without one (a check by a script) runs as it is.
+targets=()
+for test in "${tests[@]}"; do
+  [ -n "${known[$test]:-}" ] && targets+=("$test")
+done
+if [ "$#" -eq 0 ]; then
   # The programs too, so that a session started by hand from this folder runs under it as well.
-  tests+=(velmora velmora-db)
+  targets+=(velmora velmora-db)
   for program in brevalto importar; do
-    [ -d "$ROOT/$program" ] && tests+=("$program")
+    [ -d "$ROOT/$program" ] && targets+=("$program")
   done
 fi
-cmake --build "$BUILD_DIR" -j"$JOBS" --target "${tests[@]}"
+if [ "${#targets[@]}" -gt 0 ]; then
+  cmake --build "$BUILD_DIR" -j"$JOBS" --target "${targets[@]}"
+fi
 
 cd "$BUILD_DIR"
 QT_QPA_PLATFORM=offscreen ctest -R "$regex" --output-on-failure -j"$JOBS"

@@ -5,7 +5,7 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 install_packages() {
-  local missing=()
+  local missing=() pkg
   while read -r pkg; do
     [ -z "$pkg" ] && continue
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
@@ -43,7 +43,8 @@ build_all() {
 # start does not wait for the tests and benchmarks.
 build_programs() {
   configure
-  local targets=(velmora velmora-db)
+  # Local: run.sh keeps the program it starts in a variable of this name.
+  local targets=(velmora velmora-db) program
   for program in brevalto importar; do
     [ -d "$ROOT/$program" ] && targets+=("$program")
   done
@@ -56,7 +57,8 @@ start_test_server() {
   # so start the guardian ourselves when nothing listens on the port.
   if ! (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null; then
     $SUDO su -s /bin/sh firebird -c '/usr/sbin/fbguard -daemon -forever'
-    for _ in $(seq 1 50); do
+    local attempt
+    for attempt in $(seq 1 50); do
       (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null && break
       sleep 0.2
     done

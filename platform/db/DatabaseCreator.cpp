@@ -10,6 +10,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <cerrno>
+#include <filesystem>
 #include <ibase.h>
 
 namespace DatabaseCreator {
@@ -27,6 +29,52 @@ QString statusText(const ISC_STATUS* status)
         out += QString::fromLocal8Bit(buffer);
     }
     return out;
+}
+
+// The operating system's reason for a file or folder it would not make, in the users' words.
+QString systemReason(int code, const QString& folder)
+{
+    switch (code) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("sem permissão de gravação em %1").arg(folder);
+    case EROFS:
+        return QStringLiteral("%1 está num disco somente para leitura").arg(folder);
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("não há espaço livre no disco");
+    case ENOTDIR:
+    case EEXIST:
+        return QStringLiteral("uma parte do caminho %1 é um arquivo, não uma pasta").arg(folder);
+    case ENOENT:
+        return QStringLiteral("o sistema não aceita criar arquivos em %1").arg(folder);
+    case ENAMETOOLONG:
+        return QStringLiteral("o caminho é longo demais");
+    default:
+        return QStringLiteral("erro %1 do sistema").arg(code);
+    }
+}
+
+// The operating-system error the engine met, or 0 when it gave none.
+int systemError(const ISC_STATUS* status)
+{
+    for (const ISC_STATUS* p = status; *p != isc_arg_end;) {
+        const ISC_STATUS kind = *p++;
+        if (kind == isc_arg_unix)
+            return int(*p);
+        p += kind == isc_arg_cstring ? 2 : 1;  // a counted string is its length and its text
+    }
+    return 0;
+}
+
+// Makes the folder the file goes into, with its parents, when it is missing.
+bool makeFolder(const QString& folder, QString* reason)
+{
+    std::error_code code;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), code);
+    if (code)
+        *reason = systemReason(code.value(), folder);
+    return !code;
 }
 
 QByteArray quoted(const QString& text)
@@ -58,6 +106,10 @@ bool create(const QString& path, const DatabaseCredentials& credentials, QString
     const QString file = QFileInfo(path).absoluteFilePath();
     if (QFileInfo::exists(file))
         return fail(QStringLiteral("O arquivo %1 já existe.").arg(file));
+    const QString folder = QFileInfo(file).absolutePath();
+    QString reason;
+    if (!makeFolder(folder, &reason))
+        return fail(QStringLiteral("Não foi possível criar a pasta da base de dados: %1.").arg(reason));
 
     // CREATE DATABASE takes no parameters; the only outside text is the path, quoted here.
     const QByteArray ddl = "CREATE DATABASE " + quoted(file) + " USER " + quoted(credentials.user)
@@ -66,8 +118,13 @@ bool create(const QString& path, const DatabaseCredentials& credentials, QString
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
-    if (isc_dsql_execute_immediate(status, &db, &tr, 0, ddl.constData(), 3, nullptr))
-        return fail(QStringLiteral("Não foi possível criar a base de dados %1: %2").arg(file, statusText(status)));
+    if (isc_dsql_execute_immediate(status, &db, &tr, 0, ddl.constData(), 3, nullptr)) {
+        // What stops the file being made is nearly always the system's answer (rights, a read-only
+        // disk, a full one): told in the users' words; the rest as the engine words it.
+        const int code = systemError(status);
+        return fail(QStringLiteral("Não foi possível criar a base de dados %1: %2")
+                        .arg(file, code ? systemReason(code, folder) + QLatin1Char('.') : statusText(status)));
+    }
     isc_detach_database(status, &db);
 
     const QString script = schemaScript();

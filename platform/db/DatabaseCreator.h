@@ -12,7 +12,8 @@ namespace DatabaseCreator {
 QString schemaScript();
 
 // Creates an empty Firebird file at a local path (dialect 3, WIN1252, 16K pages) and
-// runs the schema on it. Fails when the file already exists.
+// runs the schema on it, making its folder when it is missing. Fails when the file already exists;
+// a failure the operating system reports is told in the users' words.
 bool create(const QString& path, const DatabaseCredentials& credentials, QString* error = nullptr);
 
 // Adds a user with type "A", every permission "S" and every business unit granted.

@@ -9,8 +9,10 @@
 #include "values/Money.h"
 #include "values/Win1252.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -66,6 +68,8 @@ private Q_SLOTS:
     void toolCreatesDatabaseWithAdministrator();
     void toolAsksForThePassword_data();
     void toolAsksForThePassword();
+    void toolMakesTheMissingFolderOrSaysWhyNot_data();
+    void toolMakesTheMissingFolderOrSaysWhyNot();
 };
 
 void TestDatabaseAccess::duplicateKeyIsRecognisedByCode()
@@ -501,6 +505,52 @@ void TestDatabaseAccess::toolAsksForThePassword()
         QVERIFY(PasswordHash::verify(QStringLiteral("Minha senha"), q.value(0).toString()));
     }
     Database::close(QStringLiteral("asked"));
+}
+
+void TestDatabaseAccess::toolMakesTheMissingFolderOrSaysWhyNot_data()
+{
+    // %1 is a fresh folder holding a file "arquivo" and a folder "fechada" nobody may write to.
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("pasta que falta") << "%1/Dados/2024/nova.fdb" << "Base de dados criada: %1/Dados/2024/nova.fdb";
+    QTest::newRow("arquivo no caminho")
+        << "%1/arquivo/nova.fdb"
+        << "Não foi possível criar a pasta da base de dados: uma parte do caminho %1/arquivo é um arquivo, não uma pasta.";
+    // Refused to every user, the administrator too.
+    QTest::newRow("lugar do sistema") << "/sys/velmora-nova.fdb"
+                                      << "Não foi possível criar a base de dados /sys/velmora-nova.fdb: ";
+    if (geteuid() != 0)
+        QTest::newRow("pasta sem gravação")
+            << "%1/fechada/nova.fdb"
+            << "Não foi possível criar a base de dados %1/fechada/nova.fdb: sem permissão de gravação em %1/fechada.";
+}
+
+// The tool makes the folders a new database goes into; what stops it is told in Portuguese.
+void TestDatabaseAccess::toolMakesTheMissingFolderOrSaysWhyNot()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, told);
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("arquivo")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("fechada")));
+    QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("fechada")), QFile::ReadOwner | QFile::ExeOwner));
+    path.replace(QStringLiteral("%1"), dir.path());
+    told.replace(QStringLiteral("%1"), dir.path());
+    const bool created = told.startsWith(QStringLiteral("Base de dados criada"));
+
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELMORA_HOME"), dir.path());
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(VELMORA_DBTOOL), {QStringLiteral("create"), path});
+    QVERIFY(tool.waitForFinished(120000));
+    const QString said = QString::fromUtf8(created ? tool.readAllStandardOutput() : tool.readAllStandardError());
+    QVERIFY2(said.startsWith(told), qPrintable(said));
+    QVERIFY2(!said.contains(QStringLiteral("error"), Qt::CaseInsensitive), qPrintable(said));
+    QCOMPARE(tool.exitCode() == 0, created);
+    QCOMPARE(QFileInfo::exists(path), created);
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseAccess)

@@ -36,6 +36,14 @@ struct LockHolder {
 const QString kEncoded = QStringLiteral("; configuração\r\n[Skin]\r\nTravasaida=não\r\n[Base Dados]\r\n"
                                         "Caminho00=C:\\Dados\\Ação.FDB\r\nNome00=Base Principal\r\n");
 
+// The bytes of a literal that holds NULs, without its terminator: the length is the literal's own,
+// never a count kept beside it.
+template <std::size_t N>
+QByteArray bytesOf(const char (&literal)[N])
+{
+    return QByteArray(literal, qsizetype(N - 1));
+}
+
 } // namespace
 
 class TestIniFile : public QObject {
@@ -166,9 +174,9 @@ void TestIniFile::undecodableIsRefusedAndKept_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("UTF-8 com BOM, bytes que não são UTF-8")
         << QByteArray("\xEF\xBB\xBF[Base Dados]\r\nCaminho00=C:\\A\xE7\xE3o.FDB\r\n");
-    QTest::newRow("UTF-16 LE, caractere cortado") << QByteArray("\xFF\xFE[\0B\0]\0\r\0\n\0C", 15);
-    QTest::newRow("UTF-16 LE, surrogate sem par") << QByteArray("\xFF\xFE[\0x\0]\0\x00\xD8=\0", 12);
-    QTest::newRow("UTF-16 BE, surrogate sem par") << QByteArray("\xFE\xFF\0[\0x\0]\xDC\x00", 10);
+    QTest::newRow("UTF-16 LE, caractere cortado") << bytesOf("\xFF\xFE[\0B\0]\0\r\0\n\0C");
+    QTest::newRow("UTF-16 LE, surrogate sem par") << bytesOf("\xFF\xFE[\0x\0]\0\x00\xD8=\0");
+    QTest::newRow("UTF-16 BE, surrogate sem par") << bytesOf("\xFE\xFF\0[\0x\0]\xDC\x00");
 }
 
 // A file that cannot be decoded gives no setting, is told by its name, and no write touches it
