@@ -253,11 +253,7 @@ void TestBrevaltoWalk::databasesThatCannotBeOpenedNameTheCause()
 
 void TestBrevaltoWalk::serverThatStallsCostsTheDeadlineOnly_data()
 {
-    QTest::addColumn<FirebirdPeer::Answer>("answer");
-    QTest::newRow("silent") << FirebirdPeer::Answer::Silent;
-    QTest::newRow("one byte, then nothing") << FirebirdPeer::Answer::OneByte;
-    QTest::newRow("a byte every 2 s") << FirebirdPeer::Answer::Drip;
-    QTest::newRow("accept, then nothing") << FirebirdPeer::Answer::AcceptThenStall;
+    addStallingServerRows();
 }
 
 // A server that takes the connection and then stalls, whatever it sent before, is logged as not
@@ -280,7 +276,8 @@ void TestBrevaltoWalk::serverThatStallsCostsTheDeadlineOnly()
     program.window().show();
     QTRY_VERIFY_WITH_TIMEOUT(!program.log().isEmpty(), 120000);
     QVERIFY2(clock.elapsed() < deadline.ms() + 5000, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(finished.wait(120000));
+    // The walk may have ended while the log was awaited: wait() would wait for a second end.
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 120000);
 
     QCOMPARE(messagesOf(program.log()),
              QStringList{QStringLiteral("Abertura de base de dados %1: o servidor 127.0.0.1:%2 não respondeu")

@@ -535,11 +535,7 @@ void ProductImportTest::windowWithoutDatabase()
 
 void ProductImportTest::serverThatDoesNotAnswer_data()
 {
-    QTest::addColumn<FirebirdPeer::Answer>("answer");
-    QTest::newRow("silent") << FirebirdPeer::Answer::Silent;
-    QTest::newRow("one byte, then nothing") << FirebirdPeer::Answer::OneByte;
-    QTest::newRow("a byte every 2 s") << FirebirdPeer::Answer::Drip;
-    QTest::newRow("accept, then nothing") << FirebirdPeer::Answer::AcceptThenStall;
+    addStallingServerRows();
 }
 
 // A server that does not answer, whatever it sends, is told within the server deadline, and the

@@ -230,11 +230,7 @@ void TestDatabaseAccess::probeTakesOnlyAWholeAnswer()
 
 void TestDatabaseAccess::attachEndsByTheDeadline_data()
 {
-    QTest::addColumn<FirebirdPeer::Answer>("answer");
-    QTest::newRow("silent") << FirebirdPeer::Answer::Silent;
-    QTest::newRow("one byte, then nothing") << FirebirdPeer::Answer::OneByte;
-    QTest::newRow("a byte every 2 s") << FirebirdPeer::Answer::Drip;
-    QTest::newRow("accept, then nothing") << FirebirdPeer::Answer::AcceptThenStall;
+    addStallingServerRows();
     QTest::newRow("no connection") << FirebirdPeer::Answer::NoConnection;
 }
 

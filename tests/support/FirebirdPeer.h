@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTest>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -198,6 +199,17 @@ private:
     std::vector<std::thread> m_served;
     std::vector<int> m_queued;
 };
+
+// The rows of a data table over the servers that take a connection and then stall, whatever they
+// sent before: the column "answer" of type FirebirdPeer::Answer.
+inline void addStallingServerRows()
+{
+    QTest::addColumn<FirebirdPeer::Answer>("answer");
+    QTest::newRow("silent") << FirebirdPeer::Answer::Silent;
+    QTest::newRow("one byte, then nothing") << FirebirdPeer::Answer::OneByte;
+    QTest::newRow("a byte every 2 s") << FirebirdPeer::Answer::Drip;
+    QTest::newRow("accept, then nothing") << FirebirdPeer::Answer::AcceptThenStall;
+}
 
 // The server deadline of the process, shortened for as long as this lives.
 class ShortServerDeadline {
