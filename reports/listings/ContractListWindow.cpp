@@ -116,6 +116,9 @@ ContractListWindow::ContractListWindow(SharedState& state, const QString& connec
     lower->addWidget(rangeBox, 1);
 
     auto* right = new QVBoxLayout;
+    // Tighter than the style's spacing: the column is the window's tallest, and the window must fit a
+    // 680-pixel desktop with its title bar.
+    right->setSpacing(3);
     right->addWidget(filters);
     right->addLayout(lower);
     right->addWidget(m_timeBox);

@@ -51,7 +51,7 @@ void noContract(TestDatabase&) {}
 // The smallest desktop the program is used on, its panel taken off, and the title bar and borders
 // a window manager draws around every window on it.
 const QSize kAvailable(1280, 680);
-const QMargins kFrame(4, 30, 4, 4);
+const QMargins kFrame = ScreenFit::usualFrame();
 
 // What a window saw of the shared state when it opened.
 struct Opened {
